@@ -1,0 +1,38 @@
+# Entry points: `make run` opens the IDE, `make test` runs every test. Both set up the machine first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := $(CURDIR)/build
+# ccache hashes paths relative to the clone, so a fresh clone in another folder reuses the cache.
+export CCACHE_BASEDIR := $(CURDIR)
+
+.PHONY: all setup build run test wasm page native clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@$(MAKE) --no-print-directory wasm page native
+
+# The two WebAssembly modules (compiler and highlighter), built by Debian's emscripten.
+wasm:
+	@scripts/build-wasm.sh $(BUILD)/wasm $(JOBS)
+
+# The page, with the modules copied in, into build/dist.
+page: wasm
+	@if [ -f frontend/index.html ]; then npm run --silent build; else mkdir -p $(BUILD)/dist; fi
+
+# The native executable build/vexorin-ide, which embeds build/dist, and every native test.
+native: page
+	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev > $(BUILD)/cmake-native.log || (cat $(BUILD)/cmake-native.log; exit 1)
+	@cmake --build $(BUILD)/native -j $(JOBS)
+
+run: build
+	@$(BUILD)/vexorin-ide
+
+test: build
+	@scripts/run-tests.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need; quick when everything is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+debian_packages=(
+  build-essential cmake pkg-config ccache git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgit2-dev libbrotli-dev libsecret-1-dev
+  nlohmann-json3-dev libutfcpp-dev libicu-dev gperf re2c brotli
+  libgtest-dev libgmock-dev
+  emscripten node-acorn nodejs npm
+  xvfb xauth openbox xdotool imagemagick fonts-noto-cjk dbus dbus-x11 gnome-keyring
+  chromium
+  unicode-data universal-ctags ripgrep
+)
+
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# node and npm may come from outside Debian's packages; then they need no install.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  kept=()
+  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || kept+=("$p"); done
+  missing=("${kept[@]}")
+fi
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages, pinned by package-lock.json; reinstalled only when the lock file changed.
+if [ -f package-lock.json ]; then
+  stamp=node_modules/.vexorin-lock-stamp
+  if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+    npm ci --no-audit --no-fund --loglevel=error
+    cp package-lock.json "$stamp"
+  fi
+fi
+
+for extra in scripts/setup.d/*.sh; do
+  [ -e "$extra" ] && bash "$extra"
+done
+exit 0

@@ -1,0 +1,132 @@
+// Command calls and their dispatch: the transport-neutral shape every transport (window bridge,
+// loopback WebSocket, tests) hands to `command_dispatcher`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app.h"
+#include "json_writer.h"
+#include "result.h"
+
+namespace vx {
+
+// ok: `json` is the reply value as the writer made it. !ok: `json` is the rejection text as a JSON string.
+struct CommandReply {
+    bool ok = false;
+    std::string json;
+};
+
+struct BytesPayload {
+    std::string bytes;
+};
+
+struct CommandCall {
+    std::string name;
+    // The JSON text the page sent (normally an object), or raw bytes.
+    std::variant<std::string, BytesPayload> payload;
+    // The window holding the calling web view; null when the caller is not a window's main web view.
+    std::shared_ptr<Window> window;
+    // One-shot: called exactly once, possibly from another thread (pick_folder).
+    std::function<void(CommandReply)> reply;
+};
+
+// Returns false, without answering, when no command has that name; the host then rejects the call
+// with "Command " + name + " not found".
+bool command_dispatcher(App& app, CommandCall call);
+
+// ---- the command table ----------------------------------------------------------------------------
+
+enum class ArgKind {
+    Text,
+    BorrowedText,  // like Text; its expected-part reads "a borrowed string" (greet)
+    OptionalText,
+    F64,
+    U16,
+    OptionalU32,
+    OptionalCount,
+    OptionalBool,
+    CallingWindow,
+    AppHandle,
+    TerminalRegistry,
+};
+
+struct ArgSpec {
+    std::string_view key;
+    ArgKind kind;
+};
+
+constexpr ArgSpec text(std::string_view key) { return {key, ArgKind::Text}; }
+constexpr ArgSpec optional_text(std::string_view key) { return {key, ArgKind::OptionalText}; }
+
+// The decoded arguments of one call, by position in the row's declaration order.
+class CallArgs {
+public:
+    using Value = std::variant<std::monostate, std::string, std::optional<std::string>, double, std::uint16_t,
+                               std::optional<std::uint32_t>, std::optional<std::uint64_t>, std::optional<bool>>;
+
+    CallArgs(App& app, std::shared_ptr<Window> window, std::vector<Value> values)
+        : app_(app), window_(std::move(window)), values_(std::move(values)) {}
+
+    const std::string& text(std::size_t i) const { return std::get<std::string>(values_[i]); }
+    const std::optional<std::string>& optional_text(std::size_t i) const {
+        return std::get<std::optional<std::string>>(values_[i]);
+    }
+    double f64(std::size_t i) const { return std::get<double>(values_[i]); }
+    std::uint16_t u16(std::size_t i) const { return std::get<std::uint16_t>(values_[i]); }
+    std::optional<std::uint32_t> optional_u32(std::size_t i) const {
+        return std::get<std::optional<std::uint32_t>>(values_[i]);
+    }
+    std::optional<std::uint64_t> optional_count(std::size_t i) const {
+        return std::get<std::optional<std::uint64_t>>(values_[i]);
+    }
+    std::optional<bool> optional_bool(std::size_t i) const { return std::get<std::optional<bool>>(values_[i]); }
+
+    App& app() const { return app_; }
+    Window& window() const { return *window_; }
+    TerminalManager& terminals() const { return *app_.terminals; }
+    const std::shared_ptr<TerminalManager>& terminals_handle() const { return app_.terminals; }
+
+private:
+    App& app_;
+    std::shared_ptr<Window> window_;
+    std::vector<Value> values_;
+};
+
+using CommandHandler = std::function<CommandReply(CallArgs&)>;
+
+struct CommandRow {
+    std::string_view name;
+    std::vector<ArgSpec> args;
+    CommandHandler run;
+    bool runs_as_task = false;  // pick_folder: decoded and run on the task executor
+};
+
+// All 53 rows, in the order of the table; names are unique.
+const std::vector<CommandRow>& command_table();
+
+// Text answered by rows whose service is not built yet.
+inline constexpr std::string_view kNotBuiltText = "该功能尚未实现";
+
+// Reply helpers: a value, nothing, or an error text.
+CommandReply reply_error(std::string_view text);
+inline CommandReply reply(const Status& s) {
+    return s.ok() ? CommandReply{true, "null"} : reply_error(s.error());
+}
+template <class T>
+CommandReply reply(const Result<T>& r) {
+    return r.ok() ? CommandReply{true, write_json_compact(r.value())} : reply_error(r.error());
+}
+template <class T>
+CommandReply reply(const T& v) {
+    return CommandReply{true, write_json_compact(v)};
+}
+inline CommandReply reply_nothing() { return CommandReply{true, "null"}; }
+
+}  // namespace vx

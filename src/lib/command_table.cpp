@@ -1,0 +1,98 @@
+// The 53 commands the page can call: name, arguments in decoding order, and the function that does the
+// work. A service that is not built yet answers kNotBuiltText from its rows.
+#include "command.h"
+#include "core_commands.h"
+
+namespace vx {
+
+namespace {
+
+constexpr ArgSpec borrowed_text(std::string_view key) { return {key, ArgKind::BorrowedText}; }
+constexpr ArgSpec f64(std::string_view key) { return {key, ArgKind::F64}; }
+constexpr ArgSpec u16(std::string_view key) { return {key, ArgKind::U16}; }
+constexpr ArgSpec optional_u32(std::string_view key) { return {key, ArgKind::OptionalU32}; }
+constexpr ArgSpec optional_count(std::string_view key) { return {key, ArgKind::OptionalCount}; }
+constexpr ArgSpec optional_bool(std::string_view key) { return {key, ArgKind::OptionalBool}; }
+constexpr ArgSpec calling_window() { return {"window", ArgKind::CallingWindow}; }
+constexpr ArgSpec app_handle() { return {"app", ArgKind::AppHandle}; }
+constexpr ArgSpec terminal_registry() { return {"state", ArgKind::TerminalRegistry}; }
+
+CommandReply not_built(CallArgs&) { return reply_error(kNotBuiltText); }
+
+std::vector<CommandRow> make_table() {
+    return {
+        // Application core
+        {"greet", {borrowed_text("name")}, [](CallArgs& a) { return reply(greet(a.text(0))); }},
+        {"set_zoom", {calling_window(), f64("scaleFactor")},
+         [](CallArgs& a) { return reply(set_zoom(a.window(), a.f64(1))); }},
+
+        // Terminals
+        {"create_terminal", {app_handle(), terminal_registry(), optional_text("cwd"), optional_text("shell")}, not_built},
+        {"write_terminal", {terminal_registry(), text("id"), text("data")}, not_built},
+        {"resize_terminal", {terminal_registry(), text("id"), u16("cols"), u16("rows")}, not_built},
+        {"close_terminal", {terminal_registry(), text("id")}, not_built},
+        {"list_terminals", {terminal_registry()}, not_built},
+
+        // Project and files
+        {"get_recent_projects", {}, not_built},
+        {"add_recent_project", {text("path")}, not_built},
+        {"remove_recent_project", {text("path")}, not_built},
+        {"clear_recent_projects", {}, not_built},
+        {"pick_folder", {calling_window()}, not_built, /*runs_as_task=*/true},
+        {"read_directory", {text("path")}, not_built},
+        {"read_file_content", {text("path")}, not_built},
+        {"write_file_content", {text("path"), text("content")}, not_built},
+        {"get_project_name", {text("path")}, not_built},
+        {"create_file", {text("path")}, not_built},
+        {"create_directory", {text("path")}, not_built},
+        {"delete_path", {text("path")}, not_built},
+        {"rename_path", {text("oldPath"), text("newPath")}, not_built},
+        {"copy_path", {text("src"), text("dest")}, not_built},
+        {"scan_vexorin_sources", {text("path")}, not_built},
+        {"scan_stdlib_sources", {text("path")}, not_built},
+
+        // Git
+        {"git_init", {text("path")}, not_built},
+        {"git_repo_info", {text("path")}, not_built},
+        {"git_status", {text("path")}, not_built},
+        {"git_branches", {text("path")}, not_built},
+        {"git_log", {text("path"), optional_u32("limit")}, not_built},
+        {"git_commit_detail", {text("path"), text("commitId")}, not_built},
+        {"git_commit_diff", {text("path"), text("commitId"), optional_text("filePath")}, not_built},
+        {"git_diff", {text("path"), optional_text("filePath"), optional_bool("staged")}, not_built},
+        {"git_stage", {text("path"), text("filePath")}, not_built},
+        {"git_unstage", {text("path"), text("filePath")}, not_built},
+        {"git_stage_all", {text("path")}, not_built},
+        {"git_unstage_all", {text("path")}, not_built},
+        {"git_commit", {text("path"), text("message")}, not_built},
+        {"git_checkout_branch", {text("path"), text("branchName")}, not_built},
+        {"git_create_branch", {text("path"), text("branchName")}, not_built},
+        {"git_delete_branch", {text("path"), text("branchName")}, not_built},
+        {"git_list_remotes", {text("path")}, not_built},
+        {"git_add_remote", {text("path"), text("name"), text("url")}, not_built},
+        {"git_remove_remote", {text("path"), text("name")}, not_built},
+        {"git_push", {text("path"), optional_text("remote"), optional_text("branch"), optional_bool("setUpstream")},
+         not_built},
+        {"git_pull", {text("path"), optional_text("remote")}, not_built},
+        {"git_discard_file", {text("path"), text("filePath")}, not_built},
+        {"git_discard_all", {text("path")}, not_built},
+        {"git_revert_commit", {text("path"), text("commitId")}, not_built},
+        {"git_reset_to_commit", {text("path"), text("commitId"), text("mode")}, not_built},
+
+        // Code index
+        {"build_code_index", {text("projectPath")}, not_built},
+        {"get_index_status", {text("projectPath")}, not_built},
+        {"reset_code_index", {text("projectPath")}, not_built},
+        {"search_code_index", {text("projectPath"), text("query"), optional_count("maxResults")}, not_built},
+        {"get_file_summaries", {text("projectPath")}, not_built},
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandRow>& command_table() {
+    static const std::vector<CommandRow> table = make_table();
+    return table;
+}
+
+}  // namespace vx

@@ -1,0 +1,205 @@
+// command_dispatcher: name match, argument decoding in declaration order, the call, the reply.
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "command.h"
+
+namespace vx {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string_view expected_part(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::Text:
+        case ArgKind::OptionalText: return "a string";
+        case ArgKind::BorrowedText: return "a borrowed string";
+        case ArgKind::F64: return "f64";
+        case ArgKind::U16: return "u16";
+        case ArgKind::OptionalU32: return "u32";
+        case ArgKind::OptionalCount: return "usize";
+        case ArgKind::OptionalBool: return "a boolean";
+        default: return "";
+    }
+}
+
+// How a found JSON value is named in a type or value error.
+std::string found_part(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+        case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+        case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+        case json::value_t::number_float: {
+            std::string text = "floating point `";
+            append_json_float(text, v.get<double>());
+            return text + "`";
+        }
+        case json::value_t::string: {
+            std::string text = "string ";
+            append_json_string(text, v.get_ref<const std::string&>());
+            return text;
+        }
+        case json::value_t::array: return "sequence";
+        default: return "map";
+    }
+}
+
+struct ArgFailure {
+    std::string cause;
+};
+
+std::string argument_error_text(std::string_view command, std::string_view key, std::string_view cause) {
+    std::string text = "invalid args `";
+    text += key;
+    text += "` for command `";
+    text += command;
+    text += "`: ";
+    text += cause;
+    return text;
+}
+
+ArgFailure type_error(const json& v, ArgKind kind) {
+    return {"invalid type: " + found_part(v) + ", expected " + std::string(expected_part(kind))};
+}
+ArgFailure value_error(const json& v, ArgKind kind) {
+    return {"invalid value: " + found_part(v) + ", expected " + std::string(expected_part(kind))};
+}
+
+// An integer kind: accepts integers only (5.0 and 1e2 are floats), then checks the range.
+std::variant<std::uint64_t, ArgFailure> unsigned_in_range(const json& v, ArgKind kind, std::uint64_t max) {
+    if (v.is_number_unsigned()) {
+        const auto n = v.get<std::uint64_t>();
+        if (n > max) return value_error(v, kind);
+        return n;
+    }
+    if (v.is_number_integer()) {
+        // Only negative values arrive here; non-negative integers parse as unsigned.
+        const auto n = v.get<std::int64_t>();
+        if (n < 0) return value_error(v, kind);
+        if (static_cast<std::uint64_t>(n) > max) return value_error(v, kind);
+        return static_cast<std::uint64_t>(n);
+    }
+    return type_error(v, kind);
+}
+
+std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view command, const ArgSpec& spec,
+                                                            const std::variant<std::string, BytesPayload>& raw,
+                                                            const json* payload) {
+    if (std::holds_alternative<BytesPayload>(raw)) {
+        return ArgFailure{"command " + std::string(command) + " expected a value for key " + std::string(spec.key) +
+                          " but the IPC call used a bytes payload"};
+    }
+    const json* member = nullptr;
+    if (payload && payload->is_object()) {
+        auto it = payload->find(spec.key);
+        if (it != payload->end()) member = &*it;
+    }
+    const bool optional = spec.kind == ArgKind::OptionalText || spec.kind == ArgKind::OptionalU32 ||
+                          spec.kind == ArgKind::OptionalCount || spec.kind == ArgKind::OptionalBool;
+    if (!member || (optional && member->is_null())) {
+        if (!optional)
+            return ArgFailure{"command " + std::string(command) + " missing required key " + std::string(spec.key)};
+        switch (spec.kind) {
+            case ArgKind::OptionalText: return CallArgs::Value{std::optional<std::string>{}};
+            case ArgKind::OptionalU32: return CallArgs::Value{std::optional<std::uint32_t>{}};
+            case ArgKind::OptionalCount: return CallArgs::Value{std::optional<std::uint64_t>{}};
+            default: return CallArgs::Value{std::optional<bool>{}};
+        }
+    }
+    const json& v = *member;
+    switch (spec.kind) {
+        case ArgKind::Text:
+        case ArgKind::BorrowedText:
+            if (!v.is_string()) return type_error(v, spec.kind);
+            return CallArgs::Value{v.get<std::string>()};
+        case ArgKind::OptionalText:
+            if (!v.is_string()) return type_error(v, spec.kind);
+            return CallArgs::Value{std::optional<std::string>{v.get<std::string>()}};
+        case ArgKind::F64:
+            if (!v.is_number()) return type_error(v, spec.kind);
+            return CallArgs::Value{v.get<double>()};
+        case ArgKind::OptionalBool:
+            if (!v.is_boolean()) return type_error(v, spec.kind);
+            return CallArgs::Value{std::optional<bool>{v.get<bool>()}};
+        case ArgKind::U16: {
+            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint16_t>::max());
+            if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
+            return CallArgs::Value{static_cast<std::uint16_t>(std::get<std::uint64_t>(r))};
+        }
+        case ArgKind::OptionalU32: {
+            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint32_t>::max());
+            if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
+            return CallArgs::Value{std::optional<std::uint32_t>{static_cast<std::uint32_t>(std::get<std::uint64_t>(r))}};
+        }
+        case ArgKind::OptionalCount: {
+            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint64_t>::max());
+            if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
+            return CallArgs::Value{std::optional<std::uint64_t>{std::get<std::uint64_t>(r)}};
+        }
+        default: return CallArgs::Value{};
+    }
+}
+
+// Decodes every argument of `row` and runs it; answers through `call.reply`.
+void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
+    json payload;
+    bool parsed = false;
+    if (const auto* text = std::get_if<std::string>(&call.payload)) {
+        payload = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        parsed = !payload.is_discarded();
+    }
+    std::vector<CallArgs::Value> values;
+    values.reserve(row.args.size());
+    for (const ArgSpec& spec : row.args) {
+        switch (spec.kind) {
+            case ArgKind::CallingWindow:
+                if (!call.window) {
+                    call.reply(reply_error("the calling webview is not the main webview of a window"));
+                    return;
+                }
+                values.emplace_back();
+                continue;
+            case ArgKind::AppHandle:
+            case ArgKind::TerminalRegistry: values.emplace_back(); continue;
+            default: break;
+        }
+        auto decoded = decode_payload_arg(row.name, spec, call.payload, parsed ? &payload : nullptr);
+        if (auto* failure = std::get_if<ArgFailure>(&decoded)) {
+            call.reply(reply_error(argument_error_text(row.name, spec.key, failure->cause)));
+            return;
+        }
+        values.push_back(std::move(std::get<CallArgs::Value>(decoded)));
+    }
+    CallArgs args(app, call.window, std::move(values));
+    call.reply(row.run(args));
+}
+
+}  // namespace
+
+CommandReply reply_error(std::string_view text) {
+    std::string json_text;
+    append_json_string(json_text, text);
+    return CommandReply{false, std::move(json_text)};
+}
+
+bool command_dispatcher(App& app, CommandCall call) {
+    const CommandRow* row = nullptr;
+    for (const auto& r : command_table()) {
+        if (r.name == call.name) {
+            row = &r;
+            break;
+        }
+    }
+    if (!row) return false;
+    if (row->runs_as_task) {
+        app.executor.spawn([&app, row, call = std::move(call)]() mutable { decode_and_run(app, *row, call); });
+        return true;
+    }
+    decode_and_run(app, *row, call);
+    return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,130 @@
+// The one JSON writer of the native side: command replies, event payloads and stored files.
+//
+// Records are written straight from their field tables (record.h); no document tree is built.
+// Texts escape only '"', '\\' and U+0000..U+001F; floats use the shortest text that reads back exactly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "record.h"
+
+namespace vx {
+
+class JsonWriter {
+public:
+    enum class Layout { Compact, Indented };
+
+    explicit JsonWriter(Layout layout = Layout::Compact);
+
+    void begin_object();
+    void end_object();
+    void begin_array();
+    void end_array();
+    void key(std::string_view name);
+
+    void null();
+    void boolean(bool v);
+    void integer(std::int64_t v);
+    void unsigned_integer(std::uint64_t v);
+    void floating(double v);
+    void text(std::string_view v);
+    // Inserts text that is already JSON (one complete value), e.g. a reply built elsewhere.
+    void raw(std::string_view json);
+
+    std::string take() && { return std::move(out_); }
+    const std::string& str() const { return out_; }
+
+private:
+    void before_value();
+    void newline_and_indent();
+
+    struct Level {
+        bool empty = true;
+    };
+    std::string out_;
+    std::vector<Level> levels_;
+    Layout layout_;
+    bool after_key_ = false;
+};
+
+// Appends `v` as a JSON string (with the quotes) to `out`.
+void append_json_string(std::string& out, std::string_view v);
+// Appends the shortest round-trip form: 12.0, 14.4, 0.00001, 1e+16, 1.5e-7; null when not finite.
+void append_json_float(std::string& out, double v);
+
+template <class T>
+void write_value(JsonWriter& w, const T& v);
+
+namespace detail {
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
+template <class T> struct is_vector : std::false_type {};
+template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T> struct is_string_map : std::false_type {};
+template <class V, class C, class A> struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
+template <class V, class H, class E, class A>
+struct is_string_map<std::unordered_map<std::string, V, H, E, A>> : std::true_type {};
+}  // namespace detail
+
+template <class T>
+void write_value(JsonWriter& w, const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        w.boolean(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.integer(static_cast<std::int64_t>(v));
+    } else if constexpr (std::is_integral_v<T>) {
+        w.unsigned_integer(static_cast<std::uint64_t>(v));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        w.floating(static_cast<double>(v));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        w.text(std::string_view(v));
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        w.null();
+    } else if constexpr (detail::is_optional<T>::value) {
+        if (v) write_value(w, *v); else w.null();
+    } else if constexpr (detail::is_vector<T>::value) {
+        w.begin_array();
+        for (const auto& e : v) write_value(w, e);
+        w.end_array();
+    } else if constexpr (detail::is_string_map<T>::value) {
+        w.begin_object();
+        for (const auto& [k, e] : v) { w.key(k); write_value(w, e); }
+        w.end_object();
+    } else if constexpr (IsRecord<T>) {
+        w.begin_object();
+        for_each_field<T>([&](const auto& fd) {
+            const auto& member = v.*(fd.member);
+            if constexpr (detail::is_optional<std::decay_t<decltype(member)>>::value) {
+                if (fd.omit_when_absent && !member) return;
+            }
+            w.key(fd.name);
+            write_value(w, member);
+        });
+        w.end_object();
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON form for this type");
+    }
+}
+
+template <class T>
+std::string write_json_compact(const T& v) {
+    JsonWriter w(JsonWriter::Layout::Compact);
+    write_value(w, v);
+    return std::move(w).take();
+}
+
+template <class T>
+std::string write_json_indented(const T& v) {
+    JsonWriter w(JsonWriter::Layout::Indented);
+    write_value(w, v);
+    return std::move(w).take();
+}
+
+}  // namespace vx
