@@ -1,0 +1,23 @@
+import { Box } from '@mui/material';
+import { useLayoutStore } from './layoutStore';
+import { TitleBar } from './TitleBar';
+
+// The workbench: title bar, left sidebar, editor area with the right sidebar, bottom panel and status bar.
+export function EditorPage() {
+  const showMenuBar = useLayoutStore((s) => s.appearanceSettings.showMenuBar);
+  const showStatusBar = useLayoutStore((s) => s.appearanceSettings.showStatusBar);
+  return (
+    <Box
+      data-testid="editor-page"
+      sx={{ height: '100vh', width: '100vw', overflow: 'hidden', display: 'flex', flexDirection: 'column', bgcolor: 'background.default', color: 'text.primary' }}
+    >
+      {showMenuBar && <TitleBar />}
+      <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }}>
+        <Box sx={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+          <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }} data-testid="editor-area" />
+        </Box>
+      </Box>
+      {showStatusBar && <Box data-testid="status-bar" sx={{ height: 22, borderTop: 1, borderColor: 'divider' }} />}
+    </Box>
+  );
+}

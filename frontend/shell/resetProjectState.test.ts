@@ -1,0 +1,78 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount, setCompilerEngine } from '../editor/compilerClient';
+import { useOutlineStore } from '../editor/outlineStore';
+import { useVexorinStore } from '../editor/vexorinStore';
+import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('project reset', () => {
+  test('runs its steps in the fixed order', () => {
+    expect(RESET_STEPS.map((s) => s.name)).toEqual([
+      'new generation',
+      'cancel compiler requests',
+      'close the compiler project',
+      'clear Git view',
+      'clear outline',
+      'clear agent activity',
+      'clear assistant',
+      'close terminals',
+      'drop highlight documents',
+    ]);
+  });
+
+  test('bumps the generation, logs twice and settles after 50 ms', async () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {});
+    const before = getProjectGeneration();
+    const done = resetProjectState();
+    expect(isProjectResetting()).toBe(true);
+    expect(getProjectGeneration()).toBe(before + 1);
+    await vi.advanceTimersByTimeAsync(49);
+    expect(isProjectResetting()).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await done).toBe(before + 1);
+    expect(isProjectResetting()).toBe(false);
+    expect(log.mock.calls).toEqual([
+      ['[resetProjectState] 清理所有项目状态...'],
+      ['[resetProjectState] 项目状态清理完成, version =', before + 1],
+    ]);
+    log.mockRestore();
+  });
+
+  test('clears the compile state and outline, and rejects a request still waiting', async () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const answers = new Map<string, (v: unknown) => void>();
+    const sent: string[] = [];
+    setCompilerEngine({ call: (method) => (sent.push(method), new Promise((resolve) => answers.set(method, resolve))) });
+    const hover = callWorker('hover', 'a.vx', 1, 1);
+    useVexorinStore.setState({ compiled: true, compiling: true, ready: true, errorCount: 3, diagnosticsVersion: 7, diagnostics: { 'a.vx': [] } });
+    useOutlineStore.setState({ cachedFile: 'a.vx', elements: [{ element: {} as never, children: [] }], version: 4 });
+    const done = resetProjectState();
+    await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
+    // The worker is told to close its project; the late hover reply finds no request any more.
+    expect(sent).toEqual(['hover', 'closeProject']);
+    expect(pendingRequestCount()).toBe(1);
+    answers.get('hover')!('late');
+    await Promise.resolve();
+    expect(pendingRequestCount()).toBe(1);
+    expect(useVexorinStore.getState()).toMatchObject({ compiled: false, compiling: false, ready: false, errorCount: 0, diagnosticsVersion: 0, diagnostics: {} });
+    expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
+    await vi.advanceTimersByTimeAsync(50);
+    await done;
+  });
+
+  test('two resets close together: the first ends with the lower generation', async () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {});
+    const first = resetProjectState();
+    await vi.advanceTimersByTimeAsync(10);
+    const second = resetProjectState();
+    await vi.advanceTimersByTimeAsync(40);
+    const a = await first;
+    expect(isProjectResetting()).toBe(false);
+    await vi.advanceTimersByTimeAsync(10);
+    const b = await second;
+    expect(b).toBe(a + 1);
+    log.mockRestore();
+  });
+});
