@@ -1,0 +1,59 @@
+// Debian's Chromium driven by playwright-core, with a fresh profile per launch.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const DIST = join(import.meta.dirname, '..', '..', '..', 'build', 'dist');
+
+export async function launchBrowser({ width = 1280, height = 800 } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'vexorin-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width, height },
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--disable-sync',
+    ],
+  });
+  // The machine is offline: the font service is refused at once, as an unreachable network would be.
+  await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
+  const page = context.pages()[0] ?? (await context.newPage());
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  return {
+    context,
+    page,
+    logs,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Waits until the splash has gone and answers the page.
+export async function waitForStart(page) {
+  await page.waitForSelector('[data-testid="splash"]', { state: 'detached', timeout: 15000 });
+}
+
+// The colour of one screen pixel, as [r, g, b].
+export async function pixelAt(page, x, y) {
+  const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });
+  const { inflateSync } = await import('node:zlib');
+  // A 1×1 PNG: find the IDAT chunk and inflate it (filter byte, then RGB or RGBA).
+  let pos = 8;
+  const idat = [];
+  let colorType = 6;
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos);
+    const type = png.toString('ascii', pos + 4, pos + 8);
+    if (type === 'IHDR') colorType = png[pos + 8 + 9];
+    if (type === 'IDAT') idat.push(png.subarray(pos + 8, pos + 8 + len));
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  void colorType;
+  return [raw[1], raw[2], raw[3]];
+}
