@@ -2,6 +2,7 @@
 // work. A service that is not built yet answers kNotBuiltText from its rows.
 #include "command.h"
 #include "core_commands.h"
+#include "git/git_commands.h"
 
 namespace vx {
 
@@ -52,19 +53,22 @@ std::vector<CommandRow> make_table() {
         {"scan_stdlib_sources", {text("path")}, not_built},
 
         // Git
-        {"git_init", {text("path")}, not_built},
-        {"git_repo_info", {text("path")}, not_built},
-        {"git_status", {text("path")}, not_built},
+        {"git_init", {text("path")}, [](CallArgs& a) { return reply(git::git_init(a.text(0))); }},
+        {"git_repo_info", {text("path")}, [](CallArgs& a) { return reply(git::git_repo_info(a.text(0))); }},
+        {"git_status", {text("path")}, [](CallArgs& a) { return reply(git::git_status(a.text(0))); }},
         {"git_branches", {text("path")}, not_built},
         {"git_log", {text("path"), optional_u32("limit")}, not_built},
         {"git_commit_detail", {text("path"), text("commitId")}, not_built},
         {"git_commit_diff", {text("path"), text("commitId"), optional_text("filePath")}, not_built},
         {"git_diff", {text("path"), optional_text("filePath"), optional_bool("staged")}, not_built},
-        {"git_stage", {text("path"), text("filePath")}, not_built},
-        {"git_unstage", {text("path"), text("filePath")}, not_built},
-        {"git_stage_all", {text("path")}, not_built},
-        {"git_unstage_all", {text("path")}, not_built},
-        {"git_commit", {text("path"), text("message")}, not_built},
+        {"git_stage", {text("path"), text("filePath")},
+         [](CallArgs& a) { return reply(git::git_stage(a.text(0), a.text(1))); }},
+        {"git_unstage", {text("path"), text("filePath")},
+         [](CallArgs& a) { return reply(git::git_unstage(a.text(0), a.text(1))); }},
+        {"git_stage_all", {text("path")}, [](CallArgs& a) { return reply(git::git_stage_all(a.text(0))); }},
+        {"git_unstage_all", {text("path")}, [](CallArgs& a) { return reply(git::git_unstage_all(a.text(0))); }},
+        {"git_commit", {text("path"), text("message")},
+         [](CallArgs& a) { return reply(git::git_commit(a.text(0), a.text(1))); }},
         {"git_checkout_branch", {text("path"), text("branchName")}, not_built},
         {"git_create_branch", {text("path"), text("branchName")}, not_built},
         {"git_delete_branch", {text("path"), text("branchName")}, not_built},
@@ -74,8 +78,9 @@ std::vector<CommandRow> make_table() {
         {"git_push", {text("path"), optional_text("remote"), optional_text("branch"), optional_bool("setUpstream")},
          not_built},
         {"git_pull", {text("path"), optional_text("remote")}, not_built},
-        {"git_discard_file", {text("path"), text("filePath")}, not_built},
-        {"git_discard_all", {text("path")}, not_built},
+        {"git_discard_file", {text("path"), text("filePath")},
+         [](CallArgs& a) { return reply(git::git_discard_file(a.text(0), a.text(1))); }},
+        {"git_discard_all", {text("path")}, [](CallArgs& a) { return reply(git::git_discard_all(a.text(0))); }},
         {"git_revert_commit", {text("path"), text("commitId")}, not_built},
         {"git_reset_to_commit", {text("path"), text("commitId"), text("mode")}, not_built},
 

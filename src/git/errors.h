@@ -1,0 +1,46 @@
+// The texts the Git commands answer with, all in one place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace vx::git {
+
+// A library failure as read right after the failing call.
+struct LibError {
+    std::string message;  // valid UTF-8
+    int klass = 0;        // 0: the library recorded no error class
+    int code = -1;        // the failed call's negative return code
+};
+
+// The message, then "; class=Name (n)" for classes 1..34, then "; code=Name (-n)" for the named codes.
+std::string git_error_text(const LibError& e);
+
+// Reads the calling thread's last library error for a call that returned `code`, then clears it, so a
+// later failure never reports an older message.
+LibError take_last_error(int code);
+
+// The library error text of the call that just returned `code`.
+Error lib_error(int code);
+// The same after one of the fixed prefixes below.
+Error lib_error(std::string_view prefix, int code);
+
+// An error the service raises itself (class 0, code -1): its text is the message alone.
+inline LibError own_error(std::string message) { return LibError{std::move(message), 0, -1}; }
+
+// Bytes converted as UTF-8, every invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+namespace text {
+inline constexpr std::string_view kOpenRepo = "无法打开 Git 仓库";
+inline constexpr std::string_view kInit = "初始化 Git 仓库失败";
+inline constexpr std::string_view kNoWorkdir = "无工作目录";
+inline constexpr std::string_view kUnknownError = "an unknown git error occurred";
+inline constexpr std::string_view kNotUnicode = "only valid unicode paths are accepted on windows";
+inline constexpr std::string_view kNulByte = "data contained a nul byte that could not be represented as a string";
+}  // namespace text
+
+}  // namespace vx::git

@@ -1,0 +1,83 @@
+#include "repo.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "git_commands.h"
+
+namespace vx::git {
+
+void ensure_library() {
+    static std::once_flag once;
+    std::call_once(once, [] { git_libgit2_init(); });
+}
+
+std::string object_id_to_string(const git_oid& id) {
+    char hex[GIT_OID_HEXSZ + 1];
+    git_oid_tostr(hex, sizeof hex, &id);
+    return std::string(hex);
+}
+
+Result<std::string> library_path(std::string_view path) {
+    if (!is_valid_utf8(path)) return error(std::string(text::kNotUnicode));
+    if (path.find('\0') != std::string_view::npos) return error(std::string(text::kNulByte));
+    return std::string(path);
+}
+
+Result<std::string> index_path(std::string_view file_path) {
+    const std::string shown(file_path);
+    if (file_path.empty()) return error("repo path should not be empty");
+    if (file_path.front() == '/') return error("repo path `" + shown + "` should be relative");
+    const std::string_view first = file_path.substr(0, file_path.find('/'));
+    if (first == ".") return error("repo path `" + shown + "` should not start with `.`");
+    if (first == "..") return error("repo path `" + shown + "` should not start with `..`");
+    if (!is_valid_utf8(file_path)) return error(std::string(text::kNotUnicode));
+    std::string prepared = shown;
+    std::replace(prepared.begin(), prepared.end(), '\\', '/');
+    if (prepared.find('\0') != std::string::npos) return error(std::string(text::kNulByte));
+    return prepared;
+}
+
+Result<std::vector<std::string>> path_list(std::vector<std::string_view> paths) {
+    std::vector<std::string> out;
+    for (std::string_view p : paths) {
+        std::string s(p);
+        std::replace(s.begin(), s.end(), '\\', '/');
+        if (s.find('\0') != std::string::npos) return error(std::string(text::kNulByte));
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+Result<RepoPtr> discover_and_open(std::string_view path) {
+    ensure_library();
+    auto lib_path = library_path(path);
+    if (!lib_path) return std::move(lib_path).take_error();
+    Buffer found;
+    if (int rc = git_repository_discover(&found.buf, lib_path->c_str(), 1, nullptr); rc < 0) return lib_error(rc);
+    RepoPtr repo;
+    if (int rc = git_repository_open(out(repo), found.buf.ptr); rc < 0) return lib_error(rc);
+    return repo;
+}
+
+Result<RepoPtr> open_repo(std::string_view path) {
+    auto repo = discover_and_open(path);
+    if (!repo) return prefixed(text::kOpenRepo, repo.error());
+    return repo;
+}
+
+Status git_init(std::string_view path) {
+    ensure_library();
+    auto lib_path = library_path(path);
+    if (!lib_path) return prefixed(text::kInit, lib_path.error());
+    git_repository_init_options options;
+    git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
+    options.flags = GIT_REPOSITORY_INIT_MKDIR | GIT_REPOSITORY_INIT_MKPATH | GIT_REPOSITORY_INIT_EXTERNAL_TEMPLATE;
+    options.mode = 0;
+    RepoPtr repo;
+    if (int rc = git_repository_init_ext(out(repo), lib_path->c_str(), &options); rc < 0)
+        return lib_error(text::kInit, rc);
+    return {};
+}
+
+}  // namespace vx::git

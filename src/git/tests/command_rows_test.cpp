@@ -1,0 +1,53 @@
+// The Git rows of the command table reach the service and answer its JSON.
+#include "command.h"
+#include "fixture.h"
+#include "terminal/terminal_manager.h"
+
+namespace vx::git {
+namespace {
+
+using namespace testing;
+
+struct NullSink : EventSink {
+    void emit(std::string, std::string) override {}
+};
+struct InlineExecutor : TaskExecutor {
+    void spawn(std::function<void()> task) override { task(); }
+};
+
+CommandReply call(const std::string& name, const std::string& args) {
+    NullSink sink;
+    InlineExecutor executor;
+    App app{sink, executor, new_terminal_manager()};
+    CommandReply out;
+    bool handled = command_dispatcher(app, CommandCall{name, args, nullptr, [&](CommandReply r) { out = r; }});
+    EXPECT_TRUE(handled) << name;
+    return out;
+}
+
+std::string json_text(const std::string& s) { return write_json_compact(s); }
+
+TEST(GitCommandRows, AnswerThroughTheDispatcher) {
+    TempDir outside;
+    auto info = call("git_repo_info", R"({"path":)" + json_text(outside.str()) + "}");
+    EXPECT_TRUE(info.ok);
+    EXPECT_EQ(info.json, R"({"is_repo":false,"branch":null,"ahead":0,"behind":0})");
+
+    Repo repo;
+    repo.write("a.txt", "a\n");
+    const std::string path = json_text(repo.str());
+    EXPECT_EQ(call("git_stage", R"({"path":)" + path + R"(,"filePath":"a.txt"})").json, "null");
+    auto status = call("git_status", R"({"path":)" + path + "}");
+    EXPECT_EQ(status.json,
+              R"([{"path":"a.txt","status":"added","staged":true,"old_path":null,"additions":1,"deletions":0}])");
+    auto commit = call("git_commit", R"({"path":)" + path + R"(,"message":"m"})");
+    EXPECT_TRUE(commit.ok);
+    EXPECT_EQ(commit.json, "\"" + repo.head().substr(0, 7) + "\"");
+
+    auto refused = call("git_status", R"({"path":)" + json_text(outside.str()) + "}");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.json.rfind("\"无法打开 Git 仓库: ", 0), 0u) << refused.json;
+}
+
+}  // namespace
+}  // namespace vx::git
