@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ struct CommandCall {
 // Returns false, without answering, when no command has that name; the host then rejects the call
 // with "Command " + name + " not found".
 bool command_dispatcher(App& app, CommandCall call);
+
+struct CommandRow;
+// The same over any table (tests drive the decoding through rows of their own).
+bool dispatch_call(App& app, const std::vector<CommandRow>& table, CommandCall call);
 
 // ---- the command table ----------------------------------------------------------------------------
 
@@ -113,19 +118,26 @@ const std::vector<CommandRow>& command_table();
 
 // Text answered by rows whose service is not built yet.
 inline constexpr std::string_view kNotBuiltText = "该功能尚未实现";
+// The handler of those rows; a test lists the rows that still use it.
+CommandReply not_built(CallArgs&);
 
 // Reply helpers: a value, nothing, or an error text.
 CommandReply reply_error(std::string_view text);
 inline CommandReply reply(const Status& s) {
     return s.ok() ? CommandReply{true, "null"} : reply_error(s.error());
 }
-template <class T>
-CommandReply reply(const Result<T>& r) {
-    return r.ok() ? CommandReply{true, write_json_compact(r.value())} : reply_error(r.error());
-}
+// A value the writer cannot finish (it ran out of memory) is rejected with "JSON error: " + the reason.
 template <class T>
 CommandReply reply(const T& v) {
-    return CommandReply{true, write_json_compact(v)};
+    try {
+        return CommandReply{true, write_json_compact(v)};
+    } catch (const std::exception& e) {
+        return reply_error(std::string("JSON error: ") + e.what());
+    }
+}
+template <class T>
+CommandReply reply(const Result<T>& r) {
+    return r.ok() ? reply(r.value()) : reply_error(r.error());
 }
 inline CommandReply reply_nothing() { return CommandReply{true, "null"}; }
 

@@ -18,8 +18,6 @@ constexpr ArgSpec calling_window() { return {"window", ArgKind::CallingWindow}; 
 constexpr ArgSpec app_handle() { return {"app", ArgKind::AppHandle}; }
 constexpr ArgSpec terminal_registry() { return {"state", ArgKind::TerminalRegistry}; }
 
-CommandReply not_built(CallArgs&) { return reply_error(kNotBuiltText); }
-
 std::vector<CommandRow> make_table() {
     return {
         // Application core
@@ -39,7 +37,8 @@ std::vector<CommandRow> make_table() {
         {"add_recent_project", {text("path")}, not_built},
         {"remove_recent_project", {text("path")}, not_built},
         {"clear_recent_projects", {}, not_built},
-        {"pick_folder", {calling_window()}, not_built, /*runs_as_task=*/true},
+        {"pick_folder", {calling_window()}, [](CallArgs& a) { return reply(a.window().pick_folder()); },
+         /*runs_as_task=*/true},
         {"read_directory", {text("path")}, not_built},
         {"read_file_content", {text("path")}, not_built},
         {"write_file_content", {text("path"), text("content")}, not_built},
@@ -94,6 +93,8 @@ std::vector<CommandRow> make_table() {
 }
 
 }  // namespace
+
+CommandReply not_built(CallArgs&) { return reply_error(kNotBuiltText); }
 
 const std::vector<CommandRow>& command_table() {
     static const std::vector<CommandRow> table = make_table();

@@ -174,7 +174,16 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
         values.push_back(std::move(std::get<CallArgs::Value>(decoded)));
     }
     CallArgs args(app, call.window, std::move(values));
-    call.reply(row.run(args));
+    // The reply is owed exactly once, whatever the command does; no exception leaves a command.
+    CommandReply answer;
+    try {
+        answer = row.run(args);
+    } catch (const std::exception& e) {
+        answer = reply_error(e.what());
+    } catch (...) {
+        answer = reply_error("unknown error");
+    }
+    call.reply(std::move(answer));
 }
 
 }  // namespace
@@ -185,9 +194,11 @@ CommandReply reply_error(std::string_view text) {
     return CommandReply{false, std::move(json_text)};
 }
 
-bool command_dispatcher(App& app, CommandCall call) {
+bool command_dispatcher(App& app, CommandCall call) { return dispatch_call(app, command_table(), std::move(call)); }
+
+bool dispatch_call(App& app, const std::vector<CommandRow>& table, CommandCall call) {
     const CommandRow* row = nullptr;
-    for (const auto& r : command_table()) {
+    for (const auto& r : table) {
         if (r.name == call.name) {
             row = &r;
             break;

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <set>
+#include <stdexcept>
 
 #include "command.h"
+#include "task_executor.h"
 #include "terminal/terminal_manager.h"
 
 namespace {
@@ -14,39 +20,309 @@ struct InlineExecutor : vx::TaskExecutor {
     void spawn(std::function<void()> task) override { task(); }
 };
 
+// A window whose zoom calls are recorded and whose folder picker waits until the test answers for the user.
+struct ScriptedWindow : vx::Window {
+    std::vector<double> zooms;
+    std::string zoom_failure;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool picker_open = false;
+    std::optional<std::optional<std::string>> answer;
+
+    vx::Status set_zoom(double f) override {
+        if (!zoom_failure.empty()) return vx::error(zoom_failure);
+        zooms.push_back(f);
+        return {};
+    }
+    std::optional<std::string> pick_folder() override {
+        std::unique_lock lock(mutex);
+        picker_open = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return answer.has_value(); });
+        picker_open = false;
+        return *answer;
+    }
+    void wait_until_picker_open() {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return picker_open; }));
+    }
+    void user_answers(std::optional<std::string> folder) {
+        std::lock_guard lock(mutex);
+        answer = std::move(folder);
+        changed.notify_all();
+    }
+};
+
 struct Answer {
     bool handled = false;
     bool answered = false;
     vx::CommandReply reply;
 };
 
-Answer call(std::string name, std::string payload) {
+struct Harness {
     NullSink sink;
     InlineExecutor executor;
     vx::App app{sink, executor, vx::new_terminal_manager()};
-    Answer a;
-    vx::CommandCall c{std::move(name), std::move(payload), nullptr, [&](vx::CommandReply r) {
-                          a.answered = true;
-                          a.reply = std::move(r);
-                      }};
-    a.handled = vx::command_dispatcher(app, std::move(c));
-    return a;
-}
+    std::shared_ptr<ScriptedWindow> window = std::make_shared<ScriptedWindow>();
 
-TEST(Dispatcher, GreetAnswersItsText) {
-    auto a = call("greet", R"({"name":"abc"})");
+    Answer call(std::string name, std::variant<std::string, vx::BytesPayload> payload,
+                const std::vector<vx::CommandRow>* table = nullptr, bool from_window = true) {
+        Answer a;
+        vx::CommandCall c{std::move(name), std::move(payload), from_window ? window : nullptr,
+                          [&](vx::CommandReply r) {
+                              EXPECT_FALSE(a.answered) << "answered twice";
+                              a.answered = true;
+                              a.reply = std::move(r);
+                          }};
+        a.handled = table ? vx::dispatch_call(app, *table, std::move(c)) : vx::command_dispatcher(app, std::move(c));
+        return a;
+    }
+};
+
+struct Case {
+    const char* command;
+    const char* payload;
+    bool ok;
+    const char* json;  // the reply value, or the rejection text as a JSON string
+};
+
+void check(Harness& h, const Case& c, const std::vector<vx::CommandRow>* table = nullptr) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.payload);
+    const Answer a = h.call(c.command, std::string(c.payload), table);
     ASSERT_TRUE(a.handled);
-    EXPECT_TRUE(a.reply.ok);
-    EXPECT_EQ(a.reply.json, R"("Hello, abc! You've been greeted from C++!")");
+    ASSERT_TRUE(a.answered);
+    EXPECT_EQ(a.reply.ok, c.ok);
+    EXPECT_EQ(a.reply.json, c.json);
 }
 
-TEST(Dispatcher, UnknownNamesAreNotHandled) {
-    for (const char* name : {"Greet", "git-status", "run_shell_command"}) {
+// One row per payload kind, each answering the value it decoded (null for none).
+std::vector<vx::CommandRow> echo_rows() {
+    using vx::ArgKind;
+    using vx::CallArgs;
+    return {
+        {"text", {{"v", ArgKind::Text}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
+        {"borrowed", {{"v", ArgKind::BorrowedText}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
+        {"opt_text", {{"v", ArgKind::OptionalText}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
+        {"f64", {{"v", ArgKind::F64}}, [](CallArgs& a) { return vx::reply(a.f64(0)); }},
+        {"u16", {{"v", ArgKind::U16}}, [](CallArgs& a) { return vx::reply(a.u16(0)); }},
+        {"opt_u32", {{"v", ArgKind::OptionalU32}}, [](CallArgs& a) { return vx::reply(a.optional_u32(0)); }},
+        {"opt_count", {{"v", ArgKind::OptionalCount}}, [](CallArgs& a) { return vx::reply(a.optional_count(0)); }},
+        {"opt_bool", {{"v", ArgKind::OptionalBool}}, [](CallArgs& a) { return vx::reply(a.optional_bool(0)); }},
+    };
+}
+
+TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
+    const auto rows = echo_rows();
+    const Case cases[] = {
+        {"text", R"({"v":"路径 \"x\""})", true, R"("路径 \"x\"")"},
+        {"text", R"({})", false, R"("invalid args `v` for command `text`: command text missing required key v")"},
+        {"text", R"({"v":null})", false, R"("invalid args `v` for command `text`: invalid type: null, expected a string")"},
+        {"text", R"({"v":5})", false, R"("invalid args `v` for command `text`: invalid type: integer `5`, expected a string")"},
+        {"text", R"({"v":-5.5})", false,
+         R"("invalid args `v` for command `text`: invalid type: floating point `-5.5`, expected a string")"},
+        {"text", R"({"v":true})", false,
+         R"("invalid args `v` for command `text`: invalid type: boolean `true`, expected a string")"},
+        {"text", R"({"v":["a"]})", false, R"("invalid args `v` for command `text`: invalid type: sequence, expected a string")"},
+        {"text", R"({"v":{}})", false, R"("invalid args `v` for command `text`: invalid type: map, expected a string")"},
+        {"text", R"({"V":"x"})", false, R"("invalid args `v` for command `text`: command text missing required key v")"},
+        {"borrowed", R"({"v":42})", false,
+         R"("invalid args `v` for command `borrowed`: invalid type: integer `42`, expected a borrowed string")"},
+        {"opt_text", R"({})", true, "null"},
+        {"opt_text", R"({"v":null})", true, "null"},
+        {"opt_text", R"({"v":""})", true, R"("")"},
+        {"opt_text", R"({"v":5})", false,
+         R"("invalid args `v` for command `opt_text`: invalid type: integer `5`, expected a string")"},
+        {"f64", R"({"v":2})", true, "2.0"},
+        {"f64", R"({"v":-1.5})", true, "-1.5"},
+        {"f64", R"({"v":18446744073709551615})", true, "1.8446744073709552e+19"},
+        {"f64", R"({"v":"2"})", false, R"("invalid args `v` for command `f64`: invalid type: string \"2\", expected f64")"},
+        {"f64", R"({"v":null})", false, R"("invalid args `v` for command `f64`: invalid type: null, expected f64")"},
+        {"f64", R"({})", false, R"("invalid args `v` for command `f64`: command f64 missing required key v")"},
+        {"u16", R"({"v":0})", true, "0"},
+        {"u16", R"({"v":65535})", true, "65535"},
+        {"u16", R"({"v":65536})", false, R"("invalid args `v` for command `u16`: invalid value: integer `65536`, expected u16")"},
+        {"u16", R"({"v":-1})", false, R"("invalid args `v` for command `u16`: invalid value: integer `-1`, expected u16")"},
+        {"u16", R"({"v":80.5})", false,
+         R"("invalid args `v` for command `u16`: invalid type: floating point `80.5`, expected u16")"},
+        {"u16", R"({"v":80.0})", false,
+         R"("invalid args `v` for command `u16`: invalid type: floating point `80.0`, expected u16")"},
+        {"u16", R"({"v":1e2})", false,
+         R"("invalid args `v` for command `u16`: invalid type: floating point `100.0`, expected u16")"},
+        {"u16", R"({"v":"80"})", false, R"("invalid args `v` for command `u16`: invalid type: string \"80\", expected u16")"},
+        {"u16", R"({"v":null})", false, R"("invalid args `v` for command `u16`: invalid type: null, expected u16")"},
+        {"opt_u32", R"({"v":4294967295})", true, "4294967295"},
+        {"opt_u32", R"({"v":null})", true, "null"},
+        {"opt_u32", R"({"v":4294967296})", false,
+         R"("invalid args `v` for command `opt_u32`: invalid value: integer `4294967296`, expected u32")"},
+        {"opt_u32", R"({"v":-1})", false,
+         R"("invalid args `v` for command `opt_u32`: invalid value: integer `-1`, expected u32")"},
+        {"opt_u32", R"({"v":false})", false,
+         R"("invalid args `v` for command `opt_u32`: invalid type: boolean `false`, expected u32")"},
+        {"opt_count", R"({"v":18446744073709551615})", true, "18446744073709551615"},
+        {"opt_count", R"({})", true, "null"},
+        {"opt_count", R"({"v":-1})", false,
+         R"("invalid args `v` for command `opt_count`: invalid value: integer `-1`, expected usize")"},
+        {"opt_count", R"({"v":18446744073709551616})", false,
+         R"("invalid args `v` for command `opt_count`: invalid type: floating point `1.8446744073709552e+19`, expected usize")"},
+        {"opt_bool", R"({"v":true})", true, "true"},
+        {"opt_bool", R"({"v":null})", true, "null"},
+        {"opt_bool", R"({"v":"true"})", false,
+         R"("invalid args `v` for command `opt_bool`: invalid type: string \"true\", expected a boolean")"},
+        {"opt_bool", R"({"v":0})", false,
+         R"("invalid args `v` for command `opt_bool`: invalid type: integer `0`, expected a boolean")"},
+        // An array payload: every required argument is missing, every optional one none.
+        {"text", R"(["x"])", false, R"("invalid args `v` for command `text`: command text missing required key v")"},
+        {"opt_u32", R"([7])", true, "null"},
+        // Members no argument reads, host-supplied names included, change nothing.
+        {"text", R"({"v":"x","window":1,"app":null,"state":{},"extra":[1,{"v":2}]})", true, R"("x")"},
+    };
+    Harness h;
+    for (const auto& c : cases) check(h, c, &rows);
+
+    // A bytes payload fails every payload argument, optional ones included.
+    for (const char* name : {"text", "opt_bool"}) {
+        const Answer a = h.call(name, vx::BytesPayload{"\x01\x02"}, &rows);
+        EXPECT_FALSE(a.reply.ok);
+        EXPECT_EQ(a.reply.json, std::string("\"invalid args `v` for command `") + name + "`: command " + name +
+                                    " expected a value for key v but the IPC call used a bytes payload\"");
+    }
+}
+
+TEST(Dispatcher, TableRowsRejectBadArgumentsBeforeTheirServiceRuns) {
+    const Case cases[] = {
+        {"git_status", R"({"path":5})", false,
+         R"("invalid args `path` for command `git_status`: invalid type: integer `5`, expected a string")"},
+        {"git_status", R"({})", false,
+         R"("invalid args `path` for command `git_status`: command git_status missing required key path")"},
+        {"read_file_content", R"({"path":null})", false,
+         R"("invalid args `path` for command `read_file_content`: invalid type: null, expected a string")"},
+        {"resize_terminal", R"({"id":"t","cols":70000,"rows":24})", false,
+         R"("invalid args `cols` for command `resize_terminal`: invalid value: integer `70000`, expected u16")"},
+        {"resize_terminal", R"({"id":"t","cols":80,"rows":24.0})", false,
+         R"("invalid args `rows` for command `resize_terminal`: invalid type: floating point `24.0`, expected u16")"},
+        // The first failing argument in declaration order is the one named.
+        {"resize_terminal", R"({"cols":-1})", false,
+         R"("invalid args `id` for command `resize_terminal`: command resize_terminal missing required key id")"},
+        {"set_zoom", R"({"scaleFactor":"2"})", false,
+         R"("invalid args `scaleFactor` for command `set_zoom`: invalid type: string \"2\", expected f64")"},
+        {"set_zoom", R"({"scaleFactor":null})", false,
+         R"("invalid args `scaleFactor` for command `set_zoom`: invalid type: null, expected f64")"},
+        {"greet", R"({"name":42})", false,
+         R"("invalid args `name` for command `greet`: invalid type: integer `42`, expected a borrowed string")"},
+        {"git_log", R"({"path":"/p","limit":4294967296})", false,
+         R"("invalid args `limit` for command `git_log`: invalid value: integer `4294967296`, expected u32")"},
+        {"search_code_index", R"({"projectPath":"/p","query":"q","maxResults":-1})", false,
+         R"("invalid args `maxResults` for command `search_code_index`: invalid value: integer `-1`, expected usize")"},
+        {"git_diff", R"({"path":"/p","staged":"yes"})", false,
+         R"("invalid args `staged` for command `git_diff`: invalid type: string \"yes\", expected a boolean")"},
+        {"rename_path", R"({"old_path":"/a","newPath":"/b"})", false,
+         R"("invalid args `oldPath` for command `rename_path`: command rename_path missing required key oldPath")"},
+        {"greet", R"({"name":"abc"})", true, R"("Hello, abc! You've been greeted from C++!")"},
+        {"greet", R"({"name":""})", true, R"("Hello, ! You've been greeted from C++!")"},
+    };
+    Harness h;
+    for (const auto& c : cases) check(h, c);
+    EXPECT_TRUE(h.window->zooms.empty());
+}
+
+TEST(Dispatcher, SetZoomPassesTheFactorOnAndAnswersTheWindowsFailure) {
+    Harness h;
+    check(h, {"set_zoom", R"({"scaleFactor":1.5})", true, "null"});
+    check(h, {"set_zoom", R"({"scaleFactor":1})", true, "null"});
+    check(h, {"set_zoom", R"({"scaleFactor":7.25,"window":"other"})", true, "null"});
+    EXPECT_EQ(h.window->zooms, (std::vector<double>{1.5, 1.0, 7.25}));
+
+    h.window->zoom_failure = "runtime error: no web view";
+    check(h, {"set_zoom", R"({"scaleFactor":2})", false, R"("runtime error: no web view")"});
+
+    // A caller that is not a window's main web view is rejected with the host's own text, unwrapped.
+    const Answer a = h.call("set_zoom", std::string(R"({"scaleFactor":2})"), nullptr, /*from_window=*/false);
+    EXPECT_FALSE(a.reply.ok);
+    EXPECT_EQ(a.reply.json, R"("the calling webview is not the main webview of a window")");
+}
+
+TEST(Dispatcher, NamesMatchExactlyOrAreLeftUnanswered) {
+    Harness h;
+    for (const char* name : {"Greet", "git-status", "run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
         SCOPED_TRACE(name);
-        auto a = call(name, "{}");
+        const Answer a = h.call(name, std::string(R"({"name":"x"})"));
         EXPECT_FALSE(a.handled);
         EXPECT_FALSE(a.answered);
     }
+}
+
+struct Unwritable {
+    operator std::string_view() const { throw std::length_error("text too long"); }
+};
+
+TEST(Dispatcher, RepliesCarryValuesNothingOrTheErrorTextUnchanged) {
+    using vx::CallArgs;
+    const std::vector<vx::CommandRow> rows = {
+        {"nothing", {}, [](CallArgs&) { return vx::reply(vx::Status{}); }},
+        {"fails", {}, [](CallArgs&) { return vx::reply(vx::Status{vx::error("文件已存在: \"/a\"")}); }},
+        {"value_or_error", {}, [](CallArgs&) { return vx::reply(vx::Result<std::vector<std::string>>({"a", "b"})); }},
+        {"unwritable", {}, [](CallArgs&) { return vx::reply(Unwritable{}); }},
+        {"throws", {}, [](CallArgs&) -> vx::CommandReply { throw std::runtime_error("disk on fire"); }},
+    };
+    const Case cases[] = {
+        {"nothing", "{}", true, "null"},
+        {"fails", "{}", false, R"("文件已存在: \"/a\"")"},
+        {"value_or_error", "{}", true, R"(["a","b"])"},
+        {"unwritable", "{}", false, R"("JSON error: text too long")"},
+        {"throws", "{}", false, R"("disk on fire")"},
+    };
+    Harness h;
+    for (const auto& c : cases) check(h, c, &rows);
+}
+
+TEST(Dispatcher, FolderPickerAnswersLaterWhileOtherCallsAreServed) {
+    NullSink sink;
+    vx::ThreadExecutor executor;
+    vx::App app{sink, executor, vx::new_terminal_manager()};
+    auto window = std::make_shared<ScriptedWindow>();
+
+    auto start_pick = [&](std::shared_ptr<vx::Window> w) {
+        auto promise = std::make_shared<std::promise<vx::CommandReply>>();
+        auto future = promise->get_future();
+        EXPECT_TRUE(vx::command_dispatcher(
+            app, {"pick_folder", std::string("{}"), std::move(w), [promise](vx::CommandReply r) { promise->set_value(r); }}));
+        return future;
+    };
+
+    auto picked = start_pick(window);
+    window->wait_until_picker_open();
+    // The dialog is open; another call is answered at once, on this thread.
+    bool greeted = false;
+    EXPECT_TRUE(vx::command_dispatcher(app, {"greet", std::string(R"({"name":"x"})"), window, [&](vx::CommandReply r) {
+                                                 greeted = r.ok;
+                                             }}));
+    EXPECT_TRUE(greeted);
+    EXPECT_EQ(picked.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+    window->user_answers("/home/u/项目");
+    ASSERT_EQ(picked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto reply = picked.get();
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.json, R"("/home/u/项目")");
+
+    // Cancelled: null. A caller without a window is rejected from within the task.
+    auto cancelled_window = std::make_shared<ScriptedWindow>();
+    cancelled_window->user_answers(std::nullopt);
+    EXPECT_EQ(start_pick(cancelled_window).get().json, "null");
+    const auto orphan = start_pick(nullptr).get();
+    EXPECT_FALSE(orphan.ok);
+    EXPECT_EQ(orphan.json, R"("the calling webview is not the main webview of a window")");
+}
+
+TEST(TaskExecutor, ABlockedTaskDoesNotHoldUpTheNext) {
+    vx::ThreadExecutor executor;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> second_ran;
+    executor.spawn([released] { released.wait(); });
+    executor.spawn([&] { second_ran.set_value(); });
+    EXPECT_EQ(second_ran.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    release.set_value();
 }
 
 TEST(Dispatcher, TableHasFiftyThreeUniqueCommands) {
