@@ -3,6 +3,7 @@
 #include "command.h"
 #include "core_commands.h"
 #include "git/git_commands.h"
+#include "project/project_service.h"
 
 namespace vx {
 
@@ -33,23 +34,29 @@ std::vector<CommandRow> make_table() {
         {"list_terminals", {terminal_registry()}, not_built},
 
         // Project and files
-        {"get_recent_projects", {}, not_built},
-        {"add_recent_project", {text("path")}, not_built},
-        {"remove_recent_project", {text("path")}, not_built},
-        {"clear_recent_projects", {}, not_built},
-        {"pick_folder", {calling_window()}, [](CallArgs& a) { return reply(a.window().pick_folder()); },
+        {"get_recent_projects", {}, [](CallArgs&) { return reply(project::get_recent_projects()); }},
+        {"add_recent_project", {text("path")}, [](CallArgs& a) { return reply(project::add_recent_project(a.text(0))); }},
+        {"remove_recent_project", {text("path")},
+         [](CallArgs& a) { return reply(project::remove_recent_project(a.text(0))); }},
+        {"clear_recent_projects", {}, [](CallArgs&) { return reply(project::clear_recent_projects()); }},
+        {"pick_folder", {calling_window()}, [](CallArgs& a) { return reply(project::pick_folder(a.window())); },
          /*runs_as_task=*/true},
-        {"read_directory", {text("path")}, not_built},
-        {"read_file_content", {text("path")}, not_built},
-        {"write_file_content", {text("path"), text("content")}, not_built},
-        {"get_project_name", {text("path")}, not_built},
-        {"create_file", {text("path")}, not_built},
-        {"create_directory", {text("path")}, not_built},
-        {"delete_path", {text("path")}, not_built},
-        {"rename_path", {text("oldPath"), text("newPath")}, not_built},
-        {"copy_path", {text("src"), text("dest")}, not_built},
-        {"scan_vexorin_sources", {text("path")}, not_built},
-        {"scan_stdlib_sources", {text("path")}, not_built},
+        {"read_directory", {text("path")}, [](CallArgs& a) { return reply(project::read_directory(a.text(0))); }},
+        {"read_file_content", {text("path")}, [](CallArgs& a) { return reply(project::read_file_content(a.text(0))); }},
+        {"write_file_content", {text("path"), text("content")},
+         [](CallArgs& a) { return reply(project::write_file_content(a.text(0), a.text(1))); }},
+        {"get_project_name", {text("path")}, [](CallArgs& a) { return reply(project::get_project_name(a.text(0))); }},
+        {"create_file", {text("path")}, [](CallArgs& a) { return reply(project::create_file(a.text(0))); }},
+        {"create_directory", {text("path")}, [](CallArgs& a) { return reply(project::create_directory(a.text(0))); }},
+        {"delete_path", {text("path")}, [](CallArgs& a) { return reply(project::delete_path(a.text(0))); }},
+        {"rename_path", {text("oldPath"), text("newPath")},
+         [](CallArgs& a) { return reply(project::rename_path(a.text(0), a.text(1))); }},
+        {"copy_path", {text("src"), text("dest")},
+         [](CallArgs& a) { return reply(project::copy_path(a.text(0), a.text(1))); }},
+        {"scan_vexorin_sources", {text("path")},
+         [](CallArgs& a) { return reply(project::scan_vexorin_sources(a.text(0))); }},
+        {"scan_stdlib_sources", {text("path")},
+         [](CallArgs& a) { return reply(project::scan_stdlib_sources(a.text(0))); }},
 
         // Git
         {"git_init", {text("path")}, [](CallArgs& a) { return reply(git::git_init(a.text(0))); }},

@@ -1,0 +1,310 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "os_error.h"
+
+namespace vx {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+        close();
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() { close(); }
+
+int UniqueFd::close() {
+    if (fd_ < 0) return 0;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    // Linux always releases the descriptor, even when close reports EINTR.
+    return rc == 0 || errno == EINTR ? 0 : errno;
+}
+
+std::string join_path(std::string_view a, std::string_view b) {
+    std::string out(a);
+    if (out.empty() || out.back() != '/') out += '/';
+    out += b;
+    return out;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int make_directories(const std::string& path, bool last_must_be_new) {
+    if (path.empty()) return ENOENT;
+    // Walk the ancestors from the top; each "/" ends one of them.
+    std::size_t pos = 0;
+    while (true) {
+        pos = path.find('/', pos + 1);
+        const bool last = pos == std::string::npos || path.find_first_not_of('/', pos) == std::string::npos;
+        const std::string part = last ? path : path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0777) != 0) {
+            const int err = errno;
+            if (err != EEXIST) return err;
+            if (last && last_must_be_new) return EEXIST;
+            // Something that is not a folder stands in the way: report it as mkdir -p does.
+            if (!is_directory(part)) return last ? EEXIST : ENOTDIR;
+        }
+        if (last) return 0;
+    }
+}
+
+std::optional<std::string> canonical_path(const std::string& path, int* err) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        if (err) *err = errno;
+        return std::nullopt;
+    }
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is invalid (overlong forms, surrogates
+// and code points above U+10FFFF included). `*bad` receives how many bytes the invalid start covers.
+std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t* bad) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    *bad = 1;
+    if (c < 0x80) return 1;
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (i + k >= s.size()) return 0;
+        const unsigned char b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+        *bad = k + 1;  // the valid prefix so far
+    }
+    return len;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        // ASCII runs are the common case: skip them eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            __builtin_memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= bytes.size()) break;
+        std::size_t bad;
+        const std::size_t n = utf8_sequence(bytes, i, &bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t bad;
+        const std::size_t n = utf8_sequence(bytes, i, &bad);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            // A well-started but cut-off sequence counts as one replacement.
+            i += bad;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int read_all(int fd, std::string& out) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    }
+    char chunk[65536];
+    while (true) {
+        // Read straight into the string when it has room, else through the chunk.
+        const std::size_t room = out.capacity() - out.size();
+        if (room >= 4096) {
+            const std::size_t old = out.size();
+            out.resize(out.capacity());
+            const ssize_t n = ::read(fd, out.data() + old, room);
+            if (n < 0) {
+                out.resize(old);
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            out.resize(old + static_cast<std::size_t>(n));
+            if (n == 0) return 0;
+            continue;
+        }
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+namespace {
+
+Result<std::string> read_text(UniqueFd fd) {
+    if (!fd) return error(os_error_text(errno));
+    std::string text;
+    if (int err = read_all(fd.get(), text)) return error(os_error_text(err));
+    if (!is_valid_utf8(text)) return error(std::string(kInvalidUtf8Text));
+    return text;
+}
+
+}  // namespace
+
+Result<std::string> read_text_file(const std::string& path) {
+    return read_text(UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
+Result<std::string> read_text_file_at(int dirfd, const char* name) {
+    return read_text(UniqueFd(::openat(dirfd, name, O_RDONLY | O_CLOEXEC)));
+}
+
+namespace {
+
+std::string temp_name_beside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto seed = static_cast<unsigned long long>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&random);
+        for (unsigned k = 0; k < sizeof random; ++k) random[k] = static_cast<unsigned char>(seed >> (8 * k));
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string name = dir + "." + base + ".tmp-";
+    for (unsigned char b : random) {
+        name += hex[b >> 4];
+        name += hex[b & 15];
+    }
+    return name;
+}
+
+Status fill_in_place(const std::string& path, const std::function<int(int fd)>& fill) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd) return error(os_error_text(errno));
+    if (int err = fill(fd.get())) return error(os_error_text(err));
+    if (int err = fd.close()) return error(os_error_text(err));
+    return {};
+}
+
+}  // namespace
+
+Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bool durable,
+                         const std::function<int(int fd)>& fill) {
+    struct stat old;
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+    if (!mode && existed) mode = old.st_mode & 07777;
+    // The rename would replace a file that its permission bits keep from being written.
+    if (existed && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        return error(os_error_text(EACCES));
+    }
+    std::string temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
+        temp = temp_name_beside(path);
+        fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd && errno != EEXIST) break;
+    }
+    if (!fd) {
+        const int err = errno;
+        if ((err == EACCES || err == EPERM) && existed && S_ISREG(old.st_mode)) return fill_in_place(path, fill);
+        return error(os_error_text(err));
+    }
+    const auto fail = [&](int err) {
+        fd.close();
+        ::unlink(temp.c_str());
+        return Status(error(os_error_text(err)));
+    };
+    if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
+    if (int err = fill(fd.get())) return fail(err);
+    // Flushed before the rename, so a crash never leaves an empty file in place of the old one.
+    if (durable && ::fsync(fd.get()) != 0) return fail(errno);
+    if (int err = fd.close()) return fail(err);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return error(os_error_text(err));
+    }
+    return {};
+}
+
+Status replace_file_content(const std::string& path, std::string_view bytes) {
+    return replace_file_with(path, std::nullopt, /*durable=*/true, [&](int fd) { return write_all(fd, bytes); });
+}
+
+int copy_all(int in, int out) {
+    // copy_file_range lets the kernel (or the file system) do the copy; fall back to read and write.
+    while (true) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
+        return errno;
+    }
+    char chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(in, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (int err = write_all(out, std::string_view(chunk, static_cast<std::size_t>(n)))) return err;
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,90 @@
+// File-system helpers shared by the services: path tests that follow links, folder creation, whole-file
+// reading as UTF-8 text and whole-file replacement through a temporary file.
+//
+// Failures carry the bare cause ("No such file or directory (os error 2)", or for text that is not UTF-8
+// "stream did not contain valid UTF-8"); each service puts its own prefix in front.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace vx {
+
+inline constexpr std::string_view kInvalidUtf8Text = "stream did not contain valid UTF-8";
+
+// a + "/" + b, without doubling a separator that `a` already ends with.
+std::string join_path(std::string_view a, std::string_view b);
+
+// The path's attributes can be read, links followed; any failure counts as absence.
+bool path_exists(const std::string& path);
+// The path's attributes can be read, links followed, and describe a folder.
+bool is_directory(const std::string& path);
+
+// Creates `path` and every missing ancestor. Folders that exist already are fine, except the last one when
+// `last_must_be_new` is set (then an existing path gives EEXIST). Answers 0 or the errno of the failing step.
+int make_directories(const std::string& path, bool last_must_be_new = false);
+
+// The canonical absolute path (links resolved), or nothing with `*err` set to the errno.
+std::optional<std::string> canonical_path(const std::string& path, int* err = nullptr);
+
+bool is_valid_utf8(std::string_view bytes);
+// The bytes with every invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// The whole file, which must be valid UTF-8 (a byte-order mark and CR LF are kept).
+Result<std::string> read_text_file(const std::string& path);
+// The same for `name` inside the open folder `dirfd` (links followed).
+Result<std::string> read_text_file_at(int dirfd, const char* name);
+
+// Replaces the file's content with `bytes` through a temporary file in the same folder and a rename, so a
+// failed or interrupted write leaves the old content in place. The file keeps its permission bits; a new file
+// gets 0666 less the umask. When the folder refuses new files but the file itself is writable, the file is
+// written in place instead. Links are not followed at `path`: callers pass the resolved path.
+Status replace_file_content(const std::string& path, std::string_view bytes);
+
+// The general form: `fill` writes the new content to the descriptor it is given and answers 0 or an errno.
+// `mode`: the permission bits of the result (nothing: keep the old file's, or 0666 less the umask).
+// `durable`: flush the data to disk before the rename.
+Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bool durable,
+                         const std::function<int(int fd)>& fill);
+
+// Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
+int copy_all(int in, int out);
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes now; answers 0 or the errno of close().
+    int close();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes all of `bytes`, retrying short writes and EINTR. Answers 0 or the errno.
+int write_all(int fd, std::string_view bytes);
+// Reads everything up to the end. Answers 0 or the errno.
+int read_all(int fd, std::string& out);
+
+}  // namespace vx

@@ -1,0 +1,261 @@
+#include "project_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/os_error.h"
+#include "project_errors.h"
+
+namespace vx::project {
+
+namespace {
+
+using namespace texts;
+
+constexpr std::string_view kStdlibFolder = "基本库";
+
+bool left_out_of_tree(std::string_view name) {
+    return name.starts_with('.') || name == "dist" || name == "target" || name == "__pycache__" ||
+           name == "node_modules";
+}
+
+bool left_out_of_scan(std::string_view name) { return left_out_of_tree(name) || name == kStdlibFolder; }
+
+struct Entry {
+    std::string name;  // as the file system has it
+    bool is_dir;
+};
+
+// Lists the open folder `dirfd`; folder-ness follows links. Answers the errno of a failed listing.
+int list_folder(int dirfd, std::vector<Entry>& out) {
+    const int listing_fd = ::dup(dirfd);
+    if (listing_fd < 0) return errno;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing_fd), &::closedir);
+    if (!dir) {
+        const int err = errno;
+        ::close(listing_fd);
+        return err;
+    }
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) return errno;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            is_dir = ::fstatat(dirfd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back({std::string(name), is_dir});
+    }
+}
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The folders from the root down to the one being read, so that a folder link back to one of them is
+// recognised and not walked again.
+class Ancestors {
+public:
+    bool contains(int fd, FolderId* id) const {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return false;
+        *id = {st.st_dev, st.st_ino};
+        return std::find(path_.begin(), path_.end(), *id) != path_.end();
+    }
+    void push(FolderId id) { path_.push_back(id); }
+    void pop() { path_.pop_back(); }
+
+private:
+    std::vector<FolderId> path_;
+};
+
+std::string child_path(const std::string& parent, std::string_view name) {
+    return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
+}
+
+int open_folder_at(int dirfd, const char* name) { return ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+Result<std::vector<FileNode>> build_file_tree(int dirfd, const std::string& id_prefix, int level,
+                                              Ancestors& ancestors) {
+    std::vector<FileNode> nodes;
+    if (level > kDeepestLevel) return nodes;
+    std::vector<Entry> entries;
+    if (int err = list_folder(dirfd, entries)) return error(os_error_text(err));
+    for (const Entry& e : entries) {
+        if (left_out_of_tree(e.name)) continue;
+        FileNode node;
+        node.label = utf8_lossy(e.name);
+        node.id = child_path(id_prefix, node.label);
+        if (e.is_dir) {
+            node.children.emplace();
+            if (level + 1 <= kDeepestLevel) {
+                UniqueFd child(open_folder_at(dirfd, e.name.c_str()));
+                if (!child) return error(os_error_text(errno));
+                FolderId id{};
+                // A link back to a folder above shows as an empty folder.
+                if (!ancestors.contains(child.get(), &id)) {
+                    ancestors.push(id);
+                    auto children = build_file_tree(child.get(), node.id, level + 1, ancestors);
+                    ancestors.pop();
+                    if (!children) return children;
+                    node.children = std::move(children).value();
+                }
+            }
+        }
+        nodes.push_back(std::move(node));
+    }
+    sort_siblings(nodes);
+    return nodes;
+}
+
+struct ScanRules {
+    bool stdlib;  // inside 基本库: only dot-names are left out
+    std::string_view unreadable_line;
+};
+
+Status scan_dir(int dirfd, const std::string& full_path, const std::string& rel, int level, const ScanRules& rules,
+                Ancestors& ancestors, std::vector<SourceFile>& out) {
+    if (level > kDeepestLevel) return {};
+    std::vector<Entry> entries;
+    if (int err = list_folder(dirfd, entries)) return prefixed(kReadDirectoryFailed, os_error_text(err));
+    for (const Entry& e : entries) {
+        if (rules.stdlib ? e.name.starts_with('.') : left_out_of_scan(e.name)) continue;
+        const std::string child_full = join_path(full_path, e.name);
+        if (e.is_dir) {
+            if (level + 1 > kDeepestLevel) continue;
+            UniqueFd child(open_folder_at(dirfd, e.name.c_str()));
+            if (!child) return prefixed(kReadDirectoryFailed, os_error_text(errno));
+            FolderId id{};
+            if (ancestors.contains(child.get(), &id)) continue;
+            ancestors.push(id);
+            Status s = scan_dir(child.get(), child_full, child_path(rel, utf8_lossy(e.name)), level + 1, rules,
+                                ancestors, out);
+            ancestors.pop();
+            if (!s) return s;
+        } else if (e.name.ends_with(".vx")) {
+            auto text = read_text_file_at(dirfd, e.name.c_str());
+            if (!text) {
+                std::fprintf(stderr, "%.*s: %s (%s)\n", static_cast<int>(rules.unreadable_line.size()),
+                             rules.unreadable_line.data(), child_full.c_str(), text.error().c_str());
+                continue;
+            }
+            out.push_back({child_path(rel, utf8_lossy(e.name)), std::move(text).value()});
+        }
+    }
+    return {};
+}
+
+// The canonical project folder, or the "路径无效" text.
+Result<std::string> project_root(const std::string& path) {
+    int err = 0;
+    auto root = canonical_path(path, &err);
+    if (!root) return prefixed(kInvalidPath, path + " (" + os_error_text(err) + ")");
+    return std::move(*root);
+}
+
+Result<std::vector<SourceFile>> scan(const std::string& folder, const std::string& rel, const ScanRules& rules) {
+    std::vector<SourceFile> files;
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return prefixed(kReadDirectoryFailed, os_error_text(errno));
+    Ancestors ancestors;
+    FolderId id{};
+    ancestors.contains(fd.get(), &id);
+    ancestors.push(id);
+    if (Status s = scan_dir(fd.get(), folder, rel, 0, rules, ancestors, files); !s) return std::move(s).take_error();
+    return files;
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: the language-independent mapping.
+    std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out(text.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        const int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                               static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(n), '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return std::string(text);
+        out.resize(static_cast<std::size_t>(n));
+        return out;
+    }
+    return std::string(text);
+}
+
+bool tree_node_less(const FileNode& a, const FileNode& b) {
+    const bool da = a.children.has_value(), db = b.children.has_value();
+    if (da != db) return da;
+    return lower_case(a.label) < lower_case(b.label);
+}
+
+void sort_siblings(std::vector<FileNode>& nodes) {
+    if (nodes.size() < 2) return;
+    // Keys computed once; the sort is stable, so equal keys keep the listing order.
+    std::vector<std::string> keys;
+    keys.reserve(nodes.size());
+    for (const FileNode& n : nodes) keys.push_back(lower_case(n.label));
+    std::vector<std::size_t> order(nodes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const bool da = nodes[a].children.has_value(), db = nodes[b].children.has_value();
+        if (da != db) return da;
+        return keys[a] < keys[b];
+    });
+    std::vector<FileNode> sorted;
+    sorted.reserve(nodes.size());
+    for (std::size_t i : order) sorted.push_back(std::move(nodes[i]));
+    nodes = std::move(sorted);
+}
+
+Result<std::vector<FileNode>> read_directory(const std::string& path) {
+    auto root = project_root(path);
+    if (!root) return std::move(root).take_error();
+    UniqueFd fd(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return error(os_error_text(errno));
+    Ancestors ancestors;
+    FolderId id{};
+    ancestors.contains(fd.get(), &id);
+    ancestors.push(id);
+    return build_file_tree(fd.get(), "", 0, ancestors);
+}
+
+Result<std::vector<SourceFile>> scan_vexorin_sources(const std::string& path) {
+    auto root = project_root(path);
+    if (!root) return std::move(root).take_error();
+    return scan(root.value(), "", {/*stdlib=*/false, kUnreadableSource});
+}
+
+Result<std::vector<SourceFile>> scan_stdlib_sources(const std::string& path) {
+    auto root = project_root(path);
+    if (!root) return std::move(root).take_error();
+    const std::string stdlib = join_path(root.value(), kStdlibFolder);
+    if (!is_directory(stdlib)) return std::vector<SourceFile>{};
+    return scan(stdlib, std::string(kStdlibFolder), {/*stdlib=*/true, kUnreadableStdlibSource});
+}
+
+}  // namespace vx::project

@@ -1,0 +1,30 @@
+// The recent-projects list, kept in recent_projects.json in the per-user data folder.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "project_records.h"
+#include "result.h"
+
+namespace vx::project {
+
+inline constexpr std::size_t kMaxRecentProjects = 20;
+
+std::vector<RecentProject> get_recent_projects();
+Result<std::vector<RecentProject>> add_recent_project(const std::string& path);
+Result<std::vector<RecentProject>> remove_recent_project(const std::string& path);
+Status clear_recent_projects();
+
+// The file's path, computed afresh (the data folder is created when missing).
+std::string recent_projects_path();
+// The stored list; a missing, unreadable or malformed file gives an empty list.
+std::vector<RecentProject> load_recent_projects();
+// Writes the whole list; the failure is the bare system error text.
+Status save_recent_projects(const std::vector<RecentProject>& projects);
+
+// Local time in RFC 3339: 2026-12-15T20:01:02.250+08:00 (a fraction of 3, 6 or 9 digits only when not zero).
+std::string format_local_time(const timespec& t);
+
+}  // namespace vx::project
