@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "os_error.h"
 
@@ -305,6 +308,60 @@ int copy_all(int in, int out) {
         if (n == 0) return 0;
         if (int err = write_all(out, std::string_view(chunk, static_cast<std::size_t>(n)))) return err;
     }
+}
+
+namespace {
+
+// Removes everything inside the open folder `dirfd`. Links are removed, never followed.
+int remove_contents(int dirfd) {
+    const int listing_fd = ::dup(dirfd);
+    if (listing_fd < 0) return errno;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing_fd), &::closedir);
+    if (!dir) {
+        const int err = errno;
+        ::close(listing_fd);
+        return err;
+    }
+    // Names first, removal after: the listing is not disturbed by the removals.
+    std::vector<std::pair<std::string, bool>> entries;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) return errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            is_dir = ::fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.emplace_back(std::string(name), is_dir);
+    }
+    for (const auto& [name, is_dir] : entries) {
+        if (is_dir) {
+            UniqueFd child(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child) return errno;
+            if (int err = remove_contents(child.get())) return err;
+            child.close();
+            if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0) return errno;
+        } else if (::unlinkat(dirfd, name.c_str(), 0) != 0) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int remove_tree(const std::string& path) {
+    UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir) return errno;
+    if (int err = remove_contents(dir.get())) return err;
+    dir.close();
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace vx

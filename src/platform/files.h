@@ -57,6 +57,11 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);
 
+// Removes the folder `path` with everything below it; links inside are removed, never followed, and a link
+// at `path` itself is refused (ENOTDIR or ELOOP). Answers 0 or the errno of the first failure; what was
+// removed before it stays removed.
+int remove_tree(const std::string& path);
+
 // Owns one file descriptor.
 class UniqueFd {
 public:

@@ -147,52 +147,6 @@ Status create_directory(const std::string& path) {
     return {};
 }
 
-namespace {
-
-// Removes everything inside the open folder `dirfd`. Links are removed, never followed.
-int remove_contents(int dirfd) {
-    const int listing_fd = ::dup(dirfd);
-    if (listing_fd < 0) return errno;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing_fd), &::closedir);
-    if (!dir) {
-        const int err = errno;
-        ::close(listing_fd);
-        return err;
-    }
-    // Names first, removal after: the listing is not disturbed by the removals.
-    std::vector<std::pair<std::string, bool>> entries;
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) return errno;
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool is_dir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            is_dir = ::fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.emplace_back(std::string(name), is_dir);
-    }
-    for (const auto& [name, is_dir] : entries) {
-        if (is_dir) {
-            UniqueFd child(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!child) return errno;
-            if (int err = remove_contents(child.get())) return err;
-            child.close();
-            if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0) return errno;
-        } else if (::unlinkat(dirfd, name.c_str(), 0) != 0) {
-            return errno;
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
 Status delete_path(const std::string& path) {
     if (!path_exists(path)) return error(std::string(kPathMissing));
     const bool is_dir = is_directory(path);
@@ -204,11 +158,7 @@ Status delete_path(const std::string& path) {
         return {};
     }
     if (S_ISDIR(st.st_mode)) {
-        UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!dir) return failed(kDeleteDirectoryFailed, errno);
-        if (int err = remove_contents(dir.get())) return failed(kDeleteDirectoryFailed, err);
-        dir.close();
-        if (::rmdir(path.c_str()) != 0) return failed(kDeleteDirectoryFailed, errno);
+        if (int err = remove_tree(path)) return failed(kDeleteDirectoryFailed, err);
         return {};
     }
     if (::unlink(path.c_str()) != 0) return failed(kDeleteFileFailed, errno);

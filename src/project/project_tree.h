@@ -20,7 +20,5 @@ Result<std::vector<SourceFile>> scan_stdlib_sources(const std::string& path);
 bool tree_node_less(const FileNode& a, const FileNode& b);
 // Stable sort of one folder's nodes by tree_node_less.
 void sort_siblings(std::vector<FileNode>& nodes);
-// The full Unicode lower-case mapping of a UTF-8 text (final sigma included).
-std::string lower_case(std::string_view text);
 
 }  // namespace vx::project

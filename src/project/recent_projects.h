@@ -1,7 +1,6 @@
 // The recent-projects list, kept in recent_projects.json in the per-user data folder.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,5 @@ std::string recent_projects_path();
 std::vector<RecentProject> load_recent_projects();
 // Writes the whole list; the failure is the bare system error text.
 Status save_recent_projects(const std::vector<RecentProject>& projects);
-
-// Local time in RFC 3339: 2026-12-15T20:01:02.250+08:00 (a fraction of 3, 6 or 9 digits only when not zero).
-std::string format_local_time(const timespec& t);
 
 }  // namespace vx::project

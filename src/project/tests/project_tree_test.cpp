@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "json_writer.h"
+#include "platform/text.h"
 #include "project_tree.h"
 #include "test_support.h"
 
@@ -110,7 +111,7 @@ TEST(ProjectTree, SiblingsComeFoldersFirstThenByLowerCasedName) {
     // "ΣΑΣ" lower-cases to "σας" (final sigma), so the two keep their order; "İx" becomes "i̇x", after "ix".
     EXPECT_EQ(labels, (std::vector<std::string>{"apfel", "zeta", "Zeta", "Ärger", "Alpha.vx", "beta.vx", "ix", "İx",
                                                 "Readme", "readme", "ΣΑΣ", "σας", "中文.vx"}));
-    EXPECT_EQ(lower_case("ΣΑΣ ΟΔΟΣ"), "σας οδος");
+    EXPECT_EQ(vx::lower_case("ΣΑΣ ΟΔΟΣ"), "σας οδος");
 }
 
 TEST(ProjectTree, WalksStopBelowTheEleventhLevel) {

@@ -7,6 +7,7 @@
 
 #include "json_writer.h"
 #include "platform/data_dir.h"
+#include "platform/local_time.h"
 #include "recent_projects.h"
 #include "test_support.h"
 
@@ -166,7 +167,7 @@ TEST(LocalTime, Rfc3339WithTheOffsetAndTheShortestFraction) {
         SCOPED_TRACE(c.text);
         ::setenv("TZ", c.tz, 1);
         ::tzset();
-        EXPECT_EQ(format_local_time(timespec{1797363005, c.ns}), c.text);
+        EXPECT_EQ(vx::format_local_time(timespec{1797363005, c.ns}), c.text);
     }
     if (saved) ::setenv("TZ", saved_tz.c_str(), 1);
     else ::unsetenv("TZ");
