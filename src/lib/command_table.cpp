@@ -1,6 +1,7 @@
 // The 53 commands the page can call: name, arguments in decoding order, and the function that does the
 // work. A service that is not built yet answers kNotBuiltText from its rows.
 #include "command.h"
+#include "code_index/code_index.h"
 #include "core_commands.h"
 #include "git/git_commands.h"
 #include "project/project_service.h"
@@ -91,11 +92,16 @@ std::vector<CommandRow> make_table() {
         {"git_reset_to_commit", {text("path"), text("commitId"), text("mode")}, not_built},
 
         // Code index
-        {"build_code_index", {text("projectPath")}, not_built},
-        {"get_index_status", {text("projectPath")}, not_built},
-        {"reset_code_index", {text("projectPath")}, not_built},
-        {"search_code_index", {text("projectPath"), text("query"), optional_count("maxResults")}, not_built},
-        {"get_file_summaries", {text("projectPath")}, not_built},
+        {"build_code_index", {text("projectPath")},
+         [](CallArgs& a) { return reply(code_index::build_code_index(a.text(0))); }},
+        {"get_index_status", {text("projectPath")},
+         [](CallArgs& a) { return reply(code_index::get_index_status(a.text(0))); }},
+        {"reset_code_index", {text("projectPath")},
+         [](CallArgs& a) { return reply(code_index::reset_code_index(a.text(0))); }},
+        {"search_code_index", {text("projectPath"), text("query"), optional_count("maxResults")},
+         [](CallArgs& a) { return reply(code_index::search_code_index(a.text(0), a.text(1), a.optional_count(2))); }},
+        {"get_file_summaries", {text("projectPath")},
+         [](CallArgs& a) { return reply(code_index::get_file_summaries(a.text(0))); }},
     };
 }
 

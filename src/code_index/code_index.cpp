@@ -1,0 +1,285 @@
+#include "code_index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <set>
+#include <utility>
+#include <variant>
+
+#include "json_reader.h"
+#include "json_writer.h"
+#include "platform/data_dir.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "platform/os_error.h"
+#include "platform/text.h"
+#include "siphash.h"
+#include "snippets.h"
+
+namespace vx::code_index {
+
+namespace {
+
+constexpr std::string_view kIndexMissingForSearch = "索引不存在，请先构建索引";
+constexpr std::string_view kIndexMissing = "索引不存在";
+constexpr std::string_view kReadIndexFailed = "读取索引失败";
+constexpr std::string_view kParseIndexFailed = "解析索引失败";
+constexpr std::string_view kCreateIndexDirFailed = "创建索引目录失败";
+constexpr std::string_view kWriteIndexFailed = "写入索引失败";
+constexpr std::string_view kDeleteIndexFailed = "删除索引失败";
+
+constexpr std::array<std::string_view, 33> kIndexedExtensions = {
+    "ts",  "tsx", "js",    "jsx",    "rs",   "py",   "java", "kt",   "go",   "c",    "cpp",
+    "h",   "hpp", "cs",    "rb",     "php",  "swift", "vue", "svelte", "json", "toml", "yaml",
+    "yml", "md",  "css",   "scss",   "html", "xml",  "sql",  "sh",   "bat",  "ps1",  "voxc",
+};
+
+constexpr std::array<std::string_view, 6> kSkippedDirNames = {"dist", "build", "target", "vendor", "node_modules",
+                                                              "__pycache__"};
+
+bool indexed(std::string_view name) {
+    const auto ext = file_extension(name);
+    return ext && std::find(kIndexedExtensions.begin(), kIndexedExtensions.end(), *ext) != kIndexedExtensions.end();
+}
+
+struct Collected {
+    std::string rel;   // "/"-joined, as stored
+    std::string full;  // the path the walk reached it by
+};
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The walk over the project: folder links are followed only when they stay inside the project, and never
+// into a folder that is already being walked above, so it always ends.
+class Walk {
+public:
+    explicit Walk(const std::string& project_path) {
+        if (auto root = canonical_path(project_path)) root_ = std::move(*root);
+    }
+
+    std::vector<Collected> run(const std::string& project_path) {
+        collect(project_path, "", 0);
+        return std::move(files_);
+    }
+
+private:
+    bool inside_project(const std::string& folder) const {
+        const auto real = canonical_path(folder);
+        if (!real || root_.empty()) return false;
+        return *real == root_ || (real->size() > root_.size() && real->compare(0, root_.size(), root_) == 0 &&
+                                  ((*real)[root_.size()] == '/' || root_ == "/"));
+    }
+
+    void collect(const std::string& folder, const std::string& rel, int depth) {
+        if (depth > kDeepestWalkedFolder) return;
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        if (!dir) return;
+        struct stat self;
+        if (::fstat(::dirfd(dir.get()), &self) != 0) return;
+        const FolderId id{self.st_dev, self.st_ino};
+        if (std::find(walking_.begin(), walking_.end(), id) != walking_.end()) return;
+        walking_.push_back(id);
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view raw = entry->d_name;
+            if (raw == "." || raw == "..") continue;
+            const std::string full = join_path(folder, raw);
+            const std::string name = utf8_lossy(raw);
+            const std::string child_rel = rel.empty() ? name : rel + "/" + name;
+            bool is_dir = entry->d_type == DT_DIR;
+            const bool is_link = entry->d_type == DT_LNK;
+            if (is_link || entry->d_type == DT_UNKNOWN) is_dir = is_directory(full);
+            if (is_dir) {
+                if (name.starts_with('.')) continue;
+                if (std::find(kSkippedDirNames.begin(), kSkippedDirNames.end(), name) != kSkippedDirNames.end()) continue;
+                if (is_link && !inside_project(full)) continue;
+                collect(full, child_rel, depth + 1);
+            } else if (indexed(name)) {
+                files_.push_back({child_rel, full});
+            }
+        }
+        walking_.pop_back();
+    }
+
+    std::string root_;
+    std::vector<FolderId> walking_;
+    std::vector<Collected> files_;
+};
+
+// Reads and parses the index, or the error of the failing step.
+struct IndexRead {
+    enum class Failure { None, Missing, Unreadable, Unparsable } failure = Failure::None;
+    std::string cause;
+    CodeIndex index;
+};
+
+IndexRead read_index(const std::string& project_path) {
+    IndexRead r;
+    const std::string file = join_path(index_dir_for_project(project_path), "index.json");
+    if (!path_exists(file)) {
+        r.failure = IndexRead::Failure::Missing;
+        return r;
+    }
+    auto text = read_text_file(file);
+    if (!text) {
+        r.failure = IndexRead::Failure::Unreadable;
+        r.cause = text.error();
+        return r;
+    }
+    auto parsed = read_json_strict<CodeIndex>(text.value());
+    if (auto* e = std::get_if<JsonReadError>(&parsed)) {
+        r.failure = IndexRead::Failure::Unparsable;
+        r.cause = format_json_error(*e);
+        return r;
+    }
+    r.index = std::move(std::get<CodeIndex>(parsed));
+    return r;
+}
+
+// The failure text of a read for the search or the summaries.
+Error read_failure(const IndexRead& r, std::string_view missing_text) {
+    switch (r.failure) {
+        case IndexRead::Failure::Missing: return error(std::string(missing_text));
+        case IndexRead::Failure::Unreadable: return prefixed(kReadIndexFailed, r.cause);
+        default: return prefixed(kParseIndexFailed, r.cause);
+    }
+}
+
+std::size_t count_occurrences(std::string_view haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t pos = haystack.find(needle); pos != std::string_view::npos;
+         pos = haystack.find(needle, pos + needle.size())) {
+        ++n;
+    }
+    return n;
+}
+
+double kind_factor(std::string_view kind) {
+    if (kind == "function" || kind == "method") return 1.2;
+    if (kind == "class" || kind == "struct" || kind == "interface") return 1.1;
+    if (kind == "file") return 0.8;
+    return 1.0;
+}
+
+}  // namespace
+
+std::string index_folder_name(const std::string& project_path) {
+    std::string bytes = project_path;
+    bytes += '\xFF';
+    const std::uint64_t h = siphash13(bytes, 0, 0);
+    static const char hex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 0; i < 16; ++i) out[15 - i] = hex[(h >> (4 * i)) & 15];
+    return out;
+}
+
+std::string index_dir_for_project(const std::string& project_path) {
+    return join_path(join_path(user_data_dir(), "code_index"), index_folder_name(project_path));
+}
+
+Result<IndexMeta> build_code_index(const std::string& project_path) {
+    const std::vector<Collected> files = Walk(project_path).run(project_path);
+    CodeIndex index;
+    for (const Collected& f : files) {
+        auto text = read_text_file(f.full);
+        if (!text) continue;  // unreadable files only count in file_count
+        const std::uint64_t lines = split_lines(text.value()).size();
+        std::vector<CodeSnippet> snippets = extract_snippets(f.rel, text.value());
+        index.file_summaries[f.rel] = FileSummary{f.rel, lines, build_symbol_list(snippets)};
+        std::move(snippets.begin(), snippets.end(), std::back_inserter(index.snippets));
+        index.meta.total_lines += lines;
+    }
+    index.meta.project_path = project_path;
+    index.meta.created_at = local_time_now();
+    index.meta.file_count = files.size();
+    index.meta.snippet_count = index.snippets.size();
+
+    const std::string dir = index_dir_for_project(project_path);
+    if (int err = make_directories(dir)) return prefixed(kCreateIndexDirFailed, os_error_text(err));
+    // Through a temporary file and a rename: an interrupted build keeps the previous index readable.
+    if (Status s = replace_file_content(join_path(dir, "index.json"), write_json_compact(index)); !s) {
+        return prefixed(kWriteIndexFailed, s.error());
+    }
+    return index.meta;
+}
+
+std::vector<std::string> query_terms(const std::string& query) {
+    const std::string lowered = lower_case(query);
+    std::vector<std::string> terms;
+    std::size_t pos = 0, start = 0;
+    while (pos < lowered.size()) {
+        std::size_t next = pos;
+        if (is_white_space(next_code_point(lowered, &next))) {
+            if (pos > start) terms.push_back(lowered.substr(start, pos - start));
+            start = next;
+        }
+        pos = next;
+    }
+    if (lowered.size() > start) terms.push_back(lowered.substr(start));
+    return terms;
+}
+
+double score_snippet(const CodeSnippet& snippet, const std::vector<std::string>& terms) {
+    const std::string name = lower_case(snippet.name);
+    const std::string content = lower_case(snippet.content);
+    const std::string path = lower_case(snippet.file_path);
+    double score = 0;
+    for (const std::string& term : terms) {
+        if (name == term) score += 10;
+        else if (name.find(term) != std::string::npos) score += 5;
+        if (path.find(term) != std::string::npos) score += 2;
+        if (const std::size_t n = count_occurrences(content, term); n > 0) {
+            score += static_cast<double>(std::min<std::size_t>(n, 5)) * 0.5 + 1;
+        }
+    }
+    return score * kind_factor(snippet.kind);
+}
+
+Result<std::vector<SearchResult>> search_code_index(const std::string& project_path, const std::string& query,
+                                                   std::optional<std::uint64_t> max_results) {
+    IndexRead r = read_index(project_path);
+    if (r.failure != IndexRead::Failure::None) return read_failure(r, kIndexMissingForSearch);
+    const std::vector<std::string> terms = query_terms(query);
+    std::vector<SearchResult> hits;
+    for (CodeSnippet& s : r.index.snippets) {
+        const double score = score_snippet(s, terms);
+        if (score > 0) hits.push_back({std::move(s), score});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const SearchResult& a, const SearchResult& b) { return a.score > b.score; });
+    const std::uint64_t limit = max_results.value_or(kDefaultMaxResults);
+    if (hits.size() > limit) hits.resize(static_cast<std::size_t>(limit));
+    return hits;
+}
+
+IndexStatus get_index_status(const std::string& project_path) {
+    IndexRead r = read_index(project_path);
+    if (r.failure != IndexRead::Failure::None) return {false, std::nullopt};
+    return {true, std::move(r.index.meta)};
+}
+
+Status reset_code_index(const std::string& project_path) {
+    const std::string dir = index_dir_for_project(project_path);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return {};
+    if (int err = remove_tree(dir)) return prefixed(kDeleteIndexFailed, os_error_text(err));
+    return {};
+}
+
+Result<std::vector<FileSummary>> get_file_summaries(const std::string& project_path) {
+    IndexRead r = read_index(project_path);
+    if (r.failure != IndexRead::Failure::None) return read_failure(r, kIndexMissing);
+    std::vector<FileSummary> summaries;
+    summaries.reserve(r.index.file_summaries.size());
+    for (auto& [key, summary] : r.index.file_summaries) summaries.push_back(std::move(summary));
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [](const FileSummary& a, const FileSummary& b) { return a.path < b.path; });
+    return summaries;
+}
+
+}  // namespace vx::code_index
