@@ -29,11 +29,6 @@ git_push
 git_pull
 git_revert_commit
 git_reset_to_commit
-build_code_index
-get_index_status
-reset_code_index
-search_code_index
-get_file_summaries
 )";
 
 TEST(CommandTable, ListsExactlyTheRowsStillAnsweringNotBuilt) {
