@@ -8,6 +8,7 @@ import { SettingsPage } from '../settings/SettingsPage';
 import { DocsPage } from '../docs/DocsPage';
 import { BG_IMAGE_EVENT } from './backgroundImageDb';
 import { EditorPage } from './EditorPage';
+import { NotificationStack } from './NotificationStack';
 import { useLayoutStore } from './layoutStore';
 import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
@@ -269,6 +270,7 @@ export function AppRoot() {
               <DocsPage />
             </Box>
           </Slide>
+          <NotificationStack />
         </div>
       </ThemeProvider>
     </StyledEngineProvider>

@@ -1,5 +1,8 @@
 import { Box } from '@mui/material';
+import { BottomPanel } from './BottomPanel';
 import { useLayoutStore } from './layoutStore';
+import { LeftSidebar, RightSidebar } from './Sidebars';
+import { StatusBar } from './StatusBar';
 import { TitleBar } from './TitleBar';
 
 // The workbench: title bar, left sidebar, editor area with the right sidebar, bottom panel and status bar.
@@ -13,11 +16,16 @@ export function EditorPage() {
     >
       {showMenuBar && <TitleBar />}
       <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }}>
+        <LeftSidebar />
         <Box sx={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
-          <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }} data-testid="editor-area" />
+          <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }}>
+            <Box sx={{ flex: 1, minWidth: 0 }} data-testid="editor-area" />
+            <RightSidebar />
+          </Box>
+          <BottomPanel />
         </Box>
       </Box>
-      {showStatusBar && <Box data-testid="status-bar" sx={{ height: 22, borderTop: 1, borderColor: 'divider' }} />}
+      {showStatusBar && <StatusBar />}
     </Box>
   );
 }

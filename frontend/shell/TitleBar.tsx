@@ -85,7 +85,7 @@ export function TitleBar() {
     setThemeAnchor(null);
   };
   const themeIcon =
-    themeMode === 'light' ? <LightModeIcon /> : themeMode === 'dark' ? <DarkModeIcon /> : <ContrastIcon />;
+    themeMode === 'light' ? <LightModeIcon fontSize="small" /> : themeMode === 'dark' ? <DarkModeIcon fontSize="small" /> : <ContrastIcon fontSize="small" />;
 
   return (
     <AppBar
