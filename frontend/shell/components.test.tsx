@@ -1,0 +1,117 @@
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+
+const calls: Array<[string, Record<string, unknown>]> = [];
+vi.mock('./host', () => ({
+  hasHost: () => true,
+  invoke: (cmd: string, args: Record<string, unknown> = {}) => {
+    calls.push([cmd, args]);
+    return cmd === 'read_file_content' ? Promise.resolve('text') : Promise.reject('not here');
+  },
+  listen: () => Promise.resolve(() => {}),
+  appWindow: {},
+}));
+
+const { ContextMenu } = await import('./ContextMenu');
+const { ProblemsList } = await import('./ProblemsList');
+const { useVexorinStore } = await import('../editor/vexorinStore');
+const { useProjectStore } = await import('../project/projectStore');
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+let root: Root;
+let host: HTMLDivElement;
+beforeEach(() => {
+  calls.length = 0;
+  host = document.createElement('div');
+  document.body.appendChild(host);
+  root = createRoot(host);
+});
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+});
+const render = (el: React.ReactElement) => act(() => root.render(el));
+const click = (el: Element | null | undefined) => act(() => (el as HTMLElement).click());
+
+describe('context menu', () => {
+  const items = [
+    { id: 'cut', label: '剪切', shortcut: 'Ctrl+X' },
+    { id: 'paste', label: '粘贴', disabled: true, dividerAfter: true },
+    { id: 'delete', label: '删除', dividerAfter: true },
+  ];
+  const menuItems = () => [...document.querySelectorAll('[role="menuitem"]')];
+
+  test('entries in order; a choice closes first and reports once; a disabled entry reports nothing', () => {
+    const events: string[] = [];
+    const onClose = () => events.push('close');
+    const onAction = (id: string) => events.push('action ' + id);
+    render(<ContextMenu items={items} position={{ mouseX: 10, mouseY: 10 }} onClose={onClose} onAction={onAction} />);
+    expect(menuItems().map((e) => e.textContent)).toEqual(['剪切Ctrl+X', '粘贴', '删除']);
+    expect(document.querySelectorAll('[data-testid="context-menu"] hr')).toHaveLength(2);
+    click(menuItems()[1]);
+    expect(events).toEqual([]);
+    click(menuItems()[2]);
+    expect(events).toEqual(['close', 'action delete']);
+  });
+
+  test('the window losing focus closes an open menu', () => {
+    const onClose = vi.fn();
+    render(<ContextMenu items={items} position={{ mouseX: 10, mouseY: 10 }} onClose={onClose} onAction={() => {}} />);
+    act(() => void window.dispatchEvent(new Event('blur')));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  test('self-contained: the handler opens it at the pointer and a choice closes it', () => {
+    const onAction = vi.fn();
+    render(
+      <ContextMenu items={items} onAction={onAction}>
+        {(onContextMenu) => <div data-testid="owner" onContextMenu={onContextMenu} />}
+      </ContextMenu>,
+    );
+    expect(menuItems()).toHaveLength(0);
+    act(() => void document.querySelector('[data-testid="owner"]')!.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 5, clientY: 6 })));
+    expect(menuItems()).toHaveLength(3);
+    click(menuItems()[0]);
+    expect(onAction).toHaveBeenCalledWith('cut');
+  });
+});
+
+describe('problems list', () => {
+  const d = (uri: string, level: 'error' | 'warning', startLine: number, startCol: number) => ({
+    uri, level, startLine, startCol, endLine: startLine, endCol: startCol + 1, message: `${level}@${uri}`, key: 'k',
+  });
+  beforeEach(() => {
+    useProjectStore.setState({ currentProjectPath: '/p', tabs: [], openFiles: [], activeTab: null, pendingGoto: null });
+    useVexorinStore.setState({ ready: true, errorCount: 1, warningCount: 1, diagnostics: {} });
+    useVexorinStore.getState().setDiagnostics({ 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] });
+  });
+
+  test('a row opens its file and asks the editor for its position', async () => {
+    render(<ProblemsList />);
+    const rows = [...document.querySelectorAll('[data-testid="problem-row"]')];
+    expect(rows.map((r) => r.textContent)).toEqual(['warning@main.vx[1:1]', 'error@src/a.vx[5:3]']);
+    await act(async () => (rows[1] as HTMLElement).click());
+    expect(calls).toEqual([['read_file_content', { path: '/p/src/a.vx' }]]);
+    expect(useProjectStore.getState()).toMatchObject({ activeTab: 'src/a.vx', pendingGoto: { line: 5, col: 3 } });
+  });
+
+  test('collapse all, then one header click expands only that group', () => {
+    render(<ProblemsList />);
+    click(document.querySelector('[aria-label="全部折叠"]'));
+    expect(document.querySelectorAll('[data-testid="problem-row"]')).toHaveLength(0);
+    click(document.querySelectorAll('[data-testid="problem-group"]')[1]);
+    const groups = [...document.querySelectorAll('[data-testid="problem-group"]')].map((g) => g.getAttribute('aria-expanded'));
+    expect(groups).toEqual(['false', 'true']);
+    expect(document.querySelectorAll('[data-testid="problem-row"]')).toHaveLength(1);
+  });
+
+  test.each([
+    [false, {}, '编译器未就绪'],
+    [true, {}, '没有检测到问题'],
+  ])('ready %s with no diagnostics reads the note', (ready, diagnostics, text) => {
+    useVexorinStore.setState({ ready, diagnostics });
+    render(<ProblemsList />);
+    expect(document.querySelector('[data-testid="problems-list"]')!.textContent).toBe(text);
+  });
+});
