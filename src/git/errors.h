@@ -41,6 +41,18 @@ inline constexpr std::string_view kNoWorkdir = "无工作目录";
 inline constexpr std::string_view kUnknownError = "an unknown git error occurred";
 inline constexpr std::string_view kNotUnicode = "only valid unicode paths are accepted on windows";
 inline constexpr std::string_view kNulByte = "data contained a nul byte that could not be represented as a string";
+inline constexpr std::string_view kCreateBranch = "创建分支失败";
+inline constexpr std::string_view kAddRemote = "添加远程仓库失败";
+inline constexpr std::string_view kRemoveRemote = "删除远程仓库失败";
+inline constexpr std::string_view kNoRemotePull = "没有配置远程仓库";
+inline constexpr std::string_view kNoRemotePush = "没有配置远程仓库，请先添加远程仓库";
+inline constexpr std::string_view kPullFailed = "执行 git pull 失败";
+inline constexpr std::string_view kPushFailed = "执行 git push 失败";
+// Names that reach the git program's command line must not read as options.
+inline constexpr std::string_view kRemoteIsOption = "远程仓库名称不能以 \"-\" 开头";
+inline constexpr std::string_view kBranchIsOption = "分支名称不能以 \"-\" 开头";
+// "找不到分支 'NAME'": the prefix before a lookup's library error text.
+inline std::string branch_not_found(std::string_view name) { return "找不到分支 '" + std::string(name) + "'"; }
 }  // namespace text
 
 }  // namespace vx::git

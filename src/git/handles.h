@@ -79,6 +79,14 @@ private:
     git_strarray array_{};
 };
 
+// A string array the library filled (remote names), disposed on scope exit.
+struct LibraryStrArray {
+    git_strarray array{};
+    LibraryStrArray() = default;
+    LibraryStrArray(const LibraryStrArray&) = delete;
+    ~LibraryStrArray() { git_strarray_dispose(&array); }
+};
+
 // libgit2 is initialised once per process, before its first use; every command may be the first.
 void ensure_library();
 

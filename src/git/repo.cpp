@@ -1,6 +1,7 @@
 #include "repo.h"
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 
 #include "git_commands.h"
@@ -64,6 +65,81 @@ Result<RepoPtr> open_repo(std::string_view path) {
     auto repo = discover_and_open(path);
     if (!repo) return prefixed(text::kOpenRepo, repo.error());
     return repo;
+}
+
+Result<CommitPtr> head_commit(git_repository* repo) {
+    ReferencePtr head;
+    if (int rc = git_repository_head(out(head), repo); rc < 0) return lib_error(rc);
+    ObjectPtr object;
+    if (int rc = git_reference_peel(out(object), head.get(), GIT_OBJECT_COMMIT); rc < 0) return lib_error(rc);
+    return CommitPtr(reinterpret_cast<::git_commit*>(object.release()));
+}
+
+Result<IndexPtr> repo_index(git_repository* repo) {
+    IndexPtr index;
+    if (int rc = git_repository_index(out(index), repo); rc < 0) return lib_error(rc);
+    return index;
+}
+
+std::optional<std::string> head_shorthand(git_repository* repo) {
+    ReferencePtr head;
+    if (int rc = git_repository_head(out(head), repo); rc < 0) {
+        take_last_error(rc);
+        return std::nullopt;
+    }
+    const char* name = git_reference_shorthand(head.get());
+    if (!name || !is_valid_utf8(name)) return std::nullopt;
+    return std::string(name);
+}
+
+Result<CommitPtr> lookup_commit(git_repository* repo, std::string_view commit_id) {
+    git_oid id;
+    if (int rc = git_oid_fromstrn(&id, commit_id.data(), commit_id.size()); rc < 0) return lib_error(rc);
+    CommitPtr commit;
+    if (int rc = git_commit_lookup(out(commit), repo, &id); rc < 0) return lib_error(rc);
+    return commit;
+}
+
+std::string trimmed(std::string_view text) {
+    // Unicode white space at both ends, as a message editor would strip it.
+    auto is_space_at = [&](std::size_t i, bool from_end, std::size_t& len) {
+        static constexpr std::string_view kSpaces[] = {
+            " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
+            "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+            "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+            "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+        for (std::string_view sp : kSpaces) {
+            if (from_end ? (i >= sp.size() && text.substr(i - sp.size(), sp.size()) == sp)
+                         : text.substr(i, sp.size()) == sp) {
+                len = sp.size();
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t begin = 0, end = text.size(), len = 0;
+    while (begin < end && is_space_at(begin, false, len)) begin += len;
+    while (end > begin && is_space_at(end, true, len)) end -= len;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string utf8_or_empty(const char* text) {
+    if (!text || !is_valid_utf8(text)) return {};
+    return std::string(text);
+}
+
+std::string local_date_text(std::int64_t seconds) {
+    // Outside the calendar's range (years beyond ±262,143) the date is the epoch.
+    constexpr std::int64_t kMin = -8334632851200LL, kMax = 8210298412799LL;
+    std::time_t t = (seconds < kMin || seconds > kMax) ? 0 : static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) {
+        // No zone rules for that instant: show it in UTC rather than fail.
+        if (!gmtime_r(&t, &local)) return "1970-01-01 00:00";
+    }
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
+    return std::string(buf, n);
 }
 
 Status git_init(std::string_view path) {

@@ -15,20 +15,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFallbackName = "User";
 constexpr const char* kFallbackEmail = "user@example.com";
 
-Result<CommitPtr> head_commit(git_repository* repo) {
-    ReferencePtr head;
-    if (int rc = git_repository_head(out(head), repo); rc < 0) return lib_error(rc);
-    ObjectPtr object;
-    if (int rc = git_reference_peel(out(object), head.get(), GIT_OBJECT_COMMIT); rc < 0) return lib_error(rc);
-    return CommitPtr(reinterpret_cast<::git_commit*>(object.release()));
-}
-
-Result<IndexPtr> repo_index(git_repository* repo) {
-    IndexPtr index;
-    if (int rc = git_repository_index(out(index), repo); rc < 0) return lib_error(rc);
-    return index;
-}
-
 Status write_index(git_index* index) {
     if (int rc = git_index_write(index); rc < 0) return lib_error(rc);
     return {};

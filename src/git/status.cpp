@@ -10,18 +10,6 @@ namespace vx::git {
 
 namespace {
 
-// HEAD's shorthand, or nothing when HEAD cannot be read or its name is not UTF-8.
-std::optional<std::string> head_shorthand(git_repository* repo) {
-    ReferencePtr head;
-    if (int rc = git_repository_head(out(head), repo); rc < 0) {
-        take_last_error(rc);
-        return std::nullopt;
-    }
-    const char* name = git_reference_shorthand(head.get());
-    if (!name || !is_valid_utf8(name)) return std::nullopt;
-    return std::string(name);
-}
-
 // Commits between HEAD and "refs/remotes/origin/<branch>", as last fetched; 0 and 0 whenever a step fails.
 std::pair<std::uint32_t, std::uint32_t> ahead_behind_origin(git_repository* repo) {
     ReferencePtr head;

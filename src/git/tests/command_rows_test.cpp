@@ -44,6 +44,14 @@ TEST(GitCommandRows, AnswerThroughTheDispatcher) {
     EXPECT_TRUE(commit.ok);
     EXPECT_EQ(commit.json, "\"" + repo.head().substr(0, 7) + "\"");
 
+    EXPECT_EQ(call("git_log", R"({"path":)" + path + R"(,"limit":0})").json, "[]");
+    auto log = call("git_log", R"({"path":)" + path + R"(,"limit":null})");
+    EXPECT_EQ(log.json.rfind(R"([{"id":")" + repo.head() + "\"", 0), 0u) << log.json;
+    EXPECT_EQ(call("git_diff", R"({"path":)" + path + R"(,"staged":null})").json, "[]");
+    EXPECT_EQ(call("git_branches", R"({"path":)" + path + "}").json,
+              R"([{"name":"main","is_current":true,"is_remote":false,"upstream":null}])");
+    EXPECT_EQ(call("git_push", R"({"path":)" + path + "}").json, "\"没有配置远程仓库，请先添加远程仓库\"");
+
     auto refused = call("git_status", R"({"path":)" + json_text(outside.str()) + "}");
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.json.rfind("\"无法打开 Git 仓库: ", 0), 0u) << refused.json;

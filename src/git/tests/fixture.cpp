@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -72,6 +73,18 @@ std::string git(const fs::path& dir, const std::vector<std::string>& args) {
     return r->out;
 }
 
+std::string git_dated(const fs::path& dir, const std::vector<std::string>& args, const std::string& date) {
+    isolate_git();
+    auto env = git_env();
+    env.push_back({"GIT_AUTHOR_DATE", date});
+    env.push_back({"GIT_COMMITTER_DATE", date});
+    ProcessSpec spec{{"git"}, dir.string(), env};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    auto r = run_process(spec);
+    if (!r || r->exit_code != 0) ADD_FAILURE() << "git failed: " << (r ? r->err : r.error());
+    return r ? r->out : std::string();
+}
+
 int git_rc(const fs::path& dir, const std::vector<std::string>& args) {
     isolate_git();
     ProcessSpec spec{{"git"}, dir.string(), git_env()};
@@ -114,8 +127,15 @@ std::string Repo::commit(const std::vector<std::pair<std::string, std::string>>&
         write(rel, content);
         git({"add", "--", rel});
     }
-    git({"commit", "-q", "--allow-empty", "-m", message});
+    git_dated(dir(), {"commit", "-q", "--allow-empty", "-m", message}, next_date());
     return head();
+}
+
+std::string Repo::next_date() {
+    const int m = minutes_++;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "2024-03-01T%02d:%02d:00Z", 10 + m / 60, m % 60);
+    return buf;
 }
 
 std::string Repo::head() const {

@@ -20,6 +20,8 @@ void isolate_git();
 
 // Runs `git ARGS` in `dir`; a failing git makes the test fail. Returns its standard output.
 std::string git(const fs::path& dir, const std::vector<std::string>& args);
+// The same with the author and committer date set to `date` (any form git reads).
+std::string git_dated(const fs::path& dir, const std::vector<std::string>& args, const std::string& date);
 // Runs `git ARGS` in `dir` and returns its exit code, output ignored (for commands expected to fail).
 int git_rc(const fs::path& dir, const std::vector<std::string>& args);
 
@@ -49,12 +51,17 @@ public:
     void write(const std::string& rel, const std::string& content) const { write_file(dir() / rel, content); }
     std::string read(const std::string& rel) const { return read_file(dir() / rel); }
     bool exists(const std::string& rel) const { return fs::exists(fs::symlink_status(dir() / rel)); }
-    // Writes the files, stages them and commits; returns the full id.
+    // Writes the files, stages them and commits; returns the full id. Each commit of a Repo is one minute
+    // newer than the one before, so time-sorted walks have one order.
     std::string commit(const std::vector<std::pair<std::string, std::string>>& files, const std::string& message);
     std::string head() const;
 
+    // The date the next commit() uses, advanced by it.
+    std::string next_date();
+
 private:
     TempDir tmp_;
+    int minutes_ = 0;
 };
 
 // "status path staged +a -d" lines, one per record, for compact comparisons.
