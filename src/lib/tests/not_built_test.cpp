@@ -14,21 +14,6 @@ write_terminal
 resize_terminal
 close_terminal
 list_terminals
-git_branches
-git_log
-git_commit_detail
-git_commit_diff
-git_diff
-git_checkout_branch
-git_create_branch
-git_delete_branch
-git_list_remotes
-git_add_remote
-git_remove_remote
-git_push
-git_pull
-git_revert_commit
-git_reset_to_commit
 )";
 
 TEST(CommandTable, ListsExactlyTheRowsStillAnsweringNotBuilt) {
