@@ -1,31 +1,173 @@
 // The page's only door to the native side: command calls, events, the window, the opener and dialogs.
 //
-// Inside the window the host injects a bridge object into the top frame; in browser mode (the page opened
-// with "#token=…") the same calls travel over a WebSocket. Outside any host every call rejects and
-// `hasHost()` is false, so stores use their fallbacks.
+// Inside the window the host injects a bridge object into the top frame (`window.__VEXORIN_BRIDGE__`); in
+// browser mode (the page opened with "#token=…") the same calls travel over the WebSocket at /ipc. Outside
+// any host every call rejects and `hasHost()` is false, so stores use their fallbacks.
 
 export type UnlistenFn = () => void;
+export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
+
+// What the window's injected script provides.
+export interface HostBridge {
+  // Resolves with the reply value; rejects with the raw error text.
+  invoke(cmd: string, args?: InvokeArgs): Promise<unknown>;
+  // `handler` receives the event's payload.
+  listen(event: string, handler: (payload: unknown) => void): UnlistenFn;
+}
+
+declare global {
+  interface Window {
+    __VEXORIN_BRIDGE__?: HostBridge;
+  }
+}
+
+interface Transport {
+  invoke(cmd: string, args: InvokeArgs): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<UnlistenFn>;
+}
+
+const NO_HOST = 'no native host';
+const CLOSED = 'IPC connection closed';
+
+function bridgeTransport(bridge: HostBridge): Transport {
+  return {
+    invoke: (cmd, args) => bridge.invoke(cmd, args),
+    listen: async (event, handler) => bridge.listen(event, handler),
+  };
+}
+
+// Browser mode: one WebSocket; calls carry an id, replies name it, events name themselves.
+class SocketTransport implements Transport {
+  private readonly ws: WebSocket;
+  private readonly opened: Promise<void>;
+  private readonly pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
+  private readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
+  private nextId = 1;
+  private closed = false;
+
+  constructor(token: string) {
+    const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
+    this.ws = new WebSocket(`${scheme}//${location.host}/ipc`, [`vexorin.${token}`]);
+    this.ws.binaryType = 'arraybuffer';
+    this.opened = new Promise((resolve, reject) => {
+      this.ws.addEventListener('open', () => resolve());
+      this.ws.addEventListener('close', () => {
+        this.closed = true;
+        reject(CLOSED);
+        for (const p of this.pending.values()) p.reject(CLOSED);
+        this.pending.clear();
+      });
+    });
+    this.opened.catch(() => {});
+    this.ws.addEventListener('message', (e) => this.receive(e.data));
+  }
+
+  private receive(data: unknown): void {
+    if (typeof data !== 'string') return;
+    let msg: { id?: number; ok?: boolean; value?: unknown; error?: unknown; event?: string; payload?: unknown };
+    try {
+      msg = JSON.parse(data);
+    } catch {
+      return;
+    }
+    if (typeof msg.event === 'string') {
+      for (const handler of [...(this.handlers.get(msg.event) ?? [])]) {
+        try {
+          handler(msg.payload);
+        } catch (err) {
+          console.error(err);
+        }
+      }
+      return;
+    }
+    const waiter = typeof msg.id === 'number' ? this.pending.get(msg.id) : undefined;
+    if (!waiter) return;
+    this.pending.delete(msg.id as number);
+    if (msg.ok) waiter.resolve(msg.value);
+    else waiter.reject(msg.error);
+  }
+
+  async invoke(cmd: string, args: InvokeArgs): Promise<unknown> {
+    await this.opened;
+    if (this.closed) throw CLOSED;
+    const id = this.nextId++;
+    const answer = new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+    if (args instanceof Uint8Array || args instanceof ArrayBuffer) {
+      // A bytes payload: the header line, then the bytes as they are.
+      const header = new TextEncoder().encode(JSON.stringify({ id, cmd }) + '\n');
+      const bytes = args instanceof Uint8Array ? args : new Uint8Array(args);
+      const frame = new Uint8Array(header.length + bytes.length);
+      frame.set(header, 0);
+      frame.set(bytes, header.length);
+      this.ws.send(frame);
+    } else {
+      this.ws.send(JSON.stringify({ id, cmd, args }));
+    }
+    return answer;
+  }
+
+  async listen(event: string, handler: (payload: unknown) => void): Promise<UnlistenFn> {
+    let set = this.handlers.get(event);
+    if (!set) this.handlers.set(event, (set = new Set()));
+    // A wrapper of our own, so the same handler can listen twice and be let go once per listen.
+    const own = (payload: unknown) => handler(payload);
+    set.add(own);
+    let eventId: unknown;
+    try {
+      eventId = await this.invoke('plugin:event|listen', { event, handler: 0 });
+    } catch (err) {
+      set.delete(own);
+      throw err;
+    }
+    return () => {
+      if (!set.delete(own)) return;
+      this.invoke('plugin:event|unlisten', { event, eventId }).catch(() => {});
+    };
+  }
+}
+
+function tokenFromLocation(): string | null {
+  if (typeof location === 'undefined') return null;
+  const token = new URLSearchParams(location.hash.replace(/^#/, '')).get('token');
+  return token && /^[0-9a-f]{32}$/.test(token) ? token : null;
+}
+
+let socket: SocketTransport | null = null;
+
+function transport(): Transport | null {
+  if (typeof window === 'undefined') return null;
+  const bridge = window.__VEXORIN_BRIDGE__;
+  if (bridge) return bridgeTransport(bridge);
+  if (socket) return socket;
+  const token = tokenFromLocation();
+  if (!token) return null;
+  socket = new SocketTransport(token);
+  installBrowserPageRules();
+  return socket;
+}
 
 export function hasHost(): boolean {
-  return false;
+  return transport() !== null;
 }
 
 // Resolves with the command's reply value; rejects with the raw error text (a string).
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  void cmd;
-  void args;
-  return Promise.reject('no native host');
+export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}): Promise<T> {
+  const t = transport();
+  if (!t) return Promise.reject(NO_HOST);
+  return t.invoke(cmd, args) as Promise<T>;
 }
 
 export function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<UnlistenFn> {
-  void event;
-  void handler;
-  return Promise.resolve(() => {});
+  const t = transport();
+  if (!t) return Promise.resolve(() => {});
+  return t.listen(event, handler as (payload: unknown) => void);
 }
 
 export const appWindow = {
   minimize: (): Promise<void> => invoke('plugin:window|minimize'),
   toggleMaximize: (): Promise<void> => invoke('plugin:window|toggle_maximize'),
+  // What a double click on a drag region does.
+  internalToggleMaximize: (): Promise<void> => invoke('plugin:window|internal_toggle_maximize'),
   close: (): Promise<void> => invoke('plugin:window|close'),
   isMaximized: (): Promise<boolean> => invoke('plugin:window|is_maximized'),
   startDragging: (): Promise<void> => invoke('plugin:window|start_dragging'),
@@ -43,3 +185,49 @@ export function messageDialog(message: string, options: { title?: string; kind?:
 export function confirmDialog(message: string, options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {}): Promise<boolean> {
   return invoke('plugin:dialog|confirm', { message, ...options });
 }
+
+const ROUTED_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+
+// The address a click should hand to the opener instead of navigating, or null to leave the click alone:
+// a primary click without Meta or Alt, not cancelled, on a link that opens a new window ("_blank") or is
+// clicked with Ctrl or Shift, whose address is http, https, mailto or tel.
+export function routedLinkAddress(e: MouseEvent): string | null {
+  if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return null;
+  const link = e
+    .composedPath()
+    .find((n): n is HTMLAnchorElement | HTMLAreaElement => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
+  if (!link || !link.hasAttribute('href')) return null;
+  if (link.target !== '_blank' && !e.ctrlKey && !e.shiftKey) return null;
+  let url: URL;
+  try {
+    url = new URL(link.href);
+  } catch {
+    return null;
+  }
+  return ROUTED_SCHEMES.has(url.protocol) ? link.href : null;
+}
+
+let rulesInstalled = false;
+
+// In the window the host's injected script does these; in a browser, this module stands in for it:
+// links that leave the app go to the opener, and alert/confirm become the host's dialogs.
+function installBrowserPageRules(): void {
+  if (rulesInstalled || typeof document === 'undefined') return;
+  rulesInstalled = true;
+  // On the window and in the bubbling phase, so the page's own handlers have had their say.
+  window.addEventListener('click', (e) => {
+    const address = routedLinkAddress(e);
+    if (!address) return;
+    e.preventDefault();
+    openUrl(address).catch((err) => console.error('[App] 打开链接失败:', err));
+  });
+  window.alert = (message?: unknown) => {
+    invoke('plugin:dialog|message', { message: String(message ?? '') }).catch(() => {});
+  };
+  // The page's confirm answers with a promise of a boolean.
+  (window as unknown as { confirm: (message?: unknown) => Promise<boolean> }).confirm = (message?: unknown) =>
+    invoke<boolean>('plugin:dialog|confirm', { message: String(message ?? '') });
+}
+
+// A page opened with a token connects at once, so its link and dialog rules are in place from the start.
+if (typeof window !== 'undefined' && !window.__VEXORIN_BRIDGE__ && tokenFromLocation()) transport();

@@ -164,7 +164,9 @@ public:
         }
         protocol_ = "vexorin." + token_;
         server_ = soup_server_new("server-header", "vexorin-ide", nullptr);
+        // Early handlers belong to a path's handler entry, so "/ipc" (the WebSocket's entry) needs its own.
         soup_server_add_early_handler(server_, nullptr, &BrowserServer::on_early, this, nullptr);
+        soup_server_add_early_handler(server_, "/ipc", &BrowserServer::on_early, this, nullptr);
         soup_server_add_handler(server_, nullptr, &BrowserServer::on_http, this, nullptr);
         char* protocols[] = {protocol_.data(), nullptr};
         soup_server_add_websocket_handler(server_, "/ipc", nullptr, protocols, &BrowserServer::on_websocket, this,
