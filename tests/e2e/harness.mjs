@@ -220,23 +220,38 @@ function rawConnection(socket, head, res) {
   let closeInfo = null;
   let nextId = 1;
   const deliver = (m) => (waiters.length ? waiters.shift()(m) : inbox.push(m));
+  // Chunks are joined only once a whole frame is in, so a 10 MB reply costs one copy, not hundreds.
+  let parts = [];
+  let queued = 0;
+  let need = 2;
   socket.on('data', (chunk) => {
-    buffer = Buffer.concat([buffer, chunk]);
+    parts.push(chunk);
+    queued += chunk.length;
+    if (queued < need) return;
+    buffer = Buffer.concat([buffer, ...parts]);
+    parts = [];
+    queued = 0;
     for (;;) {
-      if (buffer.length < 2) return;
+      need = 2 - buffer.length;
+      if (need > 0) return;
       const opcode = buffer[0] & 0x0f;
       let len = buffer[1] & 0x7f;
       let pos = 2;
       if (len === 126) {
-        if (buffer.length < 4) return;
+        need = 4 - buffer.length;
+        if (need > 0) return;
         len = buffer.readUInt16BE(2);
         pos = 4;
       } else if (len === 127) {
-        if (buffer.length < 10) return;
+        need = 10 - buffer.length;
+        if (need > 0) return;
         len = Number(buffer.readBigUInt64BE(2));
         pos = 10;
       }
-      if (buffer.length < pos + len) return;
+      if (buffer.length < pos + len) {
+        need = pos + len - buffer.length;
+        return;
+      }
       const data = buffer.subarray(pos, pos + len);
       buffer = buffer.subarray(pos + len);
       if (opcode === 1) deliver({ type: 'text', text: data.toString('utf8'), json: JSON.parse(data.toString('utf8')) });

@@ -49,7 +49,9 @@ export async function startFakeHost({ dist, handlers = {} }) {
   const token = randomBytes(16).toString('hex');
   const calls = [];
   const sockets = new Set();
-  const table = { ...handlers };
+  // The page subscribes to events before the host sends them, as with the real bridge.
+  let listenId = 0;
+  const table = { 'plugin:event|listen': () => ++listenId, 'plugin:event|unlisten': () => null, ...handlers };
 
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/\/$/, '') || '/index.html';
