@@ -1,5 +1,6 @@
 #include "line_analyzer.h"
 
+#include <oniguruma.h>
 #include <vector>
 
 #include "utf8.h"
@@ -89,7 +90,7 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         const SyntaxState* current = rule.findState(state);
         // Without a state, or without rules, every further step would only move one character on.
         if (!current || current->rules.empty()) break;
-        const int found = onig_search(current->matcher.get(), subject, subjectEnd, subject + index.byteOf(pos),
+        const int found = onig_search(static_cast<OnigRegex>(current->matcher.get()), subject, subjectEnd, subject + index.byteOf(pos),
                                       subjectEnd, region.get(), ONIG_OPTION_NONE);
         if (found < 0) {
             // A search covers every later start too, so after a miss nothing further can match;

@@ -5,10 +5,13 @@
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <oniguruma.h>
 
 namespace lumatrace {
 
 using nlohmann::json;
+
+void RegexDeleter::operator()(void* regex) const { onig_free(static_cast<OnigRegex>(regex)); }
 
 StyleMapping::StyleMapping() {
     ids_["default"] = 0;
@@ -286,7 +289,7 @@ std::shared_ptr<SyntaxRule> SyntaxRuleCompiler::compile(std::string_view jsonTex
             TokenRule& token = state.rules[i];
             Compiled alone = compileRegex(token.pattern);
             if (!alone.regex) fail(PatternInvalid, alone.errorText + ": " + token.pattern);
-            token.groupCount = onig_number_of_captures(alone.regex.get());
+            token.groupCount = onig_number_of_captures(static_cast<OnigRegex>(alone.regex.get()));
             token.groupOffset = offset;
             offset += 1 + token.groupCount;
             token.styleOfGroup.assign(static_cast<std::size_t>(token.groupCount) + 1, 0);

@@ -11,8 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <oniguruma.h>
-
 namespace lumatrace {
 
 // The look of one style as a description declares it; colours are 0xAARRGGBB bits, 0 = none.
@@ -40,10 +38,12 @@ private:
     std::int32_t nextId_ = 1;
 };
 
+// A compiled Oniguruma expression, kept opaque so that the library's header (whose names clash with the
+// C library's <regex.h>) stays out of every includer.
 struct RegexDeleter {
-    void operator()(OnigRegex regex) const { onig_free(regex); }
+    void operator()(void* regex) const;
 };
-using Regex = std::unique_ptr<std::remove_pointer_t<OnigRegex>, RegexDeleter>;
+using Regex = std::unique_ptr<void, RegexDeleter>;
 
 struct TokenRule {
     std::string pattern;                             // variables expanded

@@ -54,7 +54,13 @@ std::uint32_t utf8Count(std::string_view text) {
 
 std::size_t utf8ByteOffset(std::string_view text, std::uint32_t column) {
     std::size_t at = 0;
-    for (std::uint32_t i = 0; i < column && at < text.size(); ++i) at += utf8CharLength(text, at);
+    for (std::uint32_t i = 0; i < column && at < text.size(); ++i) {
+        try {
+            at += utf8CharLength(text, at);
+        } catch (const Utf8Error&) {
+            ++at;
+        }
+    }
     return at;
 }
 

@@ -22,6 +22,7 @@ std::size_t utf8CharLength(std::string_view text, std::size_t at);
 std::uint32_t utf8Count(std::string_view text);
 
 // Byte offset reached after stepping over `column` characters; the text's end when it has fewer.
+// A malformed byte counts as one character here, so that an edit can still remove it.
 std::size_t utf8ByteOffset(std::string_view text, std::uint32_t column);
 
 }  // namespace lumatrace

@@ -1,0 +1,46 @@
+// Helpers shared by the engine's tests: compiling inline descriptions and writing spans as short text.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine.h"
+#include "utf8.h"
+
+namespace lumatrace::testing {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string vexorinDescription() { return readFile(std::string(LUMATRACE_SETTINGS_DIR) + "/vexorin-inlineStyle.json"); }
+
+// Spans as "style[start,end)" separated by blanks; styles named through `names`.
+template <class Names>
+std::string describe(const LineHighlight& line, Names names) {
+    std::string out;
+    for (const TokenSpan& span : line.spans.items()) {
+        if (!out.empty()) out += ' ';
+        out += names(span.styleId) + '[' + std::to_string(span.range.start.column) + ',' +
+               std::to_string(span.range.end.column) + ')';
+    }
+    return out;
+}
+
+// Spans as "style(text)", for lines of source where the covered text says more than columns do.
+template <class Names>
+std::string describeText(const std::string& text, const LineHighlight& line, Names names) {
+    std::string out;
+    for (const TokenSpan& span : line.spans.items()) {
+        const auto from = utf8ByteOffset(text, span.range.start.column);
+        const auto to = utf8ByteOffset(text, span.range.end.column);
+        if (!out.empty()) out += ' ';
+        out += names(span.styleId) + '(' + text.substr(from, to - from) + ')';
+    }
+    return out;
+}
+
+}  // namespace lumatrace::testing
