@@ -103,3 +103,24 @@ TEST(VexorinSyntax, StylesStatesAndLooksAsDeclared) {
 
 }  // namespace
 }  // namespace lumatrace
+
+namespace lumatrace {
+namespace {
+
+TEST(ShippedDescriptions, CompileWithAndWithoutInlineStyles) {
+    const std::pair<const char*, const char*> files[] = {
+        {"vexorin-inlineStyle.json", ".vx"}, {"java-syntax.json", ".java"}, {"json-syntax.json", ".json"}};
+    for (const bool inlineStyle : {false, true}) {
+        HighlightEngine engine({false, inlineStyle});
+        for (const auto& [file, extension] : files) {
+            SCOPED_TRACE(file);
+            ASSERT_NO_THROW(engine.compileSyntaxFromFile(std::string(LUMATRACE_SETTINGS_DIR) + "/" + file));
+            EXPECT_NE(engine.createAnalyzerByExtension(extension), nullptr);
+        }
+        const auto spans = engine.createAnalyzerByExtension("json")->analyzeLine(R"~({"a": [1, true]})~", {0, 0, 0});
+        EXPECT_EQ(spans.highlight.spans.size(), 8u);  // { key : [ 1 , true ]}
+    }
+}
+
+}  // namespace
+}  // namespace lumatrace
