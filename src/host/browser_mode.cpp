@@ -125,9 +125,12 @@ struct Connection {
         if (ws) g_object_unref(ws);
     }
     bool open() const { return ws && soup_websocket_connection_get_state(ws) == SOUP_WEBSOCKET_STATE_OPEN; }
-    void send_text(const std::string& text) {
+    void send_text(std::string text) {
         if (!open()) return;
-        GBytes* bytes = g_bytes_new(text.data(), text.size());
+        // The frame's bytes stay in the string; GBytes frees it when libsoup is done with it.
+        auto* owned = new std::string(std::move(text));
+        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
         soup_websocket_connection_send_message(ws, SOUP_WEBSOCKET_DATA_TEXT, bytes);
         g_bytes_unref(bytes);
     }
@@ -299,12 +302,17 @@ private:
             return protocol_error(c, "a call is a JSON object with a numeric id");
         const std::string id = call["id"].dump();
         auto send_reply = [weak = std::weak_ptr<Connection>(c), id](CommandReply r) {
-            std::string text = "{\"id\":" + id + (r.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"error\":");
+            const std::string_view head = r.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"error\":";
+            std::string text;
+            text.reserve(7 + id.size() + head.size() + r.json.size() + 1);  // a large reply is copied once
+            text += "{\"id\":";
+            text += id;
+            text += head;
             text += r.json;
             text += '}';
             // The folder picker answers from its task's thread; frames are sent on the main loop only.
-            run_on_main(nullptr, [weak, text = std::move(text)] {
-                if (auto conn = weak.lock()) conn->send_text(text);
+            run_on_main(nullptr, [weak, text = std::move(text)]() mutable {
+                if (auto conn = weak.lock()) conn->send_text(std::move(text));
             });
         };
         if (!call.contains("cmd") || !call["cmd"].is_string()) {

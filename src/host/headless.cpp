@@ -112,12 +112,16 @@ bool HeadlessHost::handle_test_call(CommandCall& call, vx::TaskExecutor& executo
         args = json::parse(*text, nullptr, false);
         if (!args.is_object()) args = json::object();
     }
-    auto bad = [&](std::string text) { call.reply(reply_error(text)); };
+    // Answers a malformed control call; still "handled", so it never reaches the dispatcher.
+    auto bad = [&](const std::string& text) {
+        call.reply(reply_error(text));
+        return true;
+    };
 
     if (name == "state") {
         call.reply(CommandReply{true, state_json()});
     } else if (name == "answer_confirm") {
-        if (!args.contains("answer") || !args["answer"].is_boolean()) return bad("answer_confirm needs a boolean `answer`"), true;
+        if (!args.contains("answer") || !args["answer"].is_boolean()) return bad("answer_confirm needs a boolean `answer`");
         const bool answer = args["answer"].get<bool>();
         if (!pending_confirms_.empty()) {
             auto done = std::move(pending_confirms_.front());
@@ -129,7 +133,7 @@ bool HeadlessHost::handle_test_call(CommandCall& call, vx::TaskExecutor& executo
         call.reply(reply_nothing());
     } else if (name == "answer_folder") {
         if (!args.contains("path") || !(args["path"].is_string() || args["path"].is_null()))
-            return bad("answer_folder needs `path`: a string, or null for cancel"), true;
+            return bad("answer_folder needs `path`: a string, or null for cancel");
         std::optional<std::string> path;
         if (args["path"].is_string()) path = args["path"].get<std::string>();
         {
@@ -140,12 +144,14 @@ bool HeadlessHost::handle_test_call(CommandCall& call, vx::TaskExecutor& executo
         call.reply(reply_nothing());
     } else if (name == "emit_from_thread") {
         // Emits `count` events {"seq":i} named `event` from a worker thread, as a service's reader would.
-        if (!args.contains("event") || !args["event"].is_string()) return bad("emit_from_thread needs `event`"), true;
+        if (!args.contains("event") || !args["event"].is_string()) return bad("emit_from_thread needs `event`");
         const std::string event = args["event"].get<std::string>();
-        const auto count = args.value("count", 1);
+        if (args.contains("count") && !args["count"].is_number_unsigned())
+            return bad("emit_from_thread needs a non-negative integer `count`");
+        const auto count = args.value("count", std::uint64_t{1});
         auto& sink = events_;
         executor.spawn([&sink, event, count] {
-            for (int i = 0; i < count; ++i) sink.emit(event, json{{"seq", i}}.dump());
+            for (std::uint64_t i = 0; i < count; ++i) sink.emit(event, json{{"seq", i}}.dump());
         });
         call.reply(reply_nothing());
     } else {

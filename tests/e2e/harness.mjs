@@ -213,6 +213,24 @@ export function connectRaw(server, { protocol = `vexorin.${server.token}`, origi
   });
 }
 
+// A text frame; decoded only when asked, since decoding dominates for a 10 MB reply.
+function textMessage(data) {
+  let text;
+  let json;
+  return {
+    type: 'text',
+    data,
+    // The call id a reply starts with, read without decoding the rest.
+    id: Number(/^\{"id":(\d+)/.exec(data.subarray(0, 32).toString('latin1'))?.[1] ?? NaN),
+    get text() {
+      return (text ??= data.toString('utf8'));
+    },
+    get json() {
+      return (json ??= JSON.parse(this.text));
+    },
+  };
+}
+
 function rawConnection(socket, head, res) {
   let buffer = Buffer.from(head);
   const inbox = [];
@@ -254,7 +272,7 @@ function rawConnection(socket, head, res) {
       }
       const data = buffer.subarray(pos, pos + len);
       buffer = buffer.subarray(pos + len);
-      if (opcode === 1) deliver({ type: 'text', text: data.toString('utf8'), json: JSON.parse(data.toString('utf8')) });
+      if (opcode === 1) deliver(textMessage(data));
       else if (opcode === 2) deliver({ type: 'binary', data });
       else if (opcode === 8) {
         closeInfo = { code: data.length >= 2 ? data.readUInt16BE(0) : null, reason: data.subarray(2).toString('utf8') };
@@ -283,16 +301,20 @@ function rawConnection(socket, head, res) {
         });
       });
     },
-    // Sends a call and waits for the frame that answers it (events on the way are kept for next()).
+    // Sends a call and waits for the reply, decoded (events on the way are kept for next()).
     async call(cmd, args = {}) {
+      return (await this.callRaw(cmd, args)).json;
+    },
+    // The same, answering the reply frame itself (`data`, lazy `text` and `json`).
+    async callRaw(cmd, args = {}) {
       const id = nextId++;
       socket.write(frame(1, JSON.stringify({ id, cmd, args })));
       const skipped = [];
       for (;;) {
         const m = await this.next();
-        if (m.type === 'text' && m.json.id === id) {
+        if (m.type === 'text' && m.id === id) {
           inbox.unshift(...skipped);
-          return m.json;
+          return m;
         }
         if (m.type === 'close') throw new Error('closed while waiting for call ' + id);
         skipped.push(m);
