@@ -10,6 +10,7 @@
 // A missing or empty page folder gives an empty table. Compressed streams are cached by content digest,
 // so re-running over an unchanged page (whose files the page build rewrites) is quick.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <brotli/encode.h>
@@ -105,7 +107,9 @@ std::string cached_compress(const fs::path& cache, const std::string& content, i
     std::error_code ec;
     if (fs::exists(entry, ec)) return read_file(entry);
     std::string stream = compress(content, quality);
-    const fs::path tmp = entry.string() + ".tmp";
+    // Two files with the same content may be compressed at once: each writes its own temporary file.
+    const fs::path tmp =
+        entry.string() + "." + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << stream;
@@ -255,9 +259,22 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
 
+    // Quality 11 is slow on the editor's large workers: compress on a few threads, largest files first.
+    std::vector<File*> by_size;
+    for (File& f : files) by_size.push_back(&f);
+    std::sort(by_size.begin(), by_size.end(), [](File* a, File* b) { return a->content.size() > b->content.size(); });
+    std::atomic<std::size_t> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next++) < by_size.size();)
+                by_size[i]->stream = cached_compress(cache, by_size[i]->content, o.quality);
+        });
+    for (auto& t : pool) t.join();
+
     std::string blob;
     for (File& f : files) {
-        f.stream = cached_compress(cache, f.content, o.quality);
         f.offset = blob.size();
         blob += f.stream;
     }
