@@ -5,6 +5,7 @@
 #include "core_commands.h"
 #include "git/git_commands.h"
 #include "project/project_service.h"
+#include "terminal/terminal_commands.h"
 
 namespace vx {
 
@@ -28,11 +29,19 @@ std::vector<CommandRow> make_table() {
          [](CallArgs& a) { return reply(set_zoom(a.window(), a.f64(1))); }},
 
         // Terminals
-        {"create_terminal", {app_handle(), terminal_registry(), optional_text("cwd"), optional_text("shell")}, not_built},
-        {"write_terminal", {terminal_registry(), text("id"), text("data")}, not_built},
-        {"resize_terminal", {terminal_registry(), text("id"), u16("cols"), u16("rows")}, not_built},
-        {"close_terminal", {terminal_registry(), text("id")}, not_built},
-        {"list_terminals", {terminal_registry()}, not_built},
+        {"create_terminal", {app_handle(), terminal_registry(), optional_text("cwd"), optional_text("shell")},
+         [](CallArgs& a) {
+             return reply(terminal::create_terminal(a.app().events, a.terminals_handle(), a.optional_text(2),
+                                                    a.optional_text(3)));
+         }},
+        {"write_terminal", {terminal_registry(), text("id"), text("data")},
+         [](CallArgs& a) { return reply(terminal::write_terminal(a.terminals(), a.text(1), a.text(2))); }},
+        {"resize_terminal", {terminal_registry(), text("id"), u16("cols"), u16("rows")},
+         [](CallArgs& a) { return reply(terminal::resize_terminal(a.terminals(), a.text(1), a.u16(2), a.u16(3))); }},
+        {"close_terminal", {terminal_registry(), text("id")},
+         [](CallArgs& a) { return reply(terminal::close_terminal(a.terminals(), a.text(1))); }},
+        {"list_terminals", {terminal_registry()},
+         [](CallArgs& a) { return reply(terminal::list_terminals(a.terminals())); }},
 
         // Project and files
         {"get_recent_projects", {}, [](CallArgs&) { return reply(project::get_recent_projects()); }},

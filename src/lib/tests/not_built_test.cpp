@@ -9,11 +9,6 @@
 namespace {
 
 constexpr const char* kStillNotBuilt = R"(
-create_terminal
-write_terminal
-resize_terminal
-close_terminal
-list_terminals
 )";
 
 TEST(CommandTable, ListsExactlyTheRowsStillAnsweringNotBuilt) {

@@ -1,0 +1,98 @@
+// Pseudo terminals: a shell started on a pty, its master end, resizing, hangup and reaping.
+//
+// Every descriptor made here is close-on-exec, so no shell inherits another terminal's master and no
+// other child (git, the file chooser) inherits any of them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace vx::platform {
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct PtySize {
+    std::uint16_t rows = 24;
+    std::uint16_t cols = 80;
+};
+
+struct PtyCommand {
+    std::string program;  // a path, or a name looked up in PATH
+    std::vector<std::string> args;
+    // Used when it names an existing folder; else $HOME when that is one; else our own working folder.
+    std::optional<std::string> cwd;
+    // The child's environment as NAME=value entries; empty: pty_environment().
+    std::vector<std::string> env;
+};
+
+// Our environment with TERM=xterm-256color, and LANG=C.UTF-8 when no UTF-8 locale is set.
+std::vector<std::string> pty_environment();
+
+// A shell running on its own pty, in its own session and process group (its pid is the group's id).
+class PtyProcess {
+public:
+    // Opens a pty of `size`, starts the command on it and returns once the program is running. A program
+    // that cannot be found or executed fails here, with nothing left behind.
+    static Result<std::unique_ptr<PtyProcess>> spawn(const PtyCommand& command, PtySize size);
+
+    PtyProcess(const PtyProcess&) = delete;
+    PtyProcess& operator=(const PtyProcess&) = delete;
+    // Kills and reaps a child that is still unreaped (normally the owner has already done so).
+    ~PtyProcess();
+
+    int master() const { return master_.get(); }  // non-blocking
+    // Readable once the child has exited (a pidfd), or -1 where the system has none.
+    int exit_fd() const { return pidfd_.get(); }
+    pid_t pid() const { return pid_; }
+
+    Status resize(PtySize size);
+    // Sends `signal` to the child's process group, unless the child has been reaped already.
+    void signal_group(int signal);
+    // Reaps the child and returns its status: the exit code, 128 + the signal's number when a signal
+    // ended it, 0 when it is unknown. Blocks until the child has ended.
+    int wait();
+    // The same without blocking; nothing while the child still runs.
+    std::optional<int> try_wait();
+
+private:
+    PtyProcess(Fd master, pid_t pid, Fd pidfd) : master_(std::move(master)), pid_(pid), pidfd_(std::move(pidfd)) {}
+    int reap(int options, bool& done);
+
+    Fd master_;
+    pid_t pid_;
+    Fd pidfd_;
+    std::mutex mutex_;  // guards reaped_: no signal may reach a pid that was reaped and reused
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+}  // namespace vx::platform
