@@ -169,6 +169,8 @@ protected:
         // Skip the echoed command line, then wait for the marker printed on its own line.
         const std::size_t start = sink().wait_output(id, "\r\n", from);
         const std::size_t end = sink().wait_output(id, marker + "\r\n", start);
+        // The next prompt, so that the next line's echo cannot come before it.
+        sink().wait_output(id, "$ ", end);
         return sink().output_of(id).substr(start, end - start - marker.size() - 2);
     }
     std::vector<std::string> ids() {
