@@ -9,6 +9,7 @@ import { DocsPage } from '../docs/DocsPage';
 import { BG_IMAGE_EVENT } from './backgroundImageDb';
 import { EditorPage } from './EditorPage';
 import { NotificationStack } from './NotificationStack';
+import { useNotificationStore } from './notificationStore';
 import { useLayoutStore } from './layoutStore';
 import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
@@ -43,15 +44,23 @@ function useSplash() {
       () => useVexorinStore.getState().loadWasm(),
       () => useVexorinStore.getState().error,
     );
+    let failure: string | null = null;
     void runStartup(deps, {
       progress: (p, text) => {
         setProgress(p);
         setStatusText(text);
       },
       background: setBgImage,
-      error: setErrorText,
+      error: (text) => {
+        failure = text;
+        setErrorText(text);
+      },
       fadeOut: () => setExiting(true),
-      done: () => setShown(false),
+      done: () => {
+        setShown(false);
+        // The splash is gone within a second; the failure stays on screen until the user closes it.
+        if (failure) useNotificationStore.getState().notify('error', '启动时出错', failure, 0);
+      },
     });
   }, []);
   return { shown, exiting, progress, statusText, errorText, bgImage, setBgImage };

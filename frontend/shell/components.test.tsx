@@ -10,13 +10,20 @@ vi.mock('./host', () => ({
     return cmd === 'read_file_content' ? Promise.resolve('text') : Promise.reject('not here');
   },
   listen: () => Promise.resolve(() => {}),
-  appWindow: {},
+  appWindow: {
+    isMaximized: () => Promise.resolve(false),
+    onResized: () => Promise.resolve(() => {}),
+    minimize: () => Promise.resolve(),
+    toggleMaximize: () => Promise.resolve(),
+    close: () => Promise.resolve(),
+  },
 }));
 
 const { ContextMenu } = await import('./ContextMenu');
 const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
+const { TitleBar, projectDisplayName } = await import('./TitleBar');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;
@@ -113,5 +120,37 @@ describe('problems list', () => {
     useVexorinStore.setState({ ready, diagnostics });
     render(<ProblemsList />);
     expect(document.querySelector('[data-testid="problems-list"]')!.textContent).toBe(text);
+  });
+});
+
+describe('title bar', () => {
+  test.each([
+    [null, '未打开项目'],
+    ['/home/u/demo', 'demo'],
+    ['C:\\work\\proj', 'proj'],
+    ['/home/u/demo/', '未命名项目'],
+  ])('project %s is shown as %s', (path, name) => {
+    expect(projectDisplayName(path)).toBe(name);
+  });
+
+  const recent = (n: number) =>
+    Array.from({ length: n }, (_, i) => ({ name: `p${i}`, path: `/p${i}`, opened_at: '' }));
+  const openMenu = () => click(document.querySelector('[data-testid="project-button"]'));
+  const entries = () => [...document.querySelectorAll('[role="menuitem"]')].map((e) => e.textContent);
+
+  test('the project menu lists the first five other recent projects under a disabled header', () => {
+    useProjectStore.setState({ currentProjectPath: '/p0', recentProjects: recent(9) });
+    render(<TitleBar />);
+    openMenu();
+    expect(entries()).toEqual(['打开项目...', '返回欢迎页', '最近项目', 'p1/p1', 'p2/p2', 'p3/p3', 'p4/p4', 'p5/p5']);
+    expect(document.querySelector('[role="menuitem"][aria-disabled="true"]')!.textContent).toBe('最近项目');
+  });
+
+  test('with only the current project there is no recent part', () => {
+    useProjectStore.setState({ currentProjectPath: '/p0', recentProjects: recent(1) });
+    render(<TitleBar />);
+    openMenu();
+    expect(entries()).toEqual(['打开项目...', '返回欢迎页']);
+    expect(document.querySelectorAll('[role="menu"] hr')).toHaveLength(0);
   });
 });

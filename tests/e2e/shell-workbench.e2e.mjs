@@ -5,6 +5,15 @@ import { openWorkbench } from './lib/workbench.mjs';
 
 const box = (page, sel) => page.locator(sel).boundingBox();
 
+// Calls travel over the socket after the click returns: wait until the recorded list satisfies the check.
+async function eventually(check, what) {
+  for (let i = 0; i < 100; i++) {
+    if (check()) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`never happened: ${what}`);
+}
+
 test('window buttons send their host calls and the maximise label follows the resize event', async (t) => {
   const w = await openWorkbench(t);
   if (!w) return;
@@ -14,21 +23,33 @@ test('window buttons send their host calls and the maximise label follows the re
     await bar.getByRole('button', { name: '最小化' }).click();
     await bar.getByRole('button', { name: '最大化' }).click();
     await bar.getByRole('button', { name: '关闭' }).click();
-    const windowCalls = host.calls.map((c) => c.cmd).filter((c) => /minimize|toggle_maximize|close$/.test(c));
-    assert.deepEqual(windowCalls, ['plugin:window|minimize', 'plugin:window|toggle_maximize', 'plugin:window|close']);
+    const windowCalls = () => host.calls.map((c) => c.cmd).filter((c) => /minimize|toggle_maximize|close$/.test(c));
+    await eventually(() => windowCalls().length === 3, 'three window calls');
+    assert.deepEqual(windowCalls(), ['plugin:window|minimize', 'plugin:window|toggle_maximize', 'plugin:window|close']);
     host.handlers['plugin:window|is_maximized'] = () => true;
     host.emit('window-resized', { width: 1280, height: 800 });
     await bar.getByRole('button', { name: '还原' }).waitFor();
     host.handlers['plugin:window|is_maximized'] = () => false;
     host.emit('window-resized', { width: 1000, height: 700 });
     await bar.getByRole('button', { name: '最大化' }).waitFor();
+
+    // Only the strip itself drags the window; its buttons keep their clicks. A double click toggles maximised.
+    const count = (cmd) => host.calls.filter((c) => c.cmd === cmd).length;
+    const strip = await page.locator('[data-testid="drag-strip"]').boundingBox();
+    await page.mouse.click(strip.x + 20, strip.y + strip.height / 2);
+    await eventually(() => count('plugin:window|start_dragging') === 1, 'a drag from the strip');
+    await bar.getByRole('button', { name: '保存' }).click();
+    await page.mouse.dblclick(strip.x + 20, strip.y + strip.height / 2);
+    await eventually(() => count('plugin:window|toggle_maximize') === 2, 'a double click maximising');
+    // The save button's press started no drag: the only other one is the double click's first press.
+    assert.equal(count('plugin:window|start_dragging'), 2);
   } finally {
     await w.close();
   }
 });
 
 test('side and bottom panels resize by drag and keys within their limits, and keep their size', async (t) => {
-  const w = await openWorkbench(t);
+  const w = await openWorkbench(t, { project: false });
   if (!w) return;
   try {
     const { page } = w;
@@ -71,7 +92,7 @@ test('side and bottom panels resize by drag and keys within their limits, and ke
     assert.equal((await box(page, '[data-testid="bottom-panel"]')).height, 500);
 
     // Hidden panels give their room back; the strip entry shows the panel again.
-    await page.getByRole('button', { name: '项目' }).click();
+    await page.getByRole('button', { name: '项目', exact: true }).click();
     assert.equal(await page.locator('[data-testid="left-panel"]').count(), 0);
     await page.getByRole('button', { name: '折叠面板' }).click();
     await page.locator('[data-testid="bottom-bar"]').getByRole('button', { name: '输出' }).click();
@@ -82,7 +103,7 @@ test('side and bottom panels resize by drag and keys within their limits, and ke
 });
 
 test('a toast appears in each chosen corner and lands in the history', async (t) => {
-  const w = await openWorkbench(t, { viewport: { width: 1280, height: 800 } });
+  const w = await openWorkbench(t, { viewport: { width: 1280, height: 800 }, project: false });
   if (!w) return;
   try {
     const { page } = w;

@@ -9,7 +9,8 @@ const tree = [
   { id: 'README.md', label: 'README.md' },
 ];
 
-export async function openWorkbench(t, { viewport, layout, handlers = {} } = {}) {
+// With `project: false` the workbench is reached without any host, through the settings page's back button.
+export async function openWorkbench(t, { viewport, layout, handlers = {}, project = true } = {}) {
   const host = await startFakeHost({
     dist: DIST,
     handlers: {
@@ -23,6 +24,7 @@ export async function openWorkbench(t, { viewport, layout, handlers = {} } = {})
       'plugin:window|minimize': () => null,
       'plugin:window|toggle_maximize': () => null,
       'plugin:window|close': () => null,
+      'plugin:window|start_dragging': () => null,
       ...handlers,
     },
   });
@@ -37,6 +39,16 @@ export async function openWorkbench(t, { viewport, layout, handlers = {} } = {})
     await b.page.reload();
   }
   await waitForStart(b.page);
+  if (!project) {
+    const enter = async () => {
+      await b.page.getByRole('button', { name: '设置' }).click();
+      await b.page.getByRole('button', { name: '返回' }).click();
+      await b.page.waitForSelector('[data-testid="title-bar"]');
+      await b.page.waitForTimeout(450);
+    };
+    await enter();
+    return { ...b, host, close, enter };
+  }
   if (!host.connected()) {
     await close();
     t.skip('the page bridge has no browser-mode transport yet');
