@@ -1,0 +1,33 @@
+#include "util/context.h"
+
+#include "diag/messages.h"
+#include "util/file_searcher.h"
+#include "util/name_table.h"
+#include "util/options.h"
+#include "util/source_manager.h"
+
+namespace voxc {
+
+ContextPtr Context::create(std::shared_ptr<Options> options) {
+  ContextPtr context(new Context());
+  context->put<Options>(options ? std::move(options) : std::make_shared<Options>());
+  return context;
+}
+
+std::shared_ptr<Options> Options::instance(const ContextPtr& context) {
+  return Context::instance<Options>(context);
+}
+
+void setUpContext(const ContextPtr& context) {
+  auto options = Options::instance(context);
+  if (options->packageName.empty()) options->packageName = kDefaultPackageName;
+  options->compileSwitches[kSwitchDebug] = options->debug;
+  options->compileSwitches[kSwitchRelease] = !options->debug;
+  // Creation order matters: a component copies what it needs from the ones before it.
+  NameTable::instance(context);
+  Messages::instance(context);
+  SourceManager::instance(context);
+  FileSearcher::instance(context);
+}
+
+}  // namespace voxc
