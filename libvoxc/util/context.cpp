@@ -1,6 +1,7 @@
 #include "util/context.h"
 
 #include "diag/messages.h"
+#include "tree/tree_table.h"
 #include "util/file_searcher.h"
 #include "util/name_table.h"
 #include "util/options.h"
@@ -27,6 +28,8 @@ void setUpContext(const ContextPtr& context) {
   NameTable::instance(context);
   Messages::instance(context);
   SourceManager::instance(context);
+  TreeTable::instance(context);
+  CompilationUnitMerger::instance(context);
   FileSearcher::instance(context);
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// Parsers: source text into syntax trees. Bad input never throws; it becomes diagnostics and
+// erroneous trees, and a unit is always answered.
+#include <memory>
+
+#include "tree/tree.h"
+#include "util/context.h"
+#include "util/source.h"
+
+namespace voxc {
+
+class Parser {
+ public:
+  virtual ~Parser() = default;
+  virtual std::shared_ptr<CompilationUnitTree> parseCompilationUnit() = 0;
+  virtual StmtPtr parseStatement() = 0;
+  virtual ExprPtr parseExpression() = 0;
+  virtual ExprPtr parseType() = 0;
+  virtual std::shared_ptr<CodeStatementTree> parseCode() = 0;
+  // One entity of the layout format; answers null until that format is read here.
+  virtual TreePtr parseKVLEntity() = 0;
+};
+
+// How deep declarations, statements and expressions may nest (a chain of operators counts one level
+// per operator). Deeper input is reported, never parsed by unbounded recursion.
+inline constexpr int kMaxNesting = 500;
+
+class SourceParser final : public Parser {
+ public:
+  // `allowEmptyElements`: whether an array literal may hold empty elements (layout entities).
+  SourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
+  ~SourceParser() override;
+
+  std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
+  StmtPtr parseStatement() override;
+  ExprPtr parseExpression() override;
+  ExprPtr parseType() override;
+  std::shared_ptr<CodeStatementTree> parseCode() override;
+  TreePtr parseKVLEntity() override;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace voxc

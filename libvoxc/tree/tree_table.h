@@ -1,0 +1,61 @@
+#pragma once
+// The compilation units of every source of a context, and the index of classes by full name.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tree/tree.h"
+#include "util/component.h"
+#include "util/context.h"
+#include "util/source.h"
+
+namespace voxc {
+
+class TreeTable : public Component {
+ public:
+  static std::shared_ptr<TreeTable> instance(const ContextPtr& context);
+  std::string getName() const override { return "TreeTable"; }
+
+  struct UnitEntry {
+    SourcePtr source;
+    std::shared_ptr<CompilationUnitTree> unit;
+  };
+  struct ClassEntry {
+    std::string fullName;
+    std::shared_ptr<ClassTree> cls;
+    std::shared_ptr<CompilationUnitTree> unit;
+  };
+
+  // Replaces the unit of a source with an equal URI; new sources keep their insertion order.
+  void putUnit(const SourcePtr& source, std::shared_ptr<CompilationUnitTree> unit);
+  std::shared_ptr<CompilationUnitTree> unitOf(const Uri& uri) const;
+  const std::vector<UnitEntry>& units() const { return units_; }
+
+  void putClass(const std::string& fullName, std::shared_ptr<ClassTree> cls, std::shared_ptr<CompilationUnitTree> unit);
+  const ClassEntry* findClass(const std::string& fullName) const;
+  const std::vector<ClassEntry>& classes() const { return classes_; }
+
+  // Drops the source's unit and every class entry of that unit, with one log line each.
+  void removeTreesBySource(const SourcePtr& source);
+
+ private:
+  std::vector<UnitEntry> units_;
+  std::vector<ClassEntry> classes_;
+};
+
+// Gives the top-level variables, methods and events of a unit a class of their own, named after the
+// source file, inserted as the unit's first definition.
+class CompilationUnitMerger : public Component {
+ public:
+  explicit CompilationUnitMerger(const ContextPtr& context) : context_(context) {}
+  static std::shared_ptr<CompilationUnitMerger> instance(const ContextPtr& context);
+  std::string getName() const override { return "CompilationUnitMerger"; }
+
+  void merge(const std::shared_ptr<CompilationUnitTree>& unit);
+
+ private:
+  std::weak_ptr<Context> context_;
+};
+
+}  // namespace voxc
