@@ -249,6 +249,8 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
                          const std::function<int(int fd)>& fill) {
     struct stat old;
     const bool existed = ::stat(path.c_str(), &old) == 0;
+    // Devices, pipes and the like are written as they are; a rename would put a plain file in their place.
+    if (existed && !S_ISREG(old.st_mode)) return fill_in_place(path, fill);
     if (!mode && existed) mode = old.st_mode & 07777;
     // The rename would replace a file that its permission bits keep from being written.
     if (existed && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
@@ -263,7 +265,7 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
     }
     if (!fd) {
         const int err = errno;
-        if ((err == EACCES || err == EPERM) && existed && S_ISREG(old.st_mode)) return fill_in_place(path, fill);
+        if ((err == EACCES || err == EPERM) && existed) return fill_in_place(path, fill);
         return error(os_error_text(err));
     }
     const auto fail = [&](int err) {
@@ -271,6 +273,9 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
         ::unlink(temp.c_str());
         return Status(error(os_error_text(err)));
     };
+    // The new file keeps the old one's owner where the system allows it (it always does for the owner's group
+    // and for root); a refusal leaves the writer as the owner.
+    if (existed) (void)::fchown(fd.get(), old.st_uid, old.st_gid);
     if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
     if (int err = fill(fd.get())) return fail(err);
     // Flushed before the rename, so a crash never leaves an empty file in place of the old one.

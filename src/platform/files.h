@@ -44,8 +44,9 @@ Result<std::string> read_text_file_at(int dirfd, const char* name);
 
 // Replaces the file's content with `bytes` through a temporary file in the same folder and a rename, so a
 // failed or interrupted write leaves the old content in place. The file keeps its permission bits; a new file
-// gets 0666 less the umask. When the folder refuses new files but the file itself is writable, the file is
-// written in place instead. Links are not followed at `path`: callers pass the resolved path.
+// gets 0666 less the umask, and the old owner is kept where the system allows it. When the folder refuses new
+// files but the file itself is writable, or the path is not a regular file (a device, a pipe), it is written
+// in place instead. Links are not followed at `path`: callers pass the resolved path.
 Status replace_file_content(const std::string& path, std::string_view bytes);
 
 // The general form: `fill` writes the new content to the descriptor it is given and answers 0 or an errno.

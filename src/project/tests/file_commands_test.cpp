@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <functional>
 
 #include "file_commands.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace {
@@ -113,6 +115,26 @@ TEST(FileCommands, WriteGoesThroughLinksAndKeepsPermissionBits) {
     EXPECT_EQ(fs::status(d / "real.vx").permissions(), fs::perms(0640));
     // Nothing is left beside the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2);
+}
+
+TEST(FileCommands, WriteKeepsTheOwnerAndWhatKindOfFileItIs) {
+    TempDir d;
+    write_file(d / "theirs.vx", "old");
+    ASSERT_EQ(::chown((d / "theirs.vx").c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(write_file_content(d / "theirs.vx", "new").ok());
+    struct stat st;
+    ASSERT_EQ(::stat((d / "theirs.vx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+
+    // A pipe is written into, not replaced by a plain file.
+    ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+    vx::UniqueFd reader(::open((d / "pipe").c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(write_file_content(d / "pipe", "through").ok());
+    EXPECT_TRUE(fs::is_fifo(d / "pipe"));
+    char buf[16] = {};
+    EXPECT_EQ(::read(reader.get(), buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "through");
 }
 
 TEST(FileCommands, AWriteThatFailsHalfWayKeepsTheOldContent) {
