@@ -1,5 +1,6 @@
 // Commit details and patches as files, hunks and lines.
 #include "git_commands.h"
+#include "platform/text.h"
 #include "repo.h"
 
 namespace vx::git {
@@ -59,7 +60,8 @@ int collect_line(const git_diff_delta* delta, const git_diff_hunk* hunk, const g
     if (files.empty() || files.back().file_path != path) files.push_back(FileDiff{path, {}});
     FileDiff& file = files.back();
     if (hunk) {
-        const std::string header = trimmed(utf8_lossy(std::string_view(hunk->header, hunk->header_len)));
+        const std::string raw = utf8_lossy(std::string_view(hunk->header, hunk->header_len));
+        const std::string header(trim_white_space(raw));
         if (file.hunks.empty() || file.hunks.back().header != header) file.hunks.push_back(DiffHunk{header, {}});
     }
     switch (line->origin) {
@@ -126,7 +128,7 @@ Result<CommitDetail> git_commit_detail(std::string_view path, std::string_view c
     const git_signature* author = git_commit_author(commit->get());
     detail.author = utf8_or_empty(author ? author->name : nullptr);
     detail.email = utf8_or_empty(author ? author->email : nullptr);
-    detail.message = trimmed(utf8_or_empty(git_commit_message(commit->get())));
+    detail.message = std::string(trim_white_space(utf8_or_empty(git_commit_message(commit->get()))));
     detail.id = object_id_to_string(*git_commit_id(commit->get()));
     detail.short_id = detail.id.substr(0, 7);
     return detail;

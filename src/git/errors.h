@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"  // utf8_lossy, is_valid_utf8
 #include "result.h"
 
 namespace vx::git {
@@ -29,10 +30,6 @@ Error lib_error(std::string_view prefix, int code);
 
 // An error the service raises itself (class 0, code -1): its text is the message alone.
 inline LibError own_error(std::string message) { return LibError{std::move(message), 0, -1}; }
-
-// Bytes converted as UTF-8, every invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 
 namespace text {
 inline constexpr std::string_view kOpenRepo = "无法打开 Git 仓库";

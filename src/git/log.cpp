@@ -3,6 +3,7 @@
 
 #include "git_commands.h"
 #include "graph.h"
+#include "platform/text.h"
 #include "repo.h"
 
 namespace vx::git {
@@ -86,7 +87,7 @@ Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std
         CommitInfo info;
         info.id = object_id_to_string(id);
         info.short_id = info.id.substr(0, 7);
-        info.message = trimmed(utf8_or_empty(git_commit_message(commit.get())));
+        info.message = std::string(trim_white_space(utf8_or_empty(git_commit_message(commit.get()))));
         const git_signature* author = git_commit_author(commit.get());
         info.author = utf8_or_empty(author ? author->name : nullptr);
         info.email = utf8_or_empty(author ? author->email : nullptr);

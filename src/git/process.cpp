@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "platform/os_error.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 extern char** environ;
@@ -91,10 +92,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 }  // namespace
-
-std::string os_error_text(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
 
 Result<ProcessOutput> run_process(const ProcessSpec& spec) {
     Pipe out_pipe, err_pipe;

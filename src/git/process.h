@@ -26,7 +26,4 @@ struct ProcessSpec {
 // Fails only when the program cannot be started, with the system's error text.
 Result<ProcessOutput> run_process(const ProcessSpec& spec);
 
-// The system's text for an error number: its message, then " (os error N)".
-std::string os_error_text(int err);
-
 }  // namespace vx::git

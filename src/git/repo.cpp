@@ -100,29 +100,6 @@ Result<CommitPtr> lookup_commit(git_repository* repo, std::string_view commit_id
     return commit;
 }
 
-std::string trimmed(std::string_view text) {
-    // Unicode white space at both ends, as a message editor would strip it.
-    auto is_space_at = [&](std::size_t i, bool from_end, std::size_t& len) {
-        static constexpr std::string_view kSpaces[] = {
-            " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-            "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-            "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-            "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-        for (std::string_view sp : kSpaces) {
-            if (from_end ? (i >= sp.size() && text.substr(i - sp.size(), sp.size()) == sp)
-                         : text.substr(i, sp.size()) == sp) {
-                len = sp.size();
-                return true;
-            }
-        }
-        return false;
-    };
-    std::size_t begin = 0, end = text.size(), len = 0;
-    while (begin < end && is_space_at(begin, false, len)) begin += len;
-    while (end > begin && is_space_at(end, true, len)) end -= len;
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string utf8_or_empty(const char* text) {
     if (!text || !is_valid_utf8(text)) return {};
     return std::string(text);

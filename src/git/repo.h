@@ -39,7 +39,6 @@ std::optional<std::string> head_shorthand(git_repository* repo);
 Result<CommitPtr> lookup_commit(git_repository* repo, std::string_view commit_id);
 
 // The fields that commit listings share: trimmed message, author, e-mail (empty when not UTF-8).
-std::string trimmed(std::string_view text);
 std::string utf8_or_empty(const char* text);
 // The commit time as the machine's local time, "%Y-%m-%d %H:%M".
 std::string local_date_text(std::int64_t seconds);

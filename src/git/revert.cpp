@@ -1,5 +1,6 @@
 // Reverting a commit (with local work stashed around it) and resetting the branch.
 #include "git_commands.h"
+#include "platform/text.h"
 #include "repo.h"
 
 namespace vx::git {
@@ -24,7 +25,7 @@ Result<std::string> git_revert_commit(std::string_view path, std::string_view co
     {
         auto commit = lookup_commit(r, commit_id);
         if (!commit) return std::move(commit).take_error();
-        message = trimmed(utf8_or_empty(git_commit_message(commit->get())));
+        message = std::string(trim_white_space(utf8_or_empty(git_commit_message(commit->get()))));
     }
     SignaturePtr signature;
     if (int rc = git_signature_default(out(signature), r); rc < 0) return lib_error(rc);

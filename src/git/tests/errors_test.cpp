@@ -42,24 +42,10 @@ TEST(GitErrorText, LastErrorIsReadOnceThenCleared) {
     EXPECT_EQ(git_error_text(take_last_error(-1)), "an unknown git error occurred");
 }
 
-TEST(GitErrorText, InvalidUtf8BecomesReplacementCharacters) {
-    struct Case {
-        std::string in, out;
-    };
-    const std::string R = "\xEF\xBF\xBD";
-    const Case cases[] = {
-        {"plain 中文", "plain 中文"},
-        {"a\xFF" "b", "a" + R + "b"},
-        {"\xE4\xB8", R},                    // truncated sequence: one replacement
-        {"\xE4\xB8" "x", R + "x"},
-        {"\xC0\x80", R + R},                // overlong lead bytes are each invalid
-        {"\xED\xA0\x80", R + R + R},        // a surrogate is not UTF-8
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8_lossy(c.in), c.out);
-        EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
-    }
+TEST(GitErrorText, MessageBytesThatAreNotUtf8BecomeReplacementCharacters) {
+    ensure_library();
+    git_error_set_str(GIT_ERROR_OS, "bad \xFF name \xE4\xB8 end 中");
+    EXPECT_EQ(git_error_text(take_last_error(-1)), "bad \xEF\xBF\xBD name \xEF\xBF\xBD end 中; class=Os (2)");
 }
 
 TEST(IndexPath, RefusesPathsThatAreNotPlainRelative) {
