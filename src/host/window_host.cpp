@@ -267,6 +267,7 @@ private:
         gtk_window_set_title(GTK_WINDOW(dialog),
                              request.title.empty() ? options_.window.title.c_str() : request.title.c_str());
         gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         auto* answer = new std::function<void(bool)>(std::move(done));
         g_signal_connect_data(
             dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {

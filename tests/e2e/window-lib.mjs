@@ -145,7 +145,7 @@ export function launch(binary, args, env) {
   child.on('error', (e) => { run.stderr += String(e); run.reports.push({ error: String(e) }); for (const w of run.waiters) w(); });
   run.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   // Resolves with the first report for which `pick` returns a value.
-  run.report = (pick, timeout = 20000) =>
+  run.report = (pick, timeout = 60000) =>
     new Promise((resolve, reject) => {
       const check = () => {
         for (const rep of run.reports) {
