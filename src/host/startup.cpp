@@ -10,9 +10,9 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "event_sink.h"
+#include "task_executor.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -29,12 +29,6 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 }
 
 std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
-
-// Each task on a thread of its own; only the folder picker uses it, and a picker waits for the user.
-class ThreadExecutor final : public TaskExecutor {
-public:
-    void spawn(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
-};
 
 struct ContextJob {
     const AssetTable* assets;
@@ -139,7 +133,11 @@ int run_window(WindowRunOptions options) {
 
     window->show();
     gtk_main();
+    // The loop has ended: nothing reaches the page any more, and waiting pickers are answered before the
+    // executor joins its workers.
     events.set_deliver({});
+    window->shutdown();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     return 0;
 }
 

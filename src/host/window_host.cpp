@@ -1,6 +1,8 @@
 // The GTK window, its WebKitGTK view, the asset scheme, the bridge's host side and the navigation rules.
 #include "window_host.h"
 
+#include "event_sink.h"
+
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -10,6 +12,7 @@
 #include <future>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vx::host {
 
@@ -178,35 +181,25 @@ public:
 
     std::optional<std::string> pick_folder() override {
         if (g_main_context_is_owner(g_main_context_default())) return std::nullopt;  // would wait on itself
-        auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
-        auto future = answer->get_future();
-        auto* job = new std::shared_ptr<std::promise<std::optional<std::string>>>(answer);
-        g_main_context_invoke(
-            nullptr,
-            [](gpointer data) -> gboolean {
-                auto* job = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(data);
-                GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-                    nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-                g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response,
-                                                                       gpointer data) {
-                                     auto* job = static_cast<std::shared_ptr<
-                                         std::promise<std::optional<std::string>>>*>(data);
-                                     std::optional<std::string> chosen;
-                                     if (response == GTK_RESPONSE_ACCEPT) {
-                                         char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-                                         if (path) chosen = std::string(path);
-                                         g_free(path);
-                                     }
-                                     (*job)->set_value(std::move(chosen));
-                                     delete job;
-                                     g_object_unref(dialog);
-                                 }),
-                                 job);
-                gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-                return G_SOURCE_REMOVE;
-            },
-            job);
-        return future.get();
+        auto job = std::make_shared<PickJob>();
+        auto answer = job->answer.get_future();
+        std::weak_ptr<GtkMainWindow> weak = weak_from_this();
+        run_on_main(nullptr, [weak, job] {
+            auto self = weak.lock();
+            if (!self || !self->window_) return job->finish(std::nullopt);
+            self->show_picker(job);
+        });
+        return answer.get();
+    }
+
+    // Answers every picker still open as cancelled; after this no picker is shown. Main thread.
+    void shutdown() override {
+        shut_down_ = true;
+        for (auto& job : pickers_) {
+            if (job->chooser) gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(job->chooser));
+            job->finish(std::nullopt);
+        }
+        pickers_.clear();
     }
 
     // ---- host services ----
@@ -259,6 +252,46 @@ public:
     WebKitWebView* web_view() override { return view_; }
 
 private:
+    struct PickJob {
+        std::promise<std::optional<std::string>> answer;
+        GtkFileChooserNative* chooser = nullptr;
+        bool answered = false;
+        void finish(std::optional<std::string> path) {
+            if (answered) return;
+            answered = true;
+            answer.set_value(std::move(path));
+        }
+    };
+
+    // The system's folder chooser with its default options and no parent; answers through its signal.
+    void show_picker(const std::shared_ptr<PickJob>& job) {
+        if (shut_down_) return job->finish(std::nullopt);
+        job->chooser = gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                   nullptr, nullptr);
+        pickers_.push_back(job);
+        g_signal_connect(job->chooser, "response", G_CALLBACK(&GtkMainWindow::on_picker_response), this);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(job->chooser));
+    }
+
+    static void on_picker_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+        auto* self = static_cast<GtkMainWindow*>(data);
+        std::optional<std::string> chosen;
+        if (response == GTK_RESPONSE_ACCEPT) {
+            char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+            if (path) chosen = std::string(path);
+            g_free(path);
+        }
+        for (auto it = self->pickers_.begin(); it != self->pickers_.end(); ++it) {
+            if ((*it)->chooser != GTK_FILE_CHOOSER_NATIVE(dialog)) continue;
+            auto job = *it;
+            self->pickers_.erase(it);
+            job->chooser = nullptr;
+            job->finish(std::move(chosen));
+            break;
+        }
+        g_object_unref(dialog);
+    }
+
     static Status closed() { return vx::error("runtime error: the window is closed"); }
 
     void show_dialog(const DialogRequest& request, GtkButtonsType buttons, std::function<void(bool)> done) {
@@ -372,21 +405,15 @@ private:
             if (answered->exchange(true)) return;
             std::string envelope = r.ok ? "{\"ok\":true,\"value\":" + (r.json.empty() ? std::string("null") : r.json) + "}"
                                         : "{\"ok\":false,\"error\":" + (r.json.empty() ? quote_json("") : r.json) + "}";
-            auto* pending = new Pending{weak, reply, std::move(envelope)};
-            g_main_context_invoke(
-                nullptr,
-                [](gpointer data) -> gboolean {
-                    auto* pending = static_cast<Pending*>(data);
-                    if (auto self = pending->window.lock()) {
-                        JSCValue* value = jsc_value_new_string(self->reply_context_, pending->envelope.c_str());
-                        webkit_script_message_reply_return_value(pending->reply, value);
-                        g_object_unref(value);
-                    }
-                    webkit_script_message_reply_unref(pending->reply);
-                    delete pending;
-                    return G_SOURCE_REMOVE;
-                },
-                pending);
+            auto pending = std::make_shared<Pending>(Pending{weak, reply, std::move(envelope)});
+            run_on_main(nullptr, [pending] {
+                if (auto self = pending->window.lock()) {
+                    JSCValue* value = jsc_value_new_string(self->reply_context_, pending->envelope.c_str());
+                    webkit_script_message_reply_return_value(pending->reply, value);
+                    g_object_unref(value);
+                }
+                webkit_script_message_reply_unref(pending->reply);
+            });
         };
         if (!router_) {
             call.reply(CommandReply{false, quote_json("Command " + call.name + " not found")});
@@ -510,6 +537,8 @@ private:
     gint press_x_ = 0, press_y_ = 0;
     guint32 press_time_ = 0;
     int last_width_ = -1, last_height_ = -1;
+    std::vector<std::shared_ptr<PickJob>> pickers_;
+    bool shut_down_ = false;
     GdkWindowState state_ = GdkWindowState(0);
 };
 

@@ -61,6 +61,9 @@ public:
     // Main thread only: hands one event to the page's listeners, as data.
     virtual void deliver_event(const std::string& name, const std::string& payload_json) = 0;
 
+    // After the event loop ended: answers the folder pickers still waiting, as cancelled.
+    virtual void shutdown() = 0;
+
     virtual WebKitWebView* web_view() = 0;
 };
 

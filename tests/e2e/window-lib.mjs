@@ -95,6 +95,7 @@ export function makeHome(display) {
     // No session bus: nothing may start one behind the test's back.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(root, 'no-bus')}`,
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+    GSETTINGS_BACKEND: 'memory',
   };
   return {
     root,

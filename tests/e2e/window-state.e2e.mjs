@@ -99,3 +99,38 @@ test('local storage and IndexedDB written in one launch are read in the next', a
   assert.deepEqual(await second.report((r) => r.before), { local: 'local-1', idb: 'idb-value' });
   assert.deepEqual(await second.exited, { code: 0, signal: null });
 });
+
+test('the folder picker answers when it closes, and other calls are served while it is open', async () => {
+  const run = launchHarness(home, makeDist(home.root, String.raw`
+    await wait(300);
+    const picked = bridge.invoke('pick_folder');
+    await r({ during: await bridge.invoke('greet', { name: 'meanwhile' }) });
+    await r({ cancelled: await picked });
+    await bridge.invoke('plugin:window|close');
+  `));
+  // The chooser has no title of its own, so it carries the program's name.
+  const pickers = () => {
+    try {
+      return x(display, 'xdotool', ['search', '--onlyvisible', '--name', '^vexorin-window-harness$']).split('\n').filter(Boolean);
+    } catch {
+      return [];
+    }
+  };
+  assert.match(await run.report((r) => r.during), /^Hello, meanwhile!/);
+  assert.ok(await waitFor(() => pickers().length === 1, 30000), 'the picker is shown');
+  x(display, 'xdotool', ['windowactivate', '--sync', pickers()[0]]);
+  x(display, 'xdotool', ['key', 'Escape']);
+  assert.equal(await run.report((r) => ('cancelled' in r ? r.cancelled : undefined)), null);
+  assert.deepEqual(await run.exited, { code: 0, signal: null });
+});
+
+test('closing the window while the picker is open still exits 0', async () => {
+  const run = launchHarness(home, makeDist(home.root, String.raw`
+    await wait(300);
+    bridge.invoke('pick_folder');
+    await wait(1500);
+    await bridge.invoke('plugin:window|close');
+  `));
+  const exit = await Promise.race([run.exited, sleep(60000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+});
