@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser_mode.h"
+#include "startup.h"
 
 namespace {
 
@@ -43,6 +44,5 @@ int main(int argc, char** argv) {
         }
     }
     if (serve) return vx::host::run_browser_mode(port);
-    std::fprintf(stderr, "vexorin-ide: the window is not built yet; run with --serve for browser mode\n");
-    return 101;
+    return vx::host::run_window();
 }

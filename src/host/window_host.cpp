@@ -95,7 +95,6 @@ public:
             nullptr);
         context_ = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
-        webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
         std::string scheme(kAppScheme);
