@@ -95,10 +95,10 @@ Status git_delete_branch(std::string_view path, std::string_view branch_name) {
 Status git_checkout_branch(std::string_view path, std::string_view branch_name) {
     auto repo = open_repo(path);
     if (!repo) return std::move(repo).take_error();
-    const std::string spec(branch_name);
+    const std::string revision(branch_name);
     ObjectPtr target;
     ReferencePtr ref;
-    if (int rc = git_revparse_ext(out(target), out(ref), repo->get(), spec.c_str()); rc < 0)
+    if (int rc = git_revparse_ext(out(target), out(ref), repo->get(), revision.c_str()); rc < 0)
         return lib_error(text::branch_not_found(branch_name), rc);
     git_checkout_options options;
     git_checkout_options_init(&options, GIT_CHECKOUT_OPTIONS_VERSION);

@@ -93,7 +93,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-Result<ProcessOutput> run_process(const ProcessSpec& spec) {
+Result<ProcessOutput> run_process(const ProcessRequest& request) {
     Pipe out_pipe, err_pipe;
     if (int e = make_pipe(out_pipe)) return error(os_error_text(e));
     if (int e = make_pipe(err_pipe)) return error(os_error_text(e));
@@ -102,13 +102,13 @@ Result<ProcessOutput> run_process(const ProcessSpec& spec) {
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), out_pipe.write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), err_pipe.write.get(), STDERR_FILENO);
-    if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), spec.cwd.c_str());
+    if (!request.cwd.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), request.cwd.c_str());
     SpawnAttr attr;
     // A new session has no controlling terminal, so nothing the program starts can prompt on one.
     posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSID);
 
-    std::vector<std::string> args = spec.argv;
-    std::vector<std::string> env = environment_with(spec.env);
+    std::vector<std::string> args = request.argv;
+    std::vector<std::string> env = environment_with(request.env);
     auto argv = pointers(args);
     auto envp = pointers(env);
     pid_t pid = -1;

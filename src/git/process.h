@@ -15,7 +15,7 @@ struct ProcessOutput {
     std::string err;
 };
 
-struct ProcessSpec {
+struct ProcessRequest {
     std::vector<std::string> argv;  // argv[0] is looked up on PATH
     std::string cwd;
     std::vector<std::pair<std::string, std::string>> env;  // set on top of this process's environment
@@ -24,6 +24,6 @@ struct ProcessSpec {
 // Starts the program without a controlling terminal and with standard input at /dev/null, reads both
 // streams together until they close (so neither can fill up and block the program) and waits for it.
 // Fails only when the program cannot be started, with the system's error text.
-Result<ProcessOutput> run_process(const ProcessSpec& spec);
+Result<ProcessOutput> run_process(const ProcessRequest& request);
 
 }  // namespace vx::git

@@ -54,8 +54,8 @@ Status git_unstage(std::string_view path, std::string_view file_path) {
     if (!commit) return std::move(commit).take_error();
     auto paths = path_list({file_path});
     if (!paths) return std::move(paths).take_error();
-    StrArray spec(std::move(paths.value()));
-    if (int rc = git_reset_default(repo->get(), reinterpret_cast<git_object*>(commit->get()), spec.get()); rc < 0)
+    StrArray pathspec(std::move(paths.value()));
+    if (int rc = git_reset_default(repo->get(), reinterpret_cast<git_object*>(commit->get()), pathspec.get()); rc < 0)
         return lib_error(rc);
     return {};
 }

@@ -85,24 +85,24 @@ std::variant<std::uint64_t, ArgFailure> unsigned_in_range(const json& v, ArgKind
     return type_error(v, kind);
 }
 
-std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view command, const ArgSpec& spec,
+std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view command, const ArgSpec& arg,
                                                             const std::variant<std::string, BytesPayload>& raw,
                                                             const json* payload) {
     if (std::holds_alternative<BytesPayload>(raw)) {
-        return ArgFailure{"command " + std::string(command) + " expected a value for key " + std::string(spec.key) +
+        return ArgFailure{"command " + std::string(command) + " expected a value for key " + std::string(arg.key) +
                           " but the IPC call used a bytes payload"};
     }
     const json* member = nullptr;
     if (payload && payload->is_object()) {
-        auto it = payload->find(spec.key);
+        auto it = payload->find(arg.key);
         if (it != payload->end()) member = &*it;
     }
-    const bool optional = spec.kind == ArgKind::OptionalText || spec.kind == ArgKind::OptionalU32 ||
-                          spec.kind == ArgKind::OptionalCount || spec.kind == ArgKind::OptionalBool;
+    const bool optional = arg.kind == ArgKind::OptionalText || arg.kind == ArgKind::OptionalU32 ||
+                          arg.kind == ArgKind::OptionalCount || arg.kind == ArgKind::OptionalBool;
     if (!member || (optional && member->is_null())) {
         if (!optional)
-            return ArgFailure{"command " + std::string(command) + " missing required key " + std::string(spec.key)};
-        switch (spec.kind) {
+            return ArgFailure{"command " + std::string(command) + " missing required key " + std::string(arg.key)};
+        switch (arg.kind) {
             case ArgKind::OptionalText: return CallArgs::Value{std::optional<std::string>{}};
             case ArgKind::OptionalU32: return CallArgs::Value{std::optional<std::uint32_t>{}};
             case ArgKind::OptionalCount: return CallArgs::Value{std::optional<std::uint64_t>{}};
@@ -110,32 +110,32 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
         }
     }
     const json& v = *member;
-    switch (spec.kind) {
+    switch (arg.kind) {
         case ArgKind::Text:
         case ArgKind::BorrowedText:
-            if (!v.is_string()) return type_error(v, spec.kind);
+            if (!v.is_string()) return type_error(v, arg.kind);
             return CallArgs::Value{v.get<std::string>()};
         case ArgKind::OptionalText:
-            if (!v.is_string()) return type_error(v, spec.kind);
+            if (!v.is_string()) return type_error(v, arg.kind);
             return CallArgs::Value{std::optional<std::string>{v.get<std::string>()}};
         case ArgKind::F64:
-            if (!v.is_number()) return type_error(v, spec.kind);
+            if (!v.is_number()) return type_error(v, arg.kind);
             return CallArgs::Value{v.get<double>()};
         case ArgKind::OptionalBool:
-            if (!v.is_boolean()) return type_error(v, spec.kind);
+            if (!v.is_boolean()) return type_error(v, arg.kind);
             return CallArgs::Value{std::optional<bool>{v.get<bool>()}};
         case ArgKind::U16: {
-            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint16_t>::max());
+            auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint16_t>::max());
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
             return CallArgs::Value{static_cast<std::uint16_t>(std::get<std::uint64_t>(r))};
         }
         case ArgKind::OptionalU32: {
-            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint32_t>::max());
+            auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint32_t>::max());
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
             return CallArgs::Value{std::optional<std::uint32_t>{static_cast<std::uint32_t>(std::get<std::uint64_t>(r))}};
         }
         case ArgKind::OptionalCount: {
-            auto r = unsigned_in_range(v, spec.kind, std::numeric_limits<std::uint64_t>::max());
+            auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint64_t>::max());
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
             return CallArgs::Value{std::optional<std::uint64_t>{std::get<std::uint64_t>(r)}};
         }
@@ -153,8 +153,8 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
     }
     std::vector<CallArgs::Value> values;
     values.reserve(row.args.size());
-    for (const ArgSpec& spec : row.args) {
-        switch (spec.kind) {
+    for (const ArgSpec& arg : row.args) {
+        switch (arg.kind) {
             case ArgKind::CallingWindow:
                 if (!call.window) {
                     call.reply(reply_error("the calling webview is not the main webview of a window"));
@@ -166,9 +166,9 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
             case ArgKind::TerminalRegistry: values.emplace_back(); continue;
             default: break;
         }
-        auto decoded = decode_payload_arg(row.name, spec, call.payload, parsed ? &payload : nullptr);
+        auto decoded = decode_payload_arg(row.name, arg, call.payload, parsed ? &payload : nullptr);
         if (auto* failure = std::get_if<ArgFailure>(&decoded)) {
-            call.reply(reply_error(argument_error_text(row.name, spec.key, failure->cause)));
+            call.reply(reply_error(argument_error_text(row.name, arg.key, failure->cause)));
             return;
         }
         values.push_back(std::move(std::get<CallArgs::Value>(decoded)));

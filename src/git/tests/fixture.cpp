@@ -58,9 +58,9 @@ void isolate_git() {
 
 std::string git(const fs::path& dir, const std::vector<std::string>& args) {
     isolate_git();
-    ProcessSpec spec{{"git"}, dir.string(), git_env()};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    auto r = run_process(spec);
+    ProcessRequest request{{"git"}, dir.string(), git_env()};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    auto r = run_process(request);
     if (!r) {
         ADD_FAILURE() << "git could not start: " << r.error();
         return {};
@@ -78,18 +78,18 @@ std::string git_dated(const fs::path& dir, const std::vector<std::string>& args,
     auto env = git_env();
     env.push_back({"GIT_AUTHOR_DATE", date});
     env.push_back({"GIT_COMMITTER_DATE", date});
-    ProcessSpec spec{{"git"}, dir.string(), env};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    auto r = run_process(spec);
+    ProcessRequest request{{"git"}, dir.string(), env};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    auto r = run_process(request);
     if (!r || r->exit_code != 0) ADD_FAILURE() << "git failed: " << (r ? r->err : r.error());
     return r ? r->out : std::string();
 }
 
 int git_rc(const fs::path& dir, const std::vector<std::string>& args) {
     isolate_git();
-    ProcessSpec spec{{"git"}, dir.string(), git_env()};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    auto r = run_process(spec);
+    ProcessRequest request{{"git"}, dir.string(), git_env()};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    auto r = run_process(request);
     return r ? r->exit_code : -1;
 }
 
