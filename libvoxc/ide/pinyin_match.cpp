@@ -1,6 +1,7 @@
 #include "ide/pinyin_match.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -17,7 +18,11 @@ std::u32string decodeUtf8(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int length = lead < 0x80             ? 1
+                 : (lead & 0xE0) == 0xC0 ? 2
+                 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4
+                                         : 0;
     char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
     bool ok = length > 0 && i + length <= text.size();
     for (int k = 1; ok && k < length; ++k) {
@@ -66,7 +71,10 @@ PinyinFormGraph::PinyinFormGraph(const std::vector<std::vector<std::u32string>>&
   end_ = boundaries - 1;
   std::vector<std::vector<Edge>> out(boundaries);
   for (uint32_t i = 0; i < alternatives.size(); ++i) {
+    size_t fewest = SIZE_MAX, most = 0;
     for (const std::u32string& spelling : alternatives[i]) {
+      fewest = std::min(fewest, spelling.size());
+      most = std::max(most, spelling.size());
       uint32_t from = i;
       for (size_t k = 0; k < spelling.size(); ++k) {
         uint32_t to = i + 1;
@@ -78,6 +86,8 @@ PinyinFormGraph::PinyinFormGraph(const std::vector<std::vector<std::u32string>>&
         from = to;
       }
     }
+    shortest_ += alternatives[i].empty() ? 0 : fewest;
+    longest_ += most;
   }
   firstEdge_.reserve(out.size() + 1);
   for (const auto& edges : out) {
@@ -89,6 +99,7 @@ PinyinFormGraph::PinyinFormGraph(const std::vector<std::vector<std::u32string>>&
 
 bool PinyinFormGraph::containsFormOf(const PinyinFormGraph& pattern) const {
   if (pattern.end() == 0) return true;
+  if (pattern.shortest() > longest_) return false;
   const uint32_t width = pattern.nodeCount();
   // A state pairs a node of this graph with a node of the pattern, both reached by the same letters;
   // the pattern may start at any node of this graph, since every node lies on some form.

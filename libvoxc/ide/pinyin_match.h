@@ -32,6 +32,9 @@ class PinyinFormGraph {
 
   uint32_t nodeCount() const { return uint32_t(firstEdge_.size() - 1); }
   uint32_t end() const { return end_; }
+  // Letters of the shortest and of the longest form.
+  size_t shortest() const { return shortest_; }
+  size_t longest() const { return longest_; }
   const Edge* edgesBegin(uint32_t node) const { return edges_.data() + firstEdge_[node]; }
   const Edge* edgesEnd(uint32_t node) const { return edges_.data() + firstEdge_[node + 1]; }
 
@@ -42,6 +45,7 @@ class PinyinFormGraph {
   std::vector<uint32_t> firstEdge_;
   std::vector<Edge> edges_;
   uint32_t end_ = 0;
+  size_t shortest_ = 0, longest_ = 0;
 };
 
 struct PinyinForms {
