@@ -1,6 +1,15 @@
-// The open project, its recent-project list, the open files and the editor's pending cursor request.
+// The open project: the recent-project list, the project folder and its tree, the open tabs with the text of
+// each open file, diff tabs, the editor's pending cursor request and the file tree's clipboard.
+//
+// Every change sets new objects, so subscribers see it. No action rejects: a native error is written to the
+// console with an English prefix and the action ends with its neutral result. Actions that wait for the native
+// side apply their answer to the state as it is when the answer arrives.
 import { create } from 'zustand';
+import { useLayoutStore } from '../shell/layoutStore';
 import { hasHost, invoke } from '../shell/host';
+import { sourceNotifications } from './neighbours';
+import { absolutePath, baseName, copyName, diffTabId, isAtOrBelow, isDiffTab, isStdlibPath, joinRelative, parentOf, tabIdFor } from './paths';
+import { closeTab, renameKeys, renameTabs } from './tabs';
 
 export interface RecentProject {
   name: string;
@@ -14,9 +23,9 @@ export interface FileNode {
   children?: FileNode[];
 }
 
-export interface OpenFile {
-  path: string;
-  content: string;
+export interface DiffTab {
+  filePath: string;
+  staged: boolean;
 }
 
 export interface GotoRequest {
@@ -24,120 +33,425 @@ export interface GotoRequest {
   col: number;
 }
 
+export interface TreeClipboard {
+  path: string;
+  mode: 'copy' | 'cut';
+}
+
 export interface ProjectState {
-  currentProjectPath: string | null;
-  activeTab: string | null;
   recentProjects: RecentProject[];
-  pendingGoto: GotoRequest | null;
+  currentProjectPath: string | null;
   fileTree: FileNode[];
-  openFiles: OpenFile[];
-  tabs: string[];
+  fileTreeLoading: boolean;
+  openFiles: ReadonlyMap<string, string>;
+  openTabs: string[];
+  activeTab: string | null;
+  diffTabs: ReadonlyMap<string, DiffTab>;
+  pendingGoto: GotoRequest | null;
+  clipboard: TreeClipboard | null;
+
   fetchRecentProjects(): Promise<void>;
   openFolder(): Promise<string | null>;
   addRecentProject(path: string): Promise<void>;
+  removeRecentProject(path: string): Promise<void>;
+  clearRecentProjects(): Promise<void>;
   setCurrentProjectPath(path: string | null): void;
   loadFileTree(path: string): Promise<void>;
-  closeAllFiles(): void;
-  getFileContent(path: string): string | null;
+  refreshFileTree(): Promise<void>;
   openFile(path: string): Promise<void>;
-  setPendingGoto(request: GotoRequest | null): void;
+  openDiffTab(filePath: string, staged: boolean): void;
+  closeFile(id: string): void;
+  closeOtherFiles(id: string): void;
+  closeAllFiles(): void;
+  closeFilesToRight(id: string): void;
+  setActiveTab(id: string | null): void;
+  saveFile(path: string, text: string): Promise<void>;
+  getFileContent(id: string): string | undefined;
+  updateFileContent(id: string, text: string): void;
+  reloadOpenFiles(): Promise<void>;
+  reloadFile(path: string): Promise<void>;
+  createFile(path: string): Promise<boolean>;
+  createDirectory(path: string): Promise<boolean>;
+  deletePath(path: string): Promise<boolean>;
+  renamePath(oldPath: string, newPath: string): Promise<boolean>;
+  copyToClipboard(path: string): void;
+  cutToClipboard(path: string): void;
+  pasteFromClipboard(target: string): Promise<boolean>;
+  setPendingGoto(goto: GotoRequest | null): void;
 }
 
-// The project-relative form of a path: "\" becomes "/", and an absolute path inside the project loses its prefix.
-export function projectRelative(projectPath: string, path: string): string {
-  const normal = path.replace(/\\/g, '/');
-  const root = projectPath.replace(/\\/g, '/').replace(/\/+$/, '');
-  if (normal.startsWith(root + '/')) return normal.slice(root.length + 1);
-  return normal;
+const isVx = (path: string) => path.endsWith('.vx');
+
+// The native side's answer to an existing target of create_file / create_directory.
+const FILE_EXISTS = '文件已存在';
+const FOLDER_EXISTS = '目录已存在';
+// Copies beside an existing entry are numbered up to this; a folder with more is refused.
+const MAX_COPY_NAMES = 100;
+
+function findNode(nodes: FileNode[], id: string): FileNode | undefined {
+  for (const n of nodes) {
+    if (n.id === id) return n;
+    if (n.children && id.startsWith(`${n.id}/`)) return findNode(n.children, id);
+  }
+  return undefined;
 }
 
-export const useProjectStore = create<ProjectState>()((set, get) => ({
-  currentProjectPath: null,
-  activeTab: null,
-  recentProjects: [],
-  pendingGoto: null,
-  fileTree: [],
-  openFiles: [],
-  tabs: [],
+function without<V>(map: ReadonlyMap<string, V>, drop: (key: string) => boolean): Map<string, V> {
+  return new Map([...map].filter(([k]) => !drop(k)));
+}
 
-  async fetchRecentProjects() {
-    if (!hasHost()) return;
-    try {
-      const list = await invoke<RecentProject[]>('get_recent_projects');
-      set({ recentProjects: Array.isArray(list) ? list : [] });
-    } catch (e) {
-      console.error('Failed to fetch recent projects:', e);
-    }
-  },
-
-  async openFolder() {
-    try {
-      const path = await invoke<string | null>('pick_folder');
-      return typeof path === 'string' ? path : null;
-    } catch (e) {
-      console.error('Failed to pick folder:', e);
-      return null;
-    }
-  },
-
-  async addRecentProject(path) {
-    try {
-      const list = await invoke<RecentProject[]>('add_recent_project', { path });
-      if (Array.isArray(list)) set({ recentProjects: list });
-    } catch (e) {
-      console.error('Failed to add recent project:', e);
-    }
-  },
-
-  setCurrentProjectPath(path) {
-    set({ currentProjectPath: path });
-  },
-
-  async loadFileTree(path) {
-    try {
-      const tree = await invoke<FileNode[]>('read_directory', { path });
-      set({ fileTree: Array.isArray(tree) ? tree : [] });
-    } catch (e) {
-      console.error('Failed to load file tree:', e);
-      set({ fileTree: [] });
-    }
-  },
-
-  closeAllFiles() {
-    set({ openFiles: [], tabs: [], activeTab: null, pendingGoto: null });
-  },
-
-  getFileContent(path) {
-    return get().openFiles.find((f) => f.path === path)?.content ?? null;
-  },
-
-  async openFile(path) {
-    const project = get().currentProjectPath;
-    if (!project) return;
-    const relative = projectRelative(project, path);
-    if (get().tabs.includes(relative)) {
-      set({ activeTab: relative });
+export const useProjectStore = create<ProjectState>()((set, get) => {
+  // Places a copy of `src` (absolute) at `dest` (relative) without ever replacing an existing entry: the target
+  // is first created empty, which fails when something is there already, and then the next copy name is tried.
+  // So a file pasted into its own folder gets a copy under a new name instead of being copied onto itself.
+  async function copyWithoutReplacing(project: string, src: string, dest: string, folder: boolean): Promise<void> {
+    const parent = parentOf(dest);
+    const name = baseName(dest);
+    for (let n = 0; n <= MAX_COPY_NAMES; n++) {
+      const candidate = absolutePath(project, joinRelative(parent, n === 0 ? name : copyName(name, n)));
+      try {
+        await invoke(folder ? 'create_directory' : 'create_file', { path: candidate });
+      } catch (e) {
+        if (e === (folder ? FOLDER_EXISTS : FILE_EXISTS)) continue;
+        throw e;
+      }
+      try {
+        await invoke('copy_path', { src, dest: candidate });
+      } catch (e) {
+        // The empty placeholder is ours; a refused copy leaves nothing behind.
+        await invoke('delete_path', { path: candidate }).catch(() => {});
+        throw e;
+      }
       return;
     }
-    let content: string;
-    try {
-      content = await invoke<string>('read_file_content', { path: `${project}/${relative}` });
-    } catch {
+    throw `${MAX_COPY_NAMES} copies of ${name} exist already`;
+  }
+
+  return {
+    recentProjects: [],
+    currentProjectPath: null,
+    fileTree: [],
+    fileTreeLoading: false,
+    openFiles: new Map(),
+    openTabs: [],
+    activeTab: null,
+    diffTabs: new Map(),
+    pendingGoto: null,
+    clipboard: null,
+
+    async fetchRecentProjects() {
+      if (!hasHost()) return;
       try {
-        content = await invoke<string>('read_file_content', { path });
+        const list = await invoke<RecentProject[]>('get_recent_projects');
+        set({ recentProjects: Array.isArray(list) ? list : [] });
       } catch (e) {
-        console.error('Failed to open file:', e);
+        console.error('Failed to fetch recent projects:', e);
+      }
+    },
+
+    async openFolder() {
+      if (!hasHost()) return null;
+      try {
+        const path = await invoke<string | null>('pick_folder');
+        return typeof path === 'string' ? path : null;
+      } catch (e) {
+        console.error('Failed to pick folder:', e);
+        return null;
+      }
+    },
+
+    async addRecentProject(path) {
+      if (!hasHost()) return;
+      try {
+        const list = await invoke<RecentProject[]>('add_recent_project', { path });
+        if (Array.isArray(list)) set({ recentProjects: list });
+      } catch (e) {
+        console.error('Failed to add recent project:', e);
+      }
+    },
+
+    async removeRecentProject(path) {
+      if (!hasHost()) return;
+      try {
+        const list = await invoke<RecentProject[]>('remove_recent_project', { path });
+        if (Array.isArray(list)) set({ recentProjects: list });
+      } catch (e) {
+        console.error('Failed to remove recent project:', e);
+      }
+    },
+
+    async clearRecentProjects() {
+      if (!hasHost()) return;
+      try {
+        await invoke('clear_recent_projects');
+        set({ recentProjects: [] });
+      } catch (e) {
+        console.error('Failed to clear recent projects:', e);
+      }
+    },
+
+    setCurrentProjectPath(currentProjectPath) {
+      set({ currentProjectPath });
+    },
+
+    async loadFileTree(path) {
+      if (!hasHost()) return;
+      set({ fileTreeLoading: true });
+      try {
+        const tree = await invoke<FileNode[]>('read_directory', { path });
+        set({ fileTree: Array.isArray(tree) ? tree : [], fileTreeLoading: false });
+      } catch (e) {
+        console.error('Failed to load file tree:', e);
+        set({ fileTree: [], fileTreeLoading: false });
+      }
+    },
+
+    async refreshFileTree() {
+      const project = get().currentProjectPath;
+      if (project !== null) await get().loadFileTree(project);
+    },
+
+    async openFile(path) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return;
+      const id = tabIdFor(project, path);
+      // An open tab is only shown again. (The check is on the tabs, not on the stored texts: a text stored for a
+      // tab that is no longer open must not keep the file from opening.)
+      if (get().openTabs.includes(id)) {
+        set({ activeTab: id });
         return;
       }
-    }
-    set((s) => ({
-      openFiles: [...s.openFiles.filter((f) => f.path !== relative), { path: relative, content }],
-      tabs: s.tabs.includes(relative) ? s.tabs : [...s.tabs, relative],
-      activeTab: relative,
-    }));
-  },
+      const tried = absolutePath(project, id);
+      let text: string;
+      try {
+        text = await invoke<string>('read_file_content', { path: tried });
+      } catch (first) {
+        const own = path.replace(/\\/g, '/');
+        if (own === tried) {
+          console.error('Failed to open file:', first);
+          return;
+        }
+        try {
+          text = await invoke<string>('read_file_content', { path: own });
+        } catch {
+          console.error('Failed to open file:', first);
+          return;
+        }
+      }
+      set((s) => ({
+        openFiles: new Map(s.openFiles).set(id, text),
+        openTabs: s.openTabs.includes(id) ? s.openTabs : [...s.openTabs, id],
+        activeTab: id,
+      }));
+    },
 
-  setPendingGoto(pendingGoto) {
-    set({ pendingGoto });
-  },
-}));
+    openDiffTab(filePath, staged) {
+      const id = diffTabId(filePath, staged);
+      if (get().openTabs.includes(id)) {
+        set({ activeTab: id });
+        return;
+      }
+      set((s) => ({
+        diffTabs: new Map(s.diffTabs).set(id, { filePath, staged }),
+        openTabs: [...s.openTabs, id],
+        activeTab: id,
+      }));
+    },
+
+    closeFile(id) {
+      set((s) => ({
+        ...closeTab(s, id),
+        openFiles: without(s.openFiles, (k) => k === id),
+        diffTabs: without(s.diffTabs, (k) => k === id),
+      }));
+    },
+
+    closeOtherFiles(id) {
+      set((s) => {
+        const text = s.openFiles.get(id);
+        if (text === undefined) return { openFiles: new Map(), openTabs: [], activeTab: null };
+        return { openFiles: new Map([[id, text]]), openTabs: [id], activeTab: id };
+      });
+    },
+
+    closeAllFiles() {
+      set({ openFiles: new Map(), openTabs: [], diffTabs: new Map(), activeTab: null, pendingGoto: null, clipboard: null });
+    },
+
+    closeFilesToRight(id) {
+      set((s) => {
+        const at = s.openTabs.indexOf(id);
+        if (at < 0) return s;
+        const kept = s.openTabs.slice(0, at + 1);
+        return {
+          openTabs: kept,
+          openFiles: without(s.openFiles, (k) => !kept.includes(k)),
+          activeTab: s.activeTab !== null && kept.includes(s.activeTab) ? s.activeTab : id,
+        };
+      });
+    },
+
+    setActiveTab(activeTab) {
+      set({ activeTab });
+    },
+
+    async saveFile(path, text) {
+      if (isStdlibPath(path) && useLayoutStore.getState().editorSettings.stdlibProtection) return;
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return;
+      try {
+        await invoke('write_file_content', { path: absolutePath(project, path), content: text });
+      } catch (e) {
+        console.error('Failed to save file:', e);
+        return;
+      }
+      // Only a file that is still open keeps its saved text; a tab closed meanwhile leaves no entry behind.
+      set((s) => (s.openFiles.has(path) || s.openTabs.includes(path) ? { openFiles: new Map(s.openFiles).set(path, text) } : s));
+    },
+
+    getFileContent(id) {
+      return get().openFiles.get(id);
+    },
+
+    updateFileContent(id, text) {
+      set((s) => ({ openFiles: new Map(s.openFiles).set(id, text) }));
+    },
+
+    async reloadOpenFiles() {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return;
+      const changed = new Map<string, string>();
+      const gone = new Set<string>();
+      for (const [id, stored] of get().openFiles) {
+        if (isDiffTab(id)) continue;
+        try {
+          const text = await invoke<string>('read_file_content', { path: absolutePath(project, id) });
+          if (text !== stored) changed.set(id, text);
+        } catch {
+          gone.add(id);
+        }
+      }
+      if (changed.size === 0 && gone.size === 0) return;
+      set((s) => {
+        const openFiles = without(s.openFiles, (k) => gone.has(k));
+        for (const [id, text] of changed) if (openFiles.has(id)) openFiles.set(id, text);
+        const openTabs = s.openTabs.filter((t) => isDiffTab(t) || openFiles.has(t));
+        const activeTab = s.activeTab !== null && openTabs.includes(s.activeTab) ? s.activeTab : (openTabs[openTabs.length - 1] ?? null);
+        return { openFiles, openTabs, activeTab };
+      });
+    },
+
+    async reloadFile(path) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null || !get().openFiles.has(path)) return;
+      try {
+        const text = await invoke<string>('read_file_content', { path: absolutePath(project, path) });
+        set((s) => (s.openFiles.has(path) && s.openFiles.get(path) !== text ? { openFiles: new Map(s.openFiles).set(path, text) } : s));
+      } catch {
+        // A file that cannot be read again keeps its last text.
+      }
+    },
+
+    async createFile(path) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return false;
+      try {
+        await invoke('create_file', { path: absolutePath(project, path) });
+      } catch (e) {
+        console.error('Failed to create file:', e);
+        return false;
+      }
+      if (isVx(path)) sourceNotifications.didCreateSource(path, '');
+      await get().refreshFileTree();
+      return true;
+    },
+
+    async createDirectory(path) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return false;
+      try {
+        await invoke('create_directory', { path: absolutePath(project, path) });
+      } catch (e) {
+        console.error('Failed to create directory:', e);
+        return false;
+      }
+      await get().refreshFileTree();
+      return true;
+    },
+
+    async deletePath(path) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return false;
+      const tabsBefore = get().openTabs;
+      try {
+        await invoke('delete_path', { path: absolutePath(project, path) });
+      } catch (e) {
+        console.error('Failed to delete path:', e);
+        return false;
+      }
+      if (isVx(path)) sourceNotifications.didDeleteSource(path);
+      for (const id of tabsBefore) {
+        if (!isAtOrBelow(id, path)) continue;
+        get().closeFile(id);
+        if (id !== path && isVx(id)) sourceNotifications.didDeleteSource(id);
+      }
+      // Texts stored for files below the deleted path that have no tab go too, so nothing stale is left.
+      set((s) => ({ openFiles: without(s.openFiles, (k) => isAtOrBelow(k, path)) }));
+      await get().refreshFileTree();
+      return true;
+    },
+
+    async renamePath(oldPath, newPath) {
+      const project = get().currentProjectPath;
+      if (!hasHost() || project === null) return false;
+      try {
+        await invoke('rename_path', { oldPath: absolutePath(project, oldPath), newPath: absolutePath(project, newPath) });
+      } catch (e) {
+        console.error('Failed to rename path:', e);
+        return false;
+      }
+      set((s) => ({
+        ...renameTabs(s, oldPath, newPath),
+        openFiles: renameKeys(s.openFiles, oldPath, newPath),
+      }));
+      if (isVx(oldPath) || isVx(newPath)) sourceNotifications.didRenameSource(oldPath, newPath);
+      await get().refreshFileTree();
+      return true;
+    },
+
+    copyToClipboard(path) {
+      set({ clipboard: { path, mode: 'copy' } });
+    },
+
+    cutToClipboard(path) {
+      set({ clipboard: { path, mode: 'cut' } });
+    },
+
+    async pasteFromClipboard(target) {
+      const { currentProjectPath: project, clipboard, openTabs: tabsBefore, fileTree } = get();
+      if (!hasHost() || project === null || clipboard === null) return false;
+      const src = absolutePath(project, clipboard.path);
+      const dest = joinRelative(target, baseName(clipboard.path));
+      try {
+        if (clipboard.mode === 'copy') {
+          const folder = Array.isArray(findNode(fileTree, clipboard.path)?.children);
+          await copyWithoutReplacing(project, src, dest, folder);
+        } else {
+          await invoke('rename_path', { oldPath: src, newPath: absolutePath(project, dest) });
+          for (const id of tabsBefore) if (isAtOrBelow(id, clipboard.path)) get().closeFile(id);
+          set((s) => ({ openFiles: without(s.openFiles, (k) => isAtOrBelow(k, clipboard.path)) }));
+        }
+      } catch (e) {
+        console.error('Failed to paste:', e);
+        return false;
+      }
+      set({ clipboard: null });
+      await get().refreshFileTree();
+      return true;
+    },
+
+    setPendingGoto(pendingGoto) {
+      set({ pendingGoto });
+    },
+  };
+});

@@ -1,7 +1,8 @@
 import { Box } from '@mui/material';
 import { BottomPanel } from './BottomPanel';
 import { useLayoutStore } from './layoutStore';
-import { LeftSidebar, RightSidebar } from './Sidebars';
+import { LeftSidebar } from '../project/LeftSidebar';
+import { RightSidebar } from './Sidebars';
 import { StatusBar } from './StatusBar';
 import { TitleBar } from './TitleBar';
 

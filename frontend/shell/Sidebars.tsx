@@ -6,17 +6,15 @@ import HelpOutlineIcon from '@mui/icons-material/HelpOutlineOutlined';
 import NotificationsIcon from '@mui/icons-material/NotificationsNone';
 import PlayArrowIcon from '@mui/icons-material/PlayArrow';
 import SearchIcon from '@mui/icons-material/Search';
-import SettingsIcon from '@mui/icons-material/Settings';
 import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
-import { FileTreePanel } from '../project/FileTreePanel';
 import { clamp, useLayoutStore } from './layoutStore';
 import { NotificationHistoryPanel } from './NotificationHistoryPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { ResizeHandle } from './ResizeHandle';
 
-interface ActivityEntry {
+export interface ActivityEntry {
   id: string;
   label: string;
   icon: ReactNode;
@@ -36,8 +34,9 @@ export function SearchPanelPlaceholder() {
   );
 }
 
+// The project panel is drawn by the left sidebar itself (frontend/project), which keeps the tree's state.
 export const leftActivityPanels: ActivityEntry[] = [
-  { id: 'project', label: '项目', icon: <FolderOpenIcon />, content: () => <FileTreePanel /> },
+  { id: 'project', label: '项目', icon: <FolderOpenIcon />, content: () => null },
   { id: 'search', label: '搜索', icon: <SearchIcon />, content: () => <SearchPanelPlaceholder /> },
   { id: 'git', label: 'Git', icon: <CallSplitIcon />, content: note('Git') },
   { id: 'run', label: '运行', icon: <PlayArrowIcon />, content: note('运行配置') },
@@ -51,7 +50,7 @@ export const rightActivityPanels: ActivityEntry[] = [
   { id: 'help', label: '帮助', icon: <HelpOutlineIcon />, content: note('帮助') },
 ];
 
-function ActivityStrip({ side, entries, activeId, panelVisible, onChoose, footer }: {
+export function ActivityStrip({ side, entries, activeId, panelVisible, onChoose, footer }: {
   side: 'left' | 'right';
   entries: ActivityEntry[];
   activeId: string;
@@ -94,13 +93,15 @@ function ActivityStrip({ side, entries, activeId, panelVisible, onChoose, footer
   );
 }
 
-function SidePanel({ side, entries, activeId, width, fallbackLabel, panelRef }: {
+export function SidePanel({ side, entries, activeId, width, fallbackLabel, panelRef, children }: {
   side: 'left' | 'right';
   entries: ActivityEntry[];
   activeId: string;
   width: number;
   fallbackLabel: string;
   panelRef: React.RefObject<HTMLDivElement | null>;
+  // The body in place of the active entry's own content.
+  children?: ReactNode;
 }) {
   const entry = entries.find((e) => e.id === activeId);
   return (
@@ -119,14 +120,14 @@ function SidePanel({ side, entries, activeId, width, fallbackLabel, panelRef }: 
         </Typography>
       </Box>
       <Box className="sidebar-scroll-container" sx={{ flex: 1, minHeight: 0, overflow: activeId === 'ai' ? 'hidden' : 'auto' }}>
-        {entry?.content()}
+        {children ?? entry?.content()}
       </Box>
     </Box>
   );
 }
 
 // During a drag only the element's width changes; the store learns the width once, at the end.
-function useDragWidth(min: number, max: number, sign: 1 | -1, store: (px: number) => void) {
+export function useDragWidth(min: number, max: number, sign: 1 | -1, store: (px: number) => void) {
   const panelRef = useRef<HTMLDivElement>(null);
   const onResize = (d: number) => {
     const el = panelRef.current;
@@ -138,41 +139,6 @@ function useDragWidth(min: number, max: number, sign: 1 | -1, store: (px: number
     if (el) store(Math.round(el.getBoundingClientRect().width));
   };
   return { panelRef, onResize, onResizeEnd };
-}
-
-export function LeftSidebar() {
-  const panel = useLayoutStore((s) => s.leftSidebar);
-  const activeId = useLayoutStore((s) => s.leftActivePanel);
-  const choose = useLayoutStore((s) => s.setLeftActivePanel);
-  const setWidth = useLayoutStore((s) => s.setLeftSidebarWidth);
-  const drag = useDragWidth(180, 500, 1, setWidth);
-  return (
-    <>
-      <ActivityStrip
-        side="left"
-        entries={leftActivityPanels}
-        activeId={activeId}
-        panelVisible={panel.visible}
-        onChoose={choose}
-        footer={
-          <>
-            <Box sx={{ flex: 1 }} />
-            <Tooltip title="设置" placement="right">
-              <IconButton aria-label="设置" sx={{ color: 'text.secondary' }}>
-                <SettingsIcon />
-              </IconButton>
-            </Tooltip>
-          </>
-        }
-      />
-      {panel.visible && (
-        <>
-          <SidePanel side="left" entries={leftActivityPanels} activeId={activeId} width={panel.width} fallbackLabel="项目" panelRef={drag.panelRef} />
-          <ResizeHandle direction="horizontal" onResize={drag.onResize} onResizeEnd={drag.onResizeEnd} />
-        </>
-      )}
-    </>
-  );
 }
 
 export function RightSidebar() {

@@ -89,7 +89,7 @@ describe('problems list', () => {
     uri, level, startLine, startCol, endLine: startLine, endCol: startCol + 1, message: `${level}@${uri}`, key: 'k',
   });
   beforeEach(() => {
-    useProjectStore.setState({ currentProjectPath: '/p', tabs: [], openFiles: [], activeTab: null, pendingGoto: null });
+    useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], openFiles: new Map(), activeTab: null, pendingGoto: null });
     useVexorinStore.setState({ ready: true, errorCount: 1, warningCount: 1, diagnostics: {} });
     useVexorinStore.getState().setDiagnostics({ 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] });
   });
