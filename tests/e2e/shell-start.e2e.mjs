@@ -89,7 +89,8 @@ describe('themes', () => {
         const welcome = page.locator('[data-testid="welcome-page"]');
         const computed = await welcome.evaluate((el) => getComputedStyle(el).backgroundColor);
         assert.equal(computed, `rgb(${c.bg.join(', ')})`);
-        assert.deepEqual(await pixelAt(page, 20, 400), c.bg);
+        // Right of the paper-coloured left column, in the padding of the recent-projects area.
+        assert.deepEqual(await pixelAt(page, 330, 400), c.bg);
         assert.equal(await page.getAttribute('#app-root', 'data-theme'), c.dataTheme);
       }));
   }

@@ -144,15 +144,15 @@ test('the context menu stays inside the window near its edges', async (t) => {
   if (!w) return;
   try {
     const { page } = w;
-    const tree = await box(page, '[data-testid="file-tree"]');
+    const tree = await box(page, '[data-testid="project-panel"]');
     await page.mouse.click(tree.x + tree.width - 4, viewport.height - 40, { button: 'right' });
     const menu = page.locator('[data-testid="context-menu"]');
     await menu.waitFor();
     await page.waitForTimeout(300);
     const m = await menu.boundingBox();
     assert.ok(m.x >= 0 && m.y >= 0 && m.x + m.width <= viewport.width && m.y + m.height <= viewport.height, JSON.stringify(m));
-    // The background menu has nothing to open: its first entry is disabled.
-    assert.equal(await menu.getByRole('menuitem', { name: '打开' }).getAttribute('aria-disabled'), 'true');
+    // The empty area's menu: nothing on the tree's clipboard, so nothing to paste.
+    assert.equal(await menu.getByRole('menuitem', { name: /粘贴/ }).getAttribute('aria-disabled'), 'true');
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
   } finally {
