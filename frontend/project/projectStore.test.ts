@@ -167,6 +167,9 @@ describe('tabs', () => {
     expect([...store().openFiles.keys()]).toEqual(['a', 'b']);
     store().closeFilesToRight('zzz');
     expect(store().openTabs).toHaveLength(3);
+    store().setActiveTab(null);
+    store().closeFilesToRight('a');
+    expect(store()).toMatchObject({ openTabs: ['a'], activeTab: null });
   });
 
   test('closing all also empties the clipboard, so an old cut cannot be pasted into another project', async () => {

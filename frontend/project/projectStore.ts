@@ -286,7 +286,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         return {
           openTabs: kept,
           openFiles: without(s.openFiles, (k) => !kept.includes(k)),
-          activeTab: s.activeTab !== null && kept.includes(s.activeTab) ? s.activeTab : id,
+          activeTab: s.activeTab !== null && !kept.includes(s.activeTab) ? id : s.activeTab,
         };
       });
     },
