@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount, setCompilerEngine } from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { useAttachedFilesStore } from '../project/neighbours';
 import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
 
 beforeEach(() => vi.useFakeTimers());
@@ -48,6 +49,7 @@ describe('project reset', () => {
     const hover = callWorker('hover', 'a.vx', 1, 1);
     useVexorinStore.setState({ compiled: true, compiling: true, ready: true, errorCount: 3, diagnosticsVersion: 7, diagnostics: { 'a.vx': [] } });
     useOutlineStore.setState({ cachedFile: 'a.vx', elements: [{ element: {} as never, children: [] }], version: 4 });
+    useAttachedFilesStore.getState().addAttachedFile('src/');
     const done = resetProjectState();
     await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
     // The worker is told to close its project; the late hover reply finds no request any more.
@@ -58,6 +60,7 @@ describe('project reset', () => {
     expect(pendingRequestCount()).toBe(1);
     expect(useVexorinStore.getState()).toMatchObject({ compiled: false, compiling: false, ready: false, errorCount: 0, diagnosticsVersion: 0, diagnostics: {} });
     expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
+    expect(useAttachedFilesStore.getState().attachedFiles).toEqual([]);
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });

@@ -4,6 +4,7 @@
 import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { useAttachedFilesStore } from '../project/neighbours';
 
 export interface ResetStep {
   name: string;
@@ -24,7 +25,7 @@ export const RESET_STEPS: ResetStep[] = [
   { name: 'clear Git view', run: () => {} },
   { name: 'clear outline', run: () => useOutlineStore.getState().clear() },
   { name: 'clear agent activity', run: () => {} },
-  { name: 'clear assistant', run: () => {} },
+  { name: 'clear assistant', run: () => useAttachedFilesStore.getState().clear() },
   { name: 'close terminals', run: () => {} },
   { name: 'drop highlight documents', run: () => {} },
 ];
