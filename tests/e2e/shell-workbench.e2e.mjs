@@ -131,6 +131,8 @@ test('a toast appears in each chosen corner and lands in the history', async (t)
     await page.getByRole('button', { name: '返回' }).click();
     await page.locator('[data-testid="right-activity-strip"]').getByRole('button', { name: '通知', exact: true }).click();
     const entries = page.locator('[data-testid="history-entry"]');
+    // The panel draws its entries after the click; wait for the last before counting.
+    await entries.nth(5).waitFor();
     assert.equal(await entries.count(), 6);
     assert.match(await entries.first().innerText(), /测试通知[\s\S]*\d\d:\d\d:\d\d/);
   } finally {
