@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code/const_value.h"
+#include "code/flags.h"
 #include "parse/token_kind.h"
 #include "util/name.h"
 #include "util/position.h"
@@ -28,11 +29,6 @@ enum class TreeKind : int32_t {
   UNARY = 68, BINARY = 69, CODE_TEXT = 70, CODE_REF = 71, EXPRESSION_STATEMENT = 72, ERRONEOUS = 100,
 };
 
-// Modifier bits the parser sets.
-inline constexpr uint64_t FLAG_CONSTANT = 8;
-inline constexpr uint64_t FLAG_ELIDED_BODY = 256;
-inline constexpr uint64_t FLAG_NULLABLE_MARK = 8192;
-inline constexpr uint64_t FLAG_OPERATOR = 16384;
 
 // How much a unit holds: it starts at statements and is lowered by the first member or class.
 enum UnitLevel : int32_t { CLASS_LEVEL = 0, MEMBER_LEVEL = 1, STATEMENT_LEVEL = 2 };

@@ -1,5 +1,6 @@
 #include "util/context.h"
 
+#include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "tree/tree_table.h"
 #include "util/file_searcher.h"
@@ -31,6 +32,8 @@ void setUpContext(const ContextPtr& context) {
   TreeTable::instance(context);
   CompilationUnitMerger::instance(context);
   FileSearcher::instance(context);
+  SymbolTable::instance(context);
+  SymbolApi::instance(context);
 }
 
 }  // namespace voxc
