@@ -1,0 +1,31 @@
+#pragma once
+// What the constant interpreters share: the evaluation context, and the expression evaluator that
+// annotation processing asks for "编译条件" conditions.
+#include <memory>
+#include <unordered_map>
+
+#include "code/const_value.h"
+#include "tree/tree.h"
+#include "util/name.h"
+
+namespace voxc {
+
+struct InterpreterContext {
+  bool abort = false;
+  ConstValue switchValue;
+  ConstValue result;
+  // Variables and parameters bound so far.
+  std::unordered_map<NamePtr, ConstValue, NameHash> variables;
+
+  bool isBound(const NamePtr& name) const { return variables.count(name) != 0; }
+  void bind(const NamePtr& name, ConstValue value) { variables[name] = std::move(value); }
+};
+
+class ConstExpressionEvaluator {
+ public:
+  virtual ~ConstExpressionEvaluator() = default;
+  // The expression's value, or none when it is not constant.
+  virtual ConstValue evaluate(const TreePtr& expression, InterpreterContext& context) = 0;
+};
+
+}  // namespace voxc
