@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "annotate/annotation_manager.h"
 #include "diag/messages.h"
 #include "parse/literals.h"
 #include "parse/token_cursor.h"
@@ -84,6 +85,7 @@ class SourceParser::Impl {
       : names_(NameTable::instance(context)),
         options_(Options::instance(context)),
         messages_(Messages::instance(context)),
+        annotations_(context->lookup<AnnotationManager>()),
         source_(std::move(source)),
         allowEmpty_(allowEmpty),
         cursor_(source_ ? source_->readContent() : std::string(), options_->ideMode) {
@@ -266,12 +268,19 @@ class SourceParser::Impl {
 
   // ---- declarations -----------------------------------------------------------------------------
 
-  void attach(AnnotatedTree& decl) {
-    for (auto& a : pendingAnnotations_) decl.annotations.push_back(std::move(a));
+  template <class T>
+  void attach(const std::shared_ptr<T>& decl) {
+    for (auto& a : pendingAnnotations_) decl->annotations.push_back(std::move(a));
     pendingAnnotations_.clear();
-    decl.docComment = std::move(pendingComment_);
+    decl->docComment = std::move(pendingComment_);
     pendingComment_ = nullptr;
-    // Parse-time annotation processors may exclude the declaration (decl.included).
+    processParseAnnotations(decl);
+  }
+
+  // Parse-time annotation processors set modifiers and method kinds, and may exclude the declaration
+  // (decl->included).
+  void processParseAnnotations(const std::shared_ptr<AnnotatedTree>& decl) {
+    if (annotations_ && !decl->annotations.empty()) annotations_->processAnnotations(PHASE_PARSE, decl);
   }
 
   std::shared_ptr<Comment> comment(bool inClass) {
@@ -314,7 +323,7 @@ class SourceParser::Impl {
           } else {
             advanceBlanks();
             unit->packageName = qualifiedName();
-            attach(*unit);
+            attach(unit);
           }
           break;
         case K::CLASS: {
@@ -405,7 +414,7 @@ class SourceParser::Impl {
   std::shared_ptr<ClassTree> classDecl() {
     if (unit_) unit_->level = CLASS_LEVEL;
     auto cls = make<ClassTree>();
-    attach(*cls);
+    attach(cls);
     expect(K::CLASS, "parse.expected.class");
     if (kind() == K::IDENTIFIER) {
       cls->name = takeIdentifier();
@@ -489,11 +498,12 @@ class SourceParser::Impl {
   std::shared_ptr<VariableTree> variable(bool parameter, bool constant) {
     auto var = make<VariableTree>();
     var->isParameter = parameter;
-    attach(*var);
+    attach(var);
     if (!parameter) {
       advanceBlanks();
     } else if (kind() == K::AT) {
       var->annotations = annotations();
+      processParseAnnotations(var);
     }
     if (kind() == K::IDENTIFIER) {
       var->name = takeIdentifier();
@@ -574,7 +584,7 @@ class SourceParser::Impl {
     if (unit_ && unit_->level == STATEMENT_LEVEL) unit_->level = MEMBER_LEVEL;
     auto m = make<MethodTree>();
     m->methodKind = methodKind;
-    attach(*m);
+    attach(m);
     advanceBlanks();
     bool noName = false;
     switch (kind()) {
@@ -700,7 +710,7 @@ class SourceParser::Impl {
   std::shared_ptr<EventTree> eventHandler() {
     if (unit_ && unit_->level == STATEMENT_LEVEL) unit_->level = MEMBER_LEVEL;
     auto ev = make<EventTree>();
-    attach(*ev);
+    attach(ev);
     advanceBlanks();
     ev->target = expression(99);
     if (!ev->target) reportToken("parse.event.expected.target");
@@ -1426,6 +1436,7 @@ class SourceParser::Impl {
   std::shared_ptr<NameTable> names_;
   std::shared_ptr<Options> options_;
   std::shared_ptr<Messages> messages_;
+  std::shared_ptr<AnnotationManager> annotations_;  // none in a context without one
   SourcePtr source_;
   bool allowEmpty_;
   TokenCursor cursor_;

@@ -81,7 +81,7 @@ TEST(Parser, Structures) {
       {"top-level method with the option on", "方法 甲()\n结束 方法\nx = 1\n",
        "(unit level=1\n  (method 甲 ()\n    (block))\n  (= x 1))\n", true},
       {"doc comment and annotations attach", "/* 说明 */\n@全局类\n类 甲\n// 成员说明\n变量 x\n",
-       "(class 甲 (@全局类) doc=\"/* 说明 */\"\n    (var x doc=\"// 成员说明\"))"},
+       "(class 甲 mods=0x200 (@全局类) doc=\"/* 说明 */\"\n    (var x doc=\"// 成员说明\"))"},
       {"property requirement annotation is rewritten", "类 甲\n@属性需求.读\n属性写 x(v : 整数)\n结束 属性\n",
        "(setter x ((param v : 整数)) (@属性需求 读)"},
       {"embedded code with references",

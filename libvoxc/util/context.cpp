@@ -1,5 +1,6 @@
 #include "util/context.h"
 
+#include "annotate/annotation_manager.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "tree/tree_table.h"
@@ -34,6 +35,7 @@ void setUpContext(const ContextPtr& context) {
   FileSearcher::instance(context);
   SymbolTable::instance(context);
   SymbolApi::instance(context);
+  AnnotationManager::instance(context);
 }
 
 }  // namespace voxc
