@@ -367,10 +367,11 @@ bool AnnotationManager::parametersFit(const AnnotationProcessor& processor, cons
       fit = false;
     }
   }
-  for (auto& [argName, arg] : arguments.arguments) {
+  for (auto& entry : arguments.arguments) {
+    const NamePtr& argName = entry.first;
     bool known = std::any_of(parameters.begin(), parameters.end(), [&](auto& p) { return p.name == argName; });
     if (!known) {
-      report(source, arg.range, "annotation.process.arg.unexpected", {argName->getString()});
+      report(source, entry.second.range, "annotation.process.arg.unexpected", {argName->getString()});
       fit = false;
     }
   }

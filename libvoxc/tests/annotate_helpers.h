@@ -90,7 +90,10 @@ struct Annotated : Universe {
               else s = member<MethodSymbol>(owner, mt->name->name->getString(), typeOf(mt->returnType));
               s->flags = mt->modifiers;
               s->methodKind = mt->methodKind;
-              for (auto& p : mt->parameters) param(s, p->name->name->getString(), typeOf(p->varType))->flags = p->modifiers;
+              for (auto& p : mt->parameters) {
+                p->symbol = param(s, p->name->name->getString(), typeOf(p->varType));
+                p->symbol->flags = p->modifiers;
+              }
               mt->symbol = s;
             }
           }
