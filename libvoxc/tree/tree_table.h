@@ -39,9 +39,20 @@ class TreeTable : public Component {
   // Drops the source's unit and every class entry of that unit, with one log line each.
   void removeTreesBySource(const SourcePtr& source);
 
+  // The default value written for a parameter (keyed by the parameter's symbol).
+  void putDefaultValue(const std::shared_ptr<Symbol>& parameter, ExprPtr value) {
+    defaultValues_[parameter.get()] = {parameter, std::move(value)};
+  }
+  ExprPtr defaultValueOf(const std::shared_ptr<Symbol>& parameter) const {
+    auto it = defaultValues_.find(parameter.get());
+    if (it == defaultValues_.end() || it->second.first.lock() != parameter) return nullptr;
+    return it->second.second;
+  }
+
  private:
   std::vector<UnitEntry> units_;
   std::vector<ClassEntry> classes_;
+  std::unordered_map<const Symbol*, std::pair<std::weak_ptr<Symbol>, ExprPtr>> defaultValues_;
 };
 
 // Gives the top-level variables, methods and events of a unit a class of their own, named after the

@@ -1,0 +1,37 @@
+#pragma once
+// What differs between target platforms reaches the shared pipeline through one component, the
+// platform strategy, and the hook objects it creates for the phases. The base hooks do nothing.
+#include <memory>
+#include <string>
+
+#include "util/component.h"
+#include "util/context.h"
+
+namespace voxc {
+
+// Runs once at the end of the enter phase, after the standard library has been checked.
+class PlatformEnter {
+ public:
+  explicit PlatformEnter(ContextPtr context) : context_(std::move(context)) {}
+  virtual ~PlatformEnter() = default;
+  virtual void enterPlatform() {}
+
+ protected:
+  ContextPtr context_;
+};
+
+class PlatformStrategy : public Component {
+ public:
+  // The context's strategy, chosen by the `platform` option on first request.
+  static std::shared_ptr<PlatformStrategy> instance(const ContextPtr& context);
+  // The registered strategy, or nothing; never creates one.
+  static std::shared_ptr<PlatformStrategy> find(const ContextPtr& context);
+  std::string getName() const override { return "PlatformStrategy"; }
+
+  virtual void registerAnnotationProcessors(const ContextPtr&) {}
+  virtual std::unique_ptr<PlatformEnter> createEnter(const ContextPtr& context) {
+    return std::make_unique<PlatformEnter>(context);
+  }
+};
+
+}  // namespace voxc

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "enter_support.h"
+
+namespace voxc {
+namespace {
+using test::Project;
+using test::SourceFile;
+using test::newProject;
+using test::withStdlib;
+
+std::string describe(const Diagnostic& d) {
+  return d.uri.path + ":" + std::to_string(d.range.start.line + 1) + " " + d.key + " " + d.message;
+}
+
+// The diagnostics a fixture expects: "// expect: KEY[, KEY]" at the end of the line they belong to, or
+// "// expect next line: KEY" above a line that cannot end in a comment (a class head).
+std::multiset<std::pair<unsigned, std::string>> expectedIn(const std::string& text) {
+  std::multiset<std::pair<unsigned, std::string>> out;
+  std::istringstream in(text);
+  std::string line;
+  static const std::regex marker("// expect( next line)?: (.*)$");
+  for (unsigned n = 0; std::getline(in, line); ++n) {
+    std::smatch m;
+    if (!std::regex_search(line, m, marker)) continue;
+    std::string keys = m[2];
+    unsigned at = m[1].matched ? n + 1 : n;
+    std::regex key("[a-z][a-z0-9.-]+");
+    for (auto it = std::sregex_iterator(keys.begin(), keys.end(), key); it != std::sregex_iterator(); ++it)
+      out.insert({at, it->str()});
+  }
+  return out;
+}
+
+// Each fixture, compiled with the standard library, reports exactly the diagnostics its markers name,
+// on their lines, and nothing anywhere else (the library included).
+TEST(Enter, ErrorFixturesReportWhatTheirMarkersSay) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"duplicates.vx"}, {"hierarchy.vx"}, {"types.vx"}, {"templates.vx"},
+      {"ambiguity_a.vx", "ambiguity_b.vx", "ambiguity_c.vx"}};
+  for (auto& group : groups) {
+    SCOPED_TRACE(group.front());
+    std::vector<SourceFile> files;
+    for (auto& name : group) files.push_back(test::fixture(name));
+    auto p = newProject();
+    p.compile(withStdlib(files));
+    for (auto& f : files) {
+      std::multiset<std::pair<unsigned, std::string>> got;
+      for (auto& d : p.diagnostics->diagnostics)
+        if ("file://" + d.uri.path == f.uri) got.insert({d.range.start.line, d.key});
+      auto want = expectedIn(f.text);
+      for (auto& w : want)
+        if (!got.count(w)) ADD_FAILURE() << f.uri << ":" << w.first + 1 << " missing " << w.second;
+      for (auto& g : got)
+        if (!want.count(g)) ADD_FAILURE() << f.uri << ":" << g.first + 1 << " unexpected " << g.second;
+    }
+    for (auto& d : p.diagnostics->diagnostics)
+      if (d.uri.path.rfind("/src/", 0) != 0) ADD_FAILURE() << "outside the fixture: " << describe(d);
+  }
+}
+
+TEST(Enter, StandardLibraryEntersCleanAndFillsTheWellKnownSlots) {
+  for (auto platform : {TargetPlatform::UNDEFINED, TargetPlatform::HTML}) {
+    auto p = newProject([&](Options& o) { o.platform = platform; });
+    p.compile(test::stdlibFiles());
+    for (auto& d : p.diagnostics->diagnostics) ADD_FAILURE() << describe(d);
+    auto& t = *p.symbols();
+    for (auto* slot : {&t.textClass, &t.intClass, &t.longClass, &t.boolClass, &t.charClass, &t.byteClass,
+                       &t.floatClass, &t.doubleClass, &t.iteratorClass, &t.mapEntryClass, &t.asyncSchedulerClass})
+      ASSERT_NE(*slot, nullptr);
+    EXPECT_EQ(t.textClass->fullName->getString(), "岚枢.基本.文本");
+    EXPECT_TRUE(t.iteratorClass->isTemplate());
+    for (auto* m : {&t.iteratorHasNext, &t.iteratorNext, &t.createSingleThreadScheduler, &t.submitGlobal,
+                    &t.endSubmitGlobal, &t.submitScheduler, &t.endSubmitScheduler, &t.submitMain, &t.endSubmitMain})
+      ASSERT_NE(*m, nullptr);
+    ASSERT_NE(t.mapEntryKey, nullptr);
+    EXPECT_EQ(symbolAs<MethodSymbol>(t.mapEntryKey)->methodKind, METHOD_GETTER);
+    if (platform == TargetPlatform::HTML) {
+      EXPECT_EQ(t.platformClasses.size(), 5u);
+      EXPECT_NE(t.platformClasses["组件容器"], nullptr);
+    }
+  }
+}
+
+// Without the library the fatal check reports every missing class and no symbol pass runs.
+TEST(Enter, MissingLibraryIsFatalAndStopsThePhase) {
+  auto p = newProject();
+  p.compile({{"file:///src/甲.vx", "包名 测试\n类 甲\n\t变量 x : 没有这个类\n结束 类\n"}});
+  std::vector<std::string> missing;
+  for (auto& d : p.diagnostics->diagnostics) {
+    EXPECT_EQ(d.key, "enter.basic-type.missed");
+    EXPECT_EQ(d.level, kLevelFatal);
+    missing.push_back(d.message);
+  }
+  ASSERT_EQ(missing.size(), 10u);
+  EXPECT_NE(missing.front().find("\"文本\""), std::string::npos);
+  EXPECT_NE(missing.back().find("\"键值表条目\""), std::string::npos);
+  EXPECT_TRUE(Messages::instance(p.context)->hasFatalError());
+  auto cls = p.cls("测试.甲");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->state, STATE_NOT_ENTERED);
+  EXPECT_EQ(cls->thisVariable, nullptr);
+}
+
+// A library whose iterator lacks a member, and whose scheduler class is missing.
+TEST(Enter, MissingWellKnownMembersAreFatal) {
+  auto files = test::stdlibFiles();
+  std::erase_if(files, [](const SourceFile& f) { return f.uri.find("异步调度器") != std::string::npos; });
+  for (auto& f : files)
+    if (f.uri.find("集合") != std::string::npos) {
+      auto at = f.text.find("方法 还有下一个");
+      ASSERT_NE(at, std::string::npos);
+      f.text.replace(at, std::string("方法 还有下一个").size(), "方法 有没有下一个");
+    }
+  auto p = newProject();
+  p.compile(files);
+  std::vector<std::string> got;
+  for (auto& d : p.diagnostics->diagnostics) {
+    EXPECT_EQ(d.level, kLevelFatal) << describe(d);
+    got.push_back(d.key + " " + d.message);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "enter.basic-type.method.missed 类\"遍历器\"中缺少成员\"还有下一个\"，编译环境缺失，此为致命错误",
+                     "enter.basic-type.missed 当前编译环境中缺少编译器必要类型定义类 \"异步调度器\"，此为致命错误"}));
+}
+
+TEST(Enter, HtmlPlatformReportsMissingPageClasses) {
+  auto files = test::stdlibFiles();
+  std::erase_if(files, [](const SourceFile& f) { return f.uri.find("网页") != std::string::npos; });
+  auto p = newProject([](Options& o) { o.platform = TargetPlatform::HTML; });
+  p.compile(files);
+  ASSERT_EQ(p.diagnostics->diagnostics.size(), 1u);
+  auto& d = p.diagnostics->diagnostics[0];
+  EXPECT_EQ(d.key, "enter.basic-type.missed");
+  EXPECT_EQ(d.level, int32_t(LogLevel::ERROR));
+  EXPECT_NE(d.message.find("\"网页\""), std::string::npos);
+}
+
+TEST(Enter, SecondCompileOnOneContextReportsTheSame) {
+  auto p = newProject();
+  auto files = withStdlib({test::fixture("duplicates.vx"), test::fixture("types.vx")});
+  p.compile(files);
+  auto first = p.diagnostics->diagnostics;
+  ASSERT_FALSE(first.empty());
+  p.diagnostics->diagnostics.clear();
+  p.compile(files);
+  EXPECT_EQ(p.diagnostics->diagnostics, first);
+  EXPECT_EQ(p.symbols()->findClasses(p.name("仓库")).size(), 1u);
+  EXPECT_EQ(p.symbols()->findClasses(p.name("文本")).size(), 1u);
+}
+
+TEST(Enter, DuplicateClassNamesTheEarlierFileAndReplacesIt) {
+  auto p = newProject();
+  p.compile(withStdlib({{"file:///src/一.vx", "包名 测试\n类 重名\n\t变量 a : 整数\n结束 类\n"},
+                        {"file:///src/二.vx", "包名 测试\n\n类 重名\n结束 类\n"}}));
+  ASSERT_EQ(p.diagnostics->diagnostics.size(), 1u);
+  auto& d = p.diagnostics->diagnostics[0];
+  EXPECT_EQ(d.key, "enter.class.decl.duplicate");
+  EXPECT_EQ(d.uri.path, "/src/二.vx");
+  EXPECT_EQ(d.range.start.line, 2u);
+  EXPECT_EQ(d.message, "类\"重名\"重复定义，之前的类定义位于\"/src/一.vx\"");
+  auto classes = p.symbols()->findClasses(p.name("重名"));
+  ASSERT_EQ(classes.size(), 1u);
+  EXPECT_TRUE(classes[0]->members->isEmpty());
+}
+
+TEST(Enter, DuplicateMembersAreWarningsBeforeVersion47) {
+  for (auto [version, level] : {std::pair{SourceVersion::VERSION_4_0, LogLevel::WARNING},
+                                std::pair{SourceVersion::VERSION_4_6, LogLevel::WARNING},
+                                std::pair{SourceVersion::VERSION_4_7, LogLevel::ERROR}}) {
+    auto p = newProject([&](Options& o) { o.sourceVersion = version; });
+    p.compile(withStdlib({{"file:///src/a.vx",
+                           "包名 测试\n类 甲\n\t属性读 值() : 整数 = 1\n\t属性读 值() : 整数 = 2\n"
+                           "\t方法 做(x : 整数, x : 整数)\n\t结束 方法\n结束 类\n"}}));
+    ASSERT_EQ(p.diagnostics->diagnostics.size(), 2u);
+    EXPECT_EQ(p.diagnostics->diagnostics[0].key, "enter.getter.name.duplicate");
+    EXPECT_EQ(p.diagnostics->diagnostics[0].level, int32_t(level));
+    EXPECT_EQ(p.diagnostics->diagnostics[1].key, "enter.parameter.name.duplicate");
+    EXPECT_EQ(p.diagnostics->diagnostics[1].level, int32_t(LogLevel::ERROR));
+    auto cls = p.cls("测试.甲");
+    EXPECT_EQ(cls->members->symbolsByName(p.name("值")).size(), 2u);
+  }
+}
+
+TEST(Enter, MissingPackageNameFallsBackToTheErrorName) {
+  auto p = newProject();
+  Options::instance(p.context)->packageName.clear();
+  p.compile(withStdlib({{"file:///src/a.vx", "类 无包\n结束 类\n类 也无包\n结束 类\n"}}));
+  ASSERT_EQ(p.keys(), std::vector<std::string>{"enter.default.pkg.missed"});
+  EXPECT_NE(p.cls("<错误>.无包"), nullptr);
+  EXPECT_NE(p.cls("<错误>.也无包"), nullptr);
+}
+
+TEST(Enter, DefaultPackageNameComesFromTheOptions) {
+  auto p = newProject([](Options& o) { o.packageName = "我的.项目"; });
+  p.compile(withStdlib({{"file:///src/a.vx", "类 主类\n结束 类\n"}}));
+  EXPECT_TRUE(p.diagnostics->diagnostics.empty());
+  ASSERT_NE(p.cls("我的.项目.主类"), nullptr);
+}
+
+}  // namespace
+}  // namespace voxc
