@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "backend/template_instance.h"
 #include "enter_support.h"
 
 namespace voxc {
@@ -201,6 +202,139 @@ TEST(Enter, DefaultPackageNameComesFromTheOptions) {
   p.compile(withStdlib({{"file:///src/a.vx", "类 主类\n结束 类\n"}}));
   EXPECT_TRUE(p.diagnostics->diagnostics.empty());
   ASSERT_NE(p.cls("我的.项目.主类"), nullptr);
+}
+
+}  // namespace
+}  // namespace voxc
+
+namespace voxc {
+namespace {
+
+std::shared_ptr<Symbol> member(const std::shared_ptr<ClassSymbol>& cls, const Project& p, const std::string& name) {
+  return cls ? cls->members->findByName(p.name(name), false) : nullptr;
+}
+
+std::string key(const TypePtr& t) { return TemplateInstanceKeyPrinter::key(t); }
+
+// What the passes build: declared types, parameters, instances shared by key, super chains and names.
+TEST(Enter, DeclarationsGetTheirTypesAndInstances) {
+  auto p = newProject();
+  p.compile(withStdlib({test::fixture("types.vx"), test::fixture("templates.vx"), test::fixture("hierarchy.vx"),
+                        test::fixture("duplicates.vx")}));
+  auto& t = *p.symbols();
+
+  auto user = p.cls("测试.类型.用户");
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->state, STATE_COMPLETED);
+  EXPECT_EQ(member(user, p, "名字")->type, t.textClass->type);
+  EXPECT_EQ(member(user, p, "全名")->type, t.textClass->type);
+  EXPECT_EQ(key(member(user, p, "标签们")->type), "文本[]");
+  EXPECT_EQ(key(member(user, p, "表格")->type), "整数[][]");
+  EXPECT_EQ(member(user, p, "任意")->type, t.variantType());
+  EXPECT_EQ(member(user, p, "未知")->type, nullptr);
+  EXPECT_TRUE(member(user, p, "朋友")->hasFlag(FLAG_NULLABLE_MARK));
+  EXPECT_EQ(member(user, p, "朋友")->type, user->type);
+  auto greet = symbolAs<MethodSymbol>(member(user, p, "问候"));
+  ASSERT_EQ(greet->parameters.size(), 2u);
+  EXPECT_FALSE(greet->parameters[0]->hasDefaultValue);
+  EXPECT_TRUE(greet->parameters[1]->hasDefaultValue);
+  EXPECT_TRUE(greet->parameters[1]->isParameter);
+  EXPECT_NE(TreeTable::instance(p.context)->defaultValueOf(greet->parameters[1]), nullptr);
+  EXPECT_EQ(greet->parameters[0]->getOwner(), greet);
+  EXPECT_EQ(greet->type, t.textClass->type);
+  EXPECT_EQ(member(user, p, "安静")->type, t.voidType());
+  ASSERT_NE(user->thisVariable, nullptr);
+  EXPECT_EQ(user->thisVariable->type, user->type);
+  EXPECT_EQ(user->thisVariable->nameText(), "本对象");
+  for (auto& s : std::vector<SymbolPtr>{user, greet, greet->parameters[0], member(user, p, "名字")})
+    EXPECT_EQ(s->outputName.rfind("rn_", 0), 0u) << s->nameText();
+
+  // One instance per template and argument list, with the arguments put in place of the parameters.
+  auto users = p.cls("测试.模板.使用者");
+  auto list = member(users, p, "名单")->type;
+  EXPECT_EQ(list, member(users, p, "又一份")->type);
+  EXPECT_EQ(key(list), "列表<文本>");
+  auto instance = classOf(list);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->fullName->getString(), "岚枢.基本.列表<文本>");
+  EXPECT_FALSE(instance->isTemplate());
+  EXPECT_EQ(typeAs<TemplateType>(list)->templateSymbol(), p.cls("岚枢.基本.列表"));
+  EXPECT_EQ(member(instance, p, "取")->type, t.textClass->type);
+  auto iter = member(instance, p, "取遍历器")->type;
+  EXPECT_EQ(key(iter), "遍历器<文本>");
+  EXPECT_EQ(symbolAs<MethodSymbol>(member(classOf(iter), p, "下一个"))->type, t.textClass->type);
+  auto mapIter = member(classOf(member(users, p, "表")->type), p, "取遍历器")->type;
+  EXPECT_EQ(key(mapIter), "遍历器<键值表条目<文本,整数>>");
+  auto entry = typeAs<TemplateType>(mapIter)->typeArguments.at(0);
+  EXPECT_EQ(member(classOf(entry), p, "值")->type, t.intClass->type);
+  EXPECT_EQ(key(member(users, p, "半对")->type), "对<整数,文本>");
+  EXPECT_EQ(key(member(users, p, "默认")->type), "有默认<整数>");
+  EXPECT_EQ(key(member(users, p, "数组参数")->type), "列表<整数[]>");
+  EXPECT_EQ(key(member(users, p, "嵌套")->type), "列表<列表<文本>>");
+  // A template parameter used inside its template leaves an open type of the written arguments.
+  auto open = typeAs<TemplateType>(member(p.cls("岚枢.基本.列表"), p, "取遍历器")->type);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->classSymbol(), p.cls("岚枢.基本.遍历器"));
+  ASSERT_EQ(open->typeArguments.size(), 1u);
+  EXPECT_EQ(open->typeArguments[0]->getKind(), TypeKind::TYPE_VARIABLE);
+  EXPECT_EQ(member(users, p, "开放")->type->getKind(), TypeKind::TEMPLATE);
+  EXPECT_EQ(classOf(member(users, p, "开放")->type), p.cls("岚枢.基本.列表"));
+
+  // Super classes: entered on demand, and a cycle is cut where it was found.
+  auto kitten = p.cls("测试.层级.小猫");
+  EXPECT_EQ(kitten->superClass, p.cls("测试.层级.猫"));
+  EXPECT_EQ(typeAs<ClassType>(kitten->type)->superType, p.cls("测试.层级.猫")->type);
+  auto chicken = p.cls("测试.层级.鸡"), egg = p.cls("测试.层级.蛋");
+  EXPECT_EQ(chicken->superClass, egg);
+  EXPECT_EQ(egg->superClass, nullptr);
+  EXPECT_EQ(p.cls("测试.层级.衔尾蛇")->superClass, nullptr);
+
+  // Event handlers are named after their target and event.
+  auto store = p.cls("测试.重复.仓库");
+  auto handlers = store->members->symbolsByName(p.name("本对象$满了"));
+  ASSERT_EQ(handlers.size(), 2u);
+  EXPECT_EQ(handlers[0]->getKind(), SymbolKind::EVENT);
+  EXPECT_TRUE(symbolAs<EventSymbol>(handlers[0])->classLevel);
+}
+
+// Template instance keys as the instance copier and the symbol table know them.
+TEST(TemplateInstanceKey, SpellsClassesArraysAndNestedInstances) {
+  auto p = newProject();
+  p.compile(test::stdlibFiles());
+  auto& t = *p.symbols();
+  auto list = p.cls("岚枢.基本.列表");
+  auto enter = Enter::instance(p.context);
+  IdentifierTree at;
+  auto text = t.textClass->type;
+  auto texts = std::make_shared<ArrayType>(std::make_shared<ArrayType>(text));
+  EXPECT_EQ(key(enter->instantiate(list, {texts}, at)), "列表<文本[][]>");
+  auto nested = enter->instantiate(list, {enter->instantiate(list, {text}, at)}, at);
+  EXPECT_EQ(key(nested), "列表<列表<文本>>");
+  EXPECT_EQ(key(t.nullType()), "空类型");
+  EXPECT_EQ(key(t.variantType()), "");
+  EXPECT_EQ(enter->instantiate(list, {text}, at), enter->instantiate(list, {text}, at));
+  EXPECT_TRUE(p.diagnostics->diagnostics.empty());
+}
+
+}  // namespace
+}  // namespace voxc
+
+namespace voxc {
+namespace {
+
+// The sample programs of the parser's corpus enter against the library without a diagnostic.
+TEST(Enter, SampleProgramsEnterCleanAgainstTheLibrary) {
+  std::vector<SourceFile> files;
+  for (const auto& e : test::fs::directory_iterator(VOXC_FIXTURES_DIR))
+    if (e.path().extension() == ".vx")
+      files.push_back({"file:///samples/" + e.path().filename().string(), test::readText(e.path())});
+  ASSERT_GE(files.size(), 13u);
+  auto p = newProject([](Options& o) { o.platform = TargetPlatform::HTML; });
+  p.compile(withStdlib(files));
+  for (auto& d : p.diagnostics->diagnostics) ADD_FAILURE() << describe(d);
+  auto window = p.cls("示例.界面.主窗口");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->superClass, p.cls("岚枢.网页.窗口"));
 }
 
 }  // namespace
