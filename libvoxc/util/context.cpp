@@ -1,8 +1,12 @@
 #include "util/context.h"
 
 #include "annotate/annotation_manager.h"
+#include "backend/name_mangler.h"
+#include "backend/platform_strategy.h"
 #include "code/symbol_table.h"
+#include "enter/enter.h"
 #include "diag/messages.h"
+#include "tree/tree_api.h"
 #include "tree/tree_table.h"
 #include "util/file_searcher.h"
 #include "util/name_table.h"
@@ -34,8 +38,12 @@ void setUpContext(const ContextPtr& context) {
   CompilationUnitMerger::instance(context);
   FileSearcher::instance(context);
   SymbolTable::instance(context);
-  SymbolApi::instance(context);
+  NameMangler::instance(context);
   AnnotationManager::instance(context);
+  TreeApi::instance(context);
+  SymbolApi::instance(context);
+  Enter::instance(context);
+  if (!PlatformStrategy::find(context)) PlatformStrategy::instance(context)->registerAnnotationProcessors(context);
 }
 
 }  // namespace voxc
