@@ -55,6 +55,14 @@ const Tree& placeOf(const std::shared_ptr<AnnotatedTree>& decl) {
 
 bool isMethodSymbol(const SymbolPtr& s) { return s && s->getKind() == SymbolKind::METHOD; }
 
+// A unit of classes; a unit of top-level members counts once it has received its implicit file class.
+bool holdsClasses(const CompilationUnitTree& unit) {
+  if (unit.level == CLASS_LEVEL) return true;
+  for (auto& d : unit.definitions)
+    if (d && d->getKind() == TreeKind::CLASS) return true;
+  return false;
+}
+
 }  // namespace
 
 // Every class that a super-class expression names by a simple name, except the class's own template
@@ -92,7 +100,7 @@ class TopLevelEnter : public TreeVisitor<void, EnvNode&> {
   explicit TopLevelEnter(Enter& enter) : e_(enter) {}
 
   void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& unit, EnvNode& env) override {
-    if (unit->packageSymbol || unit->level != CLASS_LEVEL) return;
+    if (unit->packageSymbol || !holdsClasses(*unit)) return;
     NamePtr packageName;
     std::string written = dottedText(unit->packageName);
     if (!written.empty()) packageName = e_.names_->intern(written);
@@ -278,7 +286,7 @@ class SymbolEnter : public TreeVisitor<void, EnvNode&> {
   explicit SymbolEnter(Enter& enter) : e_(enter) {}
 
   void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& unit, EnvNode& env) override {
-    if (unit->level != CLASS_LEVEL) return;
+    if (!holdsClasses(*unit)) return;
     e_.processAnnotations(1, unit);
     if (auto package = unit->packageSymbol; package && package->outputName.empty())
       package->outputName = e_.mangler_->mangle(package);

@@ -339,3 +339,34 @@ TEST(Enter, SampleProgramsEnterCleanAgainstTheLibrary) {
 
 }  // namespace
 }  // namespace voxc
+
+#include "parse/tree_source_parser.h"
+
+namespace voxc {
+namespace {
+
+// Top-level members get a class named after their file (extending 窗口 on Android), which is entered.
+TEST(Enter, TopLevelMembersAreEnteredInTheirFileClass) {
+  for (auto platform : {TargetPlatform::HTML, TargetPlatform::ANDROID}) {
+    auto p = newProject([&](Options& o) {
+      o.enableTopLevelStmt = true;
+      o.platform = platform;
+    });
+    Messages::instance(p.context)->beginCompilation();
+    p.parse(withStdlib({}));
+    auto source = defineSource("file:///src/工具.vx", "包名 测试\n方法 帮助() : 文本 = \"帮助\"\n变量 次数 : 整数\n");
+    auto unit = TreeSourceParser(p.context, source).parseCompilationUnit();
+    TreeTable::instance(p.context)->putUnit(source, unit);
+    Enter::instance(p.context)->enterSymbols();
+    auto cls = p.cls("测试.工具");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->state, STATE_COMPLETED);
+    EXPECT_EQ(symbolAs<MethodSymbol>(cls->members->findByName(p.name("帮助"), false))->type, p.symbols()->textClass->type);
+    EXPECT_NE(cls->members->findByName(p.name("次数"), false), nullptr);
+    EXPECT_TRUE(p.diagnostics->diagnostics.empty()) << describe(p.diagnostics->diagnostics[0]);
+    EXPECT_EQ(cls->superClass, platform == TargetPlatform::ANDROID ? p.cls("岚枢.网页.窗口") : nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace voxc
