@@ -5,23 +5,11 @@
 #include <string>
 
 #include "code/symbol.h"
-#include "tree/tree_visitor.h"
+#include "tree/tree.h"
 #include "util/component.h"
 #include "util/context.h"
 
 namespace voxc {
-
-// The declaration (class, variable, method, event handler or template parameter) whose symbol is the
-// given one, first in search order.
-class FindTreeBySymbol : public TreeSearcher<TreePtr, const Symbol*> {
- public:
-  TreePtr find(const TreePtr& root, const Symbol* symbol);
-
-  std::optional<TreePtr> visitClass(const std::shared_ptr<ClassTree>& t, const Symbol* s) override;
-  std::optional<TreePtr> visitVariable(const std::shared_ptr<VariableTree>& t, const Symbol* s) override;
-  std::optional<TreePtr> visitMethod(const std::shared_ptr<MethodTree>& t, const Symbol* s) override;
-  std::optional<TreePtr> visitEvent(const std::shared_ptr<EventTree>& t, const Symbol* s) override;
-};
 
 class TreeApi : public Component {
  public:
@@ -34,7 +22,6 @@ class TreeApi : public Component {
 
  private:
   std::weak_ptr<Context> context_;
-  FindTreeBySymbol finder_;
 };
 
 }  // namespace voxc
