@@ -2,13 +2,11 @@
 
 #include <sstream>
 
-#if __has_include("annotate/annotation_manager.h")
 #include "annotate/annotation_manager.h"
-#define VOXC_HAVE_ANNOTATIONS 1
-#endif
 #include "backend/name_mangler.h"
 #include "backend/platform_strategy.h"
 #include "backend/template_instance.h"
+#include "code/const_resolver.h"
 #include "diag/messages.h"
 #include "tree/tree_table.h"
 #include "tree/tree_visitor.h"
@@ -548,12 +546,7 @@ void Enter::runPlatformHook() {
 }
 
 void Enter::processAnnotations(int phase, const std::shared_ptr<AnnotatedTree>& declaration) {
-#ifdef VOXC_HAVE_ANNOTATIONS
   if (auto context = context_.lock()) AnnotationManager::instance(context)->processAnnotations(phase, declaration);
-#else
-  (void)phase;
-  (void)declaration;
-#endif
 }
 
 // ---- type expressions ---------------------------------------------------------------------------
@@ -678,22 +671,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
   return result;
 }
 
-// Concrete: a class name whose type is a plain class type, an array of a concrete element, or a
-// template type whose arguments are all concrete.
-bool Enter::isConcrete(const ExprPtr& argument) {
-  if (!argument) return false;
-  switch (argument->getKind()) {
-    case TreeKind::IDENTIFIER:
-    case TreeKind::FIELD_ACCESS: return argument->type && argument->type->getKind() == TypeKind::CLASS;
-    case TreeKind::ARRAY_TYPE: return isConcrete(std::static_pointer_cast<ArrayTypeTree>(argument)->elementType);
-    case TreeKind::TEMPLATE_TYPE: {
-      for (auto& a : std::static_pointer_cast<TemplateTypeTree>(argument)->arguments)
-        if (!isConcrete(a)) return false;
-      return true;
-    }
-    default: return false;
-  }
-}
+bool Enter::isConcrete(const ExprPtr& argument) { return TemplateTypeChecker().concrete(argument); }
 
 TypePtr Enter::defaultInstance(const std::shared_ptr<ClassSymbol>& templateClass, const Tree& at) {
   std::vector<TypePtr> defaults;

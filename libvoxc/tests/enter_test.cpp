@@ -44,10 +44,7 @@ TEST(Enter, ErrorFixturesReportWhatTheirMarkersSay) {
   const std::vector<std::vector<std::string>> groups = {
       {"duplicates.vx"}, {"hierarchy.vx"}, {"types.vx"}, {"templates.vx"},
       {"ambiguity_a.vx", "ambiguity_b.vx", "ambiguity_c.vx"},
-#if __has_include("annotate/annotation_manager.h")
-      // The checks that read what annotations set.
       {"annotations.vx"},
-#endif
   };
   for (auto& group : groups) {
     SCOPED_TRACE(group.front());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "enter_support.h"
+#include <set>
+
 #include "tree/tree_api.h"
 #include "tree/tree_maker.h"
 #include "tree/tree_printer.h"
@@ -86,6 +88,58 @@ TEST(TreeMaker, BuildsBoundTreesAndTypeExpressions) {
   EXPECT_EQ(ms->parameters[0]->getOwner(), ms);
   EXPECT_TRUE(ms->parameters[0]->isParameter);
   EXPECT_EQ(ms->type, t.voidType());
+}
+
+}  // namespace
+}  // namespace voxc
+
+#include "backend/name_mangler.h"
+
+namespace voxc {
+namespace {
+
+TEST(NameMangler, NamesByTheChosenScheme) {
+  const char* source =
+      "包名 岚枢.示例\n"
+      "类 按钮\n"
+      "\t变量 按钮 : 整数\n"
+      "\t常量 按钮 : 整数 = 1\n"
+      "\t属性读 文本() : 文本 = \"\"\n"
+      "\t属性写 文本(新文本 : 文本)\n"
+      "\t结束 属性\n"
+      "\t方法 +(另一个 : 按钮) : 按钮 = 另一个\n"
+      "\t方法 点击2次()\n"
+      "\t结束 方法\n"
+      "结束 类\n"
+      "类 盒<甲>\n"
+      "结束 类\n";
+  auto names = [&](FriendlyNameKind kind, TargetPlatform platform) {
+    auto p = newProject([&](Options& o) {
+      o.friendlyName = kind;
+      o.platform = platform;
+    });
+    p.compile(withStdlib({{"file:///src/按钮.vx", source}}));
+    // The variable and the constant share their name on purpose.
+    EXPECT_EQ(p.keys(), std::vector<std::string>{"enter.var.name.duplicate"});
+    auto cls = p.cls("岚枢.示例.按钮");
+    std::vector<std::string> out{cls->getOwner()->outputName, cls->outputName};
+    for (auto& m : cls->members->symbols()) out.push_back(m->outputName);
+    out.push_back(p.cls("岚枢.示例.盒")->outputName);
+    return out;
+  };
+  auto pinyin = names(FriendlyNameKind::PINYIN, TargetPlatform::HTML);
+  EXPECT_EQ(pinyin.back().rfind("rn_", 0), 0u);  // a template class keeps a generated name
+  pinyin.pop_back();
+  EXPECT_EQ(pinyin, (std::vector<std::string>{"ls_sl", "AnNiu", "anNiu", "AN_NIU", "getWenBen", "setWenBen",
+                                              "operator_plus", "dianJi2Ci"}));
+  EXPECT_EQ(names(FriendlyNameKind::PINYIN, TargetPlatform::ANDROID)[0], "ls.sl");
+  EXPECT_EQ(names(FriendlyNameKind::PINYIN, TargetPlatform::WINDOWS)[2], "anNiu_");
+  EXPECT_EQ(names(FriendlyNameKind::ORIGINAL, TargetPlatform::HTML),
+            (std::vector<std::string>{"岚枢.示例", "按钮", "按钮", "按钮", "文本", "文本", "+", "点击2次", "盒"}));
+  auto random = names(FriendlyNameKind::RANDOM, TargetPlatform::HTML);
+  std::set<std::string> distinct(random.begin(), random.end());
+  EXPECT_EQ(distinct.size(), random.size());
+  for (auto& n : random) EXPECT_EQ(n.rfind("rn_", 0), 0u) << n;
 }
 
 }  // namespace
