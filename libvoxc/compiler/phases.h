@@ -1,0 +1,31 @@
+#pragma once
+// The front phases as both compilers run them: the source compiler over every unit of the tree
+// table, the IDE service over one recompiled unit. Each phase has exactly one place here, so a stage
+// is wired in by filling in its function in phases.cpp.
+#include <memory>
+#include <vector>
+
+#include "tree/tree.h"
+#include "util/context.h"
+#include "util/source.h"
+
+namespace voxc::phases {
+
+using UnitList = std::vector<std::shared_ptr<CompilationUnitTree>>;
+
+// Parses one source (a tree source is merged into one unit) and registers the unit in the tree table.
+std::shared_ptr<CompilationUnitTree> parseSource(const ContextPtr& context, const SourcePtr& source);
+
+// Enters the declared symbols of the units.
+void enterUnits(const ContextPtr& context, const UnitList& units);
+// Both enter steps on one unit that replaces an earlier version of itself.
+void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit);
+
+// Attributes (type-checks) the units.
+void attributeUnits(const ContextPtr& context, const UnitList& units);
+void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit);
+
+// Forgets what earlier compilations of the source left in the symbol table (its classes).
+void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id);
+
+}  // namespace voxc::phases

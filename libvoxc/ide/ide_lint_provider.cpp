@@ -1,0 +1,46 @@
+#include "ide/ide_lint_provider.h"
+
+#include <cstdio>
+
+#include "util/options.h"
+
+namespace voxc {
+
+void IDELintProvider::DiagnosticCollector::report(const Diagnostic& diagnostic) {
+  if (diagnostic.level == kLevelFatal) {
+    std::string line = "FATAL_ERROR: " + diagnostic.message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  auto [it, added] = index_.emplace(diagnostic.uri, lists_.size());
+  if (added) lists_.emplace_back();
+  lists_[it->second].push_back(diagnostic);
+}
+
+void IDELintProvider::DiagnosticCollector::clear(const Uri& uri) {
+  auto it = index_.find(uri);
+  if (it != index_.end()) lists_[it->second].clear();
+}
+
+const std::vector<Diagnostic>* IDELintProvider::DiagnosticCollector::find(const Uri& uri) const {
+  auto it = index_.find(uri);
+  return it == index_.end() ? nullptr : &lists_[it->second];
+}
+
+void IDELintProvider::DiagnosticCollector::appendAll(std::vector<Diagnostic>& out) const {
+  for (const auto& list : lists_) out.insert(out.end(), list.begin(), list.end());
+}
+
+IDELintProvider::IDELintProvider(ContextPtr context, std::shared_ptr<IDEWorkspace> workspace)
+    : IDEProviderBase(std::move(context), std::move(workspace)) {}
+
+void IDELintProvider::lintFile(const Uri& uri, LintResult& result) {
+  collector_->clear(uri);
+  recompile(uri);
+  if (const auto* list = collector_->find(uri))
+    result.diagnostics.insert(result.diagnostics.end(), list->begin(), list->end());
+}
+
+void IDELintProvider::lintAll(LintResult& result) const { collector_->appendAll(result.diagnostics); }
+
+}  // namespace voxc

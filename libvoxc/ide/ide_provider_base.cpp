@@ -1,0 +1,80 @@
+#include "ide/ide_provider_base.h"
+
+#include <cstdio>
+#include <string>
+
+#include "compiler/phases.h"
+#include "diag/messages.h"
+#include "ide/ide_lint_provider.h"
+#include "tree/tree_table.h"
+#include "util/source_manager.h"
+#include "util/trace.h"
+
+namespace voxc {
+namespace {
+
+void errorLine(const std::string& text) {
+  std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string sourceNameOf(const Uri& uri) {
+  size_t slash = uri.path.find_last_of('/');
+  return slash == std::string::npos ? uri.path : uri.path.substr(slash + 1);
+}
+
+std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) {
+  auto messages = Messages::instance(context_);
+  if (messages->hasFatalError()) {
+    errorLine("IDEProviderBase::recompile: Messages::instance(context_)->hasFatalError() == true");
+    return nullptr;
+  }
+  DocumentPtr document = workspace_->find(uri);
+  if (!document) {
+    traceLine("IDEProviderBase::recompile, source is nullptr: " + uri.toString());
+    return nullptr;
+  }
+  // Named like the full compilation names the file, so its top-level members keep their class.
+  SourcePtr source = std::make_shared<StringSource>(sourceNameOf(uri), document->text(), uri);
+  SourceId id = SourceManager::instance(context_)->identityOf(source);
+
+  // The file's earlier diagnostics go with its earlier trees; the new ones replace them.
+  if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
+    collector->clear(uri);
+  phases::removeSymbolsOfSource(context_, source, id);
+  TreeTable::instance(context_)->removeTreesBySource(source);
+
+  auto unit = phases::parseSource(context_, source);
+  phases::enterUnit(context_, unit);
+  if (!messages->hasFatalError()) phases::attributeUnit(context_, unit);
+  return unit;
+}
+
+std::shared_ptr<Symbol> IDEProviderBase::getSymbolFromTreePath(const TreePathPtr& path) const {
+  if (!path || !path->leaf()) {
+    traceLine("IDEProviderBase::getSymbolFromTreePath, path or leaf is nullptr");
+    return nullptr;
+  }
+  const TreePtr& leaf = path->leaf();
+  switch (leaf->getKind()) {
+    case TreeKind::IDENTIFIER: return std::static_pointer_cast<IdentifierTree>(leaf)->symbol;
+    case TreeKind::FIELD_ACCESS: return std::static_pointer_cast<FieldAccessTree>(leaf)->symbol;
+    case TreeKind::CLASS: return std::static_pointer_cast<ClassTree>(leaf)->symbol;
+    case TreeKind::VARIABLE: return std::static_pointer_cast<VariableTree>(leaf)->symbol;
+    case TreeKind::METHOD:
+    case TreeKind::EVENT: return std::static_pointer_cast<MethodTree>(leaf)->symbol;
+    case TreeKind::METHOD_INVOKE: return std::static_pointer_cast<MethodInvokeTree>(leaf)->method;
+    case TreeKind::ANNOTATION: {
+      const ExprPtr& name = std::static_pointer_cast<AnnotationTree>(leaf)->name;
+      if (auto id = treeAs<IdentifierTree>(name)) return id->symbol;
+      if (auto access = treeAs<FieldAccessTree>(name)) return access->symbol;
+      return nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+}  // namespace voxc

@@ -1,0 +1,34 @@
+#pragma once
+// What every IDE provider shares: the context, the workspace, and the recompilation of one file.
+#include <memory>
+
+#include "ide/ide_workspace.h"
+#include "tree/tree.h"
+#include "tree/tree_visitor.h"
+#include "util/context.h"
+
+namespace voxc {
+
+class IDEProviderBase {
+ public:
+  IDEProviderBase(ContextPtr context, std::shared_ptr<IDEWorkspace> workspace)
+      : context_(std::move(context)), workspace_(std::move(workspace)) {}
+  virtual ~IDEProviderBase() = default;
+
+  // Replaces what earlier compilations left of the file (its classes, its unit, its collected
+  // diagnostics) by a fresh parse, enter and attribution of the document's text. Null, with one log
+  // line, when the context is in the fatal-error state or the URI has no document.
+  std::shared_ptr<CompilationUnitTree> recompile(const Uri& uri);
+
+  // The symbol the leaf of a cursor path stands for, or null.
+  std::shared_ptr<Symbol> getSymbolFromTreePath(const TreePathPtr& path) const;
+
+ protected:
+  ContextPtr context_;
+  std::shared_ptr<IDEWorkspace> workspace_;
+};
+
+// The last path component, which names a source (and the class of its top-level members).
+std::string sourceNameOf(const Uri& uri);
+
+}  // namespace voxc

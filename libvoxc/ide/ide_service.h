@@ -1,0 +1,32 @@
+#pragma once
+// The IDE service: a compiler that keeps the open project's sources as documents, compiles them once,
+// and answers each editor request by recompiling only the file the request is about.
+#include <memory>
+#include <string>
+
+#include "compiler/compiler.h"
+#include "ide/ide_records.h"
+
+namespace voxc {
+
+class IDEService : public Compiler {
+ public:
+  // Creates the service implementation on the context.
+  static std::shared_ptr<IDEService> create(ContextPtr context);
+
+  // Notifications that keep the documents current.
+  virtual void didChangeSource(const Uri& uri, const std::string& newContent) = 0;
+  virtual void didChangeSourceIncremental(const Uri& uri, const TextChange& change) = 0;
+  virtual void didCreateSource(const Uri& uri, const std::string& initialText) = 0;
+  virtual void didDeleteSource(const Uri& uri) = 0;
+  virtual void didRenameSource(const Uri& uri, const Uri& newUri) = 0;
+
+  // Requests fill a result record the caller passes in empty; nothing to answer leaves it empty.
+  virtual void lintFile(const Uri& uri, LintResult& result) = 0;
+  virtual void lintAll(LintResult& result) = 0;
+
+  // Cancels the request that is running, if any.
+  virtual void cancel() = 0;
+};
+
+}  // namespace voxc

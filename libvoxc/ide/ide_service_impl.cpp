@@ -1,0 +1,84 @@
+#include "ide/ide_service_impl.h"
+
+#include "compiler/phases.h"
+#include "tree/tree_table.h"
+#include "util/source_manager.h"
+
+namespace voxc {
+
+std::shared_ptr<IDEService> IDEService::create(ContextPtr context) {
+  return std::make_shared<IDEServiceImpl>(std::move(context));
+}
+
+namespace {
+ContextPtr setUp(ContextPtr context) {
+  setUpContext(context);
+  return context;
+}
+}  // namespace
+
+IDEServiceImpl::IDEServiceImpl(ContextPtr context)
+    : context_(setUp(std::move(context))),
+      options_(Options::instance(context_)),
+      messages_(Messages::instance(context_)),
+      lint_(context_, workspace_) {
+  messages_->setHandler(lint_.collector());
+}
+
+void IDEServiceImpl::setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> handler) {
+  messages_->setHandler(std::move(handler));
+}
+
+bool IDEServiceImpl::compileSources(const SourceList& sources) {
+  messages_->beginCompilation();
+  for (const auto& source : sources)
+    if (source) {
+      didCreateSource(source->getUri(), source->readContent());
+      lint_.collector()->clear(source->getUri());
+    }
+  SourceManager::instance(context_)->addSources(sources);
+  for (const auto& source : sources)
+    if (source) phases::parseSource(context_, source);
+  phases::UnitList units;
+  for (const auto& entry : TreeTable::instance(context_)->units()) units.push_back(entry.unit);
+  phases::enterUnits(context_, units);
+  bool entered = !messages_->hasFatalError();
+  if (entered) phases::attributeUnits(context_, units);
+  return entered;
+}
+
+void IDEServiceImpl::didChangeSource(const Uri& uri, const std::string& newContent) {
+  workspace_->didChangeSource(uri, newContent);
+}
+void IDEServiceImpl::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {
+  workspace_->didChangeSourceIncremental(uri, change);
+}
+void IDEServiceImpl::didCreateSource(const Uri& uri, const std::string& initialText) {
+  workspace_->didCreateSource(uri, initialText);
+}
+void IDEServiceImpl::didDeleteSource(const Uri& uri) { workspace_->didDeleteSource(uri); }
+void IDEServiceImpl::didRenameSource(const Uri& uri, const Uri& newUri) { workspace_->didRenameSource(uri, newUri); }
+
+std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
+  if (token_) token_->canceled = true;
+  token_ = std::make_shared<IDERequestToken>();
+  return token_;
+}
+
+void IDEServiceImpl::lintFile(const Uri& uri, LintResult& result) {
+  auto token = beginRequest();
+  if (token->canceled) return;
+  lint_.lintFile(uri, result);
+}
+
+void IDEServiceImpl::lintAll(LintResult& result) {
+  auto token = beginRequest();
+  if (token->canceled) return;
+  lint_.lintAll(result);
+}
+
+void IDEServiceImpl::cancel() {
+  if (token_) token_->canceled = true;
+}
+
+}  // namespace voxc

@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "diag/messages.h"
+#include "ide/ide_lint_provider.h"
+#include "ide/ide_service.h"
+#include "ide/ide_workspace.h"
+#include "util/options.h"
+
+namespace voxc {
+
+// One per request; the next request or `cancel` sets the flag of the one before.
+struct IDERequestToken {
+  bool canceled = false;
+};
+
+class IDEServiceImpl final : public IDEService {
+ public:
+  // Sets the context up and installs the lint collector as its diagnostic handler.
+  explicit IDEServiceImpl(ContextPtr context);
+
+  ContextPtr getContext() const override { return context_; }
+  void addTaskListener(std::shared_ptr<TaskListener> listener) override { listeners_.add(std::move(listener)); }
+  void removeTaskListener(const std::shared_ptr<TaskListener>& listener) override { listeners_.remove(listener); }
+  // Replaces the lint collector too: lint requests then find nothing new.
+  void setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> handler) override;
+  // Parse, enter and attribute every source; true unless a fatal error was reported.
+  bool compileSources(const SourceList& sources) override;
+
+  void didChangeSource(const Uri& uri, const std::string& newContent) override;
+  void didChangeSourceIncremental(const Uri& uri, const TextChange& change) override;
+  void didCreateSource(const Uri& uri, const std::string& initialText) override;
+  void didDeleteSource(const Uri& uri) override;
+  void didRenameSource(const Uri& uri, const Uri& newUri) override;
+
+  void lintFile(const Uri& uri, LintResult& result) override;
+  void lintAll(LintResult& result) override;
+  void cancel() override;
+
+  const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }
+
+ private:
+  // Cancels the current request and starts the next; the answer is the new token.
+  std::shared_ptr<IDERequestToken> beginRequest();
+
+  ContextPtr context_;
+  std::shared_ptr<Options> options_;
+  std::shared_ptr<Messages> messages_;
+  std::shared_ptr<IDEWorkspace> workspace_ = std::make_shared<IDEWorkspace>();
+  std::shared_ptr<IDERequestToken> token_;
+  TaskListenerSet listeners_;
+  // Providers last, so they are released first.
+  IDELintProvider lint_;
+};
+
+}  // namespace voxc

@@ -1,0 +1,128 @@
+// The IDE service over a real project: full compilation, per-file recompilation and lint.
+#include <gtest/gtest.h>
+
+#include "diag/messages.h"
+#include "ide_test_support.h"
+#include "tree/tree_table.h"
+
+namespace voxc {
+namespace {
+
+using test::TempProject;
+
+const char* kGood = "类 计数器\n\t变量 次数 : 整数 = 0\n\t方法 加一()\n\t\t次数 = 次数 + 1\n\t结束 方法\n结束 类\n";
+// The variable has no name.
+const char* kBroken = "类 坏\n\t变量 : 整数\n结束 类\n";
+
+std::vector<std::string> keysOf(const LintResult& r) {
+  std::vector<std::string> keys;
+  for (const auto& d : r.diagnostics) keys.push_back(d.key);
+  return keys;
+}
+
+TEST(IDEService, LintAllAfterCompileReportsOnlyTheBrokenFile) {
+  TempProject project;
+  auto service = test::ideService();
+  EXPECT_TRUE(service->compileSources({project.write("好.vx", kGood), project.write("坏.vx", kBroken)}))
+      << "parse errors are not fatal";
+
+  LintResult all = test::lintAll(*service);
+  ASSERT_FALSE(all.diagnostics.empty());
+  for (const auto& d : all.diagnostics) {
+    EXPECT_EQ(d.uri, project.uri("坏.vx"));
+    EXPECT_EQ(d.key.rfind("parse.", 0), 0u) << d.key;
+  }
+  EXPECT_EQ(service->workspace()->documents().size(), 2u);
+  EXPECT_TRUE(test::lintFile(*service, project.uri("好.vx")).diagnostics.empty());
+}
+
+TEST(IDEService, RecompilingNeverDoublesAFilesDiagnostics) {
+  TempProject project;
+  auto service = test::ideService();
+  service->compileSources({project.write("坏.vx", kBroken)});
+  Uri bad = project.uri("坏.vx");
+  size_t fromFullBuild = test::lintAll(*service).diagnostics.size();
+
+  LintResult first = test::lintFile(*service, bad), second = test::lintFile(*service, bad);
+  EXPECT_EQ(first.diagnostics.size(), fromFullBuild);
+  EXPECT_EQ(first.toJson(), second.toJson());
+  // Any recompilation of the file replaces what the file had, not only lintFile's.
+  IDEProviderBase(service->getContext(), service->workspace()).recompile(bad);
+  EXPECT_EQ(test::lintAll(*service).diagnostics.size(), fromFullBuild);
+}
+
+TEST(IDEService, EditsReachTheNextRecompilation) {
+  TempProject project;
+  auto service = test::ideService();
+  service->compileSources({project.write("坏.vx", kBroken)});
+  Uri bad = project.uri("坏.vx");
+
+  // Give the variable its name: "\t变量 " is five code points.
+  service->didChangeSourceIncremental(bad, TextChange{Range{{1, 4, 0}, {1, 4, 0}}, "值 "});
+  EXPECT_EQ(service->workspace()->find(bad)->lines()[1], "\t变量 值 : 整数");
+  EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());
+  EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
+
+  auto unit = TreeTable::instance(service->getContext())->unitOf(bad);
+  ASSERT_TRUE(unit);
+  auto cls = treeAs<ClassTree>(unit->definitions.at(0));
+  ASSERT_TRUE(cls);
+  auto variable = treeAs<VariableTree>(cls->members.at(0));
+  ASSERT_TRUE(variable && variable->name);
+  EXPECT_EQ(variable->name->name->getString(), "值") << "the tree table holds the recompiled unit";
+  EXPECT_EQ(TreeTable::instance(service->getContext())->units().size(), 1u);
+
+  service->didChangeSource(bad, kBroken);
+  auto fileKeys = keysOf(test::lintFile(*service, bad));
+  EXPECT_FALSE(fileKeys.empty());
+  EXPECT_EQ(keysOf(test::lintAll(*service)), fileKeys);
+}
+
+TEST(IDEService, RequestsWithoutADocumentAnswerEmpty) {
+  TempProject project;
+  auto service = test::ideService();
+  service->compileSources({project.write("坏.vx", kBroken)});
+  Uri bad = project.uri("坏.vx"), moved = project.uri("新/坏.vx");
+  service->didRenameSource(bad, moved);
+  EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());
+  EXPECT_FALSE(test::lintFile(*service, moved).diagnostics.empty());
+  service->didDeleteSource(moved);
+  EXPECT_TRUE(test::lintFile(*service, moved).diagnostics.empty());
+  EXPECT_TRUE(test::lintFile(*service, Uri::fromString("file:///nowhere.vx")).diagnostics.empty());
+}
+
+TEST(IDEService, FatalErrorMakesLaterRequestsEmpty) {
+  TempProject project;
+  auto service = test::ideService();
+  // A tree source while tree sources are off is the parser's fatal error.
+  auto parent = project.write("父.vx", kGood);
+  parent->addChildSource(project.write("子.vx", kGood));
+  EXPECT_FALSE(service->compileSources({parent, project.write("坏.vx", kBroken)}));
+  EXPECT_TRUE(Messages::instance(service->getContext())->hasFatalError());
+
+  testing::internal::CaptureStderr();
+  LintResult r = test::lintFile(*service, project.uri("坏.vx"));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(r.diagnostics.empty());
+  EXPECT_NE(err.find("hasFatalError() == true"), std::string::npos) << err;
+}
+
+TEST(IDEService, OwnDiagnosticHandlerBypassesLint) {
+  TempProject project;
+  auto service = test::ideService();
+  auto handler = std::make_shared<MockingDiagnosticHandler>();
+  service->setDiagnosticHandler(handler);
+  service->compileSources({project.write("坏.vx", kBroken)});
+  EXPECT_FALSE(handler->diagnostics.empty());
+  EXPECT_TRUE(test::lintFile(*service, project.uri("坏.vx")).diagnostics.empty());
+  EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
+}
+
+TEST(IDEService, CancelWithoutARequestDoesNothing) {
+  auto service = test::ideService();
+  service->cancel();
+  EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
+}
+
+}  // namespace
+}  // namespace voxc
