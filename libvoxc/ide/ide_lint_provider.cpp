@@ -34,9 +34,7 @@ void IDELintProvider::DiagnosticCollector::appendAll(std::vector<Diagnostic>& ou
 IDELintProvider::IDELintProvider(ContextPtr context, std::shared_ptr<IDEWorkspace> workspace)
     : IDEProviderBase(std::move(context), std::move(workspace)) {}
 
-void IDELintProvider::lintFile(const Uri& uri, LintResult& result) {
-  collector_->clear(uri);
-  recompile(uri);
+void IDELintProvider::collectedFor(const Uri& uri, LintResult& result) const {
   if (const auto* list = collector_->find(uri))
     result.diagnostics.insert(result.diagnostics.end(), list->begin(), list->end());
 }

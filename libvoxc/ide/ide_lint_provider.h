@@ -32,8 +32,8 @@ class IDELintProvider : public IDEProviderBase {
 
   const std::shared_ptr<DiagnosticCollector>& collector() const { return collector_; }
 
-  // Recompiles the file and answers what that reported for it.
-  void lintFile(const Uri& uri, LintResult& result);
+  // What the file's last compilation reported for it.
+  void collectedFor(const Uri& uri, LintResult& result) const;
   // What every compilation so far left; nothing is recompiled.
   void lintAll(LintResult& result) const;
 

@@ -43,6 +43,10 @@ class IDEServiceImpl final : public IDEService {
  private:
   // Cancels the current request and starts the next; the answer is the new token.
   std::shared_ptr<IDERequestToken> beginRequest();
+  // The request's file recompiled, or null with one line under the provider's log name
+  // ("IDEHoverProvider::hover", …) when there is no root or the request was cancelled meanwhile.
+  std::shared_ptr<CompilationUnitTree> recompileFor(const IDERequestToken& token, const Uri& uri,
+                                                    const std::string& logName);
 
   ContextPtr context_;
   std::shared_ptr<Options> options_;
