@@ -1,5 +1,7 @@
 #include "compiler/phases.h"
 
+#include "code/symbol_table.h"
+#include "enter/enter.h"
 #include "parse/tree_source_parser.h"
 #include "tree/tree_table.h"
 
@@ -11,12 +13,16 @@ std::shared_ptr<CompilationUnitTree> parseSource(const ContextPtr& context, cons
   return unit;
 }
 
-// The enter and attribution stages are not part of this library yet: until they are, these phases
-// leave the trees as the parser made them.
-void enterUnits(const ContextPtr&, const UnitList&) {}
-void enterUnit(const ContextPtr&, const std::shared_ptr<CompilationUnitTree>&) {}
+void enterUnits(const ContextPtr& context, const UnitList& units) { Enter::instance(context)->enterSymbols(units); }
+void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
+  Enter::instance(context)->enterUnit(unit);
+}
+// The attribution stage is not part of this library yet: until it is, this phase leaves the trees as
+// the enter phase made them.
 void attributeUnits(const ContextPtr&, const UnitList&) {}
 void attributeUnit(const ContextPtr&, const std::shared_ptr<CompilationUnitTree>&) {}
-void removeSymbolsOfSource(const ContextPtr&, const SourcePtr&, SourceId) {}
+void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr&, SourceId id) {
+  SymbolTable::instance(context)->removeClassesOfSource(id);
+}
 
 }  // namespace voxc::phases

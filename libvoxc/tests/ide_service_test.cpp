@@ -23,8 +23,8 @@ std::vector<std::string> keysOf(const LintResult& r) {
 TEST(IDEService, LintAllAfterCompileReportsOnlyTheBrokenFile) {
   TempProject project;
   auto service = test::ideService();
-  EXPECT_TRUE(service->compileSources({project.write("好.vx", kGood), project.write("坏.vx", kBroken)}))
-      << "parse errors are not fatal";
+  auto sources = test::withLibrary(project, {project.write("好.vx", kGood), project.write("坏.vx", kBroken)});
+  EXPECT_TRUE(service->compileSources(sources)) << "parse errors are not fatal";
 
   LintResult all = test::lintAll(*service);
   ASSERT_FALSE(all.diagnostics.empty());
@@ -32,14 +32,14 @@ TEST(IDEService, LintAllAfterCompileReportsOnlyTheBrokenFile) {
     EXPECT_EQ(d.uri, project.uri("坏.vx"));
     EXPECT_EQ(d.key.rfind("parse.", 0), 0u) << d.key;
   }
-  EXPECT_EQ(service->workspace()->documents().size(), 2u);
+  EXPECT_EQ(service->workspace()->documents().size(), sources.size());
   EXPECT_TRUE(test::lintFile(*service, project.uri("好.vx")).diagnostics.empty());
 }
 
 TEST(IDEService, RecompilingNeverDoublesAFilesDiagnostics) {
   TempProject project;
   auto service = test::ideService();
-  service->compileSources({project.write("坏.vx", kBroken)});
+  service->compileSources(test::withLibrary(project, {project.write("坏.vx", kBroken)}));
   Uri bad = project.uri("坏.vx");
   size_t fromFullBuild = test::lintAll(*service).diagnostics.size();
 
@@ -54,7 +54,8 @@ TEST(IDEService, RecompilingNeverDoublesAFilesDiagnostics) {
 TEST(IDEService, EditsReachTheNextRecompilation) {
   TempProject project;
   auto service = test::ideService();
-  service->compileSources({project.write("坏.vx", kBroken)});
+  auto sources = test::withLibrary(project, {project.write("坏.vx", kBroken)});
+  service->compileSources(sources);
   Uri bad = project.uri("坏.vx");
 
   // Give the variable its name: "\t变量 " is five code points.
@@ -70,7 +71,7 @@ TEST(IDEService, EditsReachTheNextRecompilation) {
   auto variable = treeAs<VariableTree>(cls->members.at(0));
   ASSERT_TRUE(variable && variable->name);
   EXPECT_EQ(variable->name->name->getString(), "值") << "the tree table holds the recompiled unit";
-  EXPECT_EQ(TreeTable::instance(service->getContext())->units().size(), 1u);
+  EXPECT_EQ(TreeTable::instance(service->getContext())->units().size(), sources.size());
 
   service->didChangeSource(bad, kBroken);
   auto fileKeys = keysOf(test::lintFile(*service, bad));
@@ -81,7 +82,7 @@ TEST(IDEService, EditsReachTheNextRecompilation) {
 TEST(IDEService, RequestsWithoutADocumentAnswerEmpty) {
   TempProject project;
   auto service = test::ideService();
-  service->compileSources({project.write("坏.vx", kBroken)});
+  service->compileSources(test::withLibrary(project, {project.write("坏.vx", kBroken)}));
   Uri bad = project.uri("坏.vx"), moved = project.uri("新/坏.vx");
   service->didRenameSource(bad, moved);
   EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());

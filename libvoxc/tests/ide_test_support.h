@@ -2,6 +2,7 @@
 // A project of real .vx files in a fresh temp folder, and an IDE service over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +42,24 @@ class TempProject {
   }
   std::filesystem::path root_;
 };
+
+// The repository's standard library written into the project's 基本库 folder, followed by `sources`:
+// every compilation that reaches the enter phase needs it.
+inline SourceList withLibrary(TempProject& project, const SourceList& sources) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(fs::path(VOXC_FIXTURES_DIR) / ".." / ".." / ".." / "tests" / "fixtures" / "基本库"))
+    if (e.path().extension() == ".vx") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  SourceList out;
+  for (auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out.push_back(project.write("基本库/" + f.filename().string(), text));
+  }
+  out.insert(out.end(), sources.begin(), sources.end());
+  return out;
+}
 
 inline std::shared_ptr<IDEServiceImpl> ideService(bool ideMode = true) {
   auto options = std::make_shared<Options>();

@@ -34,7 +34,7 @@ TEST(SourceCompiler, SyntaxErrorStopsBeforeEnter) {
 TEST(SourceCompiler, CleanSourcesRunTheFrontPhasesInOrder) {
   test::TempProject project;
   SourceCompiler compiler(Context::create(nullptr));
-  Compiled run = compile(compiler, {project.write("a.vx", kGood)});
+  Compiled run = compile(compiler, test::withLibrary(project, {project.write("a.vx", kGood)}));
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.trace,
             "Trace: SourceCompiler::parseSources()\nTrace: SourceCompiler::parseSources() end\n"
@@ -48,16 +48,17 @@ TEST(SourceCompiler, LaterCallsParseEverySourceAndCountAfresh) {
   SourceCompiler compiler(context);
   auto handler = std::make_shared<MockingDiagnosticHandler>();
   compiler.setDiagnosticHandler(handler);
-  EXPECT_FALSE(compile(compiler, {project.write("a.vx", kBroken)}).ok);
+  auto library = test::withLibrary(project, {});
+  EXPECT_FALSE(compile(compiler, test::withLibrary(project, {project.write("a.vx", kBroken)})).ok);
 
   // The file is fixed on disk and a second file comes: both are parsed, and the old error no longer
   // fails the compilation.
   project.write("a.vx", kGood);
   handler->diagnostics.clear();
-  EXPECT_TRUE(compile(compiler, {project.write("b.vx", kGood)}).ok);
+  EXPECT_TRUE(compile(compiler, {project.write("b.vx", "类 乙\n\t变量 丙 : 整数\n结束 类\n")}).ok);
   EXPECT_TRUE(handler->diagnostics.empty());
   auto table = TreeTable::instance(context);
-  EXPECT_EQ(table->units().size(), 2u);
+  EXPECT_EQ(table->units().size(), library.size() + 2);
   EXPECT_TRUE(table->unitOf(project.uri("a.vx")));
   EXPECT_TRUE(table->unitOf(project.uri("b.vx")));
 }
