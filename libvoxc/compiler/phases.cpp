@@ -4,6 +4,7 @@
 #include "enter/enter.h"
 #include "parse/tree_source_parser.h"
 #include "tree/tree_table.h"
+#include "util/trace.h"
 
 namespace voxc::phases {
 
@@ -21,8 +22,12 @@ void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitT
 // the enter phase made them.
 void attributeUnits(const ContextPtr&, const UnitList&) {}
 void attributeUnit(const ContextPtr&, const std::shared_ptr<CompilationUnitTree>&) {}
-void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr&, SourceId id) {
-  SymbolTable::instance(context)->removeClassesOfSource(id);
+void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id) {
+  auto symbols = SymbolTable::instance(context);
+  for (const auto& cls : symbols->allClasses())
+    if (cls->origin.source == id)
+      traceLine("SymbolTable::removeClassBySource, remove class: " + cls->nameText() + ", path: " + source->getPath());
+  symbols->removeClassesOfSource(id);
 }
 
 }  // namespace voxc::phases

@@ -64,6 +64,11 @@ TEST(IDEService, EditsReachTheNextRecompilation) {
   EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());
   EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
 
+  testing::internal::CaptureStdout();
+  test::lintFile(*service, bad);
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("SymbolTable::removeClassBySource, remove class: 坏, path: "), std::string::npos) << log;
+
   auto unit = TreeTable::instance(service->getContext())->unitOf(bad);
   ASSERT_TRUE(unit);
   auto cls = treeAs<ClassTree>(unit->definitions.at(0));
