@@ -1,7 +1,9 @@
 #include "attr/attributor.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "code/type.h"
 #include "code/type_relations.h"
 #include "diag/messages.h"
+#include "enter/enter.h"
+#include "enter/env_node.h"
 #include "parse/token_kind.h"
 #include "tree/tree_table.h"
 #include "tree/tree_visitor.h"
@@ -115,7 +119,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
         trees_(TreeTable::instance(context)),
         messages_(Messages::instance(context)),
         sources_(SourceManager::instance(context)),
-        options_(Options::instance(context)) {
+        options_(Options::instance(context)),
+        enter_(Enter::instance(context)) {
     ideMode_ = options_->ideMode;
     TypePtr base = symbols_->defaultBaseType();
     if (ideMode_) {
@@ -180,12 +185,14 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     }
     sym->state = STATE_ATTRIBUTING;
     if (t->varType) visitTree(t->varType, env.with(MARK_TYPE));
+    size_t before = errorCount();
     if (t->init) {
       Frame vf = f;
       vf.parent = env.f;
       vf.var = sym;
       visitTree(t->init, Env{&vf});
     }
+    bool initFailed = t->init && suppressed(t->init, before);
     TypePtr declared = t->varType ? t->varType->type : nullptr;
     if (declared && declared->getKind() == TypeKind::VOID && sym->type) declared = sym->type;
     TypePtr type = declared;
@@ -194,7 +201,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       if (!t->init) {
         report(nameTree(t), "attr.var.type.cannot-infer", {name->getString()});
       } else if (!hasType(t->init->type)) {
-        report(t->init, "attr.var.type.infer-failed", {name->getString()});
+        if (!initFailed) report(t->init, "attr.var.type.infer-failed", {name->getString()});
       } else {
         type = t->init->type;
       }
@@ -204,7 +211,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     if (t->init) {
       if (initIsCode) {
         if (f.method && f.method->hasFlag(FLAG_ASYNC)) report(t->init, "attr.var.initializer.code.in-async");
-      } else if (declared) {
+      } else if (declared && !initFailed) {
         auto conv = fitValue(t->init, type);
         if (conv.first) {
           if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
@@ -389,7 +396,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       TypePtr element;
       auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->getIterator, Filter::METHOD));
       if (getter) {
-        auto args = templateArgumentsOf(getter->type, symbols_->iteratorClass);
+        auto args = templateArgumentsOf(substitute(getter->type, substitutionOf(source)), symbols_->iteratorClass);
         if (args && args->size() == 1) element = (*args)[0];
       }
       if (!element) {
@@ -626,7 +633,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     auto& classes = symbols_->findClasses(name);
     if (classes.size() == 1) {
       t->symbol = classes[0];
-      t->type = classTypeOf(classes[0]);
+      t->type = instanceOrType(classes[0], *t);
       return;
     }
     if (classes.size() > 1) {
@@ -715,7 +722,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       if (!ensureMemberAttributed(t, v, f)) return;
     }
     bind(t, found, f);
-    t->type = valueTypeOf(found);
+    t->type = substitute(valueTypeOf(found), substitutionOf(targetType));
     SymbolPtr targetSymbol = symbolOfTree(t->target);
     bool targetIsClass = targetSymbol && targetSymbol->getKind() == SymbolKind::CLASS &&
                          t->target->getKind() != TreeKind::METHOD_INVOKE;
@@ -737,23 +744,11 @@ class TreeAttributor : public TreeVisitor<void, Env> {
 
   void visitTemplateType(const std::shared_ptr<TemplateTypeTree>& t, Env env) override {
     if (t->type) return;
-    t->type = symbols_->voidType();
-    if (t->baseType) visitTree(t->baseType, env.with(MARK_TYPE | MARK_CLASS_REQUIRED));
-    std::vector<TypePtr> args;
-    for (auto& a : t->arguments) {
-      if (a) visitTree(a, env.with(MARK_TYPE));
-      args.push_back(a && a->type ? a->type : TypePtr(symbols_->voidType()));
-    }
-    auto cls = classOf(t->baseType ? t->baseType->type : nullptr);
-    if (!cls || !cls->isTemplate()) {
-      if (t->baseType && hasType(t->baseType->type))
-        report(t->baseType, "enter.template.not-template-class", {targetText(t->baseType)});
-      return;
-    }
-    auto open = std::make_shared<TemplateType>(cls);
-    open->typeArguments = args;
-    open->superType = typeAs<ClassType>(cls->type) ? typeAs<ClassType>(cls->type)->superType : nullptr;
-    t->type = open;
+    // The enter phase resolves it as it does in declarations: an instance when every argument is
+    // concrete, else an open template type of the written arguments.
+    EnvNode node = envNode(*env.f);
+    TypePtr resolved = enter_->resolveType(t, node);
+    t->type = resolved ? resolved : TypePtr(symbols_->voidType());
   }
 
   void visitUnary(const std::shared_ptr<UnaryTree>& t, Env env) override {
@@ -793,10 +788,11 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       M = symbolAs<MethodSymbol>(lookupInClass(lc, opName, Filter::COMMON_METHOD));
     auto useMethod = [&]() {
       if (!M || M->parameters.empty()) return false;
-      if (!compat_->isAssignable(M->parameters[0]->type, R))
+      Substitution subst = substitutionOf(L);
+      if (!compat_->isAssignable(substitute(M->parameters[0]->type, subst), R))
         report(t->right, "attr.binary.right.type-err", {classOf(L)->nameText(), opName->getString()});
       t->semantic = std::static_pointer_cast<void>(M);
-      t->type = M->type ? M->type : TypePtr(symbols_->voidType());
+      t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
       addReference(M, *env.f);
       return true;
     };
@@ -952,7 +948,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
         return;
       }
       auto recorded = getter;
-      t->type = getter->type ? getter->type : TypePtr(symbols_->voidType());
+      Substitution subst = substitutionOf(target);
+      t->type = getter->type ? substitute(getter->type, subst) : TypePtr(symbols_->voidType());
       if (env.has(MARK_ASSIGN_TARGET) || env.has(MARK_EXCHANGE_LEFT)) {
         auto setter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
         if (setter) recorded = setter;
@@ -960,7 +957,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       }
       t->accessMethod = recorded;
       if (!recorded->parameters.empty() && t->index &&
-          !compat_->isAssignable(recorded->parameters[0]->type, t->index->type))
+          !compat_->isAssignable(substitute(recorded->parameters[0]->type, subst), t->index->type))
         report(t->index, "attr.array-access.index.invalid");
       addReference(recorded, *env.f);
       return;
@@ -989,12 +986,12 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       auto m = symbolAs<MethodSymbol>(access->accessMethod);
       if (m && m->name == names_->opIndexAssign) {
         record->writer = m;
-        if (m->parameters.size() >= 2) targetType = m->parameters[1]->type;
+        if (m->parameters.size() >= 2)
+          targetType = substitute(m->parameters[1]->type, substitutionOf(access->array ? access->array->type : nullptr));
       }
       mismatch = "attr.access-assign.type.not-match";
     } else if (auto w = symbolAs<MethodSymbol>(symbolOfTree(t->target)); w && w->methodKind == METHOD_SETTER) {
       record->writer = w;
-      if (!w->parameters.empty()) targetType = w->parameters[0]->type;
       mismatch = "attr.setter-assign.type.not-match";
       writerName = w->nameText();
     }
@@ -1045,7 +1042,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       return;
     }
     t->method = M;
-    t->type = M->type ? M->type : TypePtr(symbols_->voidType());
+    Substitution subst = substitutionOf(receiverOf(t->callee));
+    t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
     if (f.block) {
       if (M->hasProperty(names_->nextStatement)) f.block->pendingTags.push_front(M->property(names_->nextStatement));
       if (M->hasProperty(names_->blockMark) && !f.block->pendingTags.empty() &&
@@ -1060,7 +1058,16 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       if (t->arguments[i]) visitTree(t->arguments[i], env.with(0));
       failed[i] = errorCount() != before;
     }
-    const auto& params = M->parameters;
+    std::vector<std::shared_ptr<VarSymbol>> params;
+    for (auto& p : M->parameters) {
+      if (!p || subst.map.empty()) {
+        params.push_back(p);
+        continue;
+      }
+      auto copy = std::make_shared<VarSymbol>(*p);
+      copy->type = substitute(p->type, subst);
+      params.push_back(copy);
+    }
     size_t n = params.size(), written = t->arguments.size();
     if (written > n) {
       report(t, "attr.method-invoke.args.too-much", {M->nameText()});
@@ -1408,7 +1415,24 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       return;
     }
     t->symbol = classes[0];
-    t->type = classTypeOf(classes[0]);
+    t->type = env.has(MARK_CLASS_REQUIRED) ? classTypeOf(classes[0]) : instanceOrType(classes[0], *t);
+  }
+
+  // A template class named without arguments stands for the instance of its default arguments.
+  TypePtr instanceOrType(const std::shared_ptr<ClassSymbol>& cls, const Tree& at) {
+    if (cls->isTemplate()) {
+      if (TypePtr t = enter_->defaultInstance(cls, at)) return t;
+    }
+    return classTypeOf(cls);
+  }
+
+  EnvNode envNode(const Frame& f) {
+    EnvNode node;
+    node.unit = f.unit;
+    node.classTree = f.classTree;
+    node.methodTree = f.methodTree;
+    node.scope = f.scope;
+    return node;
   }
 
   void resolveQualifiedClass(const std::shared_ptr<FieldAccessTree>& t, Env) {
@@ -1433,21 +1457,22 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   }
 
   // The type arguments of the first instance of `templateClass` met on `type` and its super types.
-  const std::vector<TypePtr>* templateArgumentsOf(const TypePtr& type, const std::shared_ptr<ClassSymbol>& templateClass) {
-    if (!templateClass) return nullptr;
+  std::optional<std::vector<TypePtr>> templateArgumentsOf(const TypePtr& type,
+                                                          const std::shared_ptr<ClassSymbol>& templateClass) {
+    if (!templateClass) return std::nullopt;
     SymbolComparator symbolsEqual;
     int guard = 0;
     for (TypePtr t = type; t && guard < 256; ++guard) {
       auto ct = typeAs<ClassType>(t);
-      if (!ct) return nullptr;
+      if (!ct) return std::nullopt;
       if (auto tt = typeAs<TemplateType>(t)) {
         auto tc = tt->templateSymbol();
         bool same = tc == templateClass || (ideMode_ && symbolsEqual.equals(tc, templateClass));
-        if (same) return &tt->typeArguments;
+        if (same) return tt->typeArguments;
       }
       t = ct->superType;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   // The value of a parameter that the call leaves out, taken from the current class.
@@ -1468,6 +1493,60 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   }
 
   // ---- helpers: types ------------------------------------------------------------------------------
+
+  // Reached through an open template type (inside another template, say 列表<键类型>), a member's
+  // types speak of the template's own parameters; the receiver's type arguments stand in for them.
+  struct Substitution {
+    std::vector<std::pair<const Type*, TypePtr>> map;
+  };
+
+  static Substitution substitutionOf(const TypePtr& receiver) {
+    Substitution s;
+    auto tt = typeAs<TemplateType>(receiver);
+    auto tc = tt ? tt->templateSymbol() : nullptr;
+    if (!tc) return s;
+    size_t n = std::min(tc->typeParameters.size(), tt->typeArguments.size());
+    for (size_t i = 0; i < n; ++i) {
+      TypePtr from = tc->typeParameters[i] ? tc->typeParameters[i]->type : nullptr;
+      TypePtr to = tt->typeArguments[i];
+      if (from && to && from != to) s.map.push_back({from.get(), to});
+    }
+    return s;
+  }
+
+  static TypePtr substitute(const TypePtr& t, const Substitution& s, int depth = 0) {
+    if (!t || s.map.empty() || depth > 32) return t;
+    switch (t->getKind()) {
+      case TypeKind::TYPE_VARIABLE:
+        for (auto& [from, to] : s.map)
+          if (from == t.get()) return to;
+        return t;
+      case TypeKind::ARRAY: {
+        auto a = std::static_pointer_cast<ArrayType>(t);
+        TypePtr e = substitute(a->elementType, s, depth + 1);
+        return e == a->elementType ? t : TypePtr(std::make_shared<ArrayType>(e));
+      }
+      case TypeKind::TEMPLATE: {
+        auto tt = std::static_pointer_cast<TemplateType>(t);
+        std::vector<TypePtr> args;
+        bool changed = false;
+        for (auto& a : tt->typeArguments) {
+          args.push_back(substitute(a, s, depth + 1));
+          changed = changed || args.back() != a;
+        }
+        if (!changed) return t;
+        auto copy = std::make_shared<TemplateType>(*tt);
+        copy->typeArguments = std::move(args);
+        return copy;
+      }
+      default: return t;
+    }
+  }
+
+  static TypePtr receiverOf(const ExprPtr& callee) {
+    auto fa = treeAs<FieldAccessTree>(callee);
+    return fa && fa->target ? fa->target->type : nullptr;
+  }
 
   static bool hasType(const TypePtr& t) { return t && t->getKind() != TypeKind::VOID; }
   static bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
@@ -1582,7 +1661,9 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       for (auto& s : t->body->statements)
         if (s && s->getKind() != TreeKind::CODE_STATEMENT) report(s, "attr.method.platform-code.body.must-code");
     }
-    if (sym->methodKind == METHOD_EVENT_DECL || lintOff_("method.return") || !t->body) return;
+    if (sym->methodKind == METHOD_EVENT_DECL || lintOff_("method.return") || !t->body ||
+        (t->modifiers & FLAG_ELIDED_BODY) != 0)
+      return;
     MethodReturnAnalyzer analyzer([this](const StmtPtr& s) { report(s, "attr.method.return.unreachable", {}, kWarning); });
     ReturnState state = analyzer.analyze(t->body);
     if (returnType->getKind() != TypeKind::VOID && !state.ends) report(at, "attr.method.return.missed", {}, kWarning);
@@ -1631,6 +1712,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   std::shared_ptr<Messages> messages_;
   std::shared_ptr<SourceManager> sources_;
   std::shared_ptr<Options> options_;
+  std::shared_ptr<Enter> enter_;
   bool ideMode_ = false;
   std::shared_ptr<TypeComparator> compat_;
   std::shared_ptr<TypeEqualityComparator> equality_;

@@ -19,7 +19,7 @@
 #include "util/source.h"
 #include "util/source_manager.h"
 
-namespace voxc::test {
+namespace voxc::attrtest {
 
 inline std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -106,4 +106,4 @@ inline Compiled compileText(const std::string& text, OptionsSetter configure = n
   return compileProject({{"file:///测试/程序.vx", text}}, configure);
 }
 
-}  // namespace voxc::test
+}  // namespace voxc::attrtest
