@@ -460,7 +460,7 @@ TEST(AttrNames, SuperObjectNeedsASuperClassOrADefaultBase) {
   auto own = bare.own();
   ASSERT_EQ(own.size(), 1u) << bare.listing(own);
   EXPECT_EQ(own[0].key, "attr.identifier.super.invalid");
-  EXPECT_EQ(own[0].range.start.column, 13u);
+  EXPECT_EQ(own[0].range.start.column, 15u);  // two tabs of four columns, then "变量 甲 = "
   if (!annotationsProcessed()) return;  // the default base class is declared by an annotation
   auto withBase = compileText(text);
   ASSERT_TRUE(withBase.own().empty()) << withBase.listing(withBase.own());
