@@ -1,0 +1,141 @@
+// Full check (parse, enter, attribution) of a generated 20,000-line project against the standard
+// library, natively and by the WebAssembly module in node, in one run. Prints lines per second and peak
+// memory for both; the module's goal is the whole project checked in under one second.
+//   node bench/check/run.mjs [lines]   (default 20000)
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { build, loadModule } from '../../libvoxc/bind/module.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const targetLines = Number(process.argv[2] ?? 20000);
+const runs = Number(process.env.BENCH_RUNS ?? 5);
+
+// One class of about fifty lines: fields, a property, loops, conditions, a switch, calls, generics.
+function classText(name) {
+  return `类 ${name}
+	变量 名称 : 文本 = "账户"
+	变量 余额 : 小数 = 0.0
+	变量 次数 : 整数 = 0
+	变量 记录 : 列表<文本> = 创建 列表<文本>()
+
+	方法 存入(金额 : 小数) : 逻辑型
+		如果 金额 <= 0.0 则
+			返回 假
+		结束 如果
+		余额 = 余额 + 金额
+		次数 = 次数 + 1
+		记录.添加("存入" + 金额.到文本())
+		返回 真
+	结束 方法
+
+	方法 累计(上限 : 整数) : 整数
+		变量 和 = 0
+		循环(i, 1, 上限)
+			如果 i % 2 == 0 则
+				和 = 和 + i * 2
+			否则
+				和 = 和 - 1
+			结束 如果
+		结束 循环
+		返回 和
+	结束 方法
+
+	方法 汇总(其他 : ${name}) : 文本
+		变量 文字 = 名称 + "：" + 余额.到文本()
+		循环(记录 -> 一条)
+			文字 = 文字 + 一条
+		结束 循环
+		如果 其他 != 空 且 其他.余额 > 余额 则
+			文字 = 文字 + 其他.名称
+		结束 如果
+		返回 文字
+	结束 方法
+
+	方法 比较(甲 : 整数, 乙 : 长整数) : 长整数
+		变量 丙 = 甲 + 乙
+		变量 数组 : 整数[] = {1, 2, 3, 甲}
+		假如 甲
+			是 1, 2
+				返回 丙
+			是 3
+				返回 数组.长度 + 乙
+			否则
+				返回 数组[0] * 乙
+		结束 假如
+	结束 方法
+结束 类
+`;
+}
+
+const files = {};
+const library = join(here, '..', '..', 'tests', 'fixtures', '基本库');
+for (const name of readdirSync(library).filter((n) => n.endsWith('.vx')).sort())
+  files[`基本库/${name}`] = readFileSync(join(library, name), 'utf8');
+let projectLines = 0;
+for (let file = 0; projectLines < targetLines; ++file) {
+  let text = `包名 基准.模块${file}\n\n`;
+  for (let k = 0; k < 20 && projectLines + text.split('\n').length < targetLines + 50; ++k) text += classText(`账户${file}_${k}`) + '\n';
+  files[`基准/模块${file}.vx`] = text;
+  projectLines += text.split('\n').length - 1;
+}
+const paths = Object.keys(files);
+const allLines = Object.values(files).reduce((n, t) => n + t.split('\n').length - 1, 0);
+
+// Native.
+const root = mkdtempSync(join(tmpdir(), 'check-'));
+for (const [path, text] of Object.entries(files)) {
+  mkdirSync(dirname(join(root, path)), { recursive: true });
+  writeFileSync(join(root, path), text);
+}
+const native = spawnSync(join(build, 'native', 'bench', 'check', 'check_native'), [String(runs), root, ...paths], {
+  encoding: 'utf8',
+  stdio: ['ignore', 'ignore', 'pipe'],
+  maxBuffer: 1 << 26,
+});
+rmSync(root, { recursive: true, force: true });
+if (native.status !== 0) throw new Error(`check_native failed: ${native.stderr}`);
+const [nativeMs, nativeDiagnostics, nativeRssKiB] = native.stderr.trim().split(' ').map(Number);
+
+// WebAssembly, as the page calls it.
+const M = await loadModule({ print: () => {}, printErr: () => {} });
+// Times the compile alone; the lint of the whole project afterwards only counts the findings.
+function checkOnce(countFindings) {
+  const options = new M.Options();
+  options.ideMode = true;
+  options.logLevel = M.LogLevel.WARNING;
+  const context = new M.Context(options);
+  const service = new M.IDEService(context);
+  const list = new M.SourceList();
+  for (const path of paths) {
+    const source = M.defineSource('file:///' + path, files[path]);
+    list.add(source);
+    source.delete();
+  }
+  const start = performance.now();
+  service.compileSources(list);
+  const ms = performance.now() - start;
+  let diagnostics = 0;
+  if (countFindings) {
+    const all = service.lintAll();
+    diagnostics = all.diagnostics.size();
+    all.diagnostics.delete();
+    all.delete();
+  }
+  for (const handle of [list, service, context, options]) handle.delete();
+  return { ms, diagnostics };
+}
+const times = [];
+for (let i = 0; i < runs; ++i) times.push(checkOnce(false).ms);
+const wasmDiagnostics = checkOnce(true).diagnostics;
+times.sort((a, b) => a - b);
+const wasmMs = times[Math.floor(times.length / 2)];
+const heapMiB = M.HEAPU8.length / (1 << 20);
+
+console.log(`project: ${projectLines} generated lines + the standard library = ${allLines} lines in ${paths.length} files; median of ${runs} checks`);
+console.log(`native:      ${(allLines / (nativeMs / 1000)).toFixed(0)} lines/s (${nativeMs.toFixed(1)} ms), peak memory ${(nativeRssKiB / 1024).toFixed(1)} MiB, ${nativeDiagnostics} diagnostics`);
+console.log(`WebAssembly: ${(allLines / (wasmMs / 1000)).toFixed(0)} lines/s (${wasmMs.toFixed(1)} ms), peak module memory ${heapMiB.toFixed(1)} MiB, node rss ${(process.memoryUsage().rss / (1 << 20)).toFixed(1)} MiB, ${wasmDiagnostics} diagnostics`);
+console.log(`goal (WebAssembly under 1 s): ${wasmMs < 1000 ? 'met' : 'not met'}`);
