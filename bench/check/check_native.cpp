@@ -1,4 +1,5 @@
-// One full check of a project natively: a fresh IDE service parses, enters and attributes every file.
+// One full check of a project natively: in a fresh context in IDE mode, every file is parsed, then all
+// are entered and attributed.
 //   check_native RUNS ROOT FILE...
 // Prints, on standard error (standard output carries the module's trace lines): the median time of a
 // check in milliseconds, the number of diagnostics, and the peak resident memory in KiB.
@@ -13,9 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "attr/attributor.h"
 #include "diag/diagnostic_handler.h"
-#include "ide/ide_service.h"
+#include "diag/messages.h"
+#include "enter/enter.h"
+#include "parse/parser.h"
+#include "tree/tree_table.h"
+#include "util/context.h"
 #include "util/options.h"
+#include "util/source_manager.h"
 
 namespace {
 
@@ -24,12 +31,26 @@ size_t check(const std::vector<std::pair<std::string, std::string>>& files) {
   auto options = std::make_shared<Options>();
   options->ideMode = true;
   options->logLevel = LogLevel::WARNING;
-  auto service = IDEService::create(Context::create(options));
+  auto context = Context::create(options);
+  setUpContext(context);
   auto sink = std::make_shared<MockingDiagnosticHandler>();
-  service->setDiagnosticHandler(sink);
-  SourceList sources;
-  for (const auto& [path, text] : files) sources.push_back(defineSource("file:///" + path, text));
-  service->compileSources(sources);
+  Messages::instance(context)->setHandler(sink);
+  std::vector<std::shared_ptr<CompilationUnitTree>> units;
+  for (const auto& [path, text] : files) {
+    auto source = defineSource("file:///" + path, text);
+    SourceManager::instance(context)->addSources({source});
+    auto unit = SourceParser(context, source).parseCompilationUnit();
+    CompilationUnitMerger::instance(context)->merge(unit);
+    TreeTable::instance(context)->putUnit(source, unit);
+    units.push_back(unit);
+  }
+  Enter::instance(context)->enterSymbols(units);
+  if (!Messages::instance(context)->hasFatalError()) Attributor::instance(context)->attribute(units);
+  // CHECK_LIST=1 lists the findings of the project's own files (the library's are left out).
+  if (std::getenv("CHECK_LIST"))
+    for (auto& d : sink->diagnostics)
+      if (d.uri.toString().find("/基本库/") == std::string::npos)
+        std::fprintf(stderr, "%s\n", StdOutDiagnosticHandler::line(d).c_str());
   return sink->diagnostics.size();
 }
 

@@ -128,6 +128,19 @@ function checkOnce(countFindings) {
   for (const handle of [list, service, context, options]) handle.delete();
   return { ms, diagnostics };
 }
+// Whether the module's compile runs enter and attribution: a type error must be found.
+function moduleAttributes() {
+  const saved = { ...files };
+  for (const k of Object.keys(files)) if (!k.startsWith('基本库/')) delete files[k];
+  files['探测/错误.vx'] = '包名 探测\n类 甲\n\t方法 乙()\n\t\t变量 丙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
+  const probePaths = paths.splice(0, paths.length, ...Object.keys(files));
+  const found = checkOnce(true).diagnostics > 0;
+  paths.splice(0, paths.length, ...probePaths);
+  for (const k of Object.keys(files)) delete files[k];
+  Object.assign(files, saved);
+  return found;
+}
+const attributes = moduleAttributes();
 const times = [];
 for (let i = 0; i < runs; ++i) times.push(checkOnce(false).ms);
 const wasmDiagnostics = checkOnce(true).diagnostics;
@@ -138,4 +151,5 @@ const heapMiB = M.HEAPU8.length / (1 << 20);
 console.log(`project: ${projectLines} generated lines + the standard library = ${allLines} lines in ${paths.length} files; median of ${runs} checks`);
 console.log(`native:      ${(allLines / (nativeMs / 1000)).toFixed(0)} lines/s (${nativeMs.toFixed(1)} ms), peak memory ${(nativeRssKiB / 1024).toFixed(1)} MiB, ${nativeDiagnostics} diagnostics`);
 console.log(`WebAssembly: ${(allLines / (wasmMs / 1000)).toFixed(0)} lines/s (${wasmMs.toFixed(1)} ms), peak module memory ${heapMiB.toFixed(1)} MiB, node rss ${(process.memoryUsage().rss / (1 << 20)).toFixed(1)} MiB, ${wasmDiagnostics} diagnostics`);
+if (!attributes) console.log('note: this module\'s compile does not run enter and attribution yet, so its figure covers parsing only');
 console.log(`goal (WebAssembly under 1 s): ${wasmMs < 1000 ? 'met' : 'not met'}`);
