@@ -10,6 +10,7 @@
 
 #include "attr/attr_records.h"
 #include "attr/method_return.h"
+#include "backend/name_mangler.h"
 #include "code/scope.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
@@ -120,7 +121,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
         messages_(Messages::instance(context)),
         sources_(SourceManager::instance(context)),
         options_(Options::instance(context)),
-        enter_(Enter::instance(context)) {
+        enter_(Enter::instance(context)),
+        mangler_(NameMangler::instance(context)) {
     ideMode_ = options_->ideMode;
     TypePtr base = symbols_->defaultBaseType();
     if (ideMode_) {
@@ -221,6 +223,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       }
       if (auto lit = treeAs<LiteralTree>(t->init)) sym->constantValue = std::make_shared<ConstValue>(lit->value);
     }
+    if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
     bool member = !f.method && f.cls;
     if (member && f.cls->hasFlag(FLAG_ALIAS_CLASS) && !sym->hasFlag(FLAG_STATIC) &&
         (t->init || !sym->hasProperty(names_->outputName)))
@@ -285,6 +288,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       sym->type = t->returnType->type;
     }
     if (!sym->type) sym->type = symbols_->voidType();
+    if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
     if (t->body) visitTree(t->body, e);
 
     TypePtr targetType = t->target ? t->target->type : nullptr;
@@ -576,6 +580,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
         v->owner = f.method ? SymbolPtr(f.method) : SymbolPtr(f.cls);
         v->type = symbols_->intClass ? symbols_->intClass->type : TypePtr(symbols_->voidType());
         v->state = STATE_ATTRIBUTED;
+        v->outputName = mangler_->mangle(v);
         if (f.scope) f.scope->add(v);
         if (f.loop) owner_.noteOwnVariable(f.loop);
         local = v;
@@ -1187,6 +1192,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     v->owner = f.method ? SymbolPtr(f.method) : SymbolPtr(f.cls);
     v->type = type ? type : TypePtr(symbols_->voidType());
     v->state = STATE_ATTRIBUTED;
+    v->outputName = mangler_->mangle(v);
     if (f.scope) f.scope->add(v);
     id->symbol = v;
     id->type = v->type;
@@ -1713,6 +1719,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   std::shared_ptr<SourceManager> sources_;
   std::shared_ptr<Options> options_;
   std::shared_ptr<Enter> enter_;
+  std::shared_ptr<NameMangler> mangler_;
   bool ideMode_ = false;
   std::shared_ptr<TypeComparator> compat_;
   std::shared_ptr<TypeEqualityComparator> equality_;
