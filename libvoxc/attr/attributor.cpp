@@ -8,6 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if __has_include("annotate/annotation_manager.h")
+#include "annotate/annotation_manager.h"
+#define VOXC_ATTR_ANNOTATIONS 1
+#endif
 #include "attr/attr_records.h"
 #include "attr/method_return.h"
 #include "backend/name_mangler.h"
@@ -140,7 +144,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   }
 
   void attributeUnit(const std::shared_ptr<CompilationUnitTree>& unit) {
-    if (!unit) return;
+    if (!unit || unit->level != CLASS_LEVEL) return;
+    processAnnotations(unit);
     Frame f;
     f.unit = unit;
     f.scope = std::make_shared<MutableScope>();
@@ -158,6 +163,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     Frame f = classFrame(t, cls, env.f->unit);
     f.parent = env.f;
     Env e{&f};
+    processAnnotations(t);
     size_t implicitBefore = implicitMembers_.size();
     for (auto& m : t->members) visitTree(m, e);
     for (auto& c : t->codeStatements) visitTree(c, e);
@@ -223,6 +229,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       }
       if (auto lit = treeAs<LiteralTree>(t->init)) sym->constantValue = std::make_shared<ConstValue>(lit->value);
     }
+    processAnnotations(t);
     if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
     bool member = !f.method && f.cls;
     if (member && f.cls->hasFlag(FLAG_ALIAS_CLASS) && !sym->hasFlag(FLAG_STATIC) &&
@@ -248,6 +255,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     f.loop = nullptr;
     f.scope = std::make_shared<MutableScope>(env.f->scope, sym);
     Env e{&f};
+    processAnnotations(t);
     for (auto& p : t->parameters) attributeParameter(p, e);
     if (t->body) visitTree(t->body, e);
     checkMethod(t, sym, f);
@@ -277,6 +285,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     f.loop = nullptr;
     f.scope = std::make_shared<MutableScope>(outer.scope, sym);
     Env e{&f};
+    processAnnotations(t);
     bool freshParameters = sym->parameters.empty() && !t->parameters.empty();
     for (auto& p : t->parameters) {
       attributeParameter(p, e);
@@ -1136,6 +1145,16 @@ class TreeAttributor : public TreeVisitor<void, Env> {
 
  private:
   // ---- helpers: environment ------------------------------------------------------------------------
+
+  // The annotations that run while declarations are attributed.
+  void processAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
+#ifdef VOXC_ATTR_ANNOTATIONS
+    if (declaration && !declaration->annotations.empty())
+      AnnotationManager::instance(context_)->processAnnotations(2, declaration);
+#else
+    (void)declaration;
+#endif
+  }
 
   Frame classFrame(const std::shared_ptr<ClassTree>& t, const std::shared_ptr<ClassSymbol>& cls,
                    const std::shared_ptr<CompilationUnitTree>& unit) {
