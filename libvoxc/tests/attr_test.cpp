@@ -466,6 +466,27 @@ TEST(AttrNames, SuperObjectNeedsASuperClassOrADefaultBase) {
   ASSERT_TRUE(withBase.own().empty()) << withBase.listing(withBase.own());
 }
 
+// Broken input never stops attribution: every error program and fixture, cut off at a dozen places
+// (mid-token, mid-statement, mid-class), still compiles to diagnostics.
+TEST(AttrRobustness, TruncatedProgramsCompile) {
+  std::vector<std::string> texts;
+  for (auto& p : readErrorPrograms()) texts.push_back(p.text);
+  for (auto& e : fs::directory_iterator(VOXC_FIXTURES_DIR))
+    if (e.path().extension() == ".vx") texts.push_back(readText(e.path()));
+  texts.push_back(readText(fs::path(VOXC_FIXTURES_DIR) / "attr" / "typing.vx"));
+  size_t compiles = 0;
+  for (auto& text : texts) {
+    for (size_t cut = text.size() / 13 + 1; cut < text.size(); cut += text.size() / 13 + 1) {
+      size_t at = cut;
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;  // whole code points
+      auto compiled = compileText(text.substr(0, at));
+      ++compiles;
+      ASSERT_TRUE(compiled.context);
+    }
+  }
+  EXPECT_GT(compiles, 500u);
+}
+
 // ---- the fixture corpus -----------------------------------------------------------------------------
 
 TEST(AttrCorpus, FixturesTypeCheckCleanAgainstTheLibrary) {
