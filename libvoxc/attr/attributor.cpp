@@ -742,7 +742,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
                          t->target->getKind() != TreeKind::METHOD_INVOKE;
     if (targetIsClass && !targetSymbol->hasFlag(FLAG_ALIAS_CLASS) && !found->hasFlag(FLAG_STATIC)) {
       report(t, "attr.symbol.member.not-static", {name->getString()});
-    } else if (!targetIsClass && found->hasFlag(FLAG_STATIC) && !lintOff_("object.access-static")) {
+    } else if (targetSymbol && !targetIsClass && found->hasFlag(FLAG_STATIC) && !lintOff_("object.access-static")) {
       report(t, "attr.symbol.member.static", {name->getString()}, kWarning);
     }
     hiddenCheck(t, found, f);
