@@ -1,5 +1,6 @@
 #include "compiler/phases.h"
 
+#include "attr/attributor.h"
 #include "code/symbol_table.h"
 #include "enter/enter.h"
 #include "parse/tree_source_parser.h"
@@ -18,10 +19,10 @@ void enterUnits(const ContextPtr& context, const UnitList& units) { Enter::insta
 void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
   Enter::instance(context)->enterUnit(unit);
 }
-// The attribution stage is not part of this library yet: until it is, this phase leaves the trees as
-// the enter phase made them.
-void attributeUnits(const ContextPtr&, const UnitList&) {}
-void attributeUnit(const ContextPtr&, const std::shared_ptr<CompilationUnitTree>&) {}
+void attributeUnits(const ContextPtr& context, const UnitList& units) { Attributor::instance(context)->attribute(units); }
+void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
+  Attributor::instance(context)->attribute(unit);
+}
 void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id) {
   auto symbols = SymbolTable::instance(context);
   for (const auto& cls : symbols->allClasses())

@@ -66,7 +66,7 @@ TEST(IDEService, LintingAFileTwiceReportsItsEnterFindingsOnce) {
   }
   auto cls = SymbolTable::instance(service->getContext())->findClassByFullName("测试.仓库");
   ASSERT_NE(cls, nullptr);
-  EXPECT_EQ(cls->state, STATE_COMPLETED);
+  EXPECT_GE(cls->state, STATE_COMPLETED);  // attribution moves it on to attributed
 }
 
 }  // namespace
