@@ -1,0 +1,24 @@
+#pragma once
+// Adapters that let script objects serve as the module's diagnostic handler and task listener. Only the
+// object's own properties count (a member inherited from a prototype is absent); the adapter keeps the
+// functions it found for as long as it lives and calls them with the object as `this`.
+#include <emscripten/val.h>
+
+#include "diag/diagnostic_handler.h"
+
+namespace voxc::bind {
+
+// The member `name` of `object` when it is an own property, else undefined.
+emscripten::val ownMember(const emscripten::val& object, const char* name);
+
+class JsDiagnosticHandler : public DiagnosticHandler {
+ public:
+  explicit JsDiagnosticHandler(emscripten::val object);
+  // Hands the script a fresh copy of the diagnostic (its own handle to delete); a missing member is skipped.
+  void report(const Diagnostic& diagnostic) override;
+
+ private:
+  emscripten::val object_, report_;
+};
+
+}  // namespace voxc::bind
