@@ -22,4 +22,15 @@ void JsDiagnosticHandler::report(const Diagnostic& diagnostic) {
   report_.call<void>("call", object_, diagnostic);
 }
 
+JsTaskListener::JsTaskListener(val object)
+    : object_(std::move(object)), begin_(ownMember(object_, "onTaskBegin")), end_(ownMember(object_, "onTaskEnd")) {}
+
+void JsTaskListener::onTaskBegin(TaskKind kind) {
+  if (!begin_.isUndefined()) begin_.call<void>("call", object_, int32_t(kind));
+}
+
+void JsTaskListener::onTaskEnd(TaskKind kind) {
+  if (!end_.isUndefined()) end_.call<void>("call", object_, int32_t(kind));
+}
+
 }  // namespace voxc::bind

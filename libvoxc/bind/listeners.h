@@ -4,6 +4,7 @@
 // functions it found for as long as it lives and calls them with the object as `this`.
 #include <emscripten/val.h>
 
+#include "compiler/task_listener.h"
 #include "diag/diagnostic_handler.h"
 
 namespace voxc::bind {
@@ -19,6 +20,17 @@ class JsDiagnosticHandler : public DiagnosticHandler {
 
  private:
   emscripten::val object_, report_;
+};
+
+// Calls onTaskBegin / onTaskEnd with the TaskKind's number; a missing member is skipped.
+class JsTaskListener : public TaskListener {
+ public:
+  explicit JsTaskListener(emscripten::val object);
+  void onTaskBegin(TaskKind kind) override;
+  void onTaskEnd(TaskKind kind) override;
+
+ private:
+  emscripten::val object_, begin_, end_;
 };
 
 }  // namespace voxc::bind

@@ -3,6 +3,38 @@
 // (one thrown by a listener the module called back) leaves the module's stack pointer where it was.
 var voxcPendingError = null;
 
+// Throws the error recorded during the call that returned `result`, releasing what the call made.
+function voxcThrowPending(result) {
+  const error = voxcPendingError;
+  if (error === null) return;
+  voxcPendingError = null;
+  try {
+    if (result && typeof result.delete === 'function') result.delete();
+  } catch {
+    // a constructor that failed made no object to release
+  }
+  throw error;
+}
+
+// A class's own constructor, guarded like its methods; statics, prototype and instanceof stay the class's.
+function voxcGuardedClass(cls) {
+  return new Proxy(cls, {
+    construct(target, args, newTarget) {
+      const stack = stackSave();
+      let result;
+      try {
+        result = Reflect.construct(target, args, newTarget);
+      } catch (e) {
+        stackRestore(stack);
+        voxcPendingError = null;
+        throw e;
+      }
+      voxcThrowPending(result);
+      return result;
+    },
+  });
+}
+
 function voxcGuardedFunction(fn) {
   const guarded = function (...args) {
     const stack = stackSave();
@@ -14,12 +46,7 @@ function voxcGuardedFunction(fn) {
       voxcPendingError = null;
       throw e;
     }
-    const error = voxcPendingError;
-    if (error !== null) {
-      voxcPendingError = null;
-      if (result && typeof result.delete === 'function') result.delete();
-      throw error;
-    }
+    voxcThrowPending(result);
     return result;
   };
   Object.defineProperty(guarded, 'name', { value: fn.name });
@@ -46,6 +73,7 @@ addOnPostRun(() => {
       // A bound class: its methods and its static functions.
       voxcGuardOwnFunctions(value.prototype);
       voxcGuardOwnFunctions(value);
+      Module[name] = voxcGuardedClass(value);
     } else if ('argCount' in value || 'overloadTable' in value) {
       Module[name] = voxcGuardedFunction(value);  // a free function
     }
