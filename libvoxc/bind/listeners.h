@@ -15,7 +15,8 @@ emscripten::val ownMember(const emscripten::val& object, const char* name);
 class JsDiagnosticHandler : public DiagnosticHandler {
  public:
   explicit JsDiagnosticHandler(emscripten::val object);
-  // Hands the script a fresh copy of the diagnostic (its own handle to delete); a missing member is skipped.
+  // Hands the script a fresh copy of the diagnostic, released when the call returns (a script keeps a clone);
+  // a missing member is skipped.
   void report(const Diagnostic& diagnostic) override;
 
  private:
