@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { build, fixturesDir, loadModule, repo } from './module.mjs';
+import { build, corpusWithErrors, loadModule, repo } from './module.mjs';
 
 let M;
 const printed = [];
@@ -160,23 +160,6 @@ describe('a project in the module', () => {
     service.delete();
   });
 });
-
-// The fixture corpus, each file also with errors put in: a cut, a stray bracket, a missing end, a bad token.
-function corpusWithErrors() {
-  const files = {};
-  for (const name of readdirSync(fixturesDir).filter((n) => n.endsWith('.vx')).sort()) {
-    const text = readFileSync(join(fixturesDir, name), 'utf8');
-    const lines = text.split('\n');
-    const middle = Math.floor(lines.length / 2);
-    const base = name.replace(/\.vx$/, '');
-    files[`corpus/${base}.vx`] = text;
-    files[`corpus/${base}.cut.vx`] = text.slice(0, Math.floor(text.length * 0.6));
-    files[`corpus/${base}.bracket.vx`] = [...lines.slice(0, middle), '\t(( 类 ]', ...lines.slice(middle)].join('\n');
-    files[`corpus/${base}.noend.vx`] = lines.filter((l) => !/^\s*结束/.test(l)).join('\n');
-    files[`corpus/${base}.token.vx`] = [...lines.slice(0, middle), '\t变量 "未结束 @ \\u12', ...lines.slice(middle)].join('\n');
-  }
-  return files;
-}
 
 describe('native and WebAssembly builds', () => {
   test('give byte-identical lint JSON for the fixture corpus with errors put in', () => {

@@ -1,5 +1,5 @@
 // Loads the emcc-built compiler module under node, and finds the native build beside it.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -20,4 +20,21 @@ export async function loadModule(options = {}) {
   globalThis.require = createRequire(jsUrl);
   const factory = (await import(jsUrl.href)).default;
   return factory({ wasmBinary: readFileSync(join(moduleDir, 'libvoxc.wasm')), ...options });
+}
+
+// The fixture corpus, each file also with errors put in: a cut, a stray bracket, a missing end, a bad token.
+export function corpusWithErrors() {
+  const files = {};
+  for (const name of readdirSync(fixturesDir).filter((n) => n.endsWith('.vx')).sort()) {
+    const text = readFileSync(join(fixturesDir, name), 'utf8');
+    const lines = text.split('\n');
+    const middle = Math.floor(lines.length / 2);
+    const base = name.replace(/\.vx$/, '');
+    files[`corpus/${base}.vx`] = text;
+    files[`corpus/${base}.cut.vx`] = text.slice(0, Math.floor(text.length * 0.6));
+    files[`corpus/${base}.bracket.vx`] = [...lines.slice(0, middle), '\t(( 类 ]', ...lines.slice(middle)].join('\n');
+    files[`corpus/${base}.noend.vx`] = lines.filter((l) => !/^\s*结束/.test(l)).join('\n');
+    files[`corpus/${base}.token.vx`] = [...lines.slice(0, middle), '\t变量 "未结束 @ \\u12', ...lines.slice(middle)].join('\n');
+  }
+  return files;
 }
