@@ -60,4 +60,5 @@ EMSCRIPTEN_BINDINGS(voxc_ide_service) {
   service.smart_ptr_constructor("IDEService", guard<&makeService>);
   bindCompileRequests(service);
   bindLintRequests(service);
+  bindTextFunctions(service);
 }

@@ -13,5 +13,7 @@ using IDEServiceClass = emscripten::class_<IDEService>;
 void bindCompileRequests(const IDEServiceClass& service);
 // lintFile and lintAll.
 void bindLintRequests(const IDEServiceClass& service);
+// The static text functions formatText, newLine and indentAdvance.
+void bindTextFunctions(const IDEServiceClass& service);
 
 }  // namespace voxc::bind

@@ -482,7 +482,15 @@ export interface LibvoxcModule {
   AndroidAppConfig: {};
   Context: { new (options: Options): Context };
   Compiler: { new (context: Context): Compiler };
-  IDEService: { new (context: Context): IDEService };
+  IDEService: {
+    new (context: Context): IDEService;
+    /** 只按语法整理文本的缩进（每层一个制表符），无需编译。 */
+    formatText(docText: string): string;
+    /** 在该位置换行后要插入的文本，例如 "结束 如果"；没有时为空。 */
+    newLine(docText: string, position: Position): string;
+    /** 下一行的缩进步数：行文本在 column 之前打开一个块时为 4，否则为 0。 */
+    indentAdvance(lineText: string, column: number): number;
+  };
   SourceMapping: {
     /** 读取模块文件系统中该路径的行映射文件；文件缺失或不是行映射时各表为空。 */
     new (mappingPath: string): SourceMapping;

@@ -393,6 +393,17 @@ describe('bound interface', () => {
     release(null, params, start, range, definition, markup);
   });
 
+  test('the static text functions need no service and take a Position', () => {
+    assert.equal(M.IDEService.formatText('类 甲\n  变量 a 为 整数\n结束   类\n'), '类 甲\n\t变量 a 为 整数\n结束 类\n');
+    const position = new M.Position();
+    position.line = 1;
+    position.column = 7;
+    assert.equal(M.IDEService.newLine('方法 甲()\n\t如果 x 则', position), '\t结束 如果');
+    assert.throws(() => M.IDEService.newLine('方法 甲()', { line: 0, column: 5 }));
+    assert.deepEqual([['方法 甲()', 3], ['方法 甲()', 2]].map((a) => M.IDEService.indentAdvance(...a)), [4, 0]);
+    position.delete();
+  });
+
   test('the heap stays flat over 1,000 lint calls when the script deletes its handles', () => {
     const service = newService();
     const files = sourceList({ ...project });

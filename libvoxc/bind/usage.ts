@@ -85,6 +85,11 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   // @ts-expect-error enumerations are objects with a value, not numbers
   options.logLevel = 2;
 
-  void [compiled, json, line, modified];
+  const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
+  const position = new M.Position();
+  const closing: string = M.IDEService.newLine('如果 真 则', position);
+  const steps: number = M.IDEService.indentAdvance('如果 真 则', 6);
+
+  void [compiled, json, line, modified, formatted, closing, steps];
   return records;
 }
