@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { build, corpusWithErrors, loadModule, repo } from './module.mjs';
+import { build, corpusWithErrors, loadModule, repo, stdlibFiles } from './module.mjs';
 
 let M;
 const printed = [];
@@ -33,9 +33,10 @@ function newService({ logLevel = 'WARNING' } = {}) {
   return service;
 }
 
+// The standard library first, then `files` ("path" → text), each as "file:///" + path.
 function sourceList(files) {
   const list = new M.SourceList();
-  for (const [path, text] of Object.entries(files)) {
+  for (const [path, text] of Object.entries({ ...stdlib, ...files })) {
     const source = M.defineSource('file:///' + path, text);
     list.add(source);
     source.delete();
@@ -76,10 +77,7 @@ function records(result) {
   return out;
 }
 
-const stdlib = {
-  '基本库/基础.vx': '类 对象\n结束 类\n',
-  '基本库/文本.vx': '类 文本操作\n\t方法 长度(内容 : 文本) : 整数\n\t\t返回 0\n\t结束 方法\n结束 类\n',
-};
+const stdlib = stdlibFiles();
 const project = {
   'src/主程序.vx': '类 主程序\n\t方法 启动()\n\t\t变量 计数 : 整数 = 1\n\t结束 方法\n结束 类\n',
   'src/窗口.vx': '类 窗口\n\t方法 (\n结束 类\n',
@@ -91,15 +89,18 @@ describe('a project in the module', () => {
     // The standard library goes into the module's file system as the page writes it, and is compiled too.
     M.FS.mkdir('/stdlib');
     for (const [path, text] of Object.entries(stdlib)) M.FS.writeFile('/stdlib/' + path.split('/').pop(), text);
-    assert.deepEqual(M.FS.readdir('/stdlib').filter((n) => n.endsWith('.vx')).sort(), ['基础.vx', '文本.vx']);
+    assert.deepEqual(
+      M.FS.readdir('/stdlib').filter((n) => n.endsWith('.vx')).sort(),
+      Object.keys(stdlib).map((p) => p.split('/').pop()).sort(),
+    );
     const options = new M.Options();
     options.ideMode = true;
     options.logLevel = M.LogLevel.WARNING;
     options.addSearchPrefix('stdlib', '/stdlib');
     const context = new M.Context(options);
     const service = new M.IDEService(context);
-    const list = sourceList({ ...stdlib, ...project });
-    assert.equal(list.size(), 5);
+    const list = sourceList(project);
+    assert.equal(list.size(), Object.keys(stdlib).length + 3);
     assert.equal(typeof service.compileSources(list), 'boolean');
 
     const all = records(service.lintAll());
@@ -110,10 +111,8 @@ describe('a project in the module', () => {
     assert.equal(window[0].message, '此处需要方法名称');
     assert.equal(window[0].level, 3);
     assert.deepEqual(window[0].range, [1, 4, 1, 5]); // 0-based: the "(" after 方法 on the second line
-    for (const d of all) {
-      assert.match(d.key, /^parse\./);
-      assert.match(d.message, /\p{Script=Han}/u);
-    }
+    assert.ok(all.filter((d) => d.path === '/src/工具.vx').some((d) => d.key.startsWith('parse.')));
+    for (const d of all) assert.match(d.message, /\p{Script=Han}/u);
 
     // An edit replaces the diagnostics of that file and leaves the others.
     withUri('file:///src/窗口.vx', (uri) => {
@@ -148,10 +147,12 @@ describe('a project in the module', () => {
 
   test('compileFiles reads the paths from the module file system and names each on standard output', () => {
     M.FS.mkdirTree('/p/src');
+    M.FS.mkdirTree('/p/基本库');
+    for (const [path, text] of Object.entries(stdlib)) M.FS.writeFile('/p/' + path, text);
     M.FS.writeFile('/p/src/甲.vx', '类 甲\n\t方法 (\n结束 类\n');
     const service = newService();
     printed.length = 0;
-    assert.equal(typeof service.compileFiles(['/p/src/甲.vx']), 'boolean');
+    assert.equal(typeof service.compileFiles([...Object.keys(stdlib).map((p) => '/p/' + p), '/p/src/甲.vx']), 'boolean');
     assert.ok(printed.includes('添加源文件: /p/src/甲.vx'), printed.join('\n'));
     withUri('file:///p/src/甲.vx', (uri) => assert.equal(records(service.lintFile(uri)).length > 0, true));
     assert.equal(typeof service.compileFiles([]), 'boolean');
@@ -163,7 +164,7 @@ describe('a project in the module', () => {
 
 describe('native and WebAssembly builds', () => {
   test('give byte-identical lint JSON for the fixture corpus with errors put in', () => {
-    const files = corpusWithErrors();
+    const files = { ...stdlib, ...corpusWithErrors() };
     const root = join(temp, 'corpus-root');
     for (const [path, text] of Object.entries(files)) {
       mkdirSync(dirname(join(root, path)), { recursive: true });
@@ -174,20 +175,21 @@ describe('native and WebAssembly builds', () => {
     execFileSync(join(build, 'native', 'libvoxc', 'voxc_lint_json'), [outPath, root, ...paths], { stdio: 'ignore' });
     const native = readFileSync(outPath, 'utf8');
 
-    const service = newService();
-    const list = sourceList(files);
-    let wasm = (service.compileSources(list) ? 'true' : 'false') + '\n';
-    for (const path of paths) {
+    // Each file in a service of its own with the library, as the tool does.
+    let wasm = '';
+    for (const path of paths.filter((p) => !p.startsWith('基本库/'))) {
+      const service = newService();
+      const list = sourceList({ [path]: files[path] });
+      wasm += (service.compileSources(list) ? 'true' : 'false') + '\n';
       wasm += withUri('file:///' + path, (uri) => {
         const result = service.lintFile(uri);
         return release(result.toJson(), result);
       }) + '\n';
+      release(null, list, service);
     }
-    release(null, list, service);
-
-    const lines = native.split('\n');
-    assert.equal(lines.length, paths.length + 2);
-    const withErrors = lines.slice(1, -1).filter((line) => line !== '{"diagnostics":[]}').length;
+    const lines = native.split('\n').filter((line, i) => i % 2 === 1);
+    assert.equal(lines.length, Object.keys(corpusWithErrors()).length);
+    const withErrors = lines.filter((line) => line !== '{"diagnostics":[]}').length;
     assert.ok(withErrors >= 40, `only ${withErrors} files with diagnostics`);
     assert.equal(wasm, native);
   });

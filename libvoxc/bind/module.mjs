@@ -9,6 +9,7 @@ export const repo = resolve(here, '..', '..');
 export const build = process.env.VX_BUILD_DIR ?? join(repo, 'build');
 export const moduleDir = join(build, 'wasm', 'libvoxc');
 export const fixturesDir = join(repo, 'libvoxc', 'tests', 'fixtures');
+export const stdlibDir = join(repo, 'tests', 'fixtures', '基本库');
 
 // Options go to the factory as they are; `print` and `printErr` catch the module's standard streams.
 export async function loadModule(options = {}) {
@@ -36,5 +37,13 @@ export function corpusWithErrors() {
     files[`corpus/${base}.noend.vx`] = lines.filter((l) => !/^\s*结束/.test(l)).join('\n');
     files[`corpus/${base}.token.vx`] = [...lines.slice(0, middle), '\t变量 "未结束 @ \\u12', ...lines.slice(middle)].join('\n');
   }
+  return files;
+}
+
+// The repository's standard library as the page hands it over: "基本库/NAME" → text.
+export function stdlibFiles() {
+  const files = {};
+  for (const name of readdirSync(stdlibDir).filter((n) => n.endsWith('.vx')).sort())
+    files[`基本库/${name}`] = readFileSync(join(stdlibDir, name), 'utf8');
   return files;
 }
