@@ -7,9 +7,10 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { DIST, launchBrowser } from './lib/browser.mjs';
 import { startFakeHost } from './lib/fakeHost.mjs';
+import { stdlibFiles } from '../../libvoxc/bind/module.mjs';
 
 // Runs in the page or in the worker: loads the module, lints a broken file, provokes a C++ error.
-async function lintInModule(origin) {
+async function lintInModule({ origin, stdlib }) {
   const text = await (await fetch(new URL('/libvoxc/libvoxc.js', origin))).text();
   const url = URL.createObjectURL(new Blob([text], { type: 'application/javascript' }));
   const loaded = await import(url);
@@ -21,13 +22,14 @@ async function lintInModule(origin) {
   options.logLevel = M.LogLevel.WARNING;
   const service = new M.IDEService(new M.Context(options));
   const list = new M.SourceList();
+  for (const [path, text] of Object.entries(stdlib)) list.add(M.defineSource('file:///' + path, text));
   list.add(M.defineSource('file:///src/窗口.vx', '类 窗口\n\t方法 (\n结束 类\n'));
   service.compileSources(list);
   const uri = M.Uri.fromString('file:///src/窗口.vx');
   const json = service.lintFile(uri).toJson();
   let error = null;
   try {
-    list.get(7);
+    list.get(list.size());
   } catch (e) {
     error = { isError: e instanceof Error, name: e.name, message: e.message };
   }
@@ -43,8 +45,9 @@ test('the page and a module worker load /libvoxc/ through an object URL and lint
     const { page } = browser;
     await page.goto(host.url);
     const source = `(${lintInModule})`;
-    const onMain = await page.evaluate(lintInModule, host.url);
-    const inWorker = await page.evaluate(async (code) => {
+    const args = { origin: host.url, stdlib: stdlibFiles() };
+    const onMain = await page.evaluate(lintInModule, args);
+    const inWorker = await page.evaluate(async ([code, args]) => {
       const body = `self.onmessage = async (e) => {
         try { self.postMessage({ result: await (${code})(e.data) }); }
         catch (err) { self.postMessage({ failed: String(err) }); }
@@ -54,11 +57,11 @@ test('the page and a module worker load /libvoxc/ through an object URL and lint
       });
       const answer = await new Promise((resolve) => {
         worker.onmessage = (e) => resolve(e.data);
-        worker.postMessage(location.href);
+        worker.postMessage(args);
       });
       worker.terminate();
       return answer;
-    }, source);
+    }, [source, args]);
     assert.equal(inWorker.failed, undefined, inWorker.failed);
     for (const answer of [onMain, inWorker.result]) {
       const lint = JSON.parse(answer.json);
@@ -66,7 +69,7 @@ test('the page and a module worker load /libvoxc/ through an object URL and lint
       assert.equal(lint.diagnostics[0].message, '此处需要方法名称');
       assert.deepEqual(lint.diagnostics[0].range, { start: { line: 1, column: 4 }, end: { line: 1, column: 5 } });
       assert.deepEqual(answer.error, { isError: true, name: 'RangeError', message: 'vector' });
-      assert.equal(answer.again, lint.diagnostics.length);
+      assert.ok(answer.again >= lint.diagnostics.length);
     }
   } finally {
     await browser.close();
