@@ -1,0 +1,95 @@
+// How the page uses the compiler module, checked against libvoxc.d.ts by tsc (nothing here runs).
+import libvoxc, { type Diagnostic, type LibvoxcModule } from './libvoxc';
+
+interface DiagnosticRecord {
+  uri: string;
+  startLine: number;
+  startCol: number;
+  endLine: number;
+  endCol: number;
+  message: string;
+  level: number;
+  key: string;
+}
+
+function toRecord(d: Diagnostic): DiagnosticRecord {
+  const uri = d.uri;
+  const range = d.range;
+  const start = range.start;
+  const end = range.end;
+  const record = {
+    uri: uri.getLocalPath().replace(/^\/+/, ''),
+    startLine: start.line,
+    startCol: start.column,
+    endLine: end.line,
+    endCol: end.column,
+    message: d.message,
+    level: d.level.value,
+    key: d.key,
+  };
+  for (const handle of [end, start, range, uri]) handle.delete();
+  return record;
+}
+
+export async function openProject(files: Array<{ relativePath: string; content: string }>): Promise<DiagnosticRecord[]> {
+  const M: LibvoxcModule = await libvoxc({ locateFile: (name) => '/libvoxc/' + name });
+  M.FS.mkdir('/stdlib');
+  M.FS.writeFile('/stdlib/基础.vx', '类 对象\n结束 类\n');
+
+  const options = new M.Options();
+  options.ideMode = true;
+  options.platform = M.TargetPlatform.HTML;
+  options.sourceVersion = M.SourceVersion.VERSION_4_7;
+  options.logLevel = M.LogLevel.WARNING;
+  options.addSearchPrefix('stdlib', '/stdlib');
+  const android = options.android;
+  android.gradle = true;
+  options.android = android;
+  android.delete();
+
+  const context = new M.Context(options);
+  const service = new M.IDEService(context);
+  const sources = new M.SourceList();
+  for (const file of files) sources.add(M.defineSource('file:///' + file.relativePath, file.content));
+  const compiled: boolean = service.compileSources(sources);
+
+  const uri = M.Uri.fromString('file:///' + files[0].relativePath);
+  service.didChangeSource(uri, '类 甲\n结束 类\n');
+  const change = new M.TextChange();
+  change.newText = '乙';
+  service.didChangeSourceIncremental(uri, change);
+  const result = service.lintFile(uri);
+  const json: string = result.toJson();
+  const list = service.lintAll().diagnostics;
+  const records: DiagnosticRecord[] = [];
+  for (let i = 0; i < list.size(); ++i) records.push(toRecord(list.get(i)));
+
+  const params = new M.CompletionParams();
+  params.uri = uri;
+  params.partial = '甲';
+  const mapping = new M.SourceMapping('/out/line-map.bin');
+  const line: number = mapping.getSourceLine('Main.java', 3).line;
+  const modified: bigint = sources.get(0).lastModified();
+
+  const compiler = new M.Compiler(context);
+  compiler.setTaskListener({ onTaskEnd: (kind) => void kind });
+  compiler.setDiagnosticHandler({ report: (d) => void toRecord(d) });
+  compiler.compileFiles(['/stdlib/基础.vx']);
+
+  // @ts-expect-error an address text is no Uri
+  service.lintFile('file:///a.vx');
+  // @ts-expect-error didDeleteSource takes one argument
+  service.didDeleteSource(uri, uri);
+  // @ts-expect-error CursorParams has no constructor
+  new M.CursorParams();
+  // @ts-expect-error enumerations are objects with a value, not numbers
+  options.logLevel = 2;
+
+  const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
+  const position = new M.Position();
+  const closing: string = M.IDEService.newLine('如果 真 则', position);
+  const steps: number = M.IDEService.indentAdvance('如果 真 则', 6);
+
+  void [compiled, json, line, modified, formatted, closing, steps];
+  return records;
+}
