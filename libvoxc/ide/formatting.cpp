@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "code/symbol.h"
 #include "ide/ide_service_impl.h"
 #include "parse/lexer.h"
 #include "util/trace.h"
@@ -139,7 +140,20 @@ void FormattingVisitor::visitBlock(const std::shared_ptr<BlockTree>& t, int p) {
 }
 
 void FormattingVisitor::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, int p) {
-  fixLine(t->start.line, level_);
+  // Calls of embedded-code methods may open or close a block of their own ("开始绘制()" … "结束绘制()").
+  auto invoke = treeAs<MethodInvokeTree>(t->expression);
+  auto method = invoke ? invoke->method : nullptr;
+  if (!method || !method->hasProperty(names_->blockType)) {
+    fixLine(t->start.line, level_);
+  } else if (const std::string& kind = method->property(names_->blockType); kind == "start") {
+    fixLine(t->start.line, level_);
+    ++level_;
+  } else if (kind == "end") {
+    level_ = std::max(0, level_ - 1);
+    fixLine(t->start.line, level_);
+  } else {
+    fixLine(t->start.line, level_ - 1);
+  }
   walkChildren(*t, p);
 }
 

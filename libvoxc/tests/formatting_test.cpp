@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "ide/formatting.h"
 #include "ide/ide_service_impl.h"
@@ -12,6 +13,7 @@
 #include "util/context.h"
 #include "util/options.h"
 #include "util/source.h"
+#include "ide_project_support.h"
 
 namespace voxc {
 namespace {
@@ -153,6 +155,38 @@ TEST(Format, LeavesTheSampleSourcesAloneAndRestoresTheirStatements) {
     std::string restored = formatted(shifted);
     EXPECT_EQ(formatEdits(restored).size(), 0u) << restored;
   }
+}
+
+}  // namespace
+}  // namespace voxc
+
+namespace voxc {
+namespace {
+
+TEST(Format, EmbeddedCodeBlockCallsOpenAndCloseALevel) {
+  const std::pair<std::string, std::string> pen = {
+      "画笔.vx", "包名 测试.绘\n类 画笔\n\t方法 开始绘制() = ...\n\t方法 结束绘制() = ...\n\t方法 换色() = ...\n"
+                 "\t方法 画线() = ...\n结束 类\n"};
+  const std::string text =
+      "包名 测试.绘\n类 图\n\t变量 笔 : 画笔\n\t方法 画()\n笔.开始绘制()\n笔.画线()\n笔.换色()\n笔.画线()\n"
+      "笔.结束绘制()\n笔.画线()\n\t结束 方法\n结束 类\n";
+  test::IDEProject project(text, {pen});
+  // What the embedded-code annotation records on the methods ("@嵌入式代码(语句块类型 = …)").
+  auto context = project.service->getContext();
+  auto names = NameTable::instance(context);
+  auto cls = SymbolTable::instance(context)->findClassByFullName(std::string_view("测试.绘.画笔"));
+  ASSERT_TRUE(cls && cls->members);
+  for (const auto& s : cls->members->symbols()) {
+    if (s->nameText() == "开始绘制") s->setProperty(names->blockType, "start");
+    if (s->nameText() == "结束绘制") s->setProperty(names->blockType, "end");
+    if (s->nameText() == "换色") s->setProperty(names->blockType, "middle");
+  }
+  IDEFormattingProvider provider(context, project.service->workspace());
+  FormattingResult result;
+  provider.format(project.uri, IDERequestToken{}, result);
+  EXPECT_EQ(applyEdits(text, result.edits),
+            "包名 测试.绘\n类 图\n\t变量 笔 : 画笔\n\t方法 画()\n\t\t笔.开始绘制()\n\t\t\t笔.画线()\n\t\t笔.换色()\n"
+            "\t\t\t笔.画线()\n\t\t笔.结束绘制()\n\t\t笔.画线()\n\t结束 方法\n结束 类\n");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Quick fixes that write event-handler skeletons: for the member variable or the class under the
+// cursor, one action per event (or overridable method) that the class does not handle yet.
+#include <string>
+
+#include "code/symbol.h"
+#include "code/type.h"
+#include "ide/ide_provider_base.h"
+#include "ide/ide_records.h"
+
+namespace voxc {
+
+struct IDERequestToken;
+class SymbolTable;
+
+class IDESourceGeneratingProvider : public IDEProviderBase {
+ public:
+  using IDEProviderBase::IDEProviderBase;
+  void generateEvent(const CursorParams& params, const IDERequestToken& token, CodeActionResult& result);
+};
+
+// "名称(参数: 类型, …): 返回类型", the parameters as types only when `withNames` is false.
+std::string methodSignature(const MethodSymbol& method, bool withNames);
+
+// The statement a generated body starts with, by the return type: "返回 0" for numbers, "返回 假" for
+// 逻辑型, … and nothing without a return value.
+std::string defaultReturnStatement(const SymbolTable& symbols, const TypePtr& returnType);
+
+}  // namespace voxc
