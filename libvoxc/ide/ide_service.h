@@ -24,6 +24,9 @@ class IDEService : public Compiler {
   // Requests fill a result record the caller passes in empty; nothing to answer leaves it empty.
   virtual void lintFile(const Uri& uri, LintResult& result) = 0;
   virtual void lintAll(LintResult& result) = 0;
+  virtual void format(const Uri& uri, FormattingResult& result) = 0;
+  virtual void smartEnter(const CursorParams& params, SmartEnterResult& result) = 0;
+  virtual void generateEvent(const CursorParams& params, CodeActionResult& result) = 0;
 
   // Cancels the request that is running, if any.
   virtual void cancel() = 0;

@@ -1,6 +1,7 @@
 #include "ide/ide_service_impl.h"
 
 #include "compiler/phases.h"
+#include "ide/smart_enter.h"
 #include "tree/tree_table.h"
 #include "util/source_manager.h"
 #include "util/trace.h"
@@ -22,7 +23,10 @@ IDEServiceImpl::IDEServiceImpl(ContextPtr context)
     : context_(setUp(std::move(context))),
       options_(Options::instance(context_)),
       messages_(Messages::instance(context_)),
-      lint_(context_, workspace_) {
+      lint_(context_, workspace_),
+      formatting_(context_, workspace_),
+      sourceGenerating_(context_, workspace_),
+      rename_(context_, workspace_) {
   messages_->setHandler(lint_.collector());
 }
 
@@ -86,6 +90,21 @@ void IDEServiceImpl::lintAll(LintResult& result) {
   auto token = beginRequest();
   if (token->canceled) return;
   lint_.lintAll(result);
+}
+
+void IDEServiceImpl::format(const Uri& uri, FormattingResult& result) {
+  auto token = beginRequest();
+  formatting_.format(uri, *token, result);
+}
+
+void IDEServiceImpl::smartEnter(const CursorParams& params, SmartEnterResult& result) {
+  auto token = beginRequest();
+  voxc::smartEnter(rename_, context_, params, *token, result);
+}
+
+void IDEServiceImpl::generateEvent(const CursorParams& params, CodeActionResult& result) {
+  auto token = beginRequest();
+  sourceGenerating_.generateEvent(params, *token, result);
 }
 
 void IDEServiceImpl::cancel() {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "diag/messages.h"
+#include "ide/event_generation.h"
+#include "ide/formatting.h"
 #include "ide/ide_lint_provider.h"
 #include "ide/ide_service.h"
 #include "ide/ide_workspace.h"
@@ -36,6 +38,9 @@ class IDEServiceImpl final : public IDEService {
 
   void lintFile(const Uri& uri, LintResult& result) override;
   void lintAll(LintResult& result) override;
+  void format(const Uri& uri, FormattingResult& result) override;
+  void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
+  void generateEvent(const CursorParams& params, CodeActionResult& result) override;
   void cancel() override;
 
   const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }
@@ -56,6 +61,10 @@ class IDEServiceImpl final : public IDEService {
   TaskListenerSet listeners_;
   // Providers last, so they are released first.
   IDELintProvider lint_;
+  IDEFormattingProvider formatting_;
+  IDESourceGeneratingProvider sourceGenerating_;
+  // The rename provider's object, which also serves smart enter.
+  IDEProviderBase rename_;
 };
 
 }  // namespace voxc

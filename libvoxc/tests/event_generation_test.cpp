@@ -14,9 +14,8 @@ using Project = test::IDEProject;
 using test::readText;
 
 CodeActionResult generate(Project& project, const std::string& marker) {
-  IDESourceGeneratingProvider provider(project.service->getContext(), project.service->workspace());
   CodeActionResult result;
-  provider.generateEvent(project.at(marker), IDERequestToken{}, result);
+  project.service->generateEvent(project.at(marker), result);
   return result;
 }
 

@@ -181,9 +181,8 @@ TEST(Format, EmbeddedCodeBlockCallsOpenAndCloseALevel) {
     if (s->nameText() == "结束绘制") s->setProperty(names->blockType, "end");
     if (s->nameText() == "换色") s->setProperty(names->blockType, "middle");
   }
-  IDEFormattingProvider provider(context, project.service->workspace());
   FormattingResult result;
-  provider.format(project.uri, IDERequestToken{}, result);
+  project.service->format(project.uri, result);
   EXPECT_EQ(applyEdits(text, result.edits),
             "包名 测试.绘\n类 图\n\t变量 笔 : 画笔\n\t方法 画()\n\t\t笔.开始绘制()\n\t\t\t笔.画线()\n\t\t笔.换色()\n"
             "\t\t\t笔.画线()\n\t\t笔.结束绘制()\n\t\t笔.画线()\n\t结束 方法\n结束 类\n");

@@ -42,9 +42,8 @@ const char* kProgram =
     "结束 类\n";
 
 SmartEnterResult smartEnterAt(Project& project, CursorParams params) {
-  IDEProviderBase provider(project.service->getContext(), project.service->workspace());
   SmartEnterResult result;
-  smartEnter(provider, project.service->getContext(), params, IDERequestToken{}, result);
+  project.service->smartEnter(params, result);
   return result;
 }
 
