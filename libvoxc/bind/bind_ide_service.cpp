@@ -60,5 +60,6 @@ EMSCRIPTEN_BINDINGS(voxc_ide_service) {
   service.smart_ptr_constructor("IDEService", guard<&makeService>);
   bindCompileRequests(service);
   bindLintRequests(service);
+  bindEditingRequests(service);
   bindTextFunctions(service);
 }

@@ -13,6 +13,8 @@ using IDEServiceClass = emscripten::class_<IDEService>;
 void bindCompileRequests(const IDEServiceClass& service);
 // lintFile and lintAll.
 void bindLintRequests(const IDEServiceClass& service);
+// format, smartEnter and generateEvent.
+void bindEditingRequests(const IDEServiceClass& service);
 // The static text functions formatText, newLine and indentAdvance.
 void bindTextFunctions(const IDEServiceClass& service);
 

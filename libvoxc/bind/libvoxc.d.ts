@@ -409,6 +409,12 @@ export interface IDEService extends EmbindObject {
   lintFile(uri: Uri): LintResult;
   /** 迄今所有编译报告的全部文件的诊断。 */
   lintAll(): LintResult;
+  /** 重新编译该文件并返回调整缩进的修改；文件本身不变。 */
+  format(uri: Uri): FormattingResult;
+  /** 光标处可提供的智能输入（文件路径、常量或真假值）。 */
+  smartEnter(params: CursorParams): SmartEnterResult;
+  /** 为光标处的变量或类生成尚未处理的事件的处理方法。 */
+  generateEvent(params: CursorParams): CodeActionResult;
   /** 取消上一个请求。 */
   cancel(): void;
 }

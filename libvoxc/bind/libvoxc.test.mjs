@@ -162,6 +162,36 @@ describe('a project in the module', () => {
   });
 });
 
+describe('editing requests in the module', () => {
+  test('format answers edits, smartEnter a switch for a 逻辑型, generateEvent actions; each result converts to JSON', () => {
+    const service = newService();
+    const text = '类 甲 : 窗口\n  变量 开 : 逻辑型 = 真\n结束 类\n';
+    const list = sourceList({ 'src/甲.vx': text });
+    service.compileSources(list);
+    withUri('file:///src/甲.vx', (uri) => {
+      const formatting = service.format(uri);
+      const json = JSON.parse(formatting.toJson());
+      assert.deepEqual(json.edits.map((e) => [e.range.start.line, e.newText]), [[1, '\t']], formatting.toJson());
+
+      const params = new M.CompletionParams();
+      params.uri = uri;
+      const position = new M.Position();
+      position.line = 1;
+      position.column = 15; // on 真
+      params.position = position;
+      const smart = service.smartEnter(params);
+      assert.equal(smart.kind.value, M.SmartEnterKind.SWITCH.value);
+      assert.equal(smart.isTrue, true);
+      JSON.parse(smart.toJson());
+      const actions = service.generateEvent(params);
+      assert.equal(typeof JSON.parse(actions.toJson()), 'object');
+      assert.throws(() => service.format('file:///src/甲.vx'), { name: 'BindingError' });
+      release(null, actions, smart, position, params, formatting);
+    });
+    release(null, list, service);
+  });
+});
+
 describe('native and WebAssembly builds', () => {
   test('give byte-identical lint JSON for the fixture corpus with errors put in', () => {
     const files = { ...stdlib, ...corpusWithErrors() };

@@ -1,5 +1,11 @@
 // How the page uses the compiler module, checked against libvoxc.d.ts by tsc (nothing here runs).
-import libvoxc, { type Diagnostic, type LibvoxcModule } from './libvoxc';
+import libvoxc, {
+  type CodeActionResult,
+  type Diagnostic,
+  type FormattingResult,
+  type LibvoxcModule,
+  type SmartEnterResult,
+} from './libvoxc';
 
 interface DiagnosticRecord {
   uri: string;
@@ -84,6 +90,13 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   new M.CursorParams();
   // @ts-expect-error enumerations are objects with a value, not numbers
   options.logLevel = 2;
+
+  const formatting: FormattingResult = service.format(uri);
+  const smart: SmartEnterResult = service.smartEnter(params);
+  const actions: CodeActionResult = service.generateEvent(params);
+  // @ts-expect-error format takes a Uri, not a plain string
+  service.format('file:///a.vx');
+  void [formatting, smart, actions];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();
