@@ -529,18 +529,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   void visitErroneous(const std::shared_ptr<ErroneousTree>& t, Env) override { t->type = symbols_->voidType(); }
 
   void visitLiteral(const std::shared_ptr<LiteralTree>& t, Env) override {
-    std::shared_ptr<ClassSymbol> cls;
-    switch (t->value.kind) {
-      case ConstValue::Kind::BOOL: cls = symbols_->boolClass; break;
-      case ConstValue::Kind::INT: cls = symbols_->intClass; break;
-      case ConstValue::Kind::LONG: cls = symbols_->longClass; break;
-      case ConstValue::Kind::FLOAT: cls = symbols_->floatClass; break;
-      case ConstValue::Kind::DOUBLE: cls = symbols_->doubleClass; break;
-      case ConstValue::Kind::CHAR: cls = symbols_->charClass; break;
-      case ConstValue::Kind::TEXT: cls = symbols_->textClass; break;
-      default: break;
-    }
-    t->type = cls && cls->type ? cls->type : TypePtr(symbols_->voidType());
+    t->type = symbols_->literalType(t->value.kind);
   }
 
   void visitParens(const std::shared_ptr<ParensTree>& t, Env env) override {

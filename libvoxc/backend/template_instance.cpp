@@ -52,46 +52,48 @@ TreePtr TemplateTreeInstanceCopier::visitIdentifier(const std::shared_ptr<Identi
   return typeTree(it->second, *t);
 }
 
+namespace {
+// A new tree of kind T at the place of `at`.
+template <class T>
+std::shared_ptr<T> placedLike(const Tree& at) {
+  auto t = std::make_shared<T>();
+  t->source = at.source;
+  t->start = at.start;
+  t->end = at.end;
+  return t;
+}
+}  // namespace
+
 std::shared_ptr<IdentifierTree> TemplateTreeInstanceCopier::identifier(const NamePtr& name, const Tree& at) {
-  auto id = std::make_shared<IdentifierTree>();
-  id->source = at.source;
-  id->start = at.start;
-  id->end = at.end;
+  auto id = placedLike<IdentifierTree>(at);
   id->name = name;
   return id;
 }
 
-ExprPtr TemplateTreeInstanceCopier::visitClassType(const std::shared_ptr<ClassType>& t, const Tree& at) {
-  auto c = t->classSymbol();
-  auto id = identifier(c ? c->name : names_->error, at);
-  id->symbol = c;
-  id->type = t;
+ExprPtr TemplateTreeInstanceCopier::symbolIdentifier(const SymbolPtr& symbol, const TypePtr& type, const Tree& at) {
+  auto id = identifier(symbol ? symbol->name : names_->error, at);
+  id->symbol = symbol;
+  id->type = type;
   return id;
 }
 
+ExprPtr TemplateTreeInstanceCopier::visitClassType(const std::shared_ptr<ClassType>& t, const Tree& at) {
+  return symbolIdentifier(t->classSymbol(), t, at);
+}
+
 ExprPtr TemplateTreeInstanceCopier::visitArrayType(const std::shared_ptr<ArrayType>& t, const Tree& at) {
-  auto a = std::make_shared<ArrayTypeTree>();
-  a->source = at.source;
-  a->start = at.start;
-  a->end = at.end;
+  auto a = placedLike<ArrayTypeTree>(at);
   a->elementType = typeTree(t->elementType, at);
   a->type = t;
   return a;
 }
 
 ExprPtr TemplateTreeInstanceCopier::visitTypeVariable(const std::shared_ptr<TypeVariable>& t, const Tree& at) {
-  auto s = t->varSymbol();
-  auto id = identifier(s ? s->name : names_->error, at);
-  id->symbol = s;
-  id->type = t;
-  return id;
+  return symbolIdentifier(t->varSymbol(), t, at);
 }
 
 ExprPtr TemplateTreeInstanceCopier::visitTemplateType(const std::shared_ptr<TemplateType>& t, const Tree& at) {
-  auto tt = std::make_shared<TemplateTypeTree>();
-  tt->source = at.source;
-  tt->start = at.start;
-  tt->end = at.end;
+  auto tt = placedLike<TemplateTypeTree>(at);
   auto base = t->templateSymbol();
   auto id = identifier(base ? base->name : names_->error, at);
   id->symbol = base;

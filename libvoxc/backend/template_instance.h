@@ -52,6 +52,8 @@ class TemplateTreeInstanceCopier : public TreeCopier<TemplateInstanceArgs&>,
 
  private:
   std::shared_ptr<IdentifierTree> identifier(const NamePtr& name, const Tree& at);
+  // An identifier naming `symbol` (the error name when there is none) with `type`.
+  ExprPtr symbolIdentifier(const SymbolPtr& symbol, const TypePtr& type, const Tree& at);
   std::shared_ptr<NameTable> names_;
 };
 

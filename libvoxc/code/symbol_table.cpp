@@ -159,6 +159,21 @@ void SymbolTable::offerWellKnownClass(const std::shared_ptr<ClassSymbol>& cls) {
   }
 }
 
+TypePtr SymbolTable::literalType(ConstValue::Kind kind) const {
+  std::shared_ptr<ClassSymbol> cls;
+  switch (kind) {
+    case ConstValue::Kind::BOOL: cls = boolClass; break;
+    case ConstValue::Kind::INT: cls = intClass; break;
+    case ConstValue::Kind::LONG: cls = longClass; break;
+    case ConstValue::Kind::FLOAT: cls = floatClass; break;
+    case ConstValue::Kind::DOUBLE: cls = doubleClass; break;
+    case ConstValue::Kind::CHAR: cls = charClass; break;
+    case ConstValue::Kind::TEXT: cls = textClass; break;
+    default: break;
+  }
+  return cls && cls->type ? cls->type : TypePtr(void_);
+}
+
 int SymbolTable::numericRank(const std::shared_ptr<ClassSymbol>& cls) const {
   if (!cls) return 0;
   if (cls == byteClass) return 1;

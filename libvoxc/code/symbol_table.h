@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "code/const_value.h"
 #include "code/scope.h"
 #include "code/symbol.h"
 #include "code/type.h"
@@ -63,6 +64,9 @@ class SymbolTable : public Component {
   const std::shared_ptr<VariantType>& variantType() const { return variant_; }
   const std::shared_ptr<VoidType>& voidType() const { return void_; }
   const std::shared_ptr<NullType>& nullType() const { return null_; }
+
+  // The type of a literal of that kind: its well-known class's type, or void while that class is missing.
+  TypePtr literalType(ConstValue::Kind kind) const;
 
   // Numeric rank for widening: 字节 1, 整数 2, 长整数 3, 单精度小数 4, 小数 5; 0 for any other class.
   int numericRank(const std::shared_ptr<ClassSymbol>& cls) const;

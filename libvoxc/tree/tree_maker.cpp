@@ -85,19 +85,8 @@ std::shared_ptr<LiteralTree> TreeMaker::makeLiteral(bool value, const Origin& at
 
 std::shared_ptr<LiteralTree> TreeMaker::makeLiteral(ConstValue value, const Origin& at) {
   auto l = placed<LiteralTree>(at);
-  std::shared_ptr<ClassSymbol> cls;
-  switch (value.kind) {
-    case ConstValue::Kind::BOOL: cls = symbols_->boolClass; break;
-    case ConstValue::Kind::INT: cls = symbols_->intClass; break;
-    case ConstValue::Kind::LONG: cls = symbols_->longClass; break;
-    case ConstValue::Kind::FLOAT: cls = symbols_->floatClass; break;
-    case ConstValue::Kind::DOUBLE: cls = symbols_->doubleClass; break;
-    case ConstValue::Kind::CHAR: cls = symbols_->charClass; break;
-    case ConstValue::Kind::TEXT: cls = symbols_->textClass; break;
-    default: break;
-  }
+  l->type = symbols_->literalType(value.kind);
   l->value = std::move(value);
-  l->type = cls ? cls->type : TypePtr(symbols_->voidType());
   return l;
 }
 
@@ -107,16 +96,23 @@ std::shared_ptr<CodeTextTree> TreeMaker::makeCodeText(const std::string& text, c
   return c;
 }
 
+template <class S>
+std::shared_ptr<S> TreeMaker::declared(const std::string& name, TypePtr type, uint64_t modifiers,
+                                       const SymbolPtr& owner, const Origin& at) {
+  auto symbol = std::make_shared<S>();
+  symbol->name = names_->intern(name);
+  symbol->type = std::move(type);
+  symbol->flags = modifiers;
+  symbol->owner = owner;
+  symbol->origin = {at.source, at.range};
+  symbol->state = STATE_COMPLETED;
+  symbol->outputName = mangler_->mangle(symbol);
+  return symbol;
+}
+
 std::shared_ptr<VariableTree> TreeMaker::makeVariable(const std::string& name, const TypePtr& type, const ExprPtr& init,
                                                       uint64_t modifiers, const SymbolPtr& owner, const Origin& at) {
-  auto var = std::make_shared<VarSymbol>();
-  var->name = names_->intern(name);
-  var->type = type;
-  var->flags = modifiers;
-  var->owner = owner;
-  var->origin = {at.source, at.range};
-  var->state = STATE_COMPLETED;
-  var->outputName = mangler_->mangle(var);
+  auto var = declared<VarSymbol>(name, type, modifiers, owner, at);
   auto t = placed<VariableTree>(at);
   t->name = makeIdentifier(var, at);
   t->varType = type ? types_.make(type, at) : nullptr;
@@ -129,14 +125,7 @@ std::shared_ptr<VariableTree> TreeMaker::makeVariable(const std::string& name, c
 std::shared_ptr<MethodTree> TreeMaker::makeMethod(const std::string& name, const TypePtr& returnType,
                                                   std::vector<std::shared_ptr<VariableTree>> parameters,
                                                   uint64_t modifiers, const SymbolPtr& owner, const Origin& at) {
-  auto m = std::make_shared<MethodSymbol>();
-  m->name = names_->intern(name);
-  m->type = returnType ? returnType : TypePtr(symbols_->voidType());
-  m->flags = modifiers;
-  m->owner = owner;
-  m->origin = {at.source, at.range};
-  m->state = STATE_COMPLETED;
-  m->outputName = mangler_->mangle(m);
+  auto m = declared<MethodSymbol>(name, returnType ? returnType : TypePtr(symbols_->voidType()), modifiers, owner, at);
   auto t = placed<MethodTree>(at);
   t->name = makeIdentifier(m, at);
   t->returnType = returnType ? types_.make(returnType, at) : nullptr;

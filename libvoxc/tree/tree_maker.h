@@ -44,6 +44,11 @@ class TreeMaker {
   ExprPtr makeType(const TypePtr& type, const Origin& at) { return types_.make(type, at); }
 
  private:
+  // A completed symbol of kind S declared by the maker, with its output name.
+  template <class S>
+  std::shared_ptr<S> declared(const std::string& name, TypePtr type, uint64_t modifiers, const SymbolPtr& owner,
+                              const Origin& at);
+
   std::shared_ptr<NameTable> names_;
   std::shared_ptr<SymbolTable> symbols_;
   std::shared_ptr<NameMangler> mangler_;
