@@ -61,5 +61,9 @@ EMSCRIPTEN_BINDINGS(voxc_ide_service) {
   bindCompileRequests(service);
   bindLintRequests(service);
   bindEditingRequests(service);
+  bindCompletionRequests(service);
+  bindHoverRequests(service);
+  bindElementRequests(service);
+  bindNavigationRequests(service);
   bindTextFunctions(service);
 }

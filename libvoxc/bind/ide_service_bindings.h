@@ -15,6 +15,14 @@ void bindCompileRequests(const IDEServiceClass& service);
 void bindLintRequests(const IDEServiceClass& service);
 // format, smartEnter and generateEvent.
 void bindEditingRequests(const IDEServiceClass& service);
+// complete.
+void bindCompletionRequests(const IDEServiceClass& service);
+// hover and signatureHelp.
+void bindHoverRequests(const IDEServiceClass& service);
+// highlight, sourceElements and workspaceElements.
+void bindElementRequests(const IDEServiceClass& service);
+// findDefinition, findReferences, prepareRename and rename.
+void bindNavigationRequests(const IDEServiceClass& service);
 // The static text functions formatText, newLine and indentAdvance.
 void bindTextFunctions(const IDEServiceClass& service);
 

@@ -415,6 +415,10 @@ export interface IDEService extends EmbindObject {
   smartEnter(params: CursorParams): SmartEnterResult;
   /** 为光标处的变量或类生成尚未处理的事件的处理方法。 */
   generateEvent(params: CursorParams): CodeActionResult;
+  // completion requests
+  // hover requests
+  // element requests
+  // navigation requests
   /** 取消上一个请求。 */
   cancel(): void;
 }

@@ -5,6 +5,10 @@
 #include "diag/messages.h"
 #include "ide/event_generation.h"
 #include "ide/formatting.h"
+// completion provider
+// hover provider
+// highlight and elements providers
+// definition, reference and rename providers
 #include "ide/ide_lint_provider.h"
 #include "ide/ide_service.h"
 #include "ide/ide_workspace.h"
@@ -36,9 +40,19 @@ class IDEServiceImpl final : public IDEService {
   void didDeleteSource(const Uri& uri) override;
   void didRenameSource(const Uri& uri, const Uri& newUri) override;
 
+  void complete(const CompletionParams& params, CompletionResult& result) override;
+  void hover(const CursorParams& params, MarkupContent& result) override;
   void lintFile(const Uri& uri, LintResult& result) override;
   void lintAll(LintResult& result) override;
+  void highlight(const Uri& uri, HighlightResult& result) override;
   void format(const Uri& uri, FormattingResult& result) override;
+  void sourceElements(const Uri& uri, SourceElementsResult& result) override;
+  void workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) override;
+  void signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) override;
+  void findDefinition(const CursorParams& params, DefinitionResult& result) override;
+  void findReferences(const CursorParams& params, ReferenceResult& result) override;
+  void prepareRename(const CursorParams& params, RenameSymbolInfo& result) override;
+  void rename(const CursorParams& params, const std::string& newName, RenameResult& result) override;
   void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
   void generateEvent(const CursorParams& params, CodeActionResult& result) override;
   void cancel() override;
@@ -60,8 +74,12 @@ class IDEServiceImpl final : public IDEService {
   std::shared_ptr<IDERequestToken> token_;
   TaskListenerSet listeners_;
   // Providers last, so they are released first.
+  // completion provider
+  // hover provider
   IDELintProvider lint_;
+  // highlight and elements providers
   IDEFormattingProvider formatting_;
+  // definition, reference and rename providers
   IDESourceGeneratingProvider sourceGenerating_;
   // The rename provider's object, which also serves smart enter.
   IDEProviderBase rename_;

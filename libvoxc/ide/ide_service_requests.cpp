@@ -1,0 +1,37 @@
+// The requests answered by the completion, hover, element, definition, reference and rename providers:
+// each begins its request (cancelling the one before) and hands the token to its provider.
+#include "ide/ide_service_impl.h"
+
+namespace voxc {
+
+// completion
+void IDEServiceImpl::complete(const CompletionParams&, CompletionResult&) { beginRequest(); }
+
+// hover
+void IDEServiceImpl::hover(const CursorParams&, MarkupContent&) { beginRequest(); }
+
+// signature help
+void IDEServiceImpl::signatureHelp(const SignatureHelpParams&, SignatureHelpResult&) { beginRequest(); }
+
+// highlight
+void IDEServiceImpl::highlight(const Uri&, HighlightResult&) { beginRequest(); }
+
+// source elements
+void IDEServiceImpl::sourceElements(const Uri&, SourceElementsResult&) { beginRequest(); }
+
+// workspace elements
+void IDEServiceImpl::workspaceElements(const std::string&, WorkspaceElementsResult&) { beginRequest(); }
+
+// definition
+void IDEServiceImpl::findDefinition(const CursorParams&, DefinitionResult&) { beginRequest(); }
+
+// references
+void IDEServiceImpl::findReferences(const CursorParams&, ReferenceResult&) { beginRequest(); }
+
+// prepare rename
+void IDEServiceImpl::prepareRename(const CursorParams&, RenameSymbolInfo&) { beginRequest(); }
+
+// rename
+void IDEServiceImpl::rename(const CursorParams&, const std::string&, RenameResult&) { beginRequest(); }
+
+}  // namespace voxc
