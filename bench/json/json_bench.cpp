@@ -8,64 +8,21 @@
 #include <malloc.h>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "code_index_records.h"
 #include "json_reader.h"
 #include "json_writer.h"
 
 namespace {
 
-struct Meta {
-    std::string project_path, created_at;
-    std::uint64_t file_count = 0, snippet_count = 0, total_lines = 0;
-};
-struct Snippet {
-    std::string file_path, kind, name, content;
-    std::uint64_t start_line = 0, end_line = 0;
-};
-struct Summary {
-    std::string path;
-    std::uint64_t line_count = 0;
-    std::vector<std::string> symbols;
-};
-struct Index {
-    Meta meta;
-    std::vector<Snippet> snippets;
-    std::unordered_map<std::string, Summary> file_summaries;
-};
-
-}  // namespace
-
-template <> struct vx::Record<Meta> {
-    static constexpr std::string_view name = "IndexMeta";
-    static constexpr auto fields = std::make_tuple(
-        field("project_path", &Meta::project_path), field("created_at", &Meta::created_at),
-        field("file_count", &Meta::file_count), field("snippet_count", &Meta::snippet_count),
-        field("total_lines", &Meta::total_lines));
-};
-template <> struct vx::Record<Snippet> {
-    static constexpr std::string_view name = "CodeSnippet";
-    static constexpr auto fields = std::make_tuple(
-        field("file_path", &Snippet::file_path), field("kind", &Snippet::kind), field("name", &Snippet::name),
-        field("content", &Snippet::content), field("start_line", &Snippet::start_line),
-        field("end_line", &Snippet::end_line));
-};
-template <> struct vx::Record<Summary> {
-    static constexpr std::string_view name = "FileSummary";
-    static constexpr auto fields = std::make_tuple(field("path", &Summary::path),
-                                                   field("line_count", &Summary::line_count),
-                                                   field("symbols", &Summary::symbols));
-};
-template <> struct vx::Record<Index> {
-    static constexpr std::string_view name = "CodeIndex";
-    static constexpr auto fields = std::make_tuple(field("meta", &Index::meta), field("snippets", &Index::snippets),
-                                                   field("file_summaries", &Index::file_summaries));
-};
-
-namespace {
+// The document is the code index's own stored record.
+using Meta = vx::code_index::IndexMeta;
+using Snippet = vx::code_index::CodeSnippet;
+using Summary = vx::code_index::FileSummary;
+using Index = vx::code_index::CodeIndex;
 
 // Source-like text: keywords, identifiers, quotes, tabs and line breaks (which the writer escapes).
 std::string code_lines(std::mt19937& rng, int lines) {

@@ -19,17 +19,9 @@ using vx::test::TempDir;
 using vx::test::write_file;
 namespace fs = std::filesystem;
 
-// Points the per-user data folder at a fresh temp folder for one test.
+// Each test has its own per-user data folder.
 class CodeIndexTest : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
-        ::setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
     std::string index_file(const std::string& project) const { return index_dir_for_project(project) + "/index.json"; }
     void store_index(const std::string& project, const std::string& text) const { write_file(index_file(project), text); }
     CodeIndex stored_index(const std::string& project) const {
@@ -43,9 +35,8 @@ protected:
         return out;
     }
 
-    TempDir data_;
+    vx::test::TempDataHome data_;
     TempDir project_;
-    std::optional<std::string> saved_;
 };
 
 TEST(IndexFolder, IsTheHashOfThePathExactlyAsGiven) {

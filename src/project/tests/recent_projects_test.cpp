@@ -19,17 +19,9 @@ using vx::test::TempDir;
 using vx::test::write_file;
 namespace fs = std::filesystem;
 
-// Points the per-user data folder at a fresh temp folder for one test.
+// Each test has its own per-user data folder.
 class RecentProjects : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
-        ::setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
-    }
     std::string file() const { return data_.path() + "/data/VexOrinIDE/recent_projects.json"; }
     static std::vector<std::string> paths(const std::vector<RecentProject>& list) {
         std::vector<std::string> out;
@@ -37,8 +29,7 @@ protected:
         return out;
     }
 
-    TempDir data_;
-    std::optional<std::string> saved_;
+    vx::test::TempDataHome data_;
 };
 
 TEST_F(RecentProjects, FirstAdditionCreatesTheFolderAndAnIndentedFile) {

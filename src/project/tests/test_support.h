@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -46,6 +47,25 @@ public:
 
 private:
     std::string path_;
+};
+
+// A fresh temp folder whose "data" subfolder is the per-user data folder (XDG_DATA_HOME) while this
+// object lives; the variable's earlier value comes back afterwards.
+class TempDataHome {
+public:
+    TempDataHome() {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
+        ::setenv("XDG_DATA_HOME", (dir_.path() + "/data").c_str(), 1);
+    }
+    ~TempDataHome() {
+        if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+    }
+    const std::string& path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    std::optional<std::string> saved_;
 };
 
 inline void write_file(const std::string& path, const std::string& content) {
