@@ -496,30 +496,12 @@ TEST(AttrCorpus, FixturesTypeCheckCleanAgainstTheLibrary) {
     if (e.path().extension() == ".vx") files.push_back({"file:///示例/" + e.path().filename().string(), readText(e.path())});
   std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.uri < b.uri; });
   ASSERT_GE(files.size(), 13u);
-  auto compiled = compileProject(files);
-  // The library checks clean. The samples were written for the parser, and a few of their lines break
-  // rules of the later stages; exactly these findings are expected, nothing else.
-  const std::set<std::string> expected = {
-      // "@属性需求(读)" names no member; "@编译条件(正式版)" drops 发布级别, which a method still reads.
-      "annotations_conditions.vx:22 annotation.process.arg.value.invalid",
-      "annotations_conditions.vx:23 annotation.process.arg.missed",
-      "annotations_conditions.vx:34 attr.symbol.any.not-found",
-      // Asynchronous methods must not return a value.
-      "async_tasks.vx:10 attr.method.async.not-void",
-      "async_tasks.vx:18 attr.method.async.not-void",
-      "async_tasks.vx:30 attr.method.async.not-void",
-      // A list's iterator gives one value per element, so two loop variables do not fit.
-      "bank_account.vx:42 attr.foreach.source.var2.invalid",
-      // "#this" belongs in alias classes and embedded-code methods.
-      "embedded_code.vx:40 attr.code-ref.ref-this.invalid",
-  };
-  std::set<std::string> found;
-  for (auto& d : compiled.diagnostics->diagnostics) {
-    std::string path = d.uri.toString();
-    found.insert(path.substr(path.rfind('/') + 1) + ":" + std::to_string(d.range.start.line) + " " + d.key);
+  // The library and every sample check clean, not a warning, in the debug build and in the release
+  // build (the compile-time switches choose other declarations).
+  for (OptionsSetter build : {OptionsSetter(nullptr), OptionsSetter([](Options& o) { o.debug = false; })}) {
+    auto compiled = compileProject(files, build);
+    EXPECT_TRUE(compiled.diagnostics->diagnostics.empty()) << compiled.listing(compiled.diagnostics->diagnostics);
   }
-  EXPECT_EQ(found, expected) << compiled.listing(compiled.diagnostics->diagnostics);
-  EXPECT_EQ(compiled.diagnostics->diagnostics.size(), expected.size());
 }
 
 }  // namespace
