@@ -132,6 +132,27 @@ describe('a project in the module', () => {
     release(null, list, service, context, options);
   });
 
+  test('lintFile brings the semantic errors of attribution with key, Chinese message and range', () => {
+    const service = newService();
+    const text = '类 甲\n\t方法 试()\n\t\t变量 数 : 整数 = "文本"\n\t\t未知名 = 1\n\t结束 方法\n结束 类\n';
+    const list = sourceList({ 'src/甲.vx': text });
+    service.compileSources(list);
+    withUri('file:///src/甲.vx', (uri) => {
+      // Columns count code points, a tab as one.
+      const expected = [
+        { key: 'attr.var.initializer.type.not-match', message: '变量"数"初始值和声明类型不匹配', level: 3, range: [2, 14, 2, 18] },
+        { key: 'attr.symbol.any.not-found', message: '未知符号: "未知名"', level: 3, range: [3, 2, 3, 5] },
+      ];
+      const strip = (list) => list.map(({ key, message, level, range }) => ({ key, message, level, range }));
+      assert.deepEqual(strip(records(service.lintFile(uri))), expected);
+      assert.deepEqual(strip(records(service.lintAll()).filter((d) => d.path === '/src/甲.vx')), expected);
+      // Fixed in the editor, the file lints clean.
+      service.didChangeSource(uri, text.replace('"文本"', '2').replace('未知名', '数'));
+      assert.deepEqual(records(service.lintFile(uri)), []);
+    });
+    release(null, list, service);
+  });
+
   test('requests take Uri objects and exactly their arguments; a failed call changes nothing', () => {
     const service = newService();
     const list = sourceList({ 'a.vx': '类 甲\n\t方法 (\n结束 类\n' });
