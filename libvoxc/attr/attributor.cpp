@@ -15,6 +15,7 @@
 #include "attr/attr_records.h"
 #include "attr/method_return.h"
 #include "backend/name_mangler.h"
+#include "backend/platform_strategy.h"
 #include "code/scope.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
@@ -126,7 +127,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
         sources_(SourceManager::instance(context)),
         options_(Options::instance(context)),
         enter_(Enter::instance(context)),
-        mangler_(NameMangler::instance(context)) {
+        mangler_(NameMangler::instance(context)),
+        platform_(PlatformStrategy::instance(context)->createAttributor(context)) {
     ideMode_ = options_->ideMode;
     TypePtr base = symbols_->defaultBaseType();
     if (ideMode_) {
@@ -163,6 +165,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     Frame f = classFrame(t, cls, env.f->unit);
     f.parent = env.f;
     Env e{&f};
+    attributeAnnotations(t, e);
     processAnnotations(t);
     size_t implicitBefore = implicitMembers_.size();
     for (auto& m : t->members) visitTree(m, e);
@@ -192,6 +195,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       declareLocal(sym, t->name ? TreePtr(t->name) : TreePtr(t), f);
     }
     sym->state = STATE_ATTRIBUTING;
+    attributeAnnotations(t, env);
     if (t->varType) visitTree(t->varType, env.with(MARK_TYPE));
     size_t before = errorCount();
     if (t->init) {
@@ -240,20 +244,16 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       if (cls && cls->hasFlag(FLAG_FORBID_NEW) && !sym->hasFlag(FLAG_NULLABLE_MARK))
         report(nameTree(t), "attr.var.forbid.new", {name->getString()});
     }
+    EnvNode node = envNode(f);
+    node.variableTree = t;
+    platform_->attributeVariable(t, node);
     sym->state = STATE_ATTRIBUTED;
   }
 
   void visitMethod(const std::shared_ptr<MethodTree>& t, Env env) override {
     auto sym = symbolAs<MethodSymbol>(t->symbol);
     if (!sym) return;
-    Frame f = *env.f;
-    f.parent = env.f;
-    f.methodTree = t;
-    f.method = sym;
-    f.var = nullptr;
-    f.block = nullptr;
-    f.loop = nullptr;
-    f.scope = std::make_shared<MutableScope>(env.f->scope, sym);
+    Frame f = bodyFrame(*env.f, t, sym);
     Env e{&f};
     processAnnotations(t);
     for (auto& p : t->parameters) attributeParameter(p, e);
@@ -276,14 +276,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     }
     bool classLevel = !outer.method;
     if (t->target) visitTree(t->target, env.with(0));
-    Frame f = outer;
-    f.parent = env.f;
-    f.methodTree = t;
-    f.method = sym;
-    f.var = nullptr;
-    f.block = nullptr;
-    f.loop = nullptr;
-    f.scope = std::make_shared<MutableScope>(outer.scope, sym);
+    Frame f = bodyFrame(outer, t, sym);
     Env e{&f};
     processAnnotations(t);
     bool freshParameters = sym->parameters.empty() && !t->parameters.empty();
@@ -336,14 +329,20 @@ class TreeAttributor : public TreeVisitor<void, Env> {
       report(at, "attr.event.return.type.not-match", {eventName->getString(), typeName(declReturn)});
   }
 
-  void visitAnnotation(const std::shared_ptr<AnnotationTree>&, Env) override {}
+  // The arguments of an annotation its processor has not taken yet; they may name members of any
+  // kind, methods too.
+  void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, Env env) override {
+#ifdef VOXC_ATTR_ANNOTATIONS
+    if (AnnotationManager::instance(context_)->isProcessed(t)) return;
+#endif
+    for (auto& a : t->arguments)
+      if (a) visitTree(a, env.with(MARK_ANNOTATION_ARGUMENT));
+  }
 
   // ---- statements ----------------------------------------------------------------------------------
 
   void visitBlock(const std::shared_ptr<BlockTree>& t, Env env) override {
-    Frame f = *env.f;
-    f.parent = env.f;
-    f.scope = std::make_shared<MutableScope>(env.f->scope, env.f->method ? SymbolPtr(env.f->method) : SymbolPtr(env.f->cls));
+    Frame f = scopeFrame(*env.f);
     BlockState state;
     f.block = &state;
     Env e{&f};
@@ -429,9 +428,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     } else if (hasType(source) || !t->iterated) {
       if (t->iterated) report(t->iterated, "attr.foreach.source.not-iterable");
     }
-    Frame f = *env.f;
-    f.parent = env.f;
-    f.scope = std::make_shared<MutableScope>(env.f->scope, env.f->method ? SymbolPtr(env.f->method) : SymbolPtr(env.f->cls));
+    Frame f = scopeFrame(*env.f);
     declareLoopVariable(t->first, firstType, f);
     declareLoopVariable(t->second, secondType, f);
     visitTree(t->body, Env{&f});
@@ -1145,6 +1142,33 @@ class TreeAttributor : public TreeVisitor<void, Env> {
 #endif
   }
 
+  // The frame of a method's or event handler's parameters and body.
+  static Frame bodyFrame(const Frame& outer, const std::shared_ptr<MethodTree>& tree,
+                         const std::shared_ptr<MethodSymbol>& method) {
+    Frame f = outer;
+    f.parent = &outer;
+    f.methodTree = tree;
+    f.method = method;
+    f.var = nullptr;
+    f.block = nullptr;
+    f.loop = nullptr;
+    f.scope = std::make_shared<MutableScope>(outer.scope, method);
+    return f;
+  }
+
+  // A frame with a local scope of its own (a block, the variables of a for-each loop).
+  static Frame scopeFrame(const Frame& outer) {
+    Frame f = outer;
+    f.parent = &outer;
+    f.scope = std::make_shared<MutableScope>(outer.scope, outer.method ? SymbolPtr(outer.method) : SymbolPtr(outer.cls));
+    return f;
+  }
+
+  void attributeAnnotations(const std::shared_ptr<AnnotatedTree>& declaration, Env env) {
+    for (auto& a : declaration->annotations)
+      if (a) visitAnnotation(a, env);
+  }
+
   Frame classFrame(const std::shared_ptr<ClassTree>& t, const std::shared_ptr<ClassSymbol>& cls,
                    const std::shared_ptr<CompilationUnitTree>& unit) {
     Frame f;
@@ -1728,6 +1752,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   std::shared_ptr<Options> options_;
   std::shared_ptr<Enter> enter_;
   std::shared_ptr<NameMangler> mangler_;
+  std::unique_ptr<PlatformAttributor> platform_;
   bool ideMode_ = false;
   std::shared_ptr<TypeComparator> compat_;
   std::shared_ptr<TypeEqualityComparator> equality_;

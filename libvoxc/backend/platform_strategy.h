@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "enter/env_node.h"
+#include "tree/tree.h"
 #include "util/component.h"
 #include "util/context.h"
 
@@ -20,6 +22,18 @@ class PlatformEnter {
   ContextPtr context_;
 };
 
+// Lives as long as one attribution visitor; sees every variable declaration (fields, locals and
+// parameters) once its own attribution is done.
+class PlatformAttributor {
+ public:
+  explicit PlatformAttributor(ContextPtr context) : context_(std::move(context)) {}
+  virtual ~PlatformAttributor() = default;
+  virtual void attributeVariable(const std::shared_ptr<VariableTree>&, const EnvNode&) {}
+
+ protected:
+  ContextPtr context_;
+};
+
 class PlatformStrategy : public Component {
  public:
   // The context's strategy, chosen by the `platform` option on first request.
@@ -31,6 +45,9 @@ class PlatformStrategy : public Component {
   virtual void registerAnnotationProcessors(const ContextPtr&) {}
   virtual std::unique_ptr<PlatformEnter> createEnter(const ContextPtr& context) {
     return std::make_unique<PlatformEnter>(context);
+  }
+  virtual std::unique_ptr<PlatformAttributor> createAttributor(const ContextPtr& context) {
+    return std::make_unique<PlatformAttributor>(context);
   }
 };
 

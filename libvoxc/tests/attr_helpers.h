@@ -73,15 +73,18 @@ struct Compiled {
 };
 
 using OptionsSetter = void (*)(Options&);
+// Runs on the set-up context before anything is parsed (to register components of its own).
+using ContextSetter = void (*)(const ContextPtr&);
 
 // Parses the library (unless `withLibrary` is false) and the files, enters and attributes them all.
 inline Compiled compileProject(const std::vector<FileText>& files, OptionsSetter configure = nullptr,
-                               bool withLibrary = true) {
+                               bool withLibrary = true, ContextSetter prepare = nullptr) {
   Compiled out;
   auto options = std::make_shared<Options>();
   if (configure) configure(*options);
   out.context = Context::create(options);
   setUpContext(out.context);
+  if (prepare) prepare(out.context);
   Messages::instance(out.context)->setHandler(out.diagnostics);
   auto trees = TreeTable::instance(out.context);
   std::vector<std::shared_ptr<CompilationUnitTree>> all;

@@ -7,6 +7,7 @@
 
 #include "attr/attr_records.h"
 #include "attr_helpers.h"
+#include "backend/platform_strategy.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
@@ -201,6 +202,22 @@ TEST(AttrErrors, TableCoversEveryAttributionKey) {
     if (elsewhere.count(key)) continue;
     EXPECT_TRUE(covered.count(key)) << key;
   }
+  // Class names in bodies report the enter phase's keys.
+  for (auto* key : {"enter.class.name.not-found", "enter.class.name.ambiguous", "enter.template.not-template-class",
+                    "enter.type.typevar.cannot.be.class"})
+    EXPECT_TRUE(covered.count(key)) << key;
+}
+
+// A qualified class name in a body whose package does not exist names both the package and the class.
+TEST(AttrErrors, UnknownPackageOfAQualifiedNameInABody) {
+  auto c = compileText("包名 测试\n类 样例\n\t方法 试()\n\t\t变量 乙 : 没有.这个类\n\t结束 方法\n结束 类\n");
+  auto own = c.own();
+  ASSERT_EQ(own.size(), 2u) << c.listing(own);
+  EXPECT_EQ(own[0].key, "enter.package.name.not-found");
+  EXPECT_EQ(own[0].message, "找不到包名\"没有\"");
+  EXPECT_EQ(own[0].range.start.column, 15u);
+  EXPECT_EQ(own[1].key, "enter.class.name.not-found");
+  EXPECT_EQ(own[1].range.start.column, 18u);
 }
 
 // ---- the expression-typing fixture ------------------------------------------------------------------
@@ -252,6 +269,12 @@ SymbolPtr memberNamed(const std::shared_ptr<ClassSymbol>& cls, const std::string
   for (auto& m : cls->members->symbols())
     if (m->nameText() == name) return m;
   return nullptr;
+}
+
+// The body of the first member, a method, of the unit's class definition number `definition`.
+std::shared_ptr<BlockTree> firstMethodBody(const Compiled& c, size_t definition) {
+  auto cls = treeAs<ClassTree>(c.units.at(0)->definitions.at(definition));
+  return treeAs<MethodTree>(cls->members.at(0))->body;
 }
 
 // The expression statements of a method's body, in order.
@@ -377,6 +400,55 @@ TEST(AttrRecords, DowncastOfAnInitializerIsRecorded) {
   EXPECT_EQ(conv->type, classNamed(c, "测试.狗")->type);
 }
 
+// The three conversions that call or stand for something: the source's implicit-conversion method,
+// the target's "=" method for a multi-expression, and a class standing for its required value type.
+TEST(AttrRecords, MethodConstructAndWrapConversions) {
+  auto c = compileText(R"(包名 测试
+类 米
+	@隐式操作("cast")
+	方法 到小数() : 小数
+		返回 1.0
+	结束 方法
+结束 类
+@需求值类型(整数)
+类 编号
+结束 类
+类 点
+	@静态
+	@运算符重载
+	方法 =(甲 : 整数, 乙 : 整数) : 点
+		返回 空
+	结束 方法
+结束 类
+类 样例
+	方法 试(长度 : 米)
+		变量 甲 : 小数 = 长度
+		变量 乙 : 编号 = 5
+		变量 丙 : 点 = (1, 2)
+		变量 丁 : 长整数 = 2
+		甲 = 长度
+	结束 方法
+结束 类
+)");
+  ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
+  auto body = firstMethodBody(c, 3);
+  auto conversion = [&](size_t i) { return conversionOf(treeAs<VariableTree>(body->statements.at(i))->semantic); };
+  auto meter = classNamed(c, "测试.米"), number = classNamed(c, "测试.编号"), point = classNamed(c, "测试.点");
+  ASSERT_TRUE(conversion(0) && conversion(1) && conversion(2));
+  EXPECT_EQ(conversion(0)->kind, CONVERSION_METHOD);
+  EXPECT_EQ(conversion(0)->symbol, memberNamed(meter, "到小数"));
+  EXPECT_EQ(conversion(1)->kind, CONVERSION_WRAP);
+  EXPECT_EQ(conversion(1)->symbol, number);
+  EXPECT_EQ(conversion(2)->kind, CONVERSION_CONSTRUCT);
+  EXPECT_EQ(conversion(2)->symbol, memberNamed(point, "="));
+  EXPECT_FALSE(conversion(3));  // widening needs none
+  auto assign = treeAs<AssignTree>(treeAs<ExpressionStatementTree>(body->statements.at(4))->expression);
+  auto record = assignRecordOf(assign->semantic);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->conversion.kind, CONVERSION_METHOD);
+  EXPECT_FALSE(record->writer);
+}
+
 TEST(AttrDeclarations, EventHandlersAreLinkedToTheirDeclarationAndSource) {
   auto c = compileText(R"(包名 测试
 类 按钮
@@ -423,8 +495,7 @@ TEST(AttrDeclarations, CountingLoopsDeclareTheirVariableAndCountDown) {
 结束 类
 )");
   ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
-  auto cls = treeAs<ClassTree>(c.units.at(0)->definitions.at(0));
-  auto body = treeAs<MethodTree>(cls->members.at(0))->body;
+  auto body = firstMethodBody(c, 0);
   auto down = treeAs<ForLoopTree>(body->statements.at(1)), up = treeAs<ForLoopTree>(body->statements.at(2));
   auto attributor = Attributor::instance(c.context);
   EXPECT_TRUE(attributor->declaresOwnVariable(down.get()));
@@ -464,6 +535,88 @@ TEST(AttrNames, SuperObjectNeedsASuperClassOrADefaultBase) {
   if (!annotationsProcessed()) return;  // the default base class is declared by an annotation
   auto withBase = compileText(text);
   ASSERT_TRUE(withBase.own().empty()) << withBase.listing(withBase.own());
+}
+
+// Arguments of annotations no processor has taken are attributed with the declaration; they may
+// name a method. Taken ones are left alone.
+TEST(AttrNames, UnprocessedAnnotationArgumentsAreAttributed) {
+  auto c = compileText(R"(包名 测试
+@未登记("类上", 标记)
+类 样例
+	@未登记(刷新, 次数)
+	@输出名("count")
+	变量 次数 : 整数 = 0
+	方法 刷新()
+	结束 方法
+	方法 标记()
+	结束 方法
+结束 类
+)");
+  auto own = c.own();
+  ASSERT_EQ(own.size(), 1u) << c.listing(own);  // the unknown name, reported once
+  EXPECT_EQ(own[0].key, "annotation.process.name.not-found");
+  auto cls = classNamed(c, "测试.样例");
+  auto tree = treeAs<ClassTree>(c.units.at(0)->definitions.at(0));
+  auto onClass = tree->annotations.at(0)->arguments;
+  EXPECT_EQ(typeName(onClass.at(0)->type), "文本");
+  EXPECT_EQ(treeAs<IdentifierTree>(onClass.at(1))->symbol, memberNamed(cls, "标记"));
+  auto var = treeAs<VariableTree>(tree->members.at(0));
+  auto unknown = var->annotations.at(0)->arguments;
+  EXPECT_EQ(treeAs<IdentifierTree>(unknown.at(0))->symbol, memberNamed(cls, "刷新"));
+  EXPECT_EQ(treeAs<IdentifierTree>(unknown.at(1))->symbol, memberNamed(cls, "次数"));
+  EXPECT_EQ(typeName(unknown.at(1)->type), "整数");
+  EXPECT_EQ(var->annotations.at(1)->arguments.at(0)->type, nullptr);  // 输出名 ran in the enter phase
+}
+
+// The platform's hook sees every variable declaration, fields, parameters and locals, once its type
+// is known, with the declaration's environment; one hook serves one attribution run.
+struct SeenVariable {
+  std::string name, type, method;
+  bool sameTree;
+};
+std::vector<SeenVariable> seenVariables;
+int attributorsMade = 0;
+
+class RecordingAttributor : public PlatformAttributor {
+ public:
+  using PlatformAttributor::PlatformAttributor;
+  void attributeVariable(const std::shared_ptr<VariableTree>& t, const EnvNode& env) override {
+    auto sym = symbolAs<VarSymbol>(t->symbol);
+    std::string method = env.methodTree && env.methodTree->name ? env.methodTree->name->name->getString() : "";
+    seenVariables.push_back({sym->nameText(), typeName(sym->type), method, env.variableTree == t});
+  }
+};
+class RecordingStrategy : public PlatformStrategy {
+ public:
+  std::unique_ptr<PlatformAttributor> createAttributor(const ContextPtr& context) override {
+    ++attributorsMade;
+    return std::make_unique<RecordingAttributor>(context);
+  }
+};
+
+TEST(AttrPlatform, HookSeesEveryVariableDeclaration) {
+  seenVariables.clear();
+  attributorsMade = 0;
+  auto c = compileProject({{"file:///测试/程序.vx", R"(包名 测试
+类 样例
+	变量 甲 = 1
+	方法 试(乙 : 文本)
+		变量 丙 = 乙 + "!"
+	结束 方法
+结束 类
+)"}},
+                          nullptr, true, [](const ContextPtr& context) {
+                            context->put<PlatformStrategy>(std::make_shared<RecordingStrategy>());
+                          });
+  ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
+  EXPECT_EQ(attributorsMade, 1);
+  std::vector<std::string> own;
+  for (auto& v : seenVariables) {
+    EXPECT_TRUE(v.sameTree) << v.name;
+    if (v.name == "甲" || v.name == "乙" || v.name == "丙") own.push_back(v.name + ":" + v.type + ":" + v.method);
+  }
+  EXPECT_EQ(own, (std::vector<std::string>{"甲:整数:", "乙:文本:试", "丙:文本:试"}));
+  EXPECT_GT(seenVariables.size(), own.size());  // the library's variables too
 }
 
 // Broken input never stops attribution: every error program and fixture, cut off at a dozen places
