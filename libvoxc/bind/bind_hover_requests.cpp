@@ -3,7 +3,23 @@
 #include "bind/script_error.h"
 
 namespace voxc::bind {
+namespace {
 
-void bindHoverRequests(const IDEServiceClass&) {}
+MarkupContent hover(IDEService& service, const CursorParams& params) {
+  MarkupContent result;
+  service.hover(params, result);
+  return result;
+}
+SignatureHelpResult signatureHelp(IDEService& service, const SignatureHelpParams& params) {
+  SignatureHelpResult result;
+  service.signatureHelp(params, result);
+  return result;
+}
+
+}  // namespace
+
+void bindHoverRequests(const IDEServiceClass& service) {
+  service.function("hover", guard<&hover>).function("signatureHelp", guard<&signatureHelp>);
+}
 
 }  // namespace voxc::bind

@@ -417,6 +417,10 @@ export interface IDEService extends EmbindObject {
   generateEvent(params: CursorParams): CodeActionResult;
   // completion requests
   // hover requests
+  /** 重新编译该文件并以 Markdown 说明光标处的注解或符号；找不到时文本为空。 */
+  hover(params: CursorParams): MarkupContent;
+  /** 光标所在实参列表所属方法的签名和正在输入的参数；找不到或实参多于参数时为空。 */
+  signatureHelp(params: SignatureHelpParams): SignatureHelpResult;
   // element requests
   // navigation requests
   /** 取消上一个请求。 */

@@ -4,6 +4,8 @@ import libvoxc, {
   type Diagnostic,
   type FormattingResult,
   type LibvoxcModule,
+  type MarkupContent,
+  type SignatureHelpResult,
   type SmartEnterResult,
 } from './libvoxc';
 
@@ -94,9 +96,13 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   const formatting: FormattingResult = service.format(uri);
   const smart: SmartEnterResult = service.smartEnter(params);
   const actions: CodeActionResult = service.generateEvent(params);
+  const hover: MarkupContent = service.hover(params);
+  const signatureParams = new M.SignatureHelpParams();
+  signatureParams.uri = uri;
+  const signature: SignatureHelpResult = service.signatureHelp(signatureParams);
   // @ts-expect-error format takes a Uri, not a plain string
   service.format('file:///a.vx');
-  void [formatting, smart, actions];
+  void [formatting, smart, actions, hover.text, signature.activeParameter];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();

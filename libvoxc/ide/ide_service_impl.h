@@ -7,6 +7,7 @@
 #include "ide/formatting.h"
 // completion provider
 // hover provider
+#include "ide/ide_hover_provider.h"
 // highlight and elements providers
 // definition, reference and rename providers
 #include "ide/ide_lint_provider.h"
@@ -76,6 +77,7 @@ class IDEServiceImpl final : public IDEService {
   // Providers last, so they are released first.
   // completion provider
   // hover provider
+  IDEHoverProvider hover_{context_, workspace_};
   IDELintProvider lint_;
   // highlight and elements providers
   IDEFormattingProvider formatting_;

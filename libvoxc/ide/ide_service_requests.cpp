@@ -8,10 +8,16 @@ namespace voxc {
 void IDEServiceImpl::complete(const CompletionParams&, CompletionResult&) { beginRequest(); }
 
 // hover
-void IDEServiceImpl::hover(const CursorParams&, MarkupContent&) { beginRequest(); }
+void IDEServiceImpl::hover(const CursorParams& params, MarkupContent& result) {
+  auto token = beginRequest();
+  hover_.hover(params, *token, result);
+}
 
 // signature help
-void IDEServiceImpl::signatureHelp(const SignatureHelpParams&, SignatureHelpResult&) { beginRequest(); }
+void IDEServiceImpl::signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) {
+  auto token = beginRequest();
+  hover_.signatureHelp(params, *token, result);
+}
 
 // highlight
 void IDEServiceImpl::highlight(const Uri&, HighlightResult&) { beginRequest(); }

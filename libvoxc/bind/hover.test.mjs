@@ -1,0 +1,82 @@
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import { loadModule, stdlibFiles } from './module.mjs';
+
+let M;
+before(async () => {
+  M = await loadModule({ print: () => {}, printErr: () => {} });
+});
+
+const text = [
+  '类 甲',
+  '\t// 加法 <b>粗</b>',
+  '\t方法 加(左 : 整数, 右 : 整数) : 整数',
+  '\t\t返回 左 + 右',
+  '\t结束 方法',
+  '',
+  '\t方法 用()',
+  '\t\t加(1, 2)',
+  '\t结束 方法',
+  '结束 类',
+  '',
+].join('\n');
+
+function compiled() {
+  const options = new M.Options();
+  options.ideMode = true;
+  options.logLevel = M.LogLevel.WARNING;
+  const context = new M.Context(options);
+  const service = new M.IDEService(context);
+  const list = new M.SourceList();
+  for (const [path, content] of Object.entries({ ...stdlibFiles(), 'src/甲.vx': text })) {
+    const source = M.defineSource('file:///' + path, content);
+    list.add(source);
+    source.delete();
+  }
+  service.compileSources(list);
+  for (const handle of [list, context, options]) handle.delete();
+  return service;
+}
+
+// Parameters of the given class with the cursor at (line, column).
+function at(Params, uri, line, column) {
+  const params = new Params();
+  params.uri = uri;
+  const position = new M.Position();
+  position.line = line;
+  position.column = column;
+  params.position = position;
+  position.delete();
+  return params;
+}
+
+test('hover and signatureHelp answer the texts of the module, and their JSON parses', () => {
+  const service = compiled();
+  const uri = M.Uri.fromString('file:///src/甲.vx');
+
+  const onCall = at(M.CompletionParams, uri, 7, 2);
+  const hover = service.hover(onCall);
+  assert.equal(hover.kind.value, M.MarkupKind.MARKDOWN.value);
+  const markdown =
+    '**方法**\n`名称`: 加\n`属性`: `公开`\n```vexorin\n方法 加(左: 整数, 右: 整数): 整数\n```\n' +
+    '`备注`: 加法 \\<b\\>粗\\</b\\>';
+  assert.equal(hover.text, markdown);
+  assert.deepEqual(JSON.parse(hover.toJson()), { kind: 1, text: markdown });
+
+  const onSecond = at(M.SignatureHelpParams, uri, 7, 7);
+  const signature = service.signatureHelp(onSecond);
+  assert.deepEqual(JSON.parse(signature.toJson()), {
+    signature: '加(左: 整数, 右: 整数): 整数',
+    activeParameter: '右: 整数',
+  });
+
+  // Nothing found is still a record, with empty texts.
+  const onKeyword = at(M.SignatureHelpParams, uri, 9, 0);
+  const none = service.signatureHelp(onKeyword);
+  assert.deepEqual(JSON.parse(none.toJson()), { signature: '', activeParameter: '' });
+  const blank = service.hover(onKeyword);
+  assert.equal(blank.text, '');
+
+  for (const handle of [blank, none, onKeyword, signature, onSecond, hover, onCall, uri, service]) handle.delete();
+});
