@@ -60,7 +60,7 @@ test('hover and signatureHelp answer the texts of the module, and their JSON par
   assert.equal(hover.kind.value, M.MarkupKind.MARKDOWN.value);
   const markdown =
     '**方法**\n`名称`: 加\n`属性`: `公开`\n```vexorin\n方法 加(左: 整数, 右: 整数): 整数\n```\n' +
-    '`备注`: 加法 \\<b\\>粗\\</b\\>';
+    '`备注`: 加法 \\<b\\>粗\\<\\/b\\>';
   assert.equal(hover.text, markdown);
   assert.deepEqual(JSON.parse(hover.toJson()), { kind: 1, text: markdown });
 
