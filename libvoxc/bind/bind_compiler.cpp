@@ -2,6 +2,7 @@
 #include <emscripten/bind.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "bind/compile_files.h"
 #include "bind/listeners.h"
@@ -13,7 +14,10 @@ using namespace emscripten;
 namespace voxc::bind {
 namespace {
 
-std::shared_ptr<Compiler> makeCompiler(ContextPtr context) { return std::make_shared<SourceCompiler>(std::move(context)); }
+std::shared_ptr<Compiler> makeCompiler(ContextPtr context) {
+  if (!context) throw std::invalid_argument("null is not a valid Context");
+  return std::make_shared<SourceCompiler>(std::move(context));
+}
 // Each call adds one more adapter.
 void setTaskListener(Compiler& compiler, val listener) {
   compiler.addTaskListener(std::make_shared<JsTaskListener>(std::move(listener)));

@@ -2,6 +2,8 @@
 // result record by value, so a script always receives an object.
 #include <emscripten/bind.h>
 
+#include <stdexcept>
+
 #include "bind/compile_files.h"
 #include "bind/ide_service_bindings.h"
 #include "bind/script_error.h"
@@ -11,7 +13,10 @@ using namespace emscripten;
 namespace voxc::bind {
 namespace {
 
-std::shared_ptr<IDEService> makeService(ContextPtr context) { return IDEService::create(std::move(context)); }
+std::shared_ptr<IDEService> makeService(ContextPtr context) {
+  if (!context) throw std::invalid_argument("null is not a valid Context");
+  return IDEService::create(std::move(context));
+}
 
 bool compileSources(IDEService& service, const SourceList& sources) { return service.compileSources(sources); }
 bool compileServiceFiles(IDEService& service, const val& files) { return compileFiles(service, files); }

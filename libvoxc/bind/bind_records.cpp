@@ -73,6 +73,9 @@ std::string toJson(const Record& record) {
   return record.toJson();
 }
 
+// A layout entity's JSON is the one with the ranges of its parts.
+std::string entityJson(const KVLEntity& entity) { return entity.toJsonWithRanges(); }
+
 }  // namespace
 }  // namespace voxc::bind
 
@@ -254,6 +257,16 @@ EMSCRIPTEN_BINDINGS(voxc_records) {
       .constructor<>()
       .property("actions", &CodeActionResult::actions)
       .function("toJson", guard<&toJson<CodeActionResult>>);
+
+  // Entities come only from the module; a script holds a shared handle. The root of a result may be null.
+  class_<KVLEntity>("KVLEntity")
+      .smart_ptr<std::shared_ptr<KVLEntity>>("KVLEntity")
+      .function("toJson", guard<&entityJson>);
+  class_<KVLParsingResult>("KVLParsingResult")
+      .constructor<>()
+      .property("root", &KVLParsingResult::root)
+      .property("diagnostics", &KVLParsingResult::diagnostics)
+      .function("toJson", guard<&toJson<KVLParsingResult>>);
 
   class_<UIBindingSupportInfo>("UIBindingSupportInfo")
       .constructor<>()

@@ -1,11 +1,13 @@
 // 岚枢编译器模块 libvoxc 的声明：加载函数、模块对象上的全部绑定类、枚举、列表与函数。
 //
 // 约定：
-// - 共享对象（Options、Context、Compiler、IDEService、Source、StringSource、SourceMapping）由脚本持有一个引用，
+// - 共享对象（Options、Context、Compiler、IDEService、Source、StringSource、KVLEntity、SourceMapping）由脚本持有一个引用，
 //   调用 delete() 释放该引用；模块仍引用时对象继续存在。
 // - 其余类都是值：读取记录类型的属性得到一份副本，写入则替换整个成员。每个取得的对象都需脚本 delete()。
 // - 行号与列号从 0 开始，列以码点计。
 // - 模块内部的 C++ 异常以 Error（越界时为 RangeError）抛给调用者，消息为异常文本；模块随后照常可用。
+// - 参数个数不对，或参数无法转换为绑定的类型（例如需要 Uri 处传入文本、需要枚举处传入数字、整数超出范围），
+//   在模块运行之前抛出异常（BindingError 或 TypeError），模块状态不变。
 
 /** 每个绑定对象共有的操作。 */
 export interface EmbindObject {
@@ -62,7 +64,7 @@ export interface SourceElementList extends List<SourceElement> {}
 export interface CodeActionList extends List<CodeAction> {}
 export interface ViewEditablePropertyList extends List<ViewEditableProperty> {}
 export interface ViewClassInfoList extends List<ViewClassInfo> {}
-/** 共享源文件的列表；remove 按对象身份比较。 */
+/** 共享源文件的列表；remove 按对象身份比较；add、set 不接受 null。 */
 export interface SourceList extends List<Source> {}
 export interface StringList extends List<string> {}
 
@@ -284,6 +286,18 @@ export interface CodeActionResult extends JsonRecord {
   actions: CodeActionList;
 }
 
+/** 布局实体（共享对象），只能由模块产生；toJson 返回带各部分范围的紧凑 JSON。 */
+export interface KVLEntity extends EmbindObject {
+  toJson(): string;
+}
+
+/** 布局代码的解析结果。 */
+export interface KVLParsingResult extends JsonRecord {
+  /** 根实体；文本中没有实体时为 null。 */
+  root: KVLEntity | null;
+  diagnostics: DiagnosticList;
+}
+
 export interface UIBindingSupportInfo extends JsonRecord {
   isSupport: boolean;
   /** 外围类的元素信息。 */
@@ -383,7 +397,7 @@ export interface Compiler extends EmbindObject {
   setTaskListener(listener: TaskListener): void;
   /** 包装该对象并作为上下文的诊断处理者，替换之前的处理者。 */
   setDiagnosticHandler(handler: DiagnosticHandler): void;
-  /** 为每个路径建立文件源（并在标准输出打印 "添加源文件: " 与路径），然后编译。 */
+  /** 为每个路径建立文件源（并在标准输出打印 "添加源文件: " 与路径），然后编译；不是文本数组时抛出异常。 */
   compileFiles(files: string[]): boolean;
   /** 编译结束且没有错误时为 true。 */
   compileSources(sources: SourceList): boolean;
@@ -391,7 +405,7 @@ export interface Compiler extends EmbindObject {
 
 /** IDE 服务（共享对象）：请求总是返回结果记录，无可回答时为空记录。 */
 export interface IDEService extends EmbindObject {
-  /** 为每个路径建立文件源（并在标准输出打印 "添加源文件: " 与路径），然后 compileSources。 */
+  /** 为每个路径建立文件源（并在标准输出打印 "添加源文件: " 与路径），然后 compileSources；不是文本数组时抛出异常。 */
   compileFiles(files: string[]): boolean;
   /** 打开项目时调用一次：编译项目的全部源文件，之后的请求只重新编译单个文件。 */
   compileSources(sources: SourceList): boolean;
@@ -495,8 +509,10 @@ export interface LibvoxcModule {
   AndroidOptions: {};
   AndroidAppConfig: {};
   Context: { new (options: Options): Context };
+  /** context 为 null 时抛出异常。 */
   Compiler: { new (context: Context): Compiler };
   IDEService: {
+    /** context 为 null 时抛出异常。 */
     new (context: Context): IDEService;
     /** 只按语法整理文本的缩进（每层一个制表符），无需编译。 */
     formatText(docText: string): string;
@@ -540,6 +556,9 @@ export interface LibvoxcModule {
   SmartEnterResult: ValueClass<SmartEnterResult>;
   CodeAction: ValueClass<CodeAction>;
   CodeActionResult: ValueClass<CodeActionResult>;
+  /** 没有构造函数：实体只由模块产生。 */
+  KVLEntity: {};
+  KVLParsingResult: ValueClass<KVLParsingResult>;
   UIBindingSupportInfo: ValueClass<UIBindingSupportInfo>;
   UIBindingEditResult: ValueClass<UIBindingEditResult>;
   ViewEditableProperty: ValueClass<ViewEditableProperty>;

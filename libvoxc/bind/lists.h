@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,14 @@
 #include "bind/script_error.h"
 
 namespace voxc::bind {
+
+// A list of shared objects holds objects: a null handle (a script's null) is refused as an element.
+template <class T>
+void checkElement(const T&) {}
+template <class T>
+void checkElement(const std::shared_ptr<T>& element) {
+  if (!element) throw std::invalid_argument("null is not a valid list element");
+}
 
 template <class T, class Equal>
 struct ListOps {
@@ -25,9 +34,13 @@ struct ListOps {
   }
   // An index at or past the end changes nothing.
   static void set(List& list, uint32_t index, const T& element) {
+    checkElement(element);
     if (index < list.size()) list[index] = element;
   }
-  static void add(List& list, const T& element) { list.push_back(element); }
+  static void add(List& list, const T& element) {
+    checkElement(element);
+    list.push_back(element);
+  }
   // Takes out the first equal element; the others keep their order.
   static void remove(List& list, const T& element) {
     auto it = std::find_if(list.begin(), list.end(), [&](const T& e) { return Equal{}(e, element); });
