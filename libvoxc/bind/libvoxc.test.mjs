@@ -5,77 +5,18 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { moduleHelpers, release } from './helpers.mjs';
 import { build, corpusWithErrors, loadModule, repo, stdlibFiles } from './module.mjs';
 
-let M;
+let M, newService, sourceList, withUri, records, heapMeter;
 const printed = [];
 before(async () => {
   M = await loadModule({ print: (line) => printed.push(line), printErr: (line) => printed.push(line) });
+  ({ newService, sourceList, withUri, records, heapMeter } = moduleHelpers(M));
 });
 
 const temp = mkdtempSync(join(process.env.VX_TEST_TMP ?? tmpdir(), 'libvoxc-'));
 after(() => rmSync(temp, { recursive: true, force: true }));
-
-// Deletes every handle it is given, in order, and answers the first.
-function release(value, ...handles) {
-  for (const handle of handles) handle.delete();
-  return value;
-}
-
-function newService({ logLevel = 'WARNING' } = {}) {
-  const options = new M.Options();
-  options.ideMode = true;
-  options.logLevel = M.LogLevel[logLevel];
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  options.delete();
-  context.delete();
-  return service;
-}
-
-// The standard library first, then `files` ("path" → text), each as "file:///" + path.
-function sourceList(files) {
-  const list = new M.SourceList();
-  for (const [path, text] of Object.entries({ ...stdlib, ...files })) {
-    const source = M.defineSource('file:///' + path, text);
-    list.add(source);
-    source.delete();
-  }
-  return list;
-}
-
-function withUri(text, fn) {
-  const uri = M.Uri.fromString(text);
-  try {
-    return fn(uri);
-  } finally {
-    uri.delete();
-  }
-}
-
-// A lint result as plain records, the way the page reads it through the bound properties.
-function records(result) {
-  const list = result.diagnostics;
-  const out = [];
-  for (let i = 0; i < list.size(); ++i) {
-    const d = list.get(i);
-    const uri = d.uri;
-    const range = d.range;
-    const start = range.start;
-    const end = range.end;
-    out.push({
-      path: uri.getLocalPath(),
-      key: d.key,
-      message: d.message,
-      level: d.level.value,
-      range: [start.line, start.column, end.line, end.column],
-    });
-    release(null, end, start, range, uri, d);
-  }
-  list.delete();
-  result.delete();
-  return out;
-}
 
 const stdlib = stdlibFiles();
 const project = {
@@ -467,9 +408,8 @@ describe('bound interface', () => {
         records(service.lintFile(uri));
         records(service.lintAll());
       });
-    // The allocator's count of bytes in use (mallinfo's uordblks).
-    const info = M._malloc(64);
-    const inUse = () => (M._mallinfo(info), M.HEAP32[(info >> 2) + 7]);
+    const meter = heapMeter();
+    const inUse = meter.inUse;
     for (let i = 0; i < 100; ++i) lint(); // warm up: the tables reach their size
     const heap = M.HEAP8.length;
     const used = inUse();
@@ -480,7 +420,7 @@ describe('bound interface', () => {
     // The same figure sees a handle that is not deleted.
     withUri('file:///src/窗口.vx', (uri) => service.lintFile(uri));
     assert.ok(inUse() > used);
-    M._free(info);
+    meter.done();
     release(null, files, service);
   });
 });

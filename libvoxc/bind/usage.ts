@@ -63,6 +63,14 @@ export async function openProject(files: Array<{ relativePath: string; content: 
 
   const uri = M.Uri.fromString('file:///' + files[0].relativePath);
   service.didChangeSource(uri, '类 甲\n结束 类\n');
+  // The file tree's notifications.
+  const created = M.Uri.fromString('file:///src/新.vx');
+  const renamed = M.Uri.fromString('file:///src/另.vx');
+  service.didCreateSource(created, '');
+  service.didRenameSource(created, renamed);
+  service.didDeleteSource(renamed);
+  service.cancel();
+  const reopened: boolean = service.compileFiles(['/p/src/新.vx']);
   const change = new M.TextChange();
   change.newText = '乙';
   service.didChangeSourceIncremental(uri, change);
@@ -109,6 +117,6 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   const closing: string = M.IDEService.newLine('如果 真 则', position);
   const steps: number = M.IDEService.indentAdvance('如果 真 则', 6);
 
-  void [compiled, json, line, modified, formatted, closing, steps];
+  void [compiled, reopened, json, line, modified, formatted, closing, steps];
   return records;
 }
