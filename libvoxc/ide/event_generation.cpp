@@ -32,19 +32,6 @@ bool handlesTarget(const EventSymbol& handler, const SymbolPtr& target) {
 
 }  // namespace
 
-std::string methodSignature(const MethodSymbol& method, bool withNames) {
-  std::string out = method.nameText() + "(";
-  for (size_t i = 0; i < method.parameters.size(); ++i) {
-    const auto& p = method.parameters[i];
-    if (i) out += ", ";
-    if (withNames) out += p->nameText() + ": ";
-    out += typeName(p->type);
-  }
-  out += ")";
-  if (!isVoid(method.type)) out += ": " + typeName(method.type);
-  return out;
-}
-
 std::string defaultReturnStatement(const SymbolTable& symbols, const TypePtr& returnType) {
   if (isVoid(returnType)) return {};
   auto cls = classOf(returnType);

@@ -7,6 +7,7 @@
 #include "code/type.h"
 #include "ide/ide_provider_base.h"
 #include "ide/ide_records.h"
+#include "ide/signature_text.h"
 
 namespace voxc {
 
@@ -18,9 +19,6 @@ class IDESourceGeneratingProvider : public IDEProviderBase {
   using IDEProviderBase::IDEProviderBase;
   void generateEvent(const CursorParams& params, const IDERequestToken& token, CodeActionResult& result);
 };
-
-// "名称(参数: 类型, …): 返回类型", the parameters as types only when `withNames` is false.
-std::string methodSignature(const MethodSymbol& method, bool withNames);
 
 // The statement a generated body starts with, by the return type: "返回 0" for numbers, "返回 假" for
 // 逻辑型, … and nothing without a return value.

@@ -5,8 +5,8 @@
 #include "annotate/annotation_manager.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
-#include "ide/event_generation.h"
 #include "ide/ide_service_impl.h"
+#include "ide/signature_text.h"
 #include "tree/tree_api.h"
 #include "util/trace.h"
 
