@@ -1,11 +1,14 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import { loadModule, stdlibFiles } from './module.mjs';
+import { moduleHelpers, release } from './helpers.mjs';
+import { loadModule } from './module.mjs';
 
 let M;
+let helpers;
 before(async () => {
   M = await loadModule({ print: () => {}, printErr: () => {} });
+  helpers = moduleHelpers(M);
 });
 
 const text = [
@@ -23,20 +26,10 @@ const text = [
 ].join('\n');
 
 function compiled() {
-  const options = new M.Options();
-  options.ideMode = true;
-  options.logLevel = M.LogLevel.WARNING;
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  const list = new M.SourceList();
-  for (const [path, content] of Object.entries({ ...stdlibFiles(), 'src/甲.vx': text })) {
-    const source = M.defineSource('file:///' + path, content);
-    list.add(source);
-    source.delete();
-  }
+  const service = helpers.newService();
+  const list = helpers.sourceList({ 'src/甲.vx': text });
   service.compileSources(list);
-  for (const handle of [list, context, options]) handle.delete();
-  return service;
+  return release(service, list);
 }
 
 // Parameters of the given class with the cursor at (line, column).
@@ -78,5 +71,5 @@ test('hover and signatureHelp answer the texts of the module, and their JSON par
   const blank = service.hover(onKeyword);
   assert.equal(blank.text, '');
 
-  for (const handle of [blank, none, onKeyword, signature, onSecond, hover, onCall, uri, service]) handle.delete();
+  release(null, blank, none, onKeyword, signature, onSecond, hover, onCall, uri, service);
 });
