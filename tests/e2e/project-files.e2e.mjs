@@ -69,6 +69,8 @@ test('a project opened from the welcome page: files and folders made, renamed, c
       // The item's own label, without the shortcut text beside it.
       const own = page.locator('.MuiListItemText-root', { hasText: new RegExp(`^${label}$`) });
       await page.getByRole('menuitem').filter({ has: own }).click();
+      // A closing menu still covers the page; the next click must wait until it is gone.
+      await page.locator('[role="menu"]').waitFor({ state: 'detached' });
     };
     const blank = () => page.getByTestId('project-panel');
     const typeName = async (name) => {
@@ -114,16 +116,17 @@ test('a project opened from the welcome page: files and folders made, renamed, c
     await entry('src/main.vx').waitFor();
     await menuOn(entry('src/main.vx'), '复制');
     await menuOn(entry('src/main.vx'), '粘贴');
-    await until(() => existsSync(onDisk('src/main 副本.vx')), 'the copy beside the original');
+    // The paste makes the new file first and copies onto it after, so wait for the content too.
+    const copied = (rel) => existsSync(onDisk(rel)) && text(rel) === '启动\n';
+    await until(() => copied('src/main 副本.vx'), 'the copy beside the original');
     assert.equal(text('src/main.vx'), '启动\n');
-    assert.equal(text('src/main 副本.vx'), '启动\n');
     // Copy it into another folder, and a folder into the project folder.
     await menuOn(entry('src/main.vx'), '复制');
     await menuOn(entry('src/util'), '粘贴');
-    await until(() => existsSync(onDisk('src/util/main.vx')), 'the copy in util');
+    await until(() => copied('src/util/main.vx'), 'the copy in util');
     await menuOn(entry('src/util'), '复制');
     await menuOn(blank(), '粘贴');
-    await until(() => existsSync(onDisk('util/main.vx')), 'the copied folder');
+    await until(() => copied('util/main.vx'), 'the copied folder');
 
     // Cut the open notes.md and paste it into util: moved, and its tab closed.
     await menuOn(entry('notes.md'), '剪切');
