@@ -124,7 +124,11 @@ void registerGenericProcessors(AnnotationManager& manager) {
   add(n.noOutput, PHASE_PARSE, LEVEL_CLASS, {}, flag(FLAG_FORBID_OUTPUT));
 
   // Runs with the symbols, so that the deprecation text is recorded at all.
-  add(n.deprecated, PHASE_ENTER, CMV, one(T::TEXT), textProperty(n.deprecated, n.arguments));
+  add(n.deprecated, PHASE_ENTER, CMV, one(T::TEXT),
+      [&n](AnnotatedTree& d, AnnotationArgumentMap& args, const ContextPtr&) {
+        flag(FLAG_DEPRECATED)(d, args, nullptr);
+        textProperty(n.deprecated, n.arguments)(d, args, nullptr);
+      });
 
   add(n.implicitOperation, PHASE_ENTER, LEVEL_METHOD, one(T::TEXT),
       [m, &n](AnnotatedTree& d, AnnotationArgumentMap& args, const ContextPtr&) {

@@ -436,6 +436,12 @@ export interface IDEService extends EmbindObject {
   /** 光标所在实参列表所属方法的签名和正在输入的参数；找不到或实参多于参数时为空。 */
   signatureHelp(params: SignatureHelpParams): SignatureHelpResult;
   // element requests
+  /** 重新编译该文件并返回其中每个声明和引用的名称的语义高亮（种类和标记）。 */
+  highlight(uri: Uri): HighlightResult;
+  /** 重新编译该文件并返回它的大纲：每个类及其变量、方法和事件。 */
+  sourceElements(uri: Uri): SourceElementsResult;
+  /** 项目中名称含关键字的类、变量、方法和事件（不重新编译）；空关键字什么也不匹配。 */
+  workspaceElements(keyword: string): WorkspaceElementsResult;
   // navigation requests
   /** 取消上一个请求。 */
   cancel(): void;

@@ -3,10 +3,13 @@ import libvoxc, {
   type CodeActionResult,
   type Diagnostic,
   type FormattingResult,
+  type HighlightResult,
   type LibvoxcModule,
   type MarkupContent,
   type SignatureHelpResult,
   type SmartEnterResult,
+  type SourceElementsResult,
+  type WorkspaceElementsResult,
 } from './libvoxc';
 
 interface DiagnosticRecord {
@@ -111,6 +114,13 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   // @ts-expect-error format takes a Uri, not a plain string
   service.format('file:///a.vx');
   void [formatting, smart, actions, hover.text, signature.activeParameter];
+
+  const highlights: HighlightResult = service.highlight(uri);
+  const outline: SourceElementsResult = service.sourceElements(uri);
+  const found: WorkspaceElementsResult = service.workspaceElements('甲');
+  const kind: number = highlights.highlights.get(0).kind.value;
+  const byUri: string = found.toJson();
+  void [outline, kind, byUri];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();

@@ -25,6 +25,8 @@ inline constexpr uint64_t FLAG_OPERATOR = 16384;
 inline constexpr uint64_t FLAG_IMPLICIT_CAST = 32768;
 inline constexpr uint64_t FLAG_AUTO_SUBSCRIBE = 65536;
 inline constexpr uint64_t FLAG_ASYNC = 131072;
+// Marked 废弃使用: the editor shows the declaration and its uses as deprecated.
+inline constexpr uint64_t FLAG_DEPRECATED = 262144;
 inline constexpr uint64_t FLAG_FORBID_POINTER = 524288;
 inline constexpr uint64_t FLAG_VIEW_PROPERTY = 1048576;
 inline constexpr uint64_t FLAG_COMPILE_TIME = 2097152;

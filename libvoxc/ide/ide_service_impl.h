@@ -9,6 +9,8 @@
 // hover provider
 #include "ide/ide_hover_provider.h"
 // highlight and elements providers
+#include "ide/elements_provider.h"
+#include "ide/highlight_provider.h"
 // definition, reference and rename providers
 #include "ide/ide_lint_provider.h"
 #include "ide/ide_service.h"
@@ -80,6 +82,8 @@ class IDEServiceImpl final : public IDEService {
   IDEHoverProvider hover_{context_, workspace_};
   IDELintProvider lint_;
   // highlight and elements providers
+  IDEHighlightProvider highlight_{context_, workspace_};
+  IDEElementsProvider elements_{context_, workspace_};
   IDEFormattingProvider formatting_;
   // definition, reference and rename providers
   IDESourceGeneratingProvider sourceGenerating_;

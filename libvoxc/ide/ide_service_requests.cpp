@@ -20,13 +20,22 @@ void IDEServiceImpl::signatureHelp(const SignatureHelpParams& params, SignatureH
 }
 
 // highlight
-void IDEServiceImpl::highlight(const Uri&, HighlightResult&) { beginRequest(); }
+void IDEServiceImpl::highlight(const Uri& uri, HighlightResult& result) {
+  auto token = beginRequest();
+  highlight_.highlight(uri, *token, result);
+}
 
 // source elements
-void IDEServiceImpl::sourceElements(const Uri&, SourceElementsResult&) { beginRequest(); }
+void IDEServiceImpl::sourceElements(const Uri& uri, SourceElementsResult& result) {
+  auto token = beginRequest();
+  elements_.sourceElements(uri, *token, result);
+}
 
 // workspace elements
-void IDEServiceImpl::workspaceElements(const std::string&, WorkspaceElementsResult&) { beginRequest(); }
+void IDEServiceImpl::workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) {
+  auto token = beginRequest();
+  elements_.workspaceElements(keyword, *token, result);
+}
 
 // definition
 void IDEServiceImpl::findDefinition(const CursorParams&, DefinitionResult&) { beginRequest(); }
