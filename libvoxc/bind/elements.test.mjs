@@ -62,8 +62,8 @@ describe('element requests in the module', () => {
       assert.deepEqual(bound, [
         [1, 2, CLASS.value, []],
         [1, 9, CLASS.value, []], // 可视化组件
+        [3, 4, VARIABLE.value, [STATIC]], // a declaration's name comes before its annotations
         [2, 2, ANNOTATION.value, []],
-        [3, 4, VARIABLE.value, [STATIC]],
         [3, 9, CLASS.value, []], // 整数
         [4, 4, COMMON_METHOD.value, []],
         [4, 6, PARAMETER.value, []],
