@@ -2,7 +2,7 @@
 
 #include "code/type.h"
 #include "code/type_relations.h"
-#include "ide/event_generation.h"
+#include "ide/signature_text.h"
 
 namespace voxc {
 namespace {
