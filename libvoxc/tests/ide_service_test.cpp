@@ -1,9 +1,12 @@
 // The IDE service over a real project: full compilation, per-file recompilation and lint.
 #include <gtest/gtest.h>
 
+#include "code/symbol_table.h"
+#include "code/type_relations.h"
 #include "diag/messages.h"
 #include "ide_test_support.h"
 #include "tree/tree_table.h"
+#include "util/name_table.h"
 
 namespace voxc {
 namespace {
@@ -122,6 +125,81 @@ TEST(IDEService, OwnDiagnosticHandlerBypassesLint) {
   EXPECT_FALSE(handler->diagnostics.empty());
   EXPECT_TRUE(test::lintFile(*service, project.uri("坏.vx")).diagnostics.empty());
   EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
+}
+
+// 点 uses 工具's methods with its own class (argument, assignment, return) and 工具 stores and hands
+// back a 点: once 点.vx is recompiled, 工具's symbols and trees still hold the earlier 点 class.
+const char* kPoint =
+    "类 点\n\t变量 横 : 整数 = 0\n\t方法 挪(助手 : 工具) : 点\n\t\t变量 结果 : 点 = 助手.复制(本对象)\n"
+    "\t\t结果 = 助手.复制(结果)\n\t\t返回 助手.复制(结果)\n\t结束 方法\n结束 类\n";
+const char* kTool =
+    "类 工具\n\t变量 存的 : 点\n\t方法 复制(原来 : 点) : 点\n\t\t存的 = 原来\n\t\t返回 原来\n\t结束 方法\n"
+    "\t方法 再存(另一个 : 工具)\n\t\t存的 = 另一个.复制(存的)\n\t结束 方法\n结束 类\n";
+
+struct TwoFiles {
+  TempProject project;
+  std::shared_ptr<IDEServiceImpl> service;
+  Uri point, tool;
+  explicit TwoFiles(bool ideMode) : service(test::ideService(ideMode)) {
+    service->compileSources(
+        test::withLibrary(project, {project.write("点.vx", kPoint), project.write("工具.vx", kTool)}));
+    point = project.uri("点.vx");
+    tool = project.uri("工具.vx");
+  }
+  // The type 工具's field was declared with, as 工具's trees hold it.
+  TypePtr fieldTypeHeldByTool() const {
+    auto unit = TreeTable::instance(service->getContext())->unitOf(tool);
+    auto cls = treeAs<ClassTree>(unit->definitions.at(0));
+    auto field = treeAs<VariableTree>(cls->members.at(0));
+    return field->symbol->type;
+  }
+  TypePtr currentPointType() const {
+    auto ctx = service->getContext();
+    auto& classes = SymbolTable::instance(ctx)->findClasses(NameTable::instance(ctx)->intern("点"));
+    return classes.empty() ? nullptr : classes.front()->type;
+  }
+};
+
+TEST(IDEService, RecompilingAFileKeepsItsTypesAssignableInOtherFiles) {
+  TwoFiles files(true);
+  ASSERT_TRUE(test::lintAll(*files.service).diagnostics.empty()) << test::lintAll(*files.service).toJson();
+  TypePtr before = files.currentPointType();
+
+  // One character: 横 starts at 1.
+  files.service->didChangeSourceIncremental(files.point, TextChange{Range{{1, 13, 0}, {1, 14, 0}}, "1"});
+  ASSERT_EQ(files.service->workspace()->find(files.point)->lines()[1], "\t变量 横 : 整数 = 1");
+  LintResult point = test::lintFile(*files.service, files.point);
+  EXPECT_TRUE(point.diagnostics.empty()) << point.toJson();
+
+  TypePtr fresh = files.currentPointType(), held = files.fieldTypeHeldByTool();
+  ASSERT_TRUE(fresh && held);
+  ASSERT_NE(fresh, before) << "the recompilation entered a new class object";
+  EXPECT_EQ(held, before);
+  auto base = SymbolTable::instance(files.service->getContext())->defaultBaseType();
+  EXPECT_FALSE(TypeEqualityComparator().equals(fresh, held));
+  EXPECT_TRUE(IDETypeEqualityComparator().equals(fresh, held));
+  EXPECT_TRUE(IDETypeEqualityComparator().equals(held, fresh));
+  EXPECT_FALSE(TypeComparator(base).isAssignable(held, fresh));
+  EXPECT_TRUE(IDETypeComparator(base).isAssignable(held, fresh));
+  EXPECT_TRUE(IDETypeComparator(base).isAssignable(fresh, held));
+  auto symbols = SymbolTable::instance(files.service->getContext());
+  EXPECT_TRUE(IDETypeComparatorCompat(base, symbols).isAssignable(held, fresh));
+  // A different class stays different.
+  EXPECT_FALSE(IDETypeEqualityComparator().equals(fresh, symbols->textClass->type));
+  EXPECT_FALSE(IDETypeComparator(base).isAssignable(fresh, symbols->textClass->type));
+
+  // 工具 recompiled against the new 点, and 点 once more against the new 工具.
+  LintResult tool = test::lintFile(*files.service, files.tool);
+  EXPECT_TRUE(tool.diagnostics.empty()) << tool.toJson();
+  EXPECT_TRUE(test::lintFile(*files.service, files.point).diagnostics.empty());
+  EXPECT_TRUE(test::lintAll(*files.service).diagnostics.empty());
+}
+
+TEST(IDEService, WithoutIdeModeARecompiledClassNoLongerMatchesOtherFiles) {
+  TwoFiles files(false);
+  ASSERT_TRUE(test::lintAll(*files.service).diagnostics.empty());
+  EXPECT_FALSE(test::lintFile(*files.service, files.point).diagnostics.empty())
+      << "this is the fault the IDE comparators are there for";
 }
 
 TEST(IDEService, CancelWithoutARequestDoesNothing) {

@@ -1,0 +1,165 @@
+// Single-file recompilation latency of the IDE service: a generated 20,000-line project (one file of
+// 5,000 lines) is compiled once; then a one-character edit in the big file (didChangeSourceIncremental)
+// and a lint of that file (lintFile) are repeated. Prints p50 and p95 natively and in the WebAssembly
+// module under node, from the same run; the module's goal is p95 under 30 ms.
+//   node bench/ide-recompile/run.mjs [rounds]   (default 60)
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+
+import { build, loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
+
+const rounds = Number(process.argv[2] ?? 60);
+const projectLines = 20000, bigLines = 5000;
+
+// One class of fifty lines: fields, loops, conditions, a switch, calls, generics.
+function classText(name) {
+  return `类 ${name}
+	变量 名称 : 文本 = "账户"
+	变量 余额 : 小数 = 0.0
+	变量 次数 : 整数 = 0
+	变量 记录 : 列表<文本> = 创建 列表<文本>()
+
+	方法 存入(金额 : 小数) : 逻辑型
+		如果 金额 <= 0.0 则
+			返回 假
+		结束 如果
+		余额 = 余额 + 金额
+		次数 = 次数 + 1
+		记录.添加("存入" + 金额.到文本())
+		返回 真
+	结束 方法
+
+	方法 累计(上限 : 整数) : 整数
+		变量 和 = 0
+		循环(i, 1, 上限)
+			如果 i % 2 == 0 则
+				和 = 和 + i * 2
+			否则
+				和 = 和 - 1
+			结束 如果
+		结束 循环
+		返回 和
+	结束 方法
+
+	方法 汇总(其他 : ${name}) : 文本
+		变量 文字 = 名称 + "：" + 余额.到文本()
+		循环(记录 -> 一条)
+			文字 = 文字 + 一条
+		结束 循环
+		如果 其他 != 空 且 其他.余额 > 余额 则
+			文字 = 文字 + 其他.名称
+		结束 如果
+		返回 文字
+	结束 方法
+
+	方法 比较(甲 : 整数, 乙 : 长整数) : 长整数
+		变量 丙 = 甲 + 乙
+		变量 数组 : 整数[] = {1, 2, 3, 甲}
+		假如 甲
+			是 1, 2
+				返回 丙
+			是 3
+				返回 数组.长度 + 乙
+			否则
+				返回 数组[0] * 乙
+		结束 假如
+	结束 方法
+结束 类
+`;
+}
+
+// A file of about `lines` lines.
+function fileText(index, lines) {
+  let text = `包名 基准.模块${index}\n\n`;
+  for (let k = 0; text.split('\n').length < lines; ++k) text += classText(`账户${index}_${k}`) + '\n';
+  return text;
+}
+
+// The big file first: the native program edits the first file it is given.
+const files = {};
+files['基准/模块0.vx'] = fileText(0, bigLines);
+let lines = files['基准/模块0.vx'].split('\n').length - 1;
+for (let index = 1; lines < projectLines; ++index) {
+  const text = fileText(index, Math.min(1000, projectLines - lines + 1));
+  files[`基准/模块${index}.vx`] = text;
+  lines += text.split('\n').length - 1;
+}
+const bigPath = '基准/模块0.vx';
+const library = stdlibFiles();
+const paths = [...Object.keys(files), ...Object.keys(library)];
+Object.assign(files, library);
+
+// The edit: the "0" of the first "次数 : 整数 = 0", by code-point column.
+const bigLinesList = files[bigPath].split('\n');
+const editLine = bigLinesList.findIndex((l) => l.includes('次数 : 整数 = 0'));
+const editColumn = [...bigLinesList[editLine]].length - 1;
+
+// Native.
+const root = mkdtempSync(join(tmpdir(), 'ide-recompile-'));
+for (const [path, text] of Object.entries(files)) {
+  mkdirSync(dirname(join(root, path)), { recursive: true });
+  writeFileSync(join(root, path), text);
+}
+const native = spawnSync(
+  join(build, 'native', 'bench', 'ide-recompile', 'ide_recompile_native'),
+  [String(rounds), String(editLine), String(editColumn), root, ...paths],
+  { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'], maxBuffer: 1 << 26 },
+);
+rmSync(root, { recursive: true, force: true });
+if (native.status !== 0) throw new Error(`ide_recompile_native failed: ${native.stderr}`);
+const [nativeP50, nativeP95, nativeCompileMs, nativeDiagnostics] = native.stderr.trim().split('\n').pop().split(' ').map(Number);
+
+// WebAssembly, as the page calls it.
+const M = await loadModule({ print: () => {}, printErr: () => {} });
+const options = new M.Options();
+options.ideMode = true;
+options.logLevel = M.LogLevel.WARNING;
+const context = new M.Context(options);
+const service = new M.IDEService(context);
+const list = new M.SourceList();
+for (const path of paths) {
+  const source = M.defineSource('file:///' + path, files[path]);
+  list.add(source);
+  source.delete();
+}
+let start = performance.now();
+service.compileSources(list);
+const wasmCompileMs = performance.now() - start;
+
+const uri = M.Uri.fromString('file:///' + bigPath);
+const change = new M.TextChange();
+const range = new M.Range();
+const from = new M.Position(), to = new M.Position();
+from.line = to.line = editLine;
+from.column = editColumn;
+to.column = editColumn + 1;
+range.start = from;
+range.end = to;
+change.range = range;
+const times = [];
+let wasmDiagnostics = 0;
+for (let i = 0; i < rounds; ++i) {
+  change.newText = i % 2 ? '0' : '1';
+  start = performance.now();
+  service.didChangeSourceIncremental(uri, change);
+  const result = service.lintFile(uri);
+  times.push(performance.now() - start);
+  wasmDiagnostics = result.diagnostics.size();
+  result.diagnostics.delete();
+  result.delete();
+}
+for (const handle of [change, range, from, to, uri, list, service, context, options]) handle.delete();
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.round(p * (sorted.length - 1)))];
+}
+const wasmP50 = percentile(times, 0.5), wasmP95 = percentile(times, 0.95);
+const allLines = paths.reduce((n, p) => n + files[p].split('\n').length - 1, 0);
+
+console.log(`project: ${lines} generated lines in ${paths.length - Object.keys(library).length} files (the edited one ${files[bigPath].split('\n').length - 1} lines) + the standard library = ${allLines} lines; ${rounds} edits, each followed by a lint of the edited file`);
+console.log(`native:      p50 ${nativeP50.toFixed(2)} ms, p95 ${nativeP95.toFixed(2)} ms (full compile ${nativeCompileMs.toFixed(0)} ms, ${nativeDiagnostics} diagnostics in the file)`);
+console.log(`WebAssembly: p50 ${wasmP50.toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (full compile ${wasmCompileMs.toFixed(0)} ms, ${wasmDiagnostics} diagnostics in the file)`);
+console.log(`goal (WebAssembly p95 under 30 ms): ${wasmP95 < 30 ? 'met' : 'not met'}`);
