@@ -70,10 +70,11 @@ function classText(name) {
 `;
 }
 
-// A file of about `lines` lines.
+// A file of at most `lines` lines, as many classes as fit.
 function fileText(index, lines) {
   let text = `包名 基准.模块${index}\n\n`;
-  for (let k = 0; text.split('\n').length < lines; ++k) text += classText(`账户${index}_${k}`) + '\n';
+  const classLines = classText('甲').split('\n').length;
+  for (let k = 0; text.split('\n').length - 1 + classLines <= lines; ++k) text += classText(`账户${index}_${k}`) + '\n';
   return text;
 }
 
@@ -81,8 +82,8 @@ function fileText(index, lines) {
 const files = {};
 files['基准/模块0.vx'] = fileText(0, bigLines);
 let lines = files['基准/模块0.vx'].split('\n').length - 1;
-for (let index = 1; lines < projectLines; ++index) {
-  const text = fileText(index, Math.min(1000, projectLines - lines + 1));
+for (let index = 1; projectLines - lines >= 60; ++index) {
+  const text = fileText(index, Math.min(1000, projectLines - lines));
   files[`基准/模块${index}.vx`] = text;
   lines += text.split('\n').length - 1;
 }
