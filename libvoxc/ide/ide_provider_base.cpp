@@ -77,4 +77,31 @@ std::shared_ptr<Symbol> IDEProviderBase::getSymbolFromTreePath(const TreePathPtr
   }
 }
 
+std::shared_ptr<Symbol> IDEProviderBase::getSymbolFromTreePath(const TreePathPtr& path, Range& identifierRange) const {
+  if (!path || !path->leaf()) return getSymbolFromTreePath(path);
+  const TreePtr& leaf = path->leaf();
+  auto nameRange = [](const std::shared_ptr<IdentifierTree>& name, const Tree& whole) {
+    return name ? name->range() : whole.range();
+  };
+  switch (leaf->getKind()) {
+    case TreeKind::IDENTIFIER: identifierRange = leaf->range(); break;
+    case TreeKind::FIELD_ACCESS:
+      identifierRange = nameRange(std::static_pointer_cast<FieldAccessTree>(leaf)->member, *leaf);
+      break;
+    case TreeKind::VARIABLE:
+    case TreeKind::METHOD:
+    case TreeKind::CLASS:
+      identifierRange = nameRange(std::static_pointer_cast<AnnotatedTree>(leaf)->name, *leaf);
+      break;
+    case TreeKind::EVENT: {
+      auto event = std::static_pointer_cast<EventTree>(leaf);
+      Range name = nameRange(event->name, *event);
+      identifierRange = {event->target ? event->target->start : name.start, name.end};
+      break;
+    }
+    default: return nullptr;
+  }
+  return getSymbolFromTreePath(path);
+}
+
 }  // namespace voxc

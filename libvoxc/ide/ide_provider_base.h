@@ -22,6 +22,10 @@ class IDEProviderBase {
 
   // The symbol the leaf of a cursor path stands for, or null.
   std::shared_ptr<Symbol> getSymbolFromTreePath(const TreePathPtr& path) const;
+  // The same for a leaf that names something (an identifier, a member after a dot, or the name of a
+  // class, variable, method or event), and the range of that name in `identifierRange`; any other
+  // leaf answers null and leaves the range as it was.
+  std::shared_ptr<Symbol> getSymbolFromTreePath(const TreePathPtr& path, Range& identifierRange) const;
 
  protected:
   ContextPtr context_;

@@ -12,6 +12,9 @@
 #include "ide/elements_provider.h"
 #include "ide/highlight_provider.h"
 // definition, reference and rename providers
+#include "ide/definition_provider.h"
+#include "ide/reference_provider.h"
+#include "ide/rename_provider.h"
 #include "ide/ide_lint_provider.h"
 #include "ide/ide_service.h"
 #include "ide/ide_workspace.h"
@@ -86,9 +89,11 @@ class IDEServiceImpl final : public IDEService {
   IDEElementsProvider elements_{context_, workspace_};
   IDEFormattingProvider formatting_;
   // definition, reference and rename providers
+  IDEDefinitionProvider definition_{context_, workspace_};
+  IDEReferenceProvider references_{context_, workspace_};
   IDESourceGeneratingProvider sourceGenerating_;
-  // The rename provider's object, which also serves smart enter.
-  IDEProviderBase rename_;
+  // The rename provider, which also serves smart enter.
+  IDERenameProvider rename_;
 };
 
 }  // namespace voxc
