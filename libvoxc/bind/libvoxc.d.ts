@@ -443,6 +443,14 @@ export interface IDEService extends EmbindObject {
   /** 项目中名称含关键字的类、变量、方法和事件（不重新编译）；空关键字什么也不匹配。 */
   workspaceElements(keyword: string): WorkspaceElementsResult;
   // navigation requests
+  /** 光标处符号的定义位置；光标处没有符号时 location 为空。 */
+  findDefinition(params: CursorParams): DefinitionResult;
+  /** 项目中引用光标处符号的全部位置，不含其声明本身。 */
+  findReferences(params: CursorParams): ReferenceResult;
+  /** 光标处可改名的符号：名称、标识符范围和种类；没有时为空。 */
+  prepareRename(params: CursorParams): RenameSymbolInfo;
+  /** 把光标处符号的声明和全部引用改为 newName 的修改，按文件分组；不检查新名字。 */
+  rename(params: CursorParams, newName: string): RenameResult;
   /** 取消上一个请求。 */
   cancel(): void;
 }

@@ -1,11 +1,15 @@
 // How the page uses the compiler module, checked against libvoxc.d.ts by tsc (nothing here runs).
 import libvoxc, {
   type CodeActionResult,
+  type DefinitionResult,
   type Diagnostic,
   type FormattingResult,
   type HighlightResult,
   type LibvoxcModule,
   type MarkupContent,
+  type ReferenceResult,
+  type RenameResult,
+  type RenameSymbolInfo,
   type SignatureHelpResult,
   type SmartEnterResult,
   type SourceElementsResult,
@@ -121,6 +125,15 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   const kind: number = highlights.highlights.get(0).kind.value;
   const byUri: string = found.toJson();
   void [outline, kind, byUri];
+
+  const definition: DefinitionResult = service.findDefinition(params);
+  const references: ReferenceResult = service.findReferences(params);
+  const renameInfo: RenameSymbolInfo = service.prepareRename(params);
+  const renamed: RenameResult = service.rename(params, '新名字');
+  const editedUris = renamed.projectEdit.fileEdits.keys();
+  // @ts-expect-error rename needs the new name
+  service.rename(params);
+  void [definition.location.uri, references.locations.size(), renameInfo.kind, editedUris.size()];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();
