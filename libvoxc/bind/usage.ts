@@ -129,8 +129,8 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   const definition: DefinitionResult = service.findDefinition(params);
   const references: ReferenceResult = service.findReferences(params);
   const renameInfo: RenameSymbolInfo = service.prepareRename(params);
-  const renamed: RenameResult = service.rename(params, '新名字');
-  const editedUris = renamed.projectEdit.fileEdits.keys();
+  const renameResult: RenameResult = service.rename(params, '新名字');
+  const editedUris = renameResult.projectEdit.fileEdits.keys();
   // @ts-expect-error rename needs the new name
   service.rename(params);
   void [definition.location.uri, references.locations.size(), renameInfo.kind, editedUris.size()];
