@@ -26,6 +26,19 @@ std::string sourceNameOf(const Uri& uri) {
   return slash == std::string::npos ? uri.path : uri.path.substr(slash + 1);
 }
 
+void IDEProviderBase::forget(const Uri& uri) {
+  forgetSource(std::make_shared<StringSource>(sourceNameOf(uri), "", uri));
+}
+
+void IDEProviderBase::forgetSource(const SourcePtr& source) {
+  // The file's earlier diagnostics go with its earlier trees.
+  auto messages = Messages::instance(context_);
+  if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
+    collector->clear(source->getUri());
+  phases::removeSymbolsOfSource(context_, source, SourceManager::instance(context_)->identityOf(source));
+  TreeTable::instance(context_)->removeTreesBySource(source);
+}
+
 std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) {
   auto messages = Messages::instance(context_);
   if (messages->hasFatalError()) {
@@ -39,13 +52,7 @@ std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) 
   }
   // Named like the full compilation names the file, so its top-level members keep their class.
   SourcePtr source = std::make_shared<StringSource>(sourceNameOf(uri), document->text(), uri);
-  SourceId id = SourceManager::instance(context_)->identityOf(source);
-
-  // The file's earlier diagnostics go with its earlier trees; the new ones replace them.
-  if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
-    collector->clear(uri);
-  phases::removeSymbolsOfSource(context_, source, id);
-  TreeTable::instance(context_)->removeTreesBySource(source);
+  forgetSource(source);
 
   auto unit = phases::parseSource(context_, source);
   phases::enterUnit(context_, unit);

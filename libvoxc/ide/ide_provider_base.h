@@ -19,6 +19,9 @@ class IDEProviderBase {
   // diagnostics) by a fresh parse, enter and attribution of the document's text. Null, with one log
   // line, when the context is in the fatal-error state or the URI has no document.
   std::shared_ptr<CompilationUnitTree> recompile(const Uri& uri);
+  // Drops what earlier compilations left of the file (its classes, its unit, its collected
+  // diagnostics), for a file that was deleted or moved away.
+  void forget(const Uri& uri);
 
   // The symbol the leaf of a cursor path stands for, or null.
   std::shared_ptr<Symbol> getSymbolFromTreePath(const TreePathPtr& path) const;
@@ -26,6 +29,9 @@ class IDEProviderBase {
   // class, variable, method or event), and the range of that name in `identifierRange`; any other
   // leaf answers null and leaves the range as it was.
   std::shared_ptr<Symbol> getSymbolFromTreePath(const TreePathPtr& path, Range& identifierRange) const;
+
+ private:
+  void forgetSource(const SourcePtr& source);
 
  protected:
   ContextPtr context_;

@@ -61,8 +61,21 @@ void IDEServiceImpl::didChangeSourceIncremental(const Uri& uri, const TextChange
 void IDEServiceImpl::didCreateSource(const Uri& uri, const std::string& initialText) {
   workspace_->didCreateSource(uri, initialText);
 }
-void IDEServiceImpl::didDeleteSource(const Uri& uri) { workspace_->didDeleteSource(uri); }
-void IDEServiceImpl::didRenameSource(const Uri& uri, const Uri& newUri) { workspace_->didRenameSource(uri, newUri); }
+// A deleted file's classes must not outlive it: another file declaring them again would be reported
+// as a duplicate, and uses of them as valid.
+void IDEServiceImpl::didDeleteSource(const Uri& uri) {
+  workspace_->didDeleteSource(uri);
+  lint_.forget(uri);
+}
+// A moved file's classes are entered again under the new URI at once, so the files that use them keep
+// finding them and the old entries never clash with the new ones.
+void IDEServiceImpl::didRenameSource(const Uri& uri, const Uri& newUri) {
+  bool moves = workspace_->find(uri) && !(uri == newUri);
+  workspace_->didRenameSource(uri, newUri);
+  if (!moves) return;
+  lint_.forget(uri);
+  lint_.recompile(newUri);
+}
 
 std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
   if (token_) token_->canceled = true;

@@ -100,6 +100,28 @@ TEST(IDEService, RequestsWithoutADocumentAnswerEmpty) {
   EXPECT_TRUE(test::lintFile(*service, Uri::fromString("file:///nowhere.vx")).diagnostics.empty());
 }
 
+// A file that is moved or deleted takes its classes along: nothing of it is left to clash with the file
+// under its new name, or with a new file declaring the same class.
+TEST(IDEService, MovedAndDeletedFilesLeaveNoClassesBehind) {
+  TempProject project;
+  auto service = test::ideService();
+  const char* user = "类 用户\n\t方法 用(甲 : 计数器)\n\t\t甲.加一()\n\t结束 方法\n结束 类\n";
+  service->compileSources(test::withLibrary(project, {project.write("计数器.vx", kGood), project.write("用户.vx", user)}));
+  Uri counter = project.uri("计数器.vx"), moved = project.uri("新/计数器.vx"), users = project.uri("用户.vx");
+
+  service->didRenameSource(counter, moved);
+  EXPECT_EQ(keysOf(test::lintFile(*service, moved)), std::vector<std::string>{});
+  EXPECT_EQ(keysOf(test::lintFile(*service, users)), std::vector<std::string>{}) << "the moved class is still found";
+  EXPECT_EQ(keysOf(test::lintAll(*service)), std::vector<std::string>{});
+
+  service->didDeleteSource(moved);
+  EXPECT_FALSE(test::lintFile(*service, users).diagnostics.empty()) << "a use of a deleted class is an error";
+  Uri again = project.uri("又一个计数器.vx");
+  service->didCreateSource(again, kGood);
+  EXPECT_EQ(keysOf(test::lintFile(*service, again)), std::vector<std::string>{});
+  EXPECT_EQ(keysOf(test::lintFile(*service, users)), std::vector<std::string>{});
+}
+
 TEST(IDEService, FatalErrorMakesLaterRequestsEmpty) {
   TempProject project;
   auto service = test::ideService();
