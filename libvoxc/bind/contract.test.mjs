@@ -60,7 +60,7 @@ function checkShape(value, shape, path) {
 
 // Every IDEService request. `args(a)` builds the arguments from the fixture's factories; `type` is the bound
 // class of the result (or the typeof of a plain answer); `shape` is the record's JSON; `filled` names a list
-// member that the fixture's answer must not leave empty.
+// member that the fixture's answer must not leave empty; `check(json)` looks at what the fixture's answer says.
 const requests = [
   { name: 'compileSources', args: (a) => [a.sources()], type: 'boolean' },
   { name: 'compileFiles', args: () => [[]], type: 'boolean', fresh: true },
@@ -80,7 +80,10 @@ const requests = [
       }],
     },
   },
-  { name: 'hover', args: (a) => [a.params(6, 9)], type: 'MarkupContent', shape: { kind: 'number', text: 'string' } },
+  {
+    name: 'hover', args: (a) => [a.params(6, 9)], type: 'MarkupContent', shape: { kind: 'number', text: 'string' },
+    check: (json) => assert.match(json.text, /方法 相加\(甲: 整数, 乙: 整数\)/),
+  },
   {
     name: 'lintFile', args: (a) => [a.uri('src/草稿.vx')], type: 'LintResult',
     shape: { diagnostics: [DIAGNOSTIC] }, filled: 'diagnostics',
@@ -107,6 +110,7 @@ const requests = [
     args: (a) => [a.params(6, 13, 'SignatureHelpParams', { triggerChar: ',' })],
     type: 'SignatureHelpResult',
     shape: { signature: 'string', activeParameter: 'string' },
+    check: (json) => assert.match(json.signature, /^相加\(甲: 整数, 乙: 整数\)/),
   },
   {
     name: 'findDefinition', args: (a) => [a.params(6, 9)], type: 'DefinitionResult',
@@ -233,6 +237,7 @@ describe('every IDEService request', () => {
           list.delete();
         }
         if (row.filled) assert.ok(json[row.filled].length > 0, `${row.name} on the fixture fills ${row.filled}`);
+        row.check?.(json);
         result.delete();
       } finally {
         a.done();

@@ -143,3 +143,106 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   void [compiled, reopened, json, line, modified, formatted, closing, steps];
   return records;
 }
+
+// The worker's side of each request the page sends: arguments made from project-relative paths and 0-based
+// positions, results turned into the plain records the page receives (every handle released).
+import type * as Voxc from './libvoxc';
+
+interface RangeRecord {
+  startLine: number;
+  startCol: number;
+  endLine: number;
+  endCol: number;
+}
+type EditRecord = RangeRecord & { newText: string };
+
+const toFileUri = (path: string) => 'file:///' + path.replace(/\\/g, '/');
+
+function rangeRecord(range: Voxc.Range): RangeRecord {
+  const start = range.start;
+  const end = range.end;
+  const record = { startLine: start.line, startCol: start.column, endLine: end.line, endCol: end.column };
+  for (const handle of [end, start, range]) handle.delete();
+  return record;
+}
+
+function editRecords(list: Voxc.TextEditList): EditRecord[] {
+  const out: EditRecord[] = [];
+  for (let i = 0; i < list.size(); ++i) {
+    const edit = list.get(i);
+    out.push({ ...rangeRecord(edit.range), newText: edit.newText });
+    edit.delete();
+  }
+  list.delete();
+  return out;
+}
+
+export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, path: string) {
+  const uri = M.Uri.fromString(toFileUri(path));
+  const made: Voxc.EmbindObject[] = [];
+  const cursor = (line: number, column: number): Voxc.CompletionParams => {
+    const params = new M.CompletionParams();
+    made.push(params);
+    params.uri = uri;
+    const position = new M.Position();
+    position.line = line;
+    position.column = column;
+    params.position = position;
+    position.delete();
+    return params;
+  };
+
+  const change = new M.TextChange();
+  const range = change.range;
+  const start = range.start;
+  start.line = 2;
+  start.column = 4;
+  range.start = start;
+  change.range = range;
+  change.newText = '乙';
+  service.didChangeSourceIncremental(uri, change);
+  for (const handle of [start, range, change]) handle.delete();
+
+  const format: EditRecord[] = editRecords(service.format(uri).edits);
+
+  const hoverResult = service.hover(cursor(3, 4));
+  const hover = {
+    kind: hoverResult.kind.value === M.MarkupKind.MARKDOWN.value ? 'markdown' : 'plaintext',
+    text: hoverResult.text,
+  };
+  hoverResult.delete();
+
+  const signatureParams = new M.SignatureHelpParams();
+  signatureParams.uri = uri;
+  signatureParams.triggerChar = '(';
+  const signatureResult = service.signatureHelp(signatureParams);
+  const signature = { signature: signatureResult.signature, activeParameter: signatureResult.activeParameter };
+  signatureResult.delete();
+  signatureParams.delete();
+
+  const smart = service.smartEnter(cursor(1, 15));
+  const enums: string[] = [];
+  const enumList = smart.enums;
+  for (let i = 0; i < enumList.size(); ++i) enums.push(enumList.get(i));
+  enumList.delete();
+  const smartEnter =
+    smart.kind.value === M.SmartEnterKind.UNDEFINED.value
+      ? null
+      : { kind: smart.kind.value, range: rangeRecord(smart.range), replaceFormat: smart.replaceFormat, enums, isTrue: smart.isTrue };
+  smart.delete();
+
+  const actionResult = service.generateEvent(cursor(2, 4));
+  const actionList = actionResult.actions;
+  const actions: Array<{ title: string; edits: EditRecord[] }> = [];
+  for (let i = 0; i < actionList.size(); ++i) {
+    const action = actionList.get(i);
+    actions.push({ title: action.title, edits: editRecords(action.edits) });
+    action.delete();
+  }
+  actionList.delete();
+  actionResult.delete();
+
+  const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
+  for (const handle of [...made, uri]) handle.delete();
+  return { format, hover, signature, smartEnter, actions, formatted };
+}
