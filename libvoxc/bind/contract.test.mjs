@@ -91,7 +91,7 @@ const requests = [
   { name: 'lintAll', args: () => [], type: 'LintResult', shape: { diagnostics: [DIAGNOSTIC] }, filled: 'diagnostics' },
   {
     name: 'highlight', args: (a) => [a.uri('src/主窗口.vx')], type: 'HighlightResult',
-    shape: { highlights: [{ range: RANGE, kind: 'number', tags: ['number'] }] },
+    shape: { highlights: [{ range: RANGE, kind: 'number', tags: ['number'] }] }, filled: 'highlights',
   },
   {
     name: 'format', args: (a) => [a.uri('src/计算器.vx')], type: 'FormattingResult',
@@ -100,10 +100,15 @@ const requests = [
   {
     name: 'sourceElements', args: (a) => [a.uri('src/主窗口.vx')], type: 'SourceElementsResult',
     shape: { elements: [SOURCE_ELEMENT] },
+    check: (json) => {
+      assert.deepEqual(json.elements.map((e) => e.element.name), ['主窗口']);
+      assert.deepEqual(json.elements[0].children.map((e) => e.element.name), ['开关', '算器', '启动']);
+    },
   },
   {
     name: 'workspaceElements', args: () => ['相'], type: 'WorkspaceElementsResult',
     shape: { elements: map([ELEMENT_INFO]) },
+    check: (json) => assert.deepEqual(json.elements['file:///src/计算器.vx'].map((e) => e.name), ['相加']),
   },
   {
     name: 'signatureHelp',

@@ -242,7 +242,52 @@ export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, pa
   actionList.delete();
   actionResult.delete();
 
+  const highlightResult = service.highlight(uri);
+  const highlightList = highlightResult.highlights;
+  const highlights: Array<RangeRecord & { kind: number; tags: number[] }> = [];
+  for (let i = 0; i < highlightList.size(); ++i) {
+    const item = highlightList.get(i);
+    const tagList = item.tags;
+    const tags: number[] = [];
+    for (let j = 0; j < tagList.size(); ++j) tags.push(tagList.get(j).value);
+    highlights.push({ ...rangeRecord(item.range), kind: item.kind.value, tags });
+    tagList.delete();
+    item.delete();
+  }
+  highlightList.delete();
+  highlightResult.delete();
+
+  interface ElementNode {
+    element: { kind: number; name: string; detail: string; range: RangeRecord; identifierRange: RangeRecord };
+    children: ElementNode[];
+  }
+  const elementNodes = (list: Voxc.SourceElementList): ElementNode[] => {
+    const out: ElementNode[] = [];
+    for (let i = 0; i < list.size(); ++i) {
+      const node = list.get(i);
+      const info = node.element;
+      out.push({
+        element: {
+          kind: info.kind.value, name: info.name, detail: info.detail,
+          range: rangeRecord(info.range), identifierRange: rangeRecord(info.identifierRange),
+        },
+        children: elementNodes(node.children),
+      });
+      info.delete();
+      node.delete();
+    }
+    list.delete();
+    return out;
+  };
+  const outlineResult = service.sourceElements(uri);
+  const outline = elementNodes(outlineResult.elements);
+  outlineResult.delete();
+
+  const workspaceResult = service.workspaceElements('相');
+  const workspace: unknown = JSON.parse(workspaceResult.toJson()).elements ?? null;
+  workspaceResult.delete();
+
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   for (const handle of [...made, uri]) handle.delete();
-  return { format, hover, signature, smartEnter, actions, formatted };
+  return { format, hover, signature, smartEnter, actions, highlights, outline, workspace, formatted };
 }
