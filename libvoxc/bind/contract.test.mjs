@@ -120,18 +120,23 @@ const requests = [
   {
     name: 'findDefinition', args: (a) => [a.params(6, 9)], type: 'DefinitionResult',
     shape: { identifierRange: RANGE, location: LOCATION },
+    check: (json) => assert.deepEqual([json.location.uri, json.location.range.start.line], ['file:///src/计算器.vx', 3]),
   },
   {
     name: 'findReferences', args: (a) => [a.params(6, 9)], type: 'ReferenceResult',
     shape: { identifierRange: RANGE, locations: [LOCATION] },
+    check: (json) => assert.deepEqual(json.locations.map((l) => l.range.start.line), [5, 6]),
   },
   {
     name: 'prepareRename', args: (a) => [a.params(6, 9)], type: 'RenameSymbolInfo',
     shape: { name: 'string', range: RANGE, kind: 'number' },
+    check: (json) => assert.equal(json.name, '相加'),
   },
   {
     name: 'rename', args: (a) => [a.params(6, 9), '求和'], type: 'RenameResult',
     shape: { projectEdit: { fileEdits: [{ uri: 'string', edits: [EDIT] }] } },
+    check: (json) =>
+      assert.deepEqual(json.projectEdit.fileEdits.map((f) => f.uri).sort(), ['file:///src/主窗口.vx', 'file:///src/计算器.vx']),
   },
   {
     name: 'smartEnter', args: (a) => [a.params(1, 15)], type: 'SmartEnterResult',

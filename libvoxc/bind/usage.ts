@@ -287,7 +287,43 @@ export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, pa
   const workspace: unknown = JSON.parse(workspaceResult.toJson()).elements ?? null;
   workspaceResult.delete();
 
+  const locationRecord = (location: Voxc.Location) => {
+    const address = location.uri;
+    const record = { uri: address.getLocalPath(), ...rangeRecord(location.range) };
+    for (const handle of [address, location]) handle.delete();
+    return record;
+  };
+  const definitionResult = service.findDefinition(cursor(6, 9));
+  const definition = {
+    identifierRange: rangeRecord(definitionResult.identifierRange),
+    location: locationRecord(definitionResult.location),
+  };
+  definitionResult.delete();
+  const referenceResult = service.findReferences(cursor(6, 9));
+  const locationList = referenceResult.locations;
+  const locations = [];
+  for (let i = 0; i < locationList.size(); ++i) locations.push(locationRecord(locationList.get(i)));
+  const references = { identifierRange: rangeRecord(referenceResult.identifierRange), locations };
+  for (const handle of [locationList, referenceResult]) handle.delete();
+  const symbol = service.prepareRename(cursor(6, 9));
+  const renameSymbol = { name: symbol.name, range: rangeRecord(symbol.range), kind: symbol.kind.value };
+  symbol.delete();
+  const renameResult = service.rename(cursor(6, 9), '求和');
+  const projectEdit = renameResult.projectEdit;
+  const fileEdits = projectEdit.fileEdits;
+  const keys = fileEdits.keys();
+  const renamed: Record<string, EditRecord[]> = {};
+  for (let i = 0; i < keys.size(); ++i) {
+    const key = keys.get(i);
+    renamed[key.getLocalPath()] = editRecords(fileEdits.get(key));
+    key.delete();
+  }
+  for (const handle of [keys, fileEdits, projectEdit, renameResult]) handle.delete();
+
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   for (const handle of [...made, uri]) handle.delete();
-  return { format, hover, signature, smartEnter, actions, highlights, outline, workspace, formatted };
+  return {
+    format, hover, signature, smartEnter, actions, highlights, outline, workspace, definition, references,
+    renameSymbol, renamed, formatted,
+  };
 }
