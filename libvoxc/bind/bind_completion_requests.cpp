@@ -3,7 +3,16 @@
 #include "bind/script_error.h"
 
 namespace voxc::bind {
+namespace {
 
-void bindCompletionRequests(const IDEServiceClass&) {}
+CompletionResult complete(IDEService& service, const CompletionParams& params) {
+  CompletionResult result;
+  service.complete(params, result);
+  return result;
+}
+
+}  // namespace
+
+void bindCompletionRequests(const IDEServiceClass& service) { service.function("complete", guard<&complete>); }
 
 }  // namespace voxc::bind

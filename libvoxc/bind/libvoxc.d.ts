@@ -430,6 +430,8 @@ export interface IDEService extends EmbindObject {
   /** 为光标处的变量或类生成尚未处理的事件的处理方法。 */
   generateEvent(params: CursorParams): CodeActionResult;
   // completion requests
+  /** 重新编译光标所在文件，给出光标处可以补全的候选项（拼音首字母或全拼也能匹配中文名称）。 */
+  complete(params: CompletionParams): CompletionResult;
   // hover requests
   /** 重新编译该文件并以 Markdown 说明光标处的注解或符号；找不到时文本为空。 */
   hover(params: CursorParams): MarkupContent;

@@ -90,6 +90,11 @@ export async function openProject(files: Array<{ relativePath: string; content: 
   const params = new M.CompletionParams();
   params.uri = uri;
   params.partial = '甲';
+  params.triggerChar = '';
+  const completion = service.complete(params);
+  const firstLabel: string = completion.items.get(0).label;
+  const completionJson: string = completion.toJson();
+  void [firstLabel, completionJson];
   const mapping = new M.SourceMapping('/out/line-map.bin');
   const line: number = mapping.getSourceLine('Main.java', 3).line;
   const modified: bigint = sources.get(0).lastModified();

@@ -6,6 +6,7 @@
 #include "ide/event_generation.h"
 #include "ide/formatting.h"
 // completion provider
+#include "ide/ide_completion_provider.h"
 // hover provider
 #include "ide/ide_hover_provider.h"
 // highlight and elements providers
@@ -81,6 +82,7 @@ class IDEServiceImpl final : public IDEService {
   TaskListenerSet listeners_;
   // Providers last, so they are released first.
   // completion provider
+  IDECompletionProvider completion_{context_, workspace_};
   // hover provider
   IDEHoverProvider hover_{context_, workspace_};
   IDELintProvider lint_;

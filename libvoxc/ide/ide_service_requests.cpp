@@ -5,7 +5,11 @@
 namespace voxc {
 
 // completion
-void IDEServiceImpl::complete(const CompletionParams&, CompletionResult&) { beginRequest(); }
+void IDEServiceImpl::complete(const CompletionParams& params, CompletionResult& result) {
+  IDECompletionProvider::logRequest(params);
+  auto token = beginRequest();
+  completion_.complete(params, *token, result);
+}
 
 // hover
 void IDEServiceImpl::hover(const CursorParams& params, MarkupContent& result) {
