@@ -60,7 +60,7 @@ function completeAll(cursors) {
 test('complete answers locals, the array length and the annotations; toJson holds the same items', () => {
   const [locals, length, annotations] = completeAll([
     [4, 9], // after 调试输出(本次
-    [5, 14], // after 流水.长度
+    [5, 12], // after 流水.长度
     [4, 9, '@'],
   ]);
   assert.deepEqual(
