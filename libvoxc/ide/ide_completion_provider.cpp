@@ -285,12 +285,10 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
       else addKeywords(kDeclarationKeywords);
 
       if (!enclosing) enclosing = classOnPath();
-      if (enclosing && !place.typed.empty())
+      if (enclosing)
         Builder{place.range, place.invoke, place.assign, result}.memberListing(enclosing, enclosing, place.typed, false);
-      if (!place.typed.empty()) {
-        addGlobalMembers(place, result);
-        addClassNames(place, result);
-      }
+      addGlobalMembers(place, result);
+      addClassNames(place, result);
       break;
     }
     case TreeKind::ANNOTATION: {
