@@ -140,7 +140,9 @@ for (const [line, column] of positions) {
   let start = performance.now();
   const result = service.complete(params);
   completion.push(performance.now() - start);
-  wasmItems += result.items.size();
+  const items = result.items;
+  wasmItems += items.size();
+  items.delete();
   start = performance.now();
   const lint = service.lintFile(uri);
   recompile.push(performance.now() - start);

@@ -1,11 +1,13 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import { loadModule, stdlibFiles } from './module.mjs';
+import { moduleHelpers, release } from './helpers.mjs';
+import { loadModule } from './module.mjs';
 
-let M;
+let M, h;
 before(async () => {
   M = await loadModule({ print: () => {}, printErr: () => {} });
+  h = moduleHelpers(M);
 });
 
 const program =
@@ -20,16 +22,8 @@ const program =
 
 // A service over the standard library and `program`, the completion of each cursor as plain items.
 function completeAll(cursors) {
-  const options = new M.Options();
-  options.ideMode = true;
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  const list = new M.SourceList();
-  for (const [path, text] of Object.entries({ ...stdlibFiles(), 'src/账户.vx': program })) {
-    const source = M.defineSource('file:///' + path, text);
-    list.add(source);
-    source.delete();
-  }
+  const service = h.newService();
+  const list = h.sourceList({ 'src/账户.vx': program });
   service.compileSources(list);
   const uri = M.Uri.fromString('file:///src/账户.vx');
   const answers = cursors.map(([line, column, trigger = '']) => {
@@ -42,18 +36,19 @@ function completeAll(cursors) {
     params.triggerChar = trigger;
     const result = service.complete(params);
     const items = [];
-    for (let i = 0; i < result.items.size(); ++i) {
-      const item = result.items.get(i);
+    const list = result.items;
+    for (let i = 0; i < list.size(); ++i) {
+      const item = list.get(i);
       const edits = item.extraEdits;
       items.push({ kind: item.kind.value, label: item.label, detail: item.detail, insertText: item.insertText, edits: edits.size() });
       edits.delete();
       item.delete();
     }
     const json = JSON.parse(result.toJson());
-    for (const handle of [result, position, params]) handle.delete();
+    release(null, list, result, position, params);
     return { items, json };
   });
-  for (const handle of [uri, list, service, context, options]) handle.delete();
+  release(null, uri, list, service);
   return answers;
 }
 

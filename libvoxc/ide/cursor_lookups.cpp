@@ -205,4 +205,16 @@ TreePtr FindTreeBySymbol::search(const std::shared_ptr<CompilationUnitTree>& uni
   return findDeclaration(unit, symbol);
 }
 
+TreePathPtr annotationPathOf(const TreePathPtr& path) {
+  if (!path || !path->leaf()) return nullptr;
+  if (path->leaf()->getKind() == TreeKind::ANNOTATION) return path;
+  TreePathPtr part = path;
+  for (auto p = path->parent(); p && p->leaf(); part = p, p = p->parent()) {
+    if (auto annotation = treeAs<AnnotationTree>(p->leaf()))
+      return annotation->name.get() == part->leaf().get() ? p : nullptr;
+    if (p->leaf()->getKind() != TreeKind::FIELD_ACCESS) return nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace voxc

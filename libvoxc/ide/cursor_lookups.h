@@ -40,6 +40,11 @@ struct FindMethodInvokeAtCursor {
   static Result search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
 };
 
+// The path of the annotation a cursor path stands for: the path itself when its leaf is an annotation, or
+// the annotation whose (possibly dotted) name the leaf is or is part of — the cursor search stops at the
+// name's identifier. Null for any other leaf.
+TreePathPtr annotationPathOf(const TreePathPtr& path);
+
 // The unit, class, method, event, variable or type-parameter tree that declares the symbol, or null.
 struct FindTreeBySymbol {
   static TreePtr search(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<Symbol>& symbol);

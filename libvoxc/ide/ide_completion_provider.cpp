@@ -145,16 +145,6 @@ bool leafIsSlotOfParent(const TreePathPtr& path, Slot T::*slot) {
   return tree && tree.get()->*slot && (tree.get()->*slot).get() == path->leaf().get();
 }
 
-// The path of the annotation whose (possibly dotted) name ends at the path's leaf, or null.
-TreePathPtr annotationOfName(TreePathPtr path) {
-  TreeKind kind = path->leaf()->getKind();
-  if (kind != TreeKind::IDENTIFIER && kind != TreeKind::FIELD_ACCESS) return nullptr;
-  while (path->parent() && path->parent()->leaf()->getKind() == TreeKind::FIELD_ACCESS) path = path->parent();
-  auto parent = path->parent();
-  auto annotation = parent ? treeAs<AnnotationTree>(parent->leaf()) : nullptr;
-  return annotation && annotation->name.get() == path->leaf().get() ? parent : nullptr;
-}
-
 // The path of the event handler whose header starts on the cursor's line before the cursor, or null.
 TreePathPtr eventHeaderAt(const std::shared_ptr<CompilationUnitTree>& unit, const Position& at) {
   auto root = std::make_shared<const TreePath>(nullptr, unit);
@@ -250,7 +240,7 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
 
   const auto started = std::chrono::steady_clock::now();
   // The search stops at the name of an annotation; the name stands for the annotation.
-  if (auto annotation = annotationOfName(path)) path = annotation;
+  if (auto annotation = annotationPathOf(path)) path = annotation;
   const TreePtr& leaf = path->leaf();
   const char* kind = "none";
   // The class whose hidden members the cursor may see: the nearest class on the path.

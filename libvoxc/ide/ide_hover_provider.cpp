@@ -69,17 +69,10 @@ std::string methodText(const MethodSymbol& method) {
          kFence;
 }
 
-// The annotation the cursor is on: the leaf itself, or the annotation whose name the leaf is or is part
-// of (the cursor search stops at the name's identifier, or at a part of a dotted name).
+// The annotation the cursor is on, or null.
 std::shared_ptr<AnnotationTree> annotationAt(const TreePathPtr& path) {
-  if (auto annotation = treeAs<AnnotationTree>(path->leaf())) return annotation;
-  TreePtr part = path->leaf();
-  for (auto p = path->parent(); p && p->leaf(); p = p->parent()) {
-    if (auto annotation = treeAs<AnnotationTree>(p->leaf())) return annotation->name == part ? annotation : nullptr;
-    if (p->leaf()->getKind() != TreeKind::FIELD_ACCESS) return nullptr;
-    part = p->leaf();
-  }
-  return nullptr;
+  auto annotation = annotationPathOf(path);
+  return annotation ? treeAs<AnnotationTree>(annotation->leaf()) : nullptr;
 }
 
 // The comment without its delimiters: leading "/" and "*", trailing "*" and "/".
