@@ -11,6 +11,7 @@
 #include "ide/cursor_lookups.h"
 #include "ide/ide_service_impl.h"
 #include "ide/pinyin_match.h"
+#include "ide/signature_text.h"
 #include "util/name_table.h"
 #include "util/trace.h"
 
@@ -70,22 +71,6 @@ bool sameClass(const std::shared_ptr<ClassSymbol>& a, const std::shared_ptr<Clas
   return a == b || SymbolComparator().equals(a, b);
 }
 
-}  // namespace
-
-std::string completionSignature(const MethodSymbol& method) {
-  std::string out = method.nameText() + "(";
-  for (size_t i = 0; i < method.parameters.size(); ++i) {
-    if (i) out += ", ";
-    const auto& p = method.parameters[i];
-    out += p ? p->nameText() + " : " + typeText(p->type) : std::string();
-  }
-  out += ")";
-  if (!isVoid(method.type)) out += " : " + typeText(method.type);
-  return out;
-}
-
-namespace {
-
 struct Builder {
   const Range& range;
   bool invoke, assign;
@@ -99,7 +84,7 @@ struct Builder {
   void method(const MethodSymbol& m) {
     const std::string& name = m.nameText();
     auto kind = m.methodKind == METHOD_EVENT_DECL ? CompletionItemKind::EVENT_DECLARE : CompletionItemKind::METHOD;
-    result.items.push_back(editItem(kind, name, completionSignature(m), range, invoke ? name : name + "("));
+    result.items.push_back(editItem(kind, name, methodSignature(m, true, " : "), range, invoke ? name : name + "("));
   }
   void getter(const MethodSymbol& m) {
     const std::string& name = m.nameText();
@@ -307,7 +292,7 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
           if (!m || s->getKind() != SymbolKind::METHOD || m->methodKind != METHOD_EVENT_DECL) continue;
           if (!all && !matches(m->nameText(), typed)) continue;
           const std::string& name = m->nameText();
-          const std::string signature = completionSignature(*m);
+          const std::string signature = methodSignature(*m, true, " : ");
           if (typed.empty()) {
             result.items.push_back(insertItem(CompletionItemKind::SETTER, name, signature, name));
             result.items.push_back(insertItem(CompletionItemKind::SETTER, name, signature, signature));

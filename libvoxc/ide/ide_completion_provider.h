@@ -37,7 +37,4 @@ class IDECompletionProvider : public IDEProviderBase {
   void addClassNames(const Place& place, CompletionResult& result);
 };
 
-// "名称(参数 : 类型, …)", then " : 返回类型" unless the method returns nothing.
-std::string completionSignature(const MethodSymbol& method);
-
 }  // namespace voxc

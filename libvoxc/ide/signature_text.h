@@ -7,7 +7,7 @@
 namespace voxc {
 
 // "名称(参数: 类型, …): 返回类型", the parameters as types only when `withNames` is false; no
-// ": 返回类型" for a method without a return value.
-std::string methodSignature(const MethodSymbol& method, bool withNames);
+// ": 返回类型" for a method without a return value. Completion writes `colon` " : " instead.
+std::string methodSignature(const MethodSymbol& method, bool withNames, const char* colon = ": ");
 
 }  // namespace voxc
