@@ -226,8 +226,8 @@ describe('every IDEService request', () => {
 
   for (const row of [...requests, ...statics]) {
     const isStatic = statics.includes(row);
-    test(`${row.name} answers ${row.type}${row.shape ? ' with its JSON' : ''}`, (t) => {
-      if (!(isStatic ? boundStatic(row) : bound(row))) return t.skip(`${row.name} is not bound yet`);
+    test(`${row.name} answers ${row.type}${row.shape ? ' with its JSON' : ''}`, () => {
+      assert.ok(isStatic ? boundStatic(row) : bound(row), `${row.name} is bound`);
       const service = row.fresh || isStatic ? h.newService() : openProject();
       const a = argumentFactory();
       try {
