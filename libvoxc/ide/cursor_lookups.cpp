@@ -1,5 +1,9 @@
 #include "ide/cursor_lookups.h"
 
+#include <algorithm>
+
+#include "tree/tree_children.h"
+
 namespace voxc {
 
 bool rangeContains(const Range& r, const Position& p) {
@@ -8,16 +12,40 @@ bool rangeContains(const Range& r, const Position& p) {
   return r.start.column <= p.column && p.column <= r.end.column;
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> memberLines(const Tree& tree) {
+  auto kind = tree.getKind();
+  if (kind != TreeKind::VARIABLE && kind != TreeKind::METHOD && kind != TreeKind::EVENT) return std::nullopt;
+  // A member's own range leaves out its annotations, and in broken text it can end before its
+  // parameters or body do.
+  std::pair<uint32_t, uint32_t> lines{tree.start.line, tree.end.line};
+  forEachChild(const_cast<Tree&>(tree), ChildOrder::COPY, [&](auto& child) {
+    if (child) {
+      lines.first = std::min(lines.first, child->start.line);
+      lines.second = std::max(lines.second, child->end.line);
+    }
+    return false;
+  });
+  return lines;
+}
+
 namespace {
 
 bool before(const Position& a, const Position& b) {
   return a.line < b.line || (a.line == b.line && a.column < b.column);
 }
 
-// Searches that keep the later of two children's hits.
+// Searches that keep the later of two children's hits. A member on other lines than the cursor's is
+// skipped whole: a search in a long file then builds paths only for the trees around the cursor.
 template <class R>
 class CursorScanner : public TreePathScanner<R, const Position&> {
  public:
+  R scan(const TreePtr& tree, const Position& p) override {
+    if (tree) {
+      auto lines = memberLines(*tree);
+      if (lines && (p.line < lines->first || p.line > lines->second)) return this->empty();
+    }
+    return TreePathScanner<R, const Position&>::scan(tree, p);
+  }
   R reduce(R next, R accumulated) override { return found(next) ? next : accumulated; }
 
  protected:

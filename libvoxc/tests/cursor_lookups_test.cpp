@@ -1,7 +1,14 @@
 // Cursor searches over parsed units: containment, which tree wins, and the argument being typed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
 #include "diag/messages.h"
+#include "member_lines_check.h"
 #include "ide/cursor_lookups.h"
 #include "parse/parser.h"
 #include "util/name_table.h"
@@ -212,6 +219,74 @@ TEST(CursorLookups, DeclarationOfASymbolIsFoundWhereverItMayBeDeclared) {
   EXPECT_EQ(FindTreeBySymbol::search(u.unit, cls->templateParameters[0].name->symbol), cls->templateParameters[0].name);
   EXPECT_EQ(FindTreeBySymbol::search(u.unit, symbol()), nullptr);
   EXPECT_EQ(FindTreeBySymbol::search(u.unit, nullptr), nullptr);
+}
+
+
+// Cursor searches skip members on other lines than the cursor's: they rely on every tree below a
+// member lying on the member's lines, which must hold for broken text as the editor sees it too.
+std::vector<std::pair<std::string, std::string>> corpusAndBrokenCopies() {
+  std::vector<std::pair<std::string, std::string>> out;
+  namespace fs = std::filesystem;
+  const fs::path dirs[] = {VOXC_FIXTURES_DIR, fs::path(VOXC_FIXTURES_DIR) / ".." / ".." / ".." / "tests" / "fixtures" / "基本库"};
+  const std::regex endLine(R"(^\s*结束)");
+  for (const auto& dir : dirs)
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      if (e.path().extension() != ".vx") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<std::string> lines;
+      std::istringstream split(text);
+      for (std::string l; std::getline(split, l);) lines.push_back(l);
+      auto join = [](const std::vector<std::string>& ls) {
+        std::string t;
+        for (const auto& l : ls) t += l + "\n";
+        return t;
+      };
+      auto withLines = [&](std::vector<std::string> extra) {
+        auto ls = lines;
+        ls.insert(ls.begin() + ls.size() / 2, extra.begin(), extra.end());
+        return join(ls);
+      };
+      auto withoutEnds = [&](size_t every) {
+        std::vector<std::string> ls;
+        for (size_t i = 0; i < lines.size(); ++i)
+          if (!(std::regex_search(lines[i], endLine) && i % every == 0)) ls.push_back(lines[i]);
+        return join(ls);
+      };
+      const std::string name = e.path().filename().string();
+      out.emplace_back(name, text);
+      out.emplace_back(name + " cut at 60%", text.substr(0, text.size() * 6 / 10));
+      out.emplace_back(name + " cut at 30%", text.substr(0, text.size() * 3 / 10));
+      out.emplace_back(name + " without ends", withoutEnds(1));
+      out.emplace_back(name + " without every third end", withoutEnds(3));
+      out.emplace_back(name + " stray bracket", withLines({"\t(( 类 ]"}));
+      out.emplace_back(name + " open string", withLines({"\t变量 \"未结束 @ \\u12"}));
+      out.emplace_back(name + " half-typed lines", withLines({"\t\t对象.", "\t\t如果 a 则", "\t\t@", "\t方法 乙("}));
+    }
+  return out;
+}
+
+TEST(CursorLookups, EveryTreeBelowAMemberLiesOnItsLines) {
+  size_t checked = 0;
+  for (const auto& [file, text] : corpusAndBrokenCopies()) {
+    Unit u = parseIde(text);
+    ASSERT_TRUE(u.unit) << file;
+    EXPECT_EQ(test::treeOutsideItsMember(*u.unit, checked), std::nullopt) << file;
+  }
+  EXPECT_GT(checked, 10000u);
+}
+
+TEST(CursorLookups, SearchesReachAnnotationsAndTheLastElseOfAMember) {
+  Unit u = parseIde(
+      "类 甲\n\t@废弃使用\n\t方法 乙(丙 : 整数)\n\t\t如果 丙 > 0 则\n\t\t\t丙 = 1\n\t\t否则 如果 丙 < 0 则\n"
+      "\t\t\t丙 = 2\n\t\t否则\n\t\t\t丙 = 丁\n\t\t结束 如果\n\t结束 方法\n\n\t方法 戊()\n\t结束 方法\n结束 类\n");
+  auto path = FindTreePathAtCursor::search(u.unit, at(1, 3));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->leaf()->getKind(), TreeKind::IDENTIFIER);
+  ASSERT_TRUE(path->parent());
+  EXPECT_EQ(path->parent()->leaf()->getKind(), TreeKind::ANNOTATION);
+  EXPECT_EQ(describe(FindTreePathAtCursor::search(u.unit, at(8, 8))), "identifier 丁");
+  EXPECT_EQ(describe(FindTreePathAtCursor::search(u.unit, at(12, 5))), "method 戊");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Feeds the parser mutated fixtures and random token soup for a number of seconds (argument 1):
-// every input must give a unit, without a crash, a hang or an exception.
+// every input must give a unit, without a crash, a hang or an exception, and every tree of a member
+// must lie on the member's lines (cursor searches rely on it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "diag/messages.h"
+#include "member_lines_check.h"
 #include "parse/parser.h"
 #include "tree/tree_printer.h"
 #include "tree/tree_visitor.h"
@@ -88,6 +90,11 @@ int main(int argc, char** argv) {
     auto unit = voxc::SourceParser(context, voxc::defineSource("file:///fuzz.vx", text)).parseCompilationUnit();
     if (!unit) {
       std::fprintf(stderr, "no unit for input %zu\n", runs);
+      return 1;
+    }
+    size_t checked = 0;
+    if (auto outside = voxc::test::treeOutsideItsMember(*unit, checked)) {
+      std::fprintf(stderr, "a tree of %s for input %zu:\n%s\n", outside->c_str(), runs, text.c_str());
       return 1;
     }
     Counter counter;
