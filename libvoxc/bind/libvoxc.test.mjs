@@ -124,6 +124,39 @@ describe('a project in the module', () => {
   });
 });
 
+describe('standard streams of the module', () => {
+  test('reach print and printErr a line at a time: Chinese text, lines longer than a write, many lines per call', async () => {
+    const out = [];
+    const errs = [];
+    const N = await loadModule({ print: (line) => out.push(line), printErr: (line) => errs.push(line) });
+    const helpers = moduleHelpers(N);
+    const service = helpers.newService();
+    // Far longer than the stream's buffer, so the line comes in several writes cut inside characters.
+    const name = '很长的文件名'.repeat(400);
+    helpers.withUri(`file:///${name}.vx`, (uri) => {
+      const expected = `IDEProviderBase::recompile, source is nullptr: file:///${name}.vx`;
+      service.lintFile(uri).delete();
+      assert.equal(out.filter((line) => line === expected).length, 1);
+    });
+    // One recompilation writes a line per class it drops.
+    const list = helpers.sourceList({ '甲.vx': '类 甲\n结束 类\n类 乙\n结束 类\n' });
+    service.compileSources(list);
+    out.length = 0;
+    helpers.withUri('file:///甲.vx', (uri) => service.lintFile(uri).delete());
+    for (const line of [
+      'SymbolTable::removeClassBySource, remove class: 甲, path: /甲.vx',
+      'SymbolTable::removeClassBySource, remove class: 乙, path: /甲.vx',
+    ])
+      assert.ok(out.includes(line), out.join('\n'));
+    const position = new N.Position();
+    position.line = 5;
+    assert.equal(N.IDEService.newLine('方法 甲()', position), '');
+    assert.deepEqual(errs, ['IDEStaticFunctions::newline, 5 > doc->getLineCount()']);
+    assert.ok(out.every((line) => !line.includes('\n')));
+    release(null, position, list, service);
+  });
+});
+
 describe('editing requests in the module', () => {
   test('format answers edits, smartEnter a switch for a 逻辑型, generateEvent actions; each result converts to JSON', () => {
     const service = newService();

@@ -148,12 +148,13 @@ class SourceParser::Impl {
   // quiet until the next statement or declaration starts.
   bool suppressed() const { return overflowing_; }
 
-  bool expect(K k, const std::string& key) {
+  // The key stays a literal until it is reported: expecting is on every statement's path.
+  bool expect(K k, std::string_view key) {
     if (kind() == k) {
       advanceBlanks();
       return true;
     }
-    reportToken(key);
+    reportToken(std::string(key));
     return false;
   }
 
