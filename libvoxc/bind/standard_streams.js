@@ -1,6 +1,6 @@
 // The module's standard output and error reach `print` and `printErr` a line at a time, as before, but
-// each write is cut into lines whole instead of being fed through byte by byte: the compiler writes
-// hundreds of log lines while it recompiles a file.
+// each write is decoded whole and cut into lines instead of being fed through byte by byte: the
+// compiler writes hundreds of log lines, a batch at a time, while it recompiles a file.
 (function () {
   const decoder = new TextDecoder();
   const ttyWrite = TTY.stream_ops.write;
@@ -11,19 +11,20 @@
     }
     const emit = tty.ops === TTY.default_tty1_ops ? err : out;
     const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
-    let start = 0;
-    for (let i = bytes.indexOf(10); i !== -1; i = bytes.indexOf(10, start)) {
+    const last = bytes.lastIndexOf(10);
+    if (last !== -1) {
       // A line begun by an earlier write waits in tty.output, as the byte-wise path keeps it.
+      let lines = bytes.subarray(0, last);
       if (tty.output.length) {
-        for (let k = start; k < i; ++k) tty.output.push(bytes[k]);
-        emit(decoder.decode(new Uint8Array(tty.output)));
+        const joined = new Uint8Array(tty.output.length + last);
+        joined.set(tty.output);
+        joined.set(lines, tty.output.length);
+        lines = joined;
         tty.output = [];
-      } else {
-        emit(decoder.decode(bytes.subarray(start, i)));
       }
-      start = i + 1;
+      for (const line of decoder.decode(lines).split('\n')) emit(line);
     }
-    for (let k = start; k < length; ++k) tty.output.push(bytes[k]);
+    for (let k = last + 1; k < length; ++k) tty.output.push(bytes[k]);
     return length;
   };
 })();

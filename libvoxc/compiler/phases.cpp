@@ -25,9 +25,12 @@ void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationU
 }
 void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id) {
   auto symbols = SymbolTable::instance(context);
-  for (const auto& cls : symbols->allClasses())
-    if (cls->origin.source == id)
-      traceLine("SymbolTable::removeClassBySource, remove class: " + cls->nameText() + ", path: " + source->getPath());
+  {
+    TraceLines log;
+    for (const auto& cls : symbols->allClasses())
+      if (cls->origin.source == id)
+        log.add("SymbolTable::removeClassBySource, remove class: " + cls->nameText() + ", path: " + source->getPath());
+  }
   symbols->removeClassesOfSource(id);
 }
 

@@ -59,14 +59,18 @@ void TreeTable::removeTreesBySource(const SourcePtr& source) {
     }
   }
   if (!removed) return;
-  for (auto it = classes_.begin(); it != classes_.end();) {
-    if (it->unit == removed) {
-      traceLine("TreeTable::removeTreesBySource, remove ClassWithUnit: " + it->fullName + ", path: " + source->getPath());
-      it = classes_.erase(it);
-    } else {
-      ++it;
+  TraceLines log;
+  // One pass that closes the gaps, in order: erasing entry by entry would move the rest every time.
+  size_t kept = 0;
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    if (classes_[i].unit == removed) {
+      log.add("TreeTable::removeTreesBySource, remove ClassWithUnit: " + classes_[i].fullName + ", path: " + source->getPath());
+      continue;
     }
+    if (kept != i) classes_[kept] = std::move(classes_[i]);
+    ++kept;
   }
+  classes_.erase(classes_.begin() + kept, classes_.end());
 }
 
 std::shared_ptr<CompilationUnitMerger> CompilationUnitMerger::instance(const ContextPtr& context) {

@@ -10,4 +10,15 @@ void traceLine(std::string_view text) {
   std::fflush(stdout);
 }
 
+void TraceLines::add(std::string_view text) {
+  text_ += text;
+  text_ += '\n';
+}
+
+TraceLines::~TraceLines() {
+  if (text_.empty()) return;
+  std::fwrite(text_.data(), 1, text_.size(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace voxc
