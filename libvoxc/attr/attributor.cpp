@@ -1594,12 +1594,20 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
   }
 
+  // 1 to 5 from 字节 to 小数, 0 for every other type. Asked for nearly every operand: only a class
+  // type can be numeric, and the comparison across compilations is made only for a class of the
+  // same full name.
   int numericRank(const TypePtr& t) {
-    if (isClassType(t, symbols_->byteClass)) return 1;
-    if (isClassType(t, symbols_->intClass)) return 2;
-    if (isClassType(t, symbols_->longClass)) return 3;
-    if (isClassType(t, symbols_->floatClass)) return 4;
-    if (isClassType(t, symbols_->doubleClass)) return 5;
+    if (!t || t->getKind() != TypeKind::CLASS) return 0;
+    const std::shared_ptr<ClassSymbol>* ranked[] = {&symbols_->byteClass, &symbols_->intClass, &symbols_->longClass,
+                                                    &symbols_->floatClass, &symbols_->doubleClass};
+    for (int i = 0; i < 5; ++i)
+      if (*ranked[i] && (*ranked[i])->type == t) return i + 1;
+    if (!ideMode_) return 0;
+    auto cls = static_cast<const ClassType&>(*t).classSymbol();
+    if (!cls) return 0;
+    for (int i = 0; i < 5; ++i)
+      if (*ranked[i] && (*ranked[i])->fullName == cls->fullName && isClassType(t, *ranked[i])) return i + 1;
     return 0;
   }
 

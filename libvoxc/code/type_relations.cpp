@@ -88,13 +88,25 @@ bool TypeComparatorCompat::isAssignable(const TypePtr& target, const TypePtr& so
   return t > 0 && s > 0 && s <= t;
 }
 
+namespace {
+
+// A class and the one a recompiled file brought for it: equal symbols. Names are interned, so classes
+// of different full names are told apart without comparing the symbols.
+bool sameClassAcrossCompilations(const std::shared_ptr<ClassSymbol>& a, const std::shared_ptr<ClassSymbol>& b) {
+  if (!a || !b) return false;
+  if (a == b) return true;
+  return a->fullName == b->fullName && SymbolComparator().equals(a, b);
+}
+
+}  // namespace
+
 bool IDETypeComparator::sameClass(const std::shared_ptr<ClassSymbol>& a, const std::shared_ptr<ClassSymbol>& b) {
-  return a && b && SymbolComparator().equals(a, b);
+  return sameClassAcrossCompilations(a, b);
 }
 
 bool IDETypeComparatorCompat::sameClass(const std::shared_ptr<ClassSymbol>& a,
                                         const std::shared_ptr<ClassSymbol>& b) {
-  return a && b && SymbolComparator().equals(a, b);
+  return sameClassAcrossCompilations(a, b);
 }
 
 // ---- TypeEqualityComparator ----------------------------------------------------------------------
@@ -112,7 +124,7 @@ bool TypeEqualityComparator::sameClass(const std::shared_ptr<ClassSymbol>& a,
 
 bool IDETypeEqualityComparator::sameClass(const std::shared_ptr<ClassSymbol>& a,
                                           const std::shared_ptr<ClassSymbol>& b) {
-  return a && b && SymbolComparator().equals(a, b);
+  return sameClassAcrossCompilations(a, b);
 }
 
 bool TypeEqualityComparator::visitClassType(const std::shared_ptr<ClassType>& t, const TypePtr& s) {

@@ -217,6 +217,26 @@ TEST(IDEService, RecompilingAFileKeepsItsTypesAssignableInOtherFiles) {
   EXPECT_TRUE(test::lintAll(*files.service).diagnostics.empty());
 }
 
+// Once the library file of the number classes is recompiled, another file's numbers still hold the
+// earlier 整数 and 小数: arithmetic on them must still count as numeric.
+TEST(IDEService, RecompilingTheNumberClassesKeepsArithmeticOfOtherFilesValid) {
+  TempProject project;
+  auto service = test::ideService();
+  service->compileSources(test::withLibrary(
+      project, {project.write("存量.vx", "类 存量\n\t变量 数 : 整数 = 1\n\t变量 率 : 小数 = 0.5\n结束 类\n"),
+                project.write("账.vx",
+                              "类 账\n\t方法 算(另 : 存量) : 小数\n\t\t变量 和 : 整数 = 另.数 + 1\n"
+                              "\t\t如果 另.数 > 2 且 -另.数 < 0 则\n\t\t\t和 = 和 * 另.数\n\t\t结束 如果\n"
+                              "\t\t返回 另.率 * 和\n\t结束 方法\n结束 类\n")}));
+  ASSERT_TRUE(test::lintAll(*service).diagnostics.empty()) << test::lintAll(*service).toJson();
+  auto symbols = SymbolTable::instance(service->getContext());
+  TypePtr before = symbols->intClass->type;
+  EXPECT_TRUE(test::lintFile(*service, project.uri("基本库/数值.vx")).diagnostics.empty());
+  ASSERT_NE(symbols->intClass->type, before) << "the recompilation entered new number classes";
+  LintResult account = test::lintFile(*service, project.uri("账.vx"));
+  EXPECT_TRUE(account.diagnostics.empty()) << account.toJson();
+}
+
 TEST(IDEService, WithoutIdeModeARecompiledClassNoLongerMatchesOtherFiles) {
   TwoFiles files(false);
   ASSERT_TRUE(test::lintAll(*files.service).diagnostics.empty());
