@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 
 import { build, loadModule } from '../../libvoxc/bind/module.mjs';
 import { classText } from '../lib/account_class.mjs';
+import { ideServiceOver } from '../lib/ide_service.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const targetLines = Number(process.argv[2] ?? 20000);
@@ -48,17 +49,7 @@ const [nativeMs, nativeDiagnostics, nativeRssKiB] = native.stderr.trim().split('
 const M = await loadModule({ print: () => {}, printErr: () => {} });
 // Times the compile alone; the lint of the whole project afterwards only counts the findings.
 function checkOnce(countFindings) {
-  const options = new M.Options();
-  options.ideMode = true;
-  options.logLevel = M.LogLevel.WARNING;
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  const list = new M.SourceList();
-  for (const path of paths) {
-    const source = M.defineSource('file:///' + path, files[path]);
-    list.add(source);
-    source.delete();
-  }
+  const { service, list, dispose } = ideServiceOver(M, files, paths);
   const start = performance.now();
   service.compileSources(list);
   const ms = performance.now() - start;
@@ -69,7 +60,7 @@ function checkOnce(countFindings) {
     all.diagnostics.delete();
     all.delete();
   }
-  for (const handle of [list, service, context, options]) handle.delete();
+  dispose();
   return { ms, diagnostics };
 }
 // Whether the module's compile runs enter and attribution: a type error must be found.

@@ -10,6 +10,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build, loadModule } from '../../libvoxc/bind/module.mjs';
+import { ideServiceOver } from '../lib/ide_service.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const projectTarget = Number(process.argv[2] ?? 20000);
@@ -114,17 +115,7 @@ const [nativeP50, nativeP95, nativeRecompileP50, nativeRecompileP95, nativeItems
 
 // WebAssembly, as the page calls it.
 const M = await loadModule({ print: () => {}, printErr: () => {} });
-const options = new M.Options();
-options.ideMode = true;
-options.logLevel = M.LogLevel.WARNING;
-const context = new M.Context(options);
-const service = new M.IDEService(context);
-const list = new M.SourceList();
-for (const path of paths) {
-  const source = M.defineSource('file:///' + path, files[path]);
-  list.add(source);
-  source.delete();
-}
+const { service, list, dispose } = ideServiceOver(M, files, paths);
 service.compileSources(list);
 const uri = M.Uri.fromString('file:///' + target);
 const completion = [];
@@ -148,7 +139,8 @@ for (const [line, column] of positions) {
   recompile.push(performance.now() - start);
   for (const handle of [lint, result, position, params]) handle.delete();
 }
-for (const handle of [uri, list, service, context, options]) handle.delete();
+uri.delete();
+dispose();
 
 const wasmP95 = percentile(completion, 0.95);
 console.log(`project: ${projectLines} lines + the standard library in ${paths.length} files; ${positions.length} completions in a ${files[target].split('\n').length - 1}-line file`);

@@ -10,6 +10,7 @@ import { dirname, join } from 'node:path';
 
 import { build, loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { classText } from '../lib/account_class.mjs';
+import { ideServiceOver } from '../lib/ide_service.mjs';
 
 const rounds = Number(process.argv[2] ?? 60);
 const projectLines = 20000, bigLines = 5000;
@@ -59,17 +60,7 @@ const [nativeP50, nativeP95, nativeCompileMs, nativeDiagnostics] = native.stderr
 
 // WebAssembly, as the page calls it.
 const M = await loadModule({ print: () => {}, printErr: () => {} });
-const options = new M.Options();
-options.ideMode = true;
-options.logLevel = M.LogLevel.WARNING;
-const context = new M.Context(options);
-const service = new M.IDEService(context);
-const list = new M.SourceList();
-for (const path of paths) {
-  const source = M.defineSource('file:///' + path, files[path]);
-  list.add(source);
-  source.delete();
-}
+const { service, list, dispose } = ideServiceOver(M, files, paths);
 let start = performance.now();
 service.compileSources(list);
 const wasmCompileMs = performance.now() - start;
@@ -96,7 +87,8 @@ for (let i = 0; i < rounds; ++i) {
   result.diagnostics.delete();
   result.delete();
 }
-for (const handle of [change, range, from, to, uri, list, service, context, options]) handle.delete();
+for (const handle of [change, range, from, to, uri]) handle.delete();
+dispose();
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);

@@ -1,20 +1,23 @@
-// Lint speed of the compiler module: the same corpus (the fixtures, each also with errors put in) linted
-// natively and by the WebAssembly module in node, in one run. A pass is a fresh IDE service that compiles
-// every file and then lints each one. Prints the median time of a pass for both and the ratio.
+// Lint speed of the compiler module: the same corpus (the standard library, and the fixtures each also
+// with errors put in) linted natively and by the WebAssembly module in node, in one run. A pass is a fresh
+// IDE service that compiles every file and then lints each one. Prints the median time of a pass for both
+// and the ratio.
 //   node bench/wasm-lint/run.mjs [copies]   (copies of the corpus under other names, default 4)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { build, corpusWithErrors, loadModule } from '../../libvoxc/bind/module.mjs';
+import { build, corpusWithErrors, loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
+import { ideServiceOver } from '../lib/ide_service.mjs';
 
 const copies = Number(process.argv[2] ?? 4);
 const runs = Number(process.env.BENCH_RUNS ?? 15);
 // Passes before the timed ones, on both sides: node's engine optimises the module's hot code only after a while.
 const warmups = Number(process.env.BENCH_WARMUPS ?? 5);
 
-const files = {};
+// With the standard library, as a project has it: without it every compile stops at its first fatal error.
+const files = stdlibFiles();
 for (let copy = 0; copy < copies; ++copy)
   for (const [path, text] of Object.entries(corpusWithErrors())) files[path.replace('corpus/', `corpus${copy}/`)] = text;
 const paths = Object.keys(files);
@@ -33,22 +36,13 @@ const native = spawnSync(join(build, 'native', 'bench', 'wasm-lint', 'wasm_lint_
 });
 rmSync(root, { recursive: true, force: true });
 if (native.status !== 0) throw new Error(`wasm_lint_native failed: ${native.stderr}`);
-const [nativeMs, nativeJson] = native.stderr.trim().split(' ').map(Number);
+// Diagnostics printed on the way come first; the figures are the last line.
+const [nativeMs, nativeJson] = native.stderr.trim().split('\n').pop().split(' ').map(Number);
 
 // WebAssembly, as the page calls it; trace lines go to a print hook that drops them.
 const M = await loadModule({ print: () => {}, printErr: () => {} });
 function lintPass() {
-  const options = new M.Options();
-  options.ideMode = true;
-  options.logLevel = M.LogLevel.WARNING;
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  const list = new M.SourceList();
-  for (const path of paths) {
-    const source = M.defineSource('file:///' + path, files[path]);
-    list.add(source);
-    source.delete();
-  }
+  const { service, list, dispose } = ideServiceOver(M, files, paths);
   service.compileSources(list);
   let json = 0;
   for (const path of paths) {
@@ -58,7 +52,7 @@ function lintPass() {
     result.delete();
     uri.delete();
   }
-  for (const handle of [list, service, context, options]) handle.delete();
+  dispose();
   return json;
 }
 let wasmJson = 0;
