@@ -1,17 +1,12 @@
 #include "ide/ide_lint_provider.h"
 
-#include <cstdio>
-
 #include "util/options.h"
+#include "util/trace.h"
 
 namespace voxc {
 
 void IDELintProvider::DiagnosticCollector::report(const Diagnostic& diagnostic) {
-  if (diagnostic.level == kLevelFatal) {
-    std::string line = "FATAL_ERROR: " + diagnostic.message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  if (diagnostic.level == kLevelFatal) errorLine("FATAL_ERROR: " + diagnostic.message);
   auto [it, added] = index_.emplace(diagnostic.uri, lists_.size());
   if (added) lists_.emplace_back();
   lists_[it->second].push_back(diagnostic);

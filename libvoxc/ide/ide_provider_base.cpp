@@ -1,6 +1,5 @@
 #include "ide/ide_provider_base.h"
 
-#include <cstdio>
 #include <string>
 
 #include "compiler/phases.h"
@@ -11,16 +10,6 @@
 #include "util/trace.h"
 
 namespace voxc {
-namespace {
-
-void errorLine(const std::string& text) {
-  std::string line = text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
-
-}  // namespace
-
 std::string sourceNameOf(const Uri& uri) {
   size_t slash = uri.path.find_last_of('/');
   return slash == std::string::npos ? uri.path : uri.path.substr(slash + 1);

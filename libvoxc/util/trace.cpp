@@ -10,6 +10,12 @@ void traceLine(std::string_view text) {
   std::fflush(stdout);
 }
 
+void errorLine(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 void TraceLines::add(std::string_view text) {
   text_ += text;
   text_ += '\n';

@@ -1,11 +1,14 @@
 #pragma once
-// Trace lines on the module's standard output; they are written whatever the log level says.
+// Trace lines on the module's standard output (and error lines on its standard error); they are
+// written whatever the log level says.
 #include <string>
 #include <string_view>
 
 namespace voxc {
 
 void traceLine(std::string_view text);
+// A line on the module's standard error stream.
+void errorLine(std::string_view text);
 
 // Trace lines gathered and written together when it goes out of scope: a step that logs a line
 // per item then costs one write instead of one per line.
