@@ -11,6 +11,22 @@ const Token& TokenCursor::next() {
   const std::string& in = lexer_.input();
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   size_t end = token_.offset + token_.length;
+  // Most tokens hold neither a tab nor a line break: their characters are counted, not placed one by one.
+  uint32_t characters = 0;
+  bool plain = true;
+  for (size_t i = token_.offset; i < end && plain; ++i) {
+    unsigned char c = p[i];
+    plain = c != '\t' && c != '\n' && c != '\r';
+    characters += (c & 0xC0) != 0x80;
+  }
+  if (plain) {
+    if (characters > 0) {
+      token_.end = Position{pos_.line, pos_.column + characters, pos_.index + characters - 1};
+      pos_.column += characters;
+      pos_.index += characters;
+    }
+    return token_;
+  }
   for (size_t i = token_.offset; i < end; ++i) {
     unsigned char c = p[i];
     if ((c & 0xC0) == 0x80) continue;  // continuation bytes belong to the character before
