@@ -108,6 +108,8 @@ struct Frame {
   bool inEvent() const { return method && method->getKind() == SymbolKind::EVENT; }
 };
 
+bool isVariable(const SymbolPtr& s) { return s->getKind() == SymbolKind::VAR; }
+
 struct Env {
   const Frame* f;
   uint32_t marks = 0;
@@ -1192,18 +1194,14 @@ class TreeAttributor : public TreeVisitor<void, Env> {
 
   void declareLocal(const std::shared_ptr<VarSymbol>& sym, const TreePtr& at, const Frame& f) {
     if (!f.scope) return;
-    for (auto& s : f.scope->symbolsByName(sym->name, false)) {
-      if (s->getKind() == SymbolKind::VAR) {
-        report(at, "attr.var.decl.duplicate", {sym->nameText()});
-        f.scope->add(sym);
-        return;
-      }
+    if (f.scope->firstByName(sym->name, isVariable)) {
+      report(at, "attr.var.decl.duplicate", {sym->nameText()});
+      f.scope->add(sym);
+      return;
     }
     if (!lintOff_("var.shadowed")) {
       for (auto p = f.scope->parent(); p; p = p->parent()) {
-        bool shadowed = false;
-        for (auto& s : p->symbolsByName(sym->name, false)) shadowed = shadowed || s->getKind() == SymbolKind::VAR;
-        if (shadowed) {
+        if (p->firstByName(sym->name, isVariable)) {
           report(at, "attr.var.decl.shadowed", {sym->nameText()}, kWarning);
           break;
         }
@@ -1232,8 +1230,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
 
   SymbolPtr findLocal(const NamePtr& name, const Frame& f) {
     for (ScopePtr s = f.scope; s; s = s->parent())
-      for (auto& sym : s->symbolsByName(name, false))
-        if (sym->getKind() == SymbolKind::VAR) return sym;
+      if (auto sym = s->firstByName(name, isVariable)) return sym;
     return nullptr;
   }
 
@@ -1343,8 +1340,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     int guard = 0;
     for (auto c = cls; c && guard < 256; c = c->superClass, ++guard) {
       if (!c->members) continue;
-      for (auto& s : c->members->symbolsByName(name, false))
-        if (passes(s, filter)) return s;
+      if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
     }
     return nullptr;
   }
@@ -1360,8 +1356,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   SymbolPtr globalLookup(const NamePtr& name, Filter filter) {
     for (auto& c : globalClasses_) {
       if (!c->members) continue;
-      for (auto& s : c->members->symbolsByName(name, false))
-        if (passes(s, filter)) return s;
+      if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
     }
     return nullptr;
   }

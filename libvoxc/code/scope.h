@@ -35,6 +35,14 @@ class Scope {
     symbolsByName(out, name, includeParents);
     return out;
   }
+  // The first symbol of that name here (parents are not searched) that `accept` takes, else null;
+  // for lookups on every name of a body, which need no list of the candidates.
+  template <class Accept>
+  SymbolPtr firstByName(const NamePtr& name, Accept&& accept) const {
+    for (const auto& sym : symbols_)
+      if (sym && sym->name == name && accept(sym)) return sym;
+    return nullptr;
+  }
   const std::vector<SymbolPtr>& symbols() const { return symbols_; }
   ScopePtr parent() const { return parent_.lock(); }
   void setParent(std::weak_ptr<Scope> parent) { parent_ = std::move(parent); }
