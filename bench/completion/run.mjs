@@ -1,7 +1,8 @@
 // Completion latency at 50 positions of a 5,000-line file inside a 20,000-line project, natively (the
 // peer) and by the WebAssembly module in node, in one run. Each request recompiles the file of its
 // cursor, as the page's requests do; lint requests on the same file give the recompilation's share.
-// The module's goal is p95 under 15 ms.
+// In the module the event loop has a turn before each request, as between the page's messages. The
+// module's goal is p95 under 15 ms.
 //   node bench/completion/run.mjs [project lines] [file lines]   (default 20000 5000)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build, loadModule } from '../../libvoxc/bind/module.mjs';
-import { ideServiceOver } from '../lib/ide_service.mjs';
+import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const projectTarget = Number(process.argv[2] ?? 20000);
@@ -122,6 +123,7 @@ const completion = [];
 const recompile = [];
 let wasmItems = 0;
 for (const [line, column] of positions) {
+  await betweenMessages();
   const params = new M.CompletionParams();
   params.uri = uri;
   const position = new M.Position();

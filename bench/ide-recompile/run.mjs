@@ -1,7 +1,8 @@
 // Single-file recompilation latency of the IDE service: a generated 20,000-line project (one file of
 // 5,000 lines) is compiled once; then a one-character edit in the big file (didChangeSourceIncremental)
-// and a lint of that file (lintFile) are repeated. Prints p50 and p95 natively and in the WebAssembly
-// module under node, from the same run; the module's goal is p95 under 30 ms.
+// and a lint of that file (lintFile) are repeated, in the module with a turn of the event loop before
+// each edit as between the page's messages. Prints p50 and p95 natively and in the WebAssembly module
+// under node, from the same run; the module's goal is p95 under 30 ms.
 //   node bench/ide-recompile/run.mjs [rounds]   (default 60)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { dirname, join } from 'node:path';
 
 import { build, loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { classText } from '../lib/account_class.mjs';
-import { ideServiceOver } from '../lib/ide_service.mjs';
+import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 
 const rounds = Number(process.argv[2] ?? 60);
 const projectLines = 20000, bigLines = 5000;
@@ -78,6 +79,7 @@ change.range = range;
 const times = [];
 let wasmDiagnostics = 0;
 for (let i = 0; i < rounds; ++i) {
+  await betweenMessages();
   change.newText = i % 2 ? '0' : '1';
   start = performance.now();
   service.didChangeSourceIncremental(uri, change);

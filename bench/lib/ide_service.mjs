@@ -21,3 +21,8 @@ export function ideServiceOver(M, files, paths = Object.keys(files)) {
     },
   };
 }
+
+// Requests reach the page's module as messages, and the event loop has a turn between two of them:
+// only then does the engine put in the optimised code it made for the module's hot functions. A loop
+// of requests that never yields would time code the page runs only for its first few requests.
+export const betweenMessages = () => new Promise((resolve) => setImmediate(resolve));
