@@ -1,16 +1,22 @@
 #include "code/scope_visitor.h"
 
+#include "tree/member_lines.h"
 #include "tree/tree_children.h"
 
 namespace voxc {
 
 namespace {
-// The chain of trees from `node` down to `target`, both included.
-bool pathTo(const TreePtr& node, const TreePtr& target, std::vector<TreePtr>& path) {
+// The chain of trees from `node` down to `target`, both included. With `line`, members on other lines
+// are not searched: the target then has to lie on its member's lines.
+bool pathTo(const TreePtr& node, const TreePtr& target, std::vector<TreePtr>& path, const uint32_t* line) {
+  if (line) {
+    auto lines = memberLines(*node);
+    if (lines && (*line < lines->first || *line > lines->second)) return false;
+  }
   path.push_back(node);
   if (node == target) return true;
   bool found = forEachChild(*node, ChildOrder::SEARCH, [&](auto& child) {
-    return child && pathTo(child, target, path);
+    return child && pathTo(child, target, path, line);
   });
   if (!found) path.pop_back();
   return found;
@@ -21,7 +27,12 @@ ScopePtr ScopeVisitor::scopeAt(const std::shared_ptr<CompilationUnitTree>& unit,
                                const Callback& callback) {
   built_.clear();
   std::vector<TreePtr> path;
-  if (!unit || !target || !pathTo(unit, target, path)) return nullptr;
+  if (!unit || !target) return nullptr;
+  // A tree that cursor searches answer lies on its member's lines, so a search of a long file looks
+  // into one member; a target found nowhere there (a missing name can stand past its member) is
+  // searched for everywhere.
+  const uint32_t line = target->start.line;
+  if (!pathTo(unit, target, path, &line) && !pathTo(unit, target, path, nullptr)) return nullptr;
 
   ScopePtr current;
   for (size_t i = 0; i < path.size(); ++i) {

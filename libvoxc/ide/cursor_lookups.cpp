@@ -1,31 +1,11 @@
 #include "ide/cursor_lookups.h"
 
-#include <algorithm>
-
-#include "tree/tree_children.h"
-
 namespace voxc {
 
 bool rangeContains(const Range& r, const Position& p) {
   if (r.start.line <= p.line && p.line < r.end.line) return true;
   if (p.line != r.start.line && p.line != r.end.line) return false;
   return r.start.column <= p.column && p.column <= r.end.column;
-}
-
-std::optional<std::pair<uint32_t, uint32_t>> memberLines(const Tree& tree) {
-  auto kind = tree.getKind();
-  if (kind != TreeKind::VARIABLE && kind != TreeKind::METHOD && kind != TreeKind::EVENT) return std::nullopt;
-  // A member's own range leaves out its annotations, and in broken text it can end before its
-  // parameters or body do.
-  std::pair<uint32_t, uint32_t> lines{tree.start.line, tree.end.line};
-  forEachChild(const_cast<Tree&>(tree), ChildOrder::COPY, [&](auto& child) {
-    if (child) {
-      lines.first = std::min(lines.first, child->start.line);
-      lines.second = std::max(lines.second, child->end.line);
-    }
-    return false;
-  });
-  return lines;
 }
 
 namespace {

@@ -1,12 +1,10 @@
 #pragma once
 // The searches that find "the tree under the cursor" in a compilation unit, and the declaration of
 // a symbol. Each cursor search answers the path from the unit to the found tree, or null.
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "ide/ide_records.h"
+#include "tree/member_lines.h"
 #include "tree/tree.h"
 #include "tree/tree_visitor.h"
 
@@ -17,11 +15,6 @@ namespace voxc {
 // [start column, end column], both ends included.
 bool rangeContains(const Range& range, const Position& position);
 
-// The lines a variable, method or event covers with all its parts, from its first annotation to the
-// end of its last part. Every tree below it that a cursor search can answer lies on them, in broken
-// text too (a missing name, empty at the token after the member, is no answer). Other trees give
-// nothing.
-std::optional<std::pair<uint32_t, uint32_t>> memberLines(const Tree& tree);
 
 // For completion, hover, definition, references and rename: the innermost identifier, literal,
 // field access or declaration name at the cursor; of two children that hit, the later one wins.

@@ -33,11 +33,12 @@ TEST(ScopeVisitor, RebuildsTheScopesInForceAtATree) {
 
   ScopeVisitor visitor;
   std::vector<std::vector<std::string>> seen;
-  auto innermost = visitor.scopeAt(a.units.back(), target, [&](const ScopePtr& s) {
+  auto collect = [&](const ScopePtr& s) {
     std::vector<std::string> names;
     for (auto& sym : s->symbols()) names.push_back(sym->nameText());
     seen.push_back(names);
-  });
+  };
+  auto innermost = visitor.scopeAt(a.units.back(), target, collect);
   ASSERT_NE(innermost, nullptr);
   std::vector<std::vector<std::string>> expected = {{"二"}, {"一"}, {"参"}, {"成员", "乙"}};
   EXPECT_EQ(seen, expected) << "innermost first; nothing declared after the target's statement";
@@ -46,6 +47,12 @@ TEST(ScopeVisitor, RebuildsTheScopesInForceAtATree) {
   EXPECT_EQ(innermost->findByName(a.n("三"), true), nullptr);
   EXPECT_EQ(innermost->findByName(a.n("四"), true), nullptr);
   EXPECT_EQ(std::static_pointer_cast<MutableScope>(innermost)->owner(), method->symbol);
+
+  // A tree standing past its member's lines, as a missing name can, is still found.
+  target->start.line = target->end.line = 99;
+  seen.clear();
+  EXPECT_NE(visitor.scopeAt(a.units.back(), target, collect), nullptr);
+  EXPECT_EQ(seen, expected);
 
   auto elsewhere = std::make_shared<IdentifierTree>();
   EXPECT_EQ(visitor.scopeAt(a.units.back(), elsewhere), nullptr);
