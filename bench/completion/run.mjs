@@ -11,57 +11,13 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build, loadModule } from '../../libvoxc/bind/module.mjs';
+import { classText } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const projectTarget = Number(process.argv[2] ?? 20000);
 const fileTarget = Number(process.argv[3] ?? 5000);
 const positionCount = 50;
-
-// One class of about forty lines with locals, members, calls and field accesses to complete on.
-function classText(name) {
-  return `类 ${name}
-	变量 名称 : 文本 = "账户"
-	变量 余额 : 小数 = 0.0
-	变量 次数 : 整数 = 0
-	变量 记录 : 列表<文本> = 创建 列表<文本>()
-	变量 数组 : 整数[] = {1, 2, 3}
-
-	方法 存入(金额 : 小数) : 逻辑型
-		如果 金额 <= 0.0 则
-			返回 假
-		结束 如果
-		余额 = 余额 + 金额
-		次数 = 次数 + 1
-		记录.添加("存入" + 金额.到文本())
-		返回 真
-	结束 方法
-
-	方法 累计(上限 : 整数) : 整数
-		变量 和 = 0
-		循环(i, 1, 上限)
-			如果 i % 2 == 0 则
-				和 = 和 + i * 2
-			否则
-				和 = 和 - 数组.长度
-			结束 如果
-		结束 循环
-		返回 和
-	结束 方法
-
-	方法 汇总(其他 : ${name}) : 文本
-		变量 文字 = 名称 + "：" + 余额.到文本()
-		循环(记录 -> 一条)
-			文字 = 文字 + 一条
-		结束 循环
-		如果 其他 != 空 且 其他.余额 > 余额 则
-			文字 = 文字 + 其他.名称
-		结束 如果
-		返回 文字
-	结束 方法
-结束 类
-`;
-}
 
 function moduleText(file, lines) {
   let text = `包名 基准.模块${file}\n\n`;
@@ -88,7 +44,8 @@ const paths = Object.keys(files);
 const candidates = [];
 files[target].split('\n').forEach((line, index) => {
   if (line === '\t\t余额 = 余额 + 金额') candidates.push([index, 3]);
-  else if (line === '\t\t\t\t和 = 和 - 数组.长度') candidates.push([index, 9], [index, 16]);
+  else if (line === '\t\t\t\t和 = 和 + i * 2') candidates.push([index, 9]);
+  else if (line === '\t\t\t\t返回 数组.长度 + 乙') candidates.push([index, 11]);
   else if (line.startsWith('\t\t记录.添加(')) candidates.push([index, 6]);
 });
 const positions = [];

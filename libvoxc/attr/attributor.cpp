@@ -1589,22 +1589,8 @@ class TreeAttributor : public TreeVisitor<void, Env> {
     return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
   }
 
-  // 1 to 5 from 字节 to 小数, 0 for every other type. Asked for nearly every operand: only a class
-  // type can be numeric, and the comparison across compilations is made only for a class of the
-  // same full name.
-  int numericRank(const TypePtr& t) {
-    if (!t || t->getKind() != TypeKind::CLASS) return 0;
-    const std::shared_ptr<ClassSymbol>* ranked[] = {&symbols_->byteClass, &symbols_->intClass, &symbols_->longClass,
-                                                    &symbols_->floatClass, &symbols_->doubleClass};
-    for (int i = 0; i < 5; ++i)
-      if (*ranked[i] && (*ranked[i])->type == t) return i + 1;
-    if (!ideMode_) return 0;
-    auto cls = static_cast<const ClassType&>(*t).classSymbol();
-    if (!cls) return 0;
-    for (int i = 0; i < 5; ++i)
-      if (*ranked[i] && (*ranked[i])->fullName == cls->fullName && isClassType(t, *ranked[i])) return i + 1;
-    return 0;
-  }
+  // 1 to 5 from 字节 to 小数, 0 for every other type; across compilations in IDE mode.
+  int numericRank(const TypePtr& t) { return compat_->rank(t); }
 
   bool isConstantType(const TypePtr& t) {
     return numericRank(t) != 0 || isClassType(t, symbols_->textClass) || isClassType(t, symbols_->charClass) ||
@@ -1757,7 +1743,7 @@ class TreeAttributor : public TreeVisitor<void, Env> {
   std::shared_ptr<NameMangler> mangler_;
   std::unique_ptr<PlatformAttributor> platform_;
   bool ideMode_ = false;
-  std::shared_ptr<TypeComparator> compat_;
+  std::shared_ptr<TypeComparatorCompat> compat_;
   std::shared_ptr<TypeEqualityComparator> equality_;
   std::shared_ptr<PublicBaseTypeInferer> plainInferer_;
   std::vector<std::shared_ptr<ClassSymbol>> globalClasses_;

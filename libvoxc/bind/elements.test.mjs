@@ -1,14 +1,15 @@
 import assert from 'node:assert/strict';
 import { before, describe, test } from 'node:test';
 
-import { loadModule, stdlibFiles } from './module.mjs';
+import { moduleHelpers } from './helpers.mjs';
+import { loadModule } from './module.mjs';
 
-let M;
+let M, newService, sourceList, withUri;
 before(async () => {
   M = await loadModule({ print: () => {}, printErr: () => {} });
+  ({ newService, sourceList, withUri } = moduleHelpers(M));
 });
 
-const stdlib = stdlibFiles();
 const files = {
   'src/按钮.vx':
     '包名 示例\n类 计数按钮 : 可视化组件\n\t@静态\n\t变量 总数 : 整数\n\t方法 加(步长 : 整数)\n\t\t总数 = 总数 + 步长\n\t结束 方法\n结束 类\n',
@@ -16,28 +17,11 @@ const files = {
 };
 
 function compiledService() {
-  const options = new M.Options();
-  options.ideMode = true;
-  const context = new M.Context(options);
-  const service = new M.IDEService(context);
-  const list = new M.SourceList();
-  for (const [path, text] of Object.entries({ ...stdlib, ...files })) {
-    const source = M.defineSource('file:///' + path, text);
-    list.add(source);
-    source.delete();
-  }
+  const service = newService();
+  const list = sourceList(files);
   service.compileSources(list);
-  for (const handle of [list, context, options]) handle.delete();
+  list.delete();
   return service;
-}
-
-function withUri(text, fn) {
-  const uri = M.Uri.fromString(text);
-  try {
-    return fn(uri);
-  } finally {
-    uri.delete();
-  }
 }
 
 describe('element requests in the module', () => {

@@ -9,10 +9,7 @@ namespace {
 // The chain of trees from `node` down to `target`, both included. With `line`, members on other lines
 // are not searched: the target then has to lie on its member's lines.
 bool pathTo(const TreePtr& node, const TreePtr& target, std::vector<TreePtr>& path, const uint32_t* line) {
-  if (line) {
-    auto lines = memberLines(*node);
-    if (lines && (*line < lines->first || *line > lines->second)) return false;
-  }
+  if (line && memberOnOtherLines(*node, *line)) return false;
   path.push_back(node);
   if (node == target) return true;
   bool found = forEachChild(*node, ChildOrder::SEARCH, [&](auto& child) {

@@ -46,9 +46,10 @@ class TypeComparatorCompat : public TypeComparator {
   TypeComparatorCompat(TypePtr defaultBase, std::shared_ptr<const SymbolTable> symbols)
       : TypeComparator(std::move(defaultBase)), symbols_(std::move(symbols)) {}
   bool isAssignable(const TypePtr& target, const TypePtr& source) override;
+  // 1 to 5 from 字节 to 小数 (classes told apart as this comparator tells them), 0 for any other type.
+  int rank(const TypePtr& t);
 
  protected:
-  int rank(const TypePtr& t);
   std::shared_ptr<const SymbolTable> symbols_;
 };
 

@@ -20,10 +20,7 @@ template <class R>
 class CursorScanner : public TreePathScanner<R, const Position&> {
  public:
   R scan(const TreePtr& tree, const Position& p) override {
-    if (tree) {
-      auto lines = memberLines(*tree);
-      if (lines && (p.line < lines->first || p.line > lines->second)) return this->empty();
-    }
+    if (tree && memberOnOtherLines(*tree, p.line)) return this->empty();
     return TreePathScanner<R, const Position&>::scan(tree, p);
   }
   R reduce(R next, R accumulated) override { return found(next) ? next : accumulated; }

@@ -22,4 +22,9 @@ std::optional<std::pair<uint32_t, uint32_t>> memberLines(const Tree& tree) {
   return lines;
 }
 
+bool memberOnOtherLines(const Tree& tree, uint32_t line) {
+  auto lines = memberLines(tree);
+  return lines && (line < lines->first || line > lines->second);
+}
+
 }  // namespace voxc

@@ -14,5 +14,7 @@ namespace voxc {
 // text too (a missing name, empty at the token after the member, is no answer). Other trees give
 // nothing.
 std::optional<std::pair<uint32_t, uint32_t>> memberLines(const Tree& tree);
+// Whether a search for a tree on `line` can pass over this one: a member on other lines.
+bool memberOnOtherLines(const Tree& tree, uint32_t line);
 
 }  // namespace voxc

@@ -3,18 +3,20 @@
 #include <cstdio>
 
 namespace voxc {
+namespace {
 
-void traceLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+// Flushed at once, so the two streams keep their order where both go to one place.
+void write(std::FILE* stream, std::string_view text, bool lineBreak) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  if (lineBreak) std::fputc('\n', stream);
+  std::fflush(stream);
 }
 
-void errorLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
+}  // namespace
+
+void traceLine(std::string_view text) { write(stdout, text, true); }
+
+void errorLine(std::string_view text) { write(stderr, text, true); }
 
 void TraceLines::add(std::string_view text) {
   text_ += text;
@@ -22,9 +24,7 @@ void TraceLines::add(std::string_view text) {
 }
 
 TraceLines::~TraceLines() {
-  if (text_.empty()) return;
-  std::fwrite(text_.data(), 1, text_.size(), stdout);
-  std::fflush(stdout);
+  if (!text_.empty()) write(stdout, text_, false);
 }
 
 }  // namespace voxc
