@@ -9,7 +9,9 @@ using namespace lumatrace;
 
 namespace {
 
-std::shared_ptr<HighlightEngine> makeEngine(HighlightConfig config) { return std::make_shared<HighlightEngine>(config); }
+std::shared_ptr<HighlightEngine> makeEngine(HighlightConfig config) {
+    return std::make_shared<HighlightEngine>(config);
+}
 std::shared_ptr<Document> makeDocument(std::string uri, std::string content) {
     return std::make_shared<Document>(std::move(uri), content);
 }
@@ -95,9 +97,8 @@ EMSCRIPTEN_BINDINGS(lumatrace) {
                       return analyzer.analyzeText(text);
                   }))
         .function("analyzeLine",
-                  optional_override([](const TextAnalyzer& analyzer, const std::string& text, const TextLineInfo& info) {
-                      return analyzer.analyzeLine(text, info);
-                  }));
+                  optional_override([](const TextAnalyzer& analyzer, const std::string& text,
+                                       const TextLineInfo& info) { return analyzer.analyzeLine(text, info); }));
 
     enum_<LineEnding>("LineEnding")
         .value("none", LineEnding::none)
@@ -117,9 +118,8 @@ EMSCRIPTEN_BINDINGS(lumatrace) {
         .function("totalChars", &Document::totalChars)
         .function("getLineCharCount", &Document::getLineCharCount)
         .function("getLineCount", &Document::getLineCount)
-        .function("getLine", optional_override([](const Document& document, std::uint32_t line) {
-                      return document.getLine(line);
-                  }))
+        .function("getLine", optional_override(
+                                 [](const Document& document, std::uint32_t line) { return document.getLine(line); }))
         .function("charIndexOfLine", &Document::charIndexOfLine)
         .function("charIndexToPosition", &Document::charIndexToPosition);
 
@@ -130,10 +130,12 @@ EMSCRIPTEN_BINDINGS(lumatrace) {
                   optional_override([](DocumentAnalyzer& analyzer, const TextRange& range, const std::string& text) {
                       return analyzer.analyzeIncremental(range, text);
                   }))
-        .function("analyzeIncremental",
-                  optional_override([](DocumentAnalyzer& analyzer, std::uint32_t start, std::uint32_t end,
-                                       const std::string& text) { return analyzer.analyzeIncremental(start, end, text); }))
-        .function("getDocument", optional_override([](const DocumentAnalyzer& analyzer) { return analyzer.getDocument(); }));
+        .function("analyzeIncremental", optional_override([](DocumentAnalyzer& analyzer, std::uint32_t start,
+                                                             std::uint32_t end, const std::string& text) {
+                      return analyzer.analyzeIncremental(start, end, text);
+                  }))
+        .function("getDocument",
+                  optional_override([](const DocumentAnalyzer& analyzer) { return analyzer.getDocument(); }));
 
     class_<HighlightEngine>("HighlightEngine")
         .smart_ptr_constructor("HighlightEngine", &makeEngine)

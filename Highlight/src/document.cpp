@@ -13,20 +13,20 @@ using nlohmann::json;
 
 std::uint32_t endingLength(LineEnding ending) {
     switch (ending) {
-    case LineEnding::LF: return 1;
-    case LineEnding::CRLF: return 2;
-    case LineEnding::CR: return 1;
-    case LineEnding::none: break;
+        case LineEnding::LF: return 1;
+        case LineEnding::CRLF: return 2;
+        case LineEnding::CR: return 1;
+        case LineEnding::none: break;
     }
     return 0;
 }
 
 const char* endingText(LineEnding ending) {
     switch (ending) {
-    case LineEnding::LF: return "\n";
-    case LineEnding::CRLF: return "\r\n";
-    case LineEnding::CR: return "\r";
-    case LineEnding::none: break;
+        case LineEnding::LF: return "\n";
+        case LineEnding::CRLF: return "\r\n";
+        case LineEnding::CR: return "\r";
+        case LineEnding::none: break;
     }
     return "";
 }
@@ -219,11 +219,13 @@ DocumentAnalyzer::Patch DocumentAnalyzer::patch(TextPosition start, TextPosition
         block.push_back({parts[k - 1].text + suffix, finalEnding});
     }
     lines.erase(lines.begin() + start.line, lines.begin() + end.line + 1);
-    lines.insert(lines.begin() + start.line, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    lines.insert(lines.begin() + start.line, std::make_move_iterator(block.begin()),
+                 std::make_move_iterator(block.end()));
     return {start.line, start.line + k - 1, end.line - start.line + 1, k};
 }
 
-std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(const TextRange& range, std::string_view newText) {
+std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(const TextRange& range,
+                                                                        std::string_view newText) {
     auto& out = result_->lines.items();
     const std::size_t before = document_->lines().size();
     // Without a complete earlier analysis there are no per-line data to bring in step.
@@ -236,8 +238,7 @@ std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(const Te
         const auto at = list.begin() + change.firstChanged;
         if (change.newBlockLines > change.oldBlockLines)
             list.insert(at + change.oldBlockLines, change.newBlockLines - change.oldBlockLines, placeholder);
-        else
-            list.erase(at + change.newBlockLines, at + change.oldBlockLines);
+        else list.erase(at + change.newBlockLines, at + change.oldBlockLines);
     };
     resize(lineEndStates_, std::int32_t{0});
     resize(out, LineHighlight{});
@@ -282,7 +283,8 @@ std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(const Te
     return result_;
 }
 
-std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(std::uint32_t startOffset, std::uint32_t endOffset,
+std::shared_ptr<DocumentHighlight> DocumentAnalyzer::analyzeIncremental(std::uint32_t startOffset,
+                                                                        std::uint32_t endOffset,
                                                                         std::string_view newText) {
     const TextPosition start = document_->charIndexToPosition(startOffset);
     const TextPosition end = document_->charIndexToPosition(std::min(endOffset, document_->totalChars()));

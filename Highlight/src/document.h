@@ -55,8 +55,8 @@ struct DocumentHighlight {
 class DocumentAnalyzer {
 public:
     DocumentAnalyzer(std::shared_ptr<Document> document, std::shared_ptr<const SyntaxRule> rule, HighlightConfig config)
-        : document_(std::move(document)), result_(std::make_shared<DocumentHighlight>()),
-          rule_(rule), lineAnalyzer_(std::move(rule), config), config_(config) {}
+        : document_(std::move(document)), result_(std::make_shared<DocumentHighlight>()), rule_(rule),
+          lineAnalyzer_(std::move(rule), config), config_(config) {}
 
     std::shared_ptr<DocumentHighlight> analyze();
     // Replaces the text between the range's start and end (lines and columns) and re-analyses as far as

@@ -20,7 +20,10 @@ public:
         std::size_t at = 0;
         bool ascii = true;
         for (unsigned char c : text)
-            if (c >= 0x80) { ascii = false; break; }
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
         if (ascii) {
             count_ = static_cast<std::uint32_t>(text.size());
             return;
@@ -90,8 +93,8 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         const SyntaxState* current = rule.findState(state);
         // Without a state, or without rules, every further step would only move one character on.
         if (!current || current->rules.empty()) break;
-        const int found = onig_search(static_cast<OnigRegex>(current->matcher.get()), subject, subjectEnd, subject + index.byteOf(pos),
-                                      subjectEnd, region.get(), ONIG_OPTION_NONE);
+        const int found = onig_search(static_cast<OnigRegex>(current->matcher.get()), subject, subjectEnd,
+                                      subject + index.byteOf(pos), subjectEnd, region.get(), ONIG_OPTION_NONE);
         if (found < 0) {
             // A search covers every later start too, so after a miss nothing further can match;
             // unless \G ties the match to the start, or the search failed rather than missed.
@@ -135,7 +138,8 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         pos = end;
     }
 
-    if (const SyntaxState* last = rule.findState(state); last && last->onLineEndState >= 0) state = last->onLineEndState;
+    if (const SyntaxState* last = rule.findState(state); last && last->onLineEndState >= 0)
+        state = last->onLineEndState;
     result.endState = state;
     result.charCount = n;
     return result;

@@ -27,8 +27,8 @@ struct TextRange {
     TextPosition start;
     TextPosition end;
     bool operator==(const TextRange& other) const {
-        return start.line == other.start.line && start.column == other.start.column &&
-               end.line == other.end.line && end.column == other.end.column;
+        return start.line == other.start.line && start.column == other.start.column && end.line == other.end.line &&
+               end.column == other.end.column;
     }
 };
 
@@ -46,8 +46,7 @@ struct TokenSpan {
     std::int32_t gotoState = -1;
     // The inline style is not compared.
     bool operator==(const TokenSpan& other) const {
-        return range == other.range && styleId == other.styleId && state == other.state &&
-               gotoState == other.gotoState;
+        return range == other.range && styleId == other.styleId && state == other.state && gotoState == other.gotoState;
     }
 };
 

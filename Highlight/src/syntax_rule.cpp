@@ -37,12 +37,12 @@ std::string StyleMapping::getStyleName(std::int32_t id) const {
 
 const char* SyntaxRuleParseError::what() const noexcept {
     switch (code_) {
-    case MissProperty: return "Miss property";
-    case PropertyInvalid: return "Property invalid";
-    case PatternInvalid: return "Pattern invalid";
-    case StateInvalid: return "State invalid";
-    case JsonInvalid: return "Json invalid";
-    default: return "Unknown error";
+        case MissProperty: return "Miss property";
+        case PropertyInvalid: return "Property invalid";
+        case PatternInvalid: return "Pattern invalid";
+        case StateInvalid: return "State invalid";
+        case JsonInvalid: return "Json invalid";
+        default: return "Unknown error";
     }
 }
 
@@ -294,7 +294,8 @@ std::shared_ptr<SyntaxRule> SyntaxRuleCompiler::compile(std::string_view jsonTex
             offset += 1 + token.groupCount;
             token.styleOfGroup.assign(static_cast<std::size_t>(token.groupCount) + 1, 0);
             for (const auto& [group, style] : token.groupStyles)
-                if (group >= 0 && group <= token.groupCount) token.styleOfGroup[static_cast<std::size_t>(group)] = style;
+                if (group >= 0 && group <= token.groupCount)
+                    token.styleOfGroup[static_cast<std::size_t>(group)] = style;
             if (i) state.matcherPattern += '|';
             state.matcherPattern += '(' + token.pattern + ')';
         }

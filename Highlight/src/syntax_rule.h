@@ -46,11 +46,11 @@ struct RegexDeleter {
 using Regex = std::unique_ptr<void, RegexDeleter>;
 
 struct TokenRule {
-    std::string pattern;                             // variables expanded
+    std::string pattern;                               // variables expanded
     std::map<std::int32_t, std::int32_t> groupStyles;  // group number -> style id; 0 = whole match
     std::string gotoStateName;
-    std::int32_t groupCount = 0;                     // groups of `pattern` alone
-    std::int32_t groupOffset = 0;                    // number of the wrapping group in the fused pattern
+    std::int32_t groupCount = 0;   // groups of `pattern` alone
+    std::int32_t groupOffset = 0;  // number of the wrapping group in the fused pattern
     std::int32_t gotoState = -1;
     // groupStyles flattened for the inner loop: index k = the rule's own group k.
     std::vector<std::int32_t> styleOfGroup;

@@ -23,12 +23,12 @@ std::size_t utf8CharLength(std::string_view text, std::size_t at) {
         length = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         length = 3;
-        if (b0 == 0xE0) low = 0xA0;         // overlong
-        if (b0 == 0xED) high = 0x9F;        // surrogates
+        if (b0 == 0xE0) low = 0xA0;   // overlong
+        if (b0 == 0xED) high = 0x9F;  // surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         length = 4;
-        if (b0 == 0xF0) low = 0x90;         // overlong
-        if (b0 == 0xF4) high = 0x8F;        // beyond U+10FFFF
+        if (b0 == 0xF0) low = 0x90;   // overlong
+        if (b0 == 0xF4) high = 0x8F;  // beyond U+10FFFF
     } else {
         fail(b0 >= 0xF5 ? "invalid UTF-8 code point" : "invalid UTF-8 sequence", at);
     }

@@ -32,16 +32,23 @@ TEST(SyntaxCompiler, ReportsEachFaultWithItsCodeAndSubject) {
         {"no name", R"~({"fileExtension":".t","states":{}})~", false, MissProperty, "name"},
         {"name not text", R"~({"name":3,"fileExtension":".t","states":{}})~", false, PropertyInvalid, "name"},
         {"no extension", R"~({"name":"t","states":{}})~", false, MissProperty, "fileExtensions or fileExtension"},
-        {"number among extensions", R"~({"name":"t","fileExtensions":[".a",1],"states":{}})~", false, PropertyInvalid, "fileExtensions"},
-        {"extensions not a list", R"~({"name":"t","fileExtensions":".a","states":{}})~", false, PropertyInvalid, "fileExtensions"},
-        {"extension not text", R"~({"name":"t","fileExtension":1,"states":{}})~", false, PropertyInvalid, "fileExtension"},
+        {"number among extensions", R"~({"name":"t","fileExtensions":[".a",1],"states":{}})~", false, PropertyInvalid,
+         "fileExtensions"},
+        {"extensions not a list", R"~({"name":"t","fileExtensions":".a","states":{}})~", false, PropertyInvalid,
+         "fileExtensions"},
+        {"extension not text", R"~({"name":"t","fileExtension":1,"states":{}})~", false, PropertyInvalid,
+         "fileExtension"},
         {"inline without styles", "{" + head + R"~("states":{}})~", true, MissProperty, "styles"},
         {"styles not a list", "{" + head + R"~("styles":{},"states":{}})~", true, PropertyInvalid, "styles"},
-        {"style not an object", "{" + head + R"~("styles":[{"name":"a"},"b"],"states":{}})~", true, PropertyInvalid, "styles[1]"},
+        {"style not an object", "{" + head + R"~("styles":[{"name":"a"},"b"],"states":{}})~", true, PropertyInvalid,
+         "styles[1]"},
         {"style without name", "{" + head + R"~("styles":[{}],"states":{}})~", true, MissProperty, "styles[0].name"},
-        {"tags not a list", "{" + head + R"~("styles":[{"name":"a","tags":"bold"}],"states":{}})~", true, PropertyInvalid, "styles[0].tags"},
-        {"tag not text", "{" + head + R"~("styles":[{"name":"a","tags":["bold",2]}],"states":{}})~", true, PropertyInvalid, "styles[0].tags[1]"},
-        {"variables not an object", "{" + head + R"~("variables":[],"states":{}})~", false, PropertyInvalid, "variables"},
+        {"tags not a list", "{" + head + R"~("styles":[{"name":"a","tags":"bold"}],"states":{}})~", true,
+         PropertyInvalid, "styles[0].tags"},
+        {"tag not text", "{" + head + R"~("styles":[{"name":"a","tags":["bold",2]}],"states":{}})~", true,
+         PropertyInvalid, "styles[0].tags[1]"},
+        {"variables not an object", "{" + head + R"~("variables":[],"states":{}})~", false, PropertyInvalid,
+         "variables"},
         {"variable not text", "{" + head + R"~("variables":{"v":1},"states":{}})~", false, PropertyInvalid, "v"},
         {"no states", R"~({"name":"t","fileExtension":".t"})~", false, MissProperty, "states"},
         {"states not an object", "{" + head + R"~("states":[]})~", false, PropertyInvalid, "states"},
@@ -51,9 +58,12 @@ TEST(SyntaxCompiler, ReportsEachFaultWithItsCodeAndSubject) {
         {"no pattern", withRule(R"~({"style":"a"})~"), false, PropertyInvalid, "pattern"},
         {"no styling", withRule(R"~({"pattern":"a"})~"), false, PropertyInvalid, "style/styles"},
         {"group styles not a list", withRule(R"~({"pattern":"a","styles":{}})~"), false, PropertyInvalid, "styles"},
-        {"odd group styles", withRule(R"~({"pattern":"(a)","styles":[1,"x",2]})~"), false, PropertyInvalid, "styles elements count % 2 != 0"},
-        {"unknown target state", withRule(R"~({"pattern":"a","style":"x","state":"nowhere"})~"), false, PropertyInvalid, "state: nowhere"},
-        {"unknown line-end state", withRule(R"~({"onLineEndState":"nowhere"})~"), false, PropertyInvalid, "onLineEndState: nowhere"},
+        {"odd group styles", withRule(R"~({"pattern":"(a)","styles":[1,"x",2]})~"), false, PropertyInvalid,
+         "styles elements count % 2 != 0"},
+        {"unknown target state", withRule(R"~({"pattern":"a","style":"x","state":"nowhere"})~"), false, PropertyInvalid,
+         "state: nowhere"},
+        {"unknown line-end state", withRule(R"~({"onLineEndState":"nowhere"})~"), false, PropertyInvalid,
+         "onLineEndState: nowhere"},
         {"block pairs not a list", withRule("", R"~("blockPairs":{},)~"), false, PropertyInvalid, "blockPairs"},
         {"block pair not an object", withRule("", R"~("blockPairs":[1],)~"), false, MissProperty, "start"},
         {"block pair without end", withRule("", R"~("blockPairs":[{"start":"{"}],)~"), false, MissProperty, "end"},
@@ -107,7 +117,9 @@ TEST(SyntaxCompiler, SmallestDescriptionsCompile) {
     EXPECT_EQ(rule->fileExtensions, std::set<std::string>{"t"});
     EXPECT_TRUE(rule->inlineStyles.empty());
 
-    auto none = compile("\xEF\xBB\xBF" R"~({"name":"t","fileExtensions":[],"states":{}})~");
+    auto none = compile(
+        "\xEF\xBB\xBF"
+        R"~({"name":"t","fileExtensions":[],"states":{}})~");
     EXPECT_TRUE(none->fileExtensions.empty());
     // fileExtension is only read when fileExtensions is absent.
     auto both = compile(R"~({"name":"t","fileExtensions":[".a"],"fileExtension":7,"states":{}})~");
@@ -115,9 +127,15 @@ TEST(SyntaxCompiler, SmallestDescriptionsCompile) {
 }
 
 TEST(SyntaxCompiler, ColourTexts) {
-    const std::pair<const char*, std::uint32_t> cases[] = {
-        {"#569CD6", 0xFF569CD6u}, {"569CD6", 0xFF569CD6u}, {"#FF569CD6", 0xFF569CD6u}, {"#80102030", 0x80102030u},
-        {"#12", 0}, {"#56GCD6", 0}, {"", 0}, {"#", 0}, {"#1234567", 0}};
+    const std::pair<const char*, std::uint32_t> cases[] = {{"#569CD6", 0xFF569CD6u},
+                                                           {"569CD6", 0xFF569CD6u},
+                                                           {"#FF569CD6", 0xFF569CD6u},
+                                                           {"#80102030", 0x80102030u},
+                                                           {"#12", 0},
+                                                           {"#56GCD6", 0},
+                                                           {"", 0},
+                                                           {"#", 0},
+                                                           {"#1234567", 0}};
     for (const auto& [text, color] : cases) EXPECT_EQ(static_cast<std::uint32_t>(parseColor(text)), color) << text;
 }
 
@@ -141,7 +159,8 @@ TEST(SyntaxCompiler, InlineStylesTakeTheirLookAndKeepOneIdPerName) {
     EXPECT_EQ(static_cast<std::uint32_t>(str.background), 0xFF102030u);
     EXPECT_TRUE(str.isItalic && str.isStrikethrough && !str.isBold);
 
-    auto tags = compile(R"~({"name":"t","fileExtension":".t","styles":[{"name":"kw","tags":["bold","shiny"]}],"states":{}})~", true);
+    auto tags = compile(
+        R"~({"name":"t","fileExtension":".t","styles":[{"name":"kw","tags":["bold","shiny"]}],"states":{}})~", true);
     const InlineStyle look = tags->inlineStyles.at(1);
     EXPECT_TRUE(look.isBold);
     EXPECT_FALSE(look.isItalic || look.isStrikethrough);
@@ -159,7 +178,8 @@ TEST(SyntaxCompiler, VariablesExpandThroughAnyDepth) {
 }
 
 TEST(SyntaxCompiler, FusesRulesIntoOneAlternationWithGroupOffsets) {
-    auto rule = compile(withRule(R"~({"pattern":"(a)(b)","styles":[1.9,"x",true,"y"]},{"pattern":"c(d)","style":"z"})~"));
+    auto rule =
+        compile(withRule(R"~({"pattern":"(a)(b)","styles":[1.9,"x",true,"y"]},{"pattern":"c(d)","style":"z"})~"));
     const SyntaxState& state = rule->states.at(0);
     EXPECT_EQ(state.matcherPattern, "((a)(b))|(c(d))");
     EXPECT_EQ(state.groupCount, 5);

@@ -88,10 +88,10 @@ struct Vexorin {
 
 TEST(DocumentTable, LoadsByTheFileNamesExtension) {
     Vexorin v;
-    const std::pair<const char*, bool> uris[] = {
-        {"file:///项目/主程序.vx", true}, {"file:///a/b.c.vx", true}, {"file:///a/noext", false},
-        {"file:///a/.vx", false},         {"file:///a.vx/", false},   {"file:///a/b.VX", false},
-        {"file:///a\\b.vx", true},        {"x.vx", true}};
+    const std::pair<const char*, bool> uris[] = {{"file:///项目/主程序.vx", true}, {"file:///a/b.c.vx", true},
+                                                 {"file:///a/noext", false},       {"file:///a/.vx", false},
+                                                 {"file:///a.vx/", false},         {"file:///a/b.VX", false},
+                                                 {"file:///a\\b.vx", true},        {"x.vx", true}};
     for (const auto& [uri, found] : uris) EXPECT_EQ(v.load(uri, "类 甲") != nullptr, found) << uri;
 
     auto first = v.load("file:///same.vx", "类 甲");
@@ -119,9 +119,11 @@ TEST(DocumentAnalysis, WholeAnalysisAndItsJson) {
 
     const std::string one = Vexorin({false, false}).load("file:///j.vx", "类 甲")->analyze()->lines.get(0).toJson();
     EXPECT_EQ(one.rfind("{\n  \"spans\": [\n    {\n      \"goto_state\": 5,\n      \"inline_style\": {\n"
-                        "        \"background\": 0,\n        \"foreground\": 0,\n        \"is_bold\": false,\n", 0),
+                        "        \"background\": 0,\n        \"foreground\": 0,\n        \"is_bold\": false,\n",
+                        0),
               0u);
-    EXPECT_NE(one.find("\"range\": {\n        \"end\": {\n          \"column\": 1,\n          \"index\": 1,\n          \"line\": 0\n"),
+    EXPECT_NE(one.find("\"range\": {\n        \"end\": {\n          \"column\": 1,\n          \"index\": 1,\n          "
+                       "\"line\": 0\n"),
               std::string::npos);
     EXPECT_EQ(one.back(), '}');
 }
@@ -180,7 +182,9 @@ TEST(DocumentAnalysis, StopsOnceALineIsUnchanged) {
     auto analyzer = v.load("file:///s.vx", "真\n真\n真\n真");
     analyzer->analyze();
     auto result = analyzer->analyzeIncremental(TextRange{{0, 0, 0}, {0, 0, 0}}, "12 ");
-    const auto startIndex = [&](std::uint32_t line) { return result->lines.items()[line].spans.items()[0].range.start.index; };
+    const auto startIndex = [&](std::uint32_t line) {
+        return result->lines.items()[line].spans.items()[0].range.start.index;
+    };
     EXPECT_EQ(startIndex(1), 5u);  // analysed: the line after the change, found unchanged, so the stop
     EXPECT_EQ(startIndex(2), 4u);  // below the stop: untouched (a fresh analysis gives 7)
     EXPECT_EQ(startIndex(3), 6u);
@@ -203,7 +207,8 @@ TEST(DocumentAnalysis, StopsOnceALineIsUnchanged) {
 TEST(DocumentAnalysis, RecoversAfterAFailedEdit) {
     Vexorin v;
     auto analyzer = v.load("file:///r.vx", "真\n假");
-    EXPECT_EQ(analyzer->analyzeIncremental(TextRange{}, "类 ")->toJson(), v.fullJson("类 真\n假"));  // before any analysis
+    EXPECT_EQ(analyzer->analyzeIncremental(TextRange{}, "类 ")->toJson(),
+              v.fullJson("类 真\n假"));  // before any analysis
     EXPECT_THROW(analyzer->analyzeIncremental(TextRange{{1, 0, 0}, {1, 0, 0}}, "\xFF"), Utf8Error);
     EXPECT_EQ(analyzer->getDocument()->getText(), "类 真\n\xFF假");
     EXPECT_EQ(analyzer->analyzeIncremental(TextRange{{1, 0, 0}, {1, 1, 0}}, "")->toJson(), v.fullJson("类 真\n假"));
@@ -211,13 +216,44 @@ TEST(DocumentAnalysis, RecoversAfterAFailedEdit) {
 
 // Random edits of random 岚枢 text: after every edit the incremental result equals a fresh analysis.
 TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
-    const std::vector<std::string> pieces = {
-        "类 窗口", "变量 名称 : 文本 = ", "\"串\"", "'c'", "/*", "*/", "[[", "]]", "code ", "@code", "@end", "#this",
-        "#cls<甲>", "列表<文本>", "方法 计算(", "数 : 整数,", ")", "123", "1.5e3f", "// 注", "如果 ", "真", " ", "\n",
-        "\r\n", "\n", "x", "中", "\xF0\x9D\x84\x9E", "@注解", "=", "<", ">"};
+    const std::vector<std::string> pieces = {"类 窗口",
+                                             "变量 名称 : 文本 = ",
+                                             "\"串\"",
+                                             "'c'",
+                                             "/*",
+                                             "*/",
+                                             "[[",
+                                             "]]",
+                                             "code ",
+                                             "@code",
+                                             "@end",
+                                             "#this",
+                                             "#cls<甲>",
+                                             "列表<文本>",
+                                             "方法 计算(",
+                                             "数 : 整数,",
+                                             ")",
+                                             "123",
+                                             "1.5e3f",
+                                             "// 注",
+                                             "如果 ",
+                                             "真",
+                                             " ",
+                                             "\n",
+                                             "\r\n",
+                                             "\n",
+                                             "x",
+                                             "中",
+                                             "\xF0\x9D\x84\x9E",
+                                             "@注解",
+                                             "=",
+                                             "<",
+                                             ">"};
     for (const bool showIndex : {true, false}) {
         std::mt19937 random(20261215);
-        const auto pick = [&](std::size_t n) { return static_cast<std::uint32_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random)); };
+        const auto pick = [&](std::size_t n) {
+            return static_cast<std::uint32_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+        };
         const auto text = [&](std::size_t count) {
             std::string out;
             for (std::size_t i = 0; i < count; ++i) out += pieces[pick(pieces.size())];
@@ -237,13 +273,15 @@ TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
                     result = analyzer->analyzeIncremental(start, start + pick(12), insert);
                 } else {
                     const std::uint32_t line = pick(document.getLineCount() + 1);
-                    result = analyzer->analyzeIncremental(TextRange{{line, pick(8), 0}, {line + pick(3), pick(8), 0}}, insert);
+                    result = analyzer->analyzeIncremental(TextRange{{line, pick(8), 0}, {line + pick(3), pick(8), 0}},
+                                                          insert);
                 }
                 SCOPED_TRACE("round " + std::to_string(round) + " edit " + std::to_string(edit));
                 HighlightEngine fresh({showIndex, true});
                 fresh.compileSyntaxFromJson(testing::vexorinDescription());
                 auto expected =
-                    fresh.loadDocument(std::make_shared<Document>("file:///f.vx", analyzer->getDocument()->getText()))->analyze();
+                    fresh.loadDocument(std::make_shared<Document>("file:///f.vx", analyzer->getDocument()->getText()))
+                        ->analyze();
                 if (analyzer->getDocument()->getText().empty()) {
                     // Deleting everything leaves one empty line, where a fresh document of no text has none.
                     ASSERT_LE(result->lines.size(), 1u);

@@ -52,7 +52,8 @@ TEST(Engine, FindsRulesByNameAndExtension) {
     EXPECT_EQ(engine.createAnalyzerByName("nothing"), nullptr);
     EXPECT_NE(engine.createAnalyzerByName("vexorin"), nullptr);
 
-    EXPECT_THROW(engine.compileSyntaxFromJson(R"~({"name":"broken","fileExtension":".b","states":{"default":[{"pattern":"(","style":"x"}]}})~"),
+    EXPECT_THROW(engine.compileSyntaxFromJson(
+                     R"~({"name":"broken","fileExtension":".b","states":{"default":[{"pattern":"(","style":"x"}]}})~"),
                  SyntaxRuleParseError);
     EXPECT_EQ(engine.getSyntaxRuleByName("broken"), nullptr);
     EXPECT_EQ(engine.getSyntaxRuleByExtension(".b"), nullptr);

@@ -53,21 +53,21 @@ TEST(LineAnalysis, SpanTable) {
         {"", decl, "", decl, 0},  // no line-end switch on an empty line
         {" ", decl, "", 0, 1},
         {"kw", 0, "keyword[0,2)", 0, 2},
-        {"中文 kw", 0, "keyword[3,5)", 0, 5},       // columns count code points, not bytes
+        {"中文 kw", 0, "keyword[3,5)", 0, 5},              // columns count code points, not bytes
         {"\xF0\x9D\x84\x9E kw", 0, "keyword[2,4)", 0, 4},  // outside the BMP: one character
-        {"中文kw", 0, "", 0, 4},                       // Han characters are word characters: no boundary
+        {"中文kw", 0, "", 0, 4},                           // Han characters are word characters: no boundary
         {"12px", 0, "number[0,2) unit[2,4)", 0, 4},
-        {"12", 0, "number[0,2)", 0, 2},                // a group that took no part gives no span
-        {"xy", 0, "default[1,2)", 0, 2},               // a whole-match rule whose group captured: the group only
+        {"12", 0, "number[0,2)", 0, 2},   // a group that took no part gives no span
+        {"xy", 0, "default[1,2)", 0, 2},  // a whole-match rule whose group captured: the group only
         {"x", 0, "ex[0,1)", 0, 1},
-        {";;,", 0, "punct[0,3)", 0, 3},                // adjacent spans of one style merge
+        {";;,", 0, "punct[0,3)", 0, 3},  // adjacent spans of one style merge
         {";(", 0, "punct[0,1) paren[1,2)", 0, 2},
-        {"; ;", 0, "punct[0,1) punct[2,3)", 0, 3},     // not adjacent: two spans
-        {"ab", 0, "outer[0,2) inner[0,1)", 0, 2},      // nested groups overlap, in group order
+        {"; ;", 0, "punct[0,1) punct[2,3)", 0, 3},  // not adjacent: two spans
+        {"ab", 0, "outer[0,2) inner[0,1)", 0, 2},   // nested groups overlap, in group order
         {"/* a", 0, "comment[0,4)", comment, 4},
         {"a */ kw", comment, "comment[0,4) keyword[5,7)", 0, 7},
         {"@ foo bar", 0, "at[0,1) name[2,5) name[6,9)", 0, 9},
-        {"kw", 42, "", 42, 2},                         // an unknown state passes through
+        {"kw", 42, "", 42, 2},  // an unknown state passes through
         {longLine, plain, "", plain, 100000},
         {longLine + "kw", plain, "keyword[100000,100002)", plain, 100002},
         {"~~~", decl, "", 0, 3},

@@ -22,7 +22,9 @@ function engineWith({ inlineStyle = true, showIndex = false } = {}) {
 }
 
 describe('native and WebAssembly builds', () => {
-  const files = readdirSync(corpusDir).filter((name) => name.endsWith('.vx')).sort();
+  const files = readdirSync(corpusDir)
+    .filter((name) => name.endsWith('.vx'))
+    .sort();
 
   test('write byte-identical JSON for the corpus, whole and after an edit', () => {
     assert.ok(files.length >= 3);
@@ -34,7 +36,10 @@ describe('native and WebAssembly builds', () => {
         engine.compileSyntaxFromJson(vexorin);
         const chars = [...text.replace(/\r\n/g, '\r')].length + (text.match(/\r\n/g) ?? []).length;
         // An offset edit of an empty document raises on both sides; it is analysed whole only.
-        const edits = chars === 0 ? [[]] : [[], [Math.floor(chars / 2), Math.floor(chars / 2) + 3, '/*\n'], [0, chars + 5, '类 甲']];
+        const edits =
+          chars === 0
+            ? [[]]
+            : [[], [Math.floor(chars / 2), Math.floor(chars / 2) + 3, '/*\n'], [0, chars + 5, '类 甲']];
         for (const edit of edits) {
           const document = new M.Document('file:///corpus/a.vx', text);
           const analyzer = engine.loadDocument(document);
@@ -155,7 +160,10 @@ describe('bound interface', () => {
     assert.equal(result.charCount, 6);
     const spans = result.highlight.spans;
     assert.equal(spans.size(), 2);
-    assert.deepEqual([spans.get(1).range.start.line, spans.get(1).range.start.column, spans.get(1).range.start.index], [3, 5, 15]);
+    assert.deepEqual(
+      [spans.get(1).range.start.line, spans.get(1).range.start.column, spans.get(1).range.start.index],
+      [3, 5, 15],
+    );
     assert.equal(analyzer.analyzeText('/* a\nb */').lines.size(), 2);
 
     const document = new M.Document('file:///b.vx', '真\r\n假');
@@ -181,7 +189,10 @@ describe('bound interface', () => {
     assert.equal(documentAnalyzer.getDocument().getText(), '类 甲\r\n/*假');
     const fresh = engineWith({ showIndex: true });
     fresh.compileSyntaxFromJson(vexorin);
-    assert.equal(after.toJson(), fresh.loadDocument(new M.Document('file:///c.vx', '类 甲\r\n/*假')).analyze().toJson());
+    assert.equal(
+      after.toJson(),
+      fresh.loadDocument(new M.Document('file:///c.vx', '类 甲\r\n/*假')).analyze().toJson(),
+    );
   });
 
   test('errors arrive as exceptions and the module keeps working', () => {

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
         std::cout << analyzer->analyze()->toJson();
         if (argc == 7) {
             std::cout << "\n--\n"
-                      << analyzer->analyzeIncremental(static_cast<std::uint32_t>(std::stoul(argv[4])),
-                                                      static_cast<std::uint32_t>(std::stoul(argv[5])), argv[6])
+                      << analyzer
+                             ->analyzeIncremental(static_cast<std::uint32_t>(std::stoul(argv[4])),
+                                                  static_cast<std::uint32_t>(std::stoul(argv[5])), argv[6])
                              ->toJson();
         }
     } catch (const std::exception& error) {

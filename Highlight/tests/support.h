@@ -16,7 +16,9 @@ inline std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::string vexorinDescription() { return readFile(std::string(LUMATRACE_SETTINGS_DIR) + "/vexorin-inlineStyle.json"); }
+inline std::string vexorinDescription() {
+    return readFile(std::string(LUMATRACE_SETTINGS_DIR) + "/vexorin-inlineStyle.json");
+}
 
 // Spans as "style[start,end)" separated by blanks; styles named through `names`.
 template <class Names>

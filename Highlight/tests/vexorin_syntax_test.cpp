@@ -16,7 +16,14 @@ struct Case {
     std::vector<Line> lines;
 };
 
-enum : std::int32_t { kDefault = 0, kLongComment = 1, kLongString = 2, kMultiLineEmbed = 3, kSingleLineEmbed = 4, kTypeDeclare = 5 };
+enum : std::int32_t {
+    kDefault = 0,
+    kLongComment = 1,
+    kLongString = 2,
+    kMultiLineEmbed = 3,
+    kSingleLineEmbed = 4,
+    kTypeDeclare = 5
+};
 
 TEST(VexorinSyntax, GoldenTable) {
     HighlightEngine engine({false, true});
@@ -27,15 +34,18 @@ TEST(VexorinSyntax, GoldenTable) {
 
     const Case cases[] = {
         {"class declaration", {{"类 窗口", "keyword(类) class(窗口)", kDefault}}},
-        {"class with base type", {{"类 窗口 : 基础窗口", "keyword(类) class(窗口) punctuation(:) class(基础窗口)", kDefault}}},
+        {"class with base type",
+         {{"类 窗口 : 基础窗口", "keyword(类) class(窗口) punctuation(:) class(基础窗口)", kDefault}}},
         {"variable with type and value",
          {{"变量 名称 : 文本 = \"a\"",
            "keyword(变量) variable(名称) punctuation(:) class(文本) punctuation(=) string(\"a\")", kDefault}}},
         {"variable of a generic type",
-         {{"变量 表 : 列表<文本>", "keyword(变量) variable(表) punctuation(:) class(列表) punctuation(<) class(文本) punctuation(>)",
+         {{"变量 表 : 列表<文本>",
+           "keyword(变量) variable(表) punctuation(:) class(列表) punctuation(<) class(文本) punctuation(>)",
            kDefault}}},
         {"keyword glued to a name", {{"类名称", "", kDefault}}},
-        {"keywords", {{"如果 真 则 返回 空", "keyword(如果) keyword(真) keyword(则) keyword(返回) keyword(空)", kDefault}}},
+        {"keywords",
+         {{"如果 真 则 返回 空", "keyword(如果) keyword(真) keyword(则) keyword(返回) keyword(空)", kDefault}}},
         {"longer keyword wins by boundary", {{"属性写 属性", "keyword(属性写) keyword(属性)", kDefault}}},
         {"object creation", {{"创建 窗口()", "keyword(创建) class(窗口) punctuation(())", kDefault}}},
         {"method head with parameters",
@@ -44,28 +54,36 @@ TEST(VexorinSyntax, GoldenTable) {
            "variable(次数) punctuation(:) class(小数) punctuation())",
            kDefault}}},
         {"event handler head",
-         {{"事件 按钮1 : 被单击 (", "keyword(事件) variable(按钮1) punctuation(:) method(被单击) punctuation(()", kDefault}}},
+         {{"事件 按钮1 : 被单击 (", "keyword(事件) variable(按钮1) punctuation(:) method(被单击) punctuation(()",
+           kDefault}}},
         {"annotation", {{"@静态", "punctuation(@) annotation(静态)", kDefault}}},
-        {"strings with escapes",
-         {{R"("a\"b" + 'c\'d')", R"(string("a\"b") punctuation(+) string('c\'d'))", kDefault}}},
+        {"strings with escapes", {{R"("a\"b" + 'c\'d')", R"(string("a\"b") punctuation(+) string('c\'d'))", kDefault}}},
         {"numbers", {{"123 1.5e3f .5", "number(123) number(1.5e3f) punctuation(.) number(5)", kDefault}}},
         {"line comment", {{"x = 1 // 注释 */", "punctuation(=) number(1) comment(// 注释 */)", kDefault}}},
         {"block comment over two lines",
          {{"/* a", "comment(/* a)", kLongComment}, {"a */ b", "comment(a */)", kDefault}}},
         {"long string over lines",
-         {{"[[abc", "string([[abc)", kLongString}, {"", "", kLongString}, {"d]] 类", "string(d]]) keyword(类)", kDefault}}},
+         {{"[[abc", "string([[abc)", kLongString},
+          {"", "", kLongString},
+          {"d]] 类", "string(d]]) keyword(类)", kDefault}}},
         {"one-line embedded code",
-         {{"code printf(#this)", "keyword(code) punctuation(#) keyword(this)", kDefault}, {"printf(", "method(printf) punctuation(()", kDefault}}},
+         {{"code printf(#this)", "keyword(code) punctuation(#) keyword(this)", kDefault},
+          {"printf(", "method(printf) punctuation(()", kDefault}}},
         {"embedded code block",
          {{"@code", "punctuation(@) keyword(code)", kMultiLineEmbed},
-          {"x = #cls<窗口>; #ncls<表> y(", "punctuation(#) keyword(cls) punctuation(<) class(窗口) punctuation(>) "
-                                          "punctuation(#) keyword(ncls) punctuation(<) class(表) punctuation(>)", kMultiLineEmbed},
+          {"x = #cls<窗口>; #ncls<表> y(",
+           "punctuation(#) keyword(cls) punctuation(<) class(窗口) punctuation(>) "
+           "punctuation(#) keyword(ncls) punctuation(<) class(表) punctuation(>)",
+           kMultiLineEmbed},
           {"@ end", "punctuation(@) keyword(end)", kDefault}}},
         {"generics",
-         {{"列表<文本,整数>", "class(列表) punctuation(<) class(文本) punctuation(,) class(整数) punctuation(>)", kDefault},
-          {"映射<文本<整数>>", "class(映射) punctuation(<) class(文本) punctuation(<) class(整数) punctuation(>>)", kDefault},
+         {{"列表<文本,整数>", "class(列表) punctuation(<) class(文本) punctuation(,) class(整数) punctuation(>)",
+           kDefault},
+          {"映射<文本<整数>>", "class(映射) punctuation(<) class(文本) punctuation(<) class(整数) punctuation(>>)",
+           kDefault},
           {"列表<文本, 整数>", "punctuation(<) punctuation(,) punctuation(>)", kDefault},
-          {"列表<文本>, <整数>", "class(列表) punctuation(<) class(文本) punctuation(>,) punctuation(<) punctuation(>)", kDefault}}},
+          {"列表<文本>, <整数>", "class(列表) punctuation(<) class(文本) punctuation(>,) punctuation(<) punctuation(>)",
+           kDefault}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +91,8 @@ TEST(VexorinSyntax, GoldenTable) {
         std::uint32_t number = 0;
         for (const Line& line : c.lines) {
             const LineAnalyzeResult result = analyzer->analyzeLine(line.text, {number++, state, 0});
-            EXPECT_EQ(testing::describeText(line.text, result.highlight, [&](std::int32_t id) { return names.getStyleName(id); }),
+            EXPECT_EQ(testing::describeText(line.text, result.highlight,
+                                            [&](std::int32_t id) { return names.getStyleName(id); }),
                       line.spans)
                 << line.text;
             EXPECT_EQ(result.endState, line.endState) << line.text;
@@ -87,10 +106,12 @@ TEST(VexorinSyntax, StylesStatesAndLooksAsDeclared) {
     auto rule = engine.compileSyntaxFromJson(testing::vexorinDescription());
     EXPECT_EQ(rule->getName(), "vexorin");
     EXPECT_EQ(rule->fileExtensions, std::set<std::string>{".vx"});
-    const char* styles[] = {"default", "keyword", "string", "number", "comment", "class", "method", "variable", "punctuation", "annotation"};
+    const char* styles[] = {"default", "keyword", "string",   "number",      "comment",
+                            "class",   "method",  "variable", "punctuation", "annotation"};
     for (std::int32_t id = 0; id < 10; ++id) EXPECT_EQ(rule->styleMapping->getStyleName(id), styles[id]);
-    const std::map<std::string, std::int32_t> states = {{"default", 0}, {"longComment", 1}, {"longString", 2},
-        {"multiLineEmbedCode", 3}, {"singleLineEmbedCode", 4}, {"typeDeclare", 5}};
+    const std::map<std::string, std::int32_t> states = {
+        {"default", 0},    {"longComment", 1}, {"longString", 2}, {"multiLineEmbedCode", 3}, {"singleLineEmbedCode", 4},
+        {"typeDeclare", 5}};
     EXPECT_EQ(rule->stateIds, states);
     EXPECT_EQ(rule->states.at(0).rules.size(), 20u);
     const InlineStyle keyword = rule->inlineStyles.at(1);

@@ -40,15 +40,17 @@ function serverFrame(text) {
   const body = Buffer.from(text);
   let head;
   if (body.length < 126) head = Buffer.from([0x81, body.length]);
-  else if (body.length < 65536) (head = Buffer.from([0x81, 126, 0, 0])), head.writeUInt16BE(body.length, 2);
-  else (head = Buffer.alloc(10)), (head[0] = 0x81), (head[1] = 127), head.writeBigUInt64BE(BigInt(body.length), 2);
+  else if (body.length < 65536) ((head = Buffer.from([0x81, 126, 0, 0])), head.writeUInt16BE(body.length, 2));
+  else ((head = Buffer.alloc(10)), (head[0] = 0x81), (head[1] = 127), head.writeBigUInt64BE(BigInt(body.length), 2));
   return Buffer.concat([head, body]);
 }
 
 async function startPeer(bigReplyText) {
   const server = createServer();
   server.on('upgrade', (req, socket) => {
-    const accept = createHash('sha1').update(req.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest('base64');
+    const accept = createHash('sha1')
+      .update(req.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11')
+      .digest('base64');
     socket.write(
       'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
         `Sec-WebSocket-Accept: ${accept}\r\nSec-WebSocket-Protocol: ${req.headers['sec-websocket-protocol']}\r\n\r\n`,
@@ -60,8 +62,8 @@ async function startPeer(bigReplyText) {
         const opcode = buf[0] & 0x0f;
         let len = buf[1] & 0x7f;
         let pos = 2;
-        if (len === 126) (len = buf.readUInt16BE(2)), (pos = 4);
-        else if (len === 127) (len = Number(buf.readBigUInt64BE(2))), (pos = 10);
+        if (len === 126) ((len = buf.readUInt16BE(2)), (pos = 4));
+        else if (len === 127) ((len = Number(buf.readBigUInt64BE(2))), (pos = 10));
         if (buf.length < pos + 4 + len) return;
         const mask = buf.subarray(pos, pos + 4);
         const data = Buffer.from(buf.subarray(pos + 4, pos + 4 + len));
@@ -71,7 +73,9 @@ async function startPeer(bigReplyText) {
         if (opcode !== 1) continue;
         const call = JSON.parse(data.toString('utf8'));
         const value =
-          call.cmd === 'greet' ? JSON.stringify(`Hello, ${call.args.name}! You've been greeted from C++!`) : bigReplyText;
+          call.cmd === 'greet'
+            ? JSON.stringify(`Hello, ${call.args.name}! You've been greeted from C++!`)
+            : bigReplyText;
         socket.write(serverFrame(`{"id":${call.id},"ok":true,"value":${value}}`));
       }
     });
@@ -90,7 +94,8 @@ async function measure(label, target, bigArgs) {
   const big = await timeCalls(BIG_CALLS, async () => {
     // The whole reply frame is in; decoding it is the client's business and is left out.
     const m = await c.callRaw('read_file_content', bigArgs);
-    if (!m.data.subarray(0, 40).toString('latin1').includes('"ok":true')) throw new Error(`${label}: ${m.text.slice(0, 200)}`);
+    if (!m.data.subarray(0, 40).toString('latin1').includes('"ok":true'))
+      throw new Error(`${label}: ${m.text.slice(0, 200)}`);
     bytes = m.data.length;
   });
   c.close();

@@ -18,12 +18,15 @@ const runs = Number(process.env.BENCH_RUNS ?? 5);
 
 const files = {};
 const library = join(here, '..', '..', 'tests', 'fixtures', '基本库');
-for (const name of readdirSync(library).filter((n) => n.endsWith('.vx')).sort())
+for (const name of readdirSync(library)
+  .filter((n) => n.endsWith('.vx'))
+  .sort())
   files[`基本库/${name}`] = readFileSync(join(library, name), 'utf8');
 let projectLines = 0;
 for (let file = 0; projectLines < targetLines; ++file) {
   let text = `包名 基准.模块${file}\n\n`;
-  for (let k = 0; k < 20 && projectLines + text.split('\n').length < targetLines + 50; ++k) text += classText(`账户${file}_${k}`) + '\n';
+  for (let k = 0; k < 20 && projectLines + text.split('\n').length < targetLines + 50; ++k)
+    text += classText(`账户${file}_${k}`) + '\n';
   files[`基准/模块${file}.vx`] = text;
   projectLines += text.split('\n').length - 1;
 }
@@ -83,8 +86,15 @@ times.sort((a, b) => a - b);
 const wasmMs = times[Math.floor(times.length / 2)];
 const heapMiB = M.HEAPU8.length / (1 << 20);
 
-console.log(`project: ${projectLines} generated lines + the standard library = ${allLines} lines in ${paths.length} files; median of ${runs} checks`);
-console.log(`native:      ${(allLines / (nativeMs / 1000)).toFixed(0)} lines/s (${nativeMs.toFixed(1)} ms), peak memory ${(nativeRssKiB / 1024).toFixed(1)} MiB, ${nativeDiagnostics} diagnostics`);
-console.log(`WebAssembly: ${(allLines / (wasmMs / 1000)).toFixed(0)} lines/s (${wasmMs.toFixed(1)} ms), peak module memory ${heapMiB.toFixed(1)} MiB, node rss ${(process.memoryUsage().rss / (1 << 20)).toFixed(1)} MiB, ${wasmDiagnostics} diagnostics`);
-if (!attributes) console.log('note: this module\'s compile does not run enter and attribution yet, so its figure covers parsing only');
+console.log(
+  `project: ${projectLines} generated lines + the standard library = ${allLines} lines in ${paths.length} files; median of ${runs} checks`,
+);
+console.log(
+  `native:      ${(allLines / (nativeMs / 1000)).toFixed(0)} lines/s (${nativeMs.toFixed(1)} ms), peak memory ${(nativeRssKiB / 1024).toFixed(1)} MiB, ${nativeDiagnostics} diagnostics`,
+);
+console.log(
+  `WebAssembly: ${(allLines / (wasmMs / 1000)).toFixed(0)} lines/s (${wasmMs.toFixed(1)} ms), peak module memory ${heapMiB.toFixed(1)} MiB, node rss ${(process.memoryUsage().rss / (1 << 20)).toFixed(1)} MiB, ${wasmDiagnostics} diagnostics`,
+);
+if (!attributes)
+  console.log("note: this module's compile does not run enter and attribution yet, so its figure covers parsing only");
 console.log(`goal (WebAssembly under 1 s): ${wasmMs < 1000 ? 'met' : 'not met'}`);

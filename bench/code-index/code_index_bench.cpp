@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const char* const kWords[] = {"parse", "render", "config", "user", "buffer", "token", "session", "cache",
-                              "相加", "计算", "用户", "配置", "渲染", "缓存"};
+const char* const kWords[] = {"parse", "render", "config", "user", "buffer", "token", "session",
+                              "cache", "相加",   "计算",   "用户", "配置",   "渲染",  "缓存"};
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
 std::string word(int i) { return kWords[i % kWordCount]; }
@@ -29,19 +29,20 @@ std::pair<std::string, std::string> source_file(int i) {
     const std::string a = word(i), b = word(i * 7 + 3), n = std::to_string(i);
     switch (i % 7) {
         case 0:
-            return {"rs", "pub struct " + a + "_" + n + " {\n    len: usize,\n}\n\nimpl " + a + "_" + n + " {\n    pub fn " + b +
-                              "(&self) -> usize {\n        self.len * 2\n    }\n}\n\nfn helper_" + n + "() {\n    // " + a +
-                              " " + b + "\n}\n"};
+            return {"rs", "pub struct " + a + "_" + n + " {\n    len: usize,\n}\n\nimpl " + a + "_" + n +
+                              " {\n    pub fn " + b +
+                              "(&self) -> usize {\n        self.len * 2\n    }\n}\n\nfn helper_" + n + "() {\n    // " +
+                              a + " " + b + "\n}\n"};
         case 1:
-            return {"py", "class " + a + n + ":\n    def " + b + "(self):\n        return '" + a + "'\n\n\ndef run_" + n +
-                              "():\n    return " + a + n + "().\n"};
+            return {"py", "class " + a + n + ":\n    def " + b + "(self):\n        return '" + a + "'\n\n\ndef run_" +
+                              n + "():\n    return " + a + n + "().\n"};
         case 2:
             return {"ts", "export interface " + a + "Props {\n  id: string;\n}\n\nexport const " + b + n +
-                              " = async (x: number) => {\n  return x + 1; // " + a + "\n};\n\nexport default class " + a +
-                              "Store {\n  load() {}\n}\n"};
+                              " = async (x: number) => {\n  return x + 1; // " + a + "\n};\n\nexport default class " +
+                              a + "Store {\n  load() {}\n}\n"};
         case 3:
-            return {"java", "public class " + a + n + " {\n    private int " + b + ";\n    public void run() {\n        // " +
-                                a + "\n    }\n}\n"};
+            return {"java", "public class " + a + n + " {\n    private int " + b +
+                                ";\n    public void run() {\n        // " + a + "\n    }\n}\n"};
         case 4:
             return {"voxc", "类 " + a + n + " ｛\n    方法 " + b + "()\n        返回 1\n｝\n\n函数 " + b + n +
                                 "(甲, 乙) {\n    返回 甲 + 乙\n}\n变量 " + a + "计数 = 0\n"};
@@ -61,7 +62,9 @@ void generate(const std::string& root, int files) {
     }
 }
 
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -135,9 +138,11 @@ int main(int argc, char** argv) {
         ours.push_back(timed([&] { (void)search_code_index(root, query, 10); }));
         rg.push_back(timed([&] { shell("rg -i -c" + patterns + " '" + root + "' > /dev/null"); }));
     }
-    std::printf("search_code_index    p50 %7.1f ms  p95 %7.1f ms   rg -i p50 %7.1f ms  p95 %7.1f ms   ratio p50 %.2f  p95 %.2f\n",
-                percentile(ours, 0.5), percentile(ours, 0.95), percentile(rg, 0.5), percentile(rg, 0.95),
-                percentile(ours, 0.5) / percentile(rg, 0.5), percentile(ours, 0.95) / percentile(rg, 0.95));
+    std::printf(
+        "search_code_index    p50 %7.1f ms  p95 %7.1f ms   rg -i p50 %7.1f ms  p95 %7.1f ms   ratio p50 %.2f  p95 "
+        "%.2f\n",
+        percentile(ours, 0.5), percentile(ours, 0.95), percentile(rg, 0.5), percentile(rg, 0.95),
+        percentile(ours, 0.5) / percentile(rg, 0.5), percentile(ours, 0.95) / percentile(rg, 0.95));
     fs::remove_all(base);
     return 0;
 }

@@ -27,7 +27,9 @@ function moduleText(file, lines) {
 
 const files = {};
 const library = join(here, '..', '..', 'tests', 'fixtures', '基本库');
-for (const name of readdirSync(library).filter((n) => n.endsWith('.vx')).sort())
+for (const name of readdirSync(library)
+  .filter((n) => n.endsWith('.vx'))
+  .sort())
   files[`基本库/${name}`] = readFileSync(join(library, name), 'utf8');
 const target = '基准/目标.vx';
 files[target] = moduleText('目标', fileTarget);
@@ -69,7 +71,10 @@ const native = spawnSync(
 );
 rmSync(root, { recursive: true, force: true });
 if (native.status !== 0) throw new Error(`completion_native failed: ${native.stderr}`);
-const [nativeP50, nativeP95, nativeRecompileP50, nativeRecompileP95, nativeItems] = native.stderr.trim().split(' ').map(Number);
+const [nativeP50, nativeP95, nativeRecompileP50, nativeRecompileP95, nativeItems] = native.stderr
+  .trim()
+  .split(' ')
+  .map(Number);
 
 // WebAssembly, as the page calls it.
 const M = await loadModule({ print: () => {}, printErr: () => {} });
@@ -102,7 +107,13 @@ uri.delete();
 dispose();
 
 const wasmP95 = percentile(completion, 0.95);
-console.log(`project: ${projectLines} lines + the standard library in ${paths.length} files; ${positions.length} completions in a ${files[target].split('\n').length - 1}-line file`);
-console.log(`native:      completion p50 ${nativeP50.toFixed(2)} ms, p95 ${nativeP95.toFixed(2)} ms (recompiling the file alone: p50 ${nativeRecompileP50.toFixed(2)} ms, p95 ${nativeRecompileP95.toFixed(2)} ms), ${nativeItems} items`);
-console.log(`WebAssembly: completion p50 ${percentile(completion, 0.5).toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (recompiling the file alone: p50 ${percentile(recompile, 0.5).toFixed(2)} ms, p95 ${percentile(recompile, 0.95).toFixed(2)} ms), ${wasmItems} items`);
+console.log(
+  `project: ${projectLines} lines + the standard library in ${paths.length} files; ${positions.length} completions in a ${files[target].split('\n').length - 1}-line file`,
+);
+console.log(
+  `native:      completion p50 ${nativeP50.toFixed(2)} ms, p95 ${nativeP95.toFixed(2)} ms (recompiling the file alone: p50 ${nativeRecompileP50.toFixed(2)} ms, p95 ${nativeRecompileP95.toFixed(2)} ms), ${nativeItems} items`,
+);
+console.log(
+  `WebAssembly: completion p50 ${percentile(completion, 0.5).toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (recompiling the file alone: p50 ${percentile(recompile, 0.5).toFixed(2)} ms, p95 ${percentile(recompile, 0.95).toFixed(2)} ms), ${wasmItems} items`,
+);
 console.log(`goal (WebAssembly p95 under 15 ms): ${wasmP95 < 15 ? 'met' : 'not met'}`);

@@ -60,8 +60,10 @@ int main(int argc, char** argv) {
     setenv("HOME", (root / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "home").c_str(), 1);
     setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    g_env = {{"GIT_AUTHOR_NAME", "Bench"}, {"GIT_AUTHOR_EMAIL", "bench@example.com"},
-             {"GIT_COMMITTER_NAME", "Bench"}, {"GIT_COMMITTER_EMAIL", "bench@example.com"}};
+    g_env = {{"GIT_AUTHOR_NAME", "Bench"},
+             {"GIT_AUTHOR_EMAIL", "bench@example.com"},
+             {"GIT_COMMITTER_NAME", "Bench"},
+             {"GIT_COMMITTER_EMAIL", "bench@example.com"}};
 
     std::printf("generating %d files...\n", kDirs * kFilesPerDir);
     git(repo, {"init", "-q"});

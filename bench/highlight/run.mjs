@@ -120,9 +120,13 @@ const peerMs = time(() => peer(true));
 const peerScopesMs = time(() => peer(false));
 console.log(`highlight bench: ${lineCount} lines, ${text.length} UTF-16 units, median of ${runs} runs`);
 console.log(`  lumatrace (wasm) analyze:               ${oursMs.toFixed(1)} ms  ${perSecond(oursMs)} lines/s`);
-console.log(`  lumatrace (wasm) analyze + read spans:  ${oursReadMs.toFixed(1)} ms  ${perSecond(oursReadMs)} lines/s  (${spanCount} spans)`);
+console.log(
+  `  lumatrace (wasm) analyze + read spans:  ${oursReadMs.toFixed(1)} ms  ${perSecond(oursReadMs)} lines/s  (${spanCount} spans)`,
+);
 console.log(`  vscode-textmate tokenizeLine2:          ${peerMs.toFixed(1)} ms  ${perSecond(peerMs)} lines/s`);
-console.log(`  vscode-textmate tokenizeLine (scopes):  ${peerScopesMs.toFixed(1)} ms  ${perSecond(peerScopesMs)} lines/s  (${tokenCount} tokens)`);
+console.log(
+  `  vscode-textmate tokenizeLine (scopes):  ${peerScopesMs.toFixed(1)} ms  ${perSecond(peerScopesMs)} lines/s  (${tokenCount} tokens)`,
+);
 console.log(`  ratio ours/peer (analyze vs tokenizeLine2): ${(peerMs / oursMs).toFixed(2)}x`);
 console.log(`  ratio ours/peer (with span reading):        ${(peerMs / oursReadMs).toFixed(2)}x`);
 
@@ -136,4 +140,6 @@ const longOurs = time(() => {
   result.delete();
 });
 const longPeer = time(() => grammar.tokenizeLine2(unmatched, vsctm.INITIAL));
-console.log(`  100 KB line without matches: lumatrace ${longOurs.toFixed(2)} ms, vscode-textmate ${longPeer.toFixed(2)} ms`);
+console.log(
+  `  100 KB line without matches: lumatrace ${longOurs.toFixed(2)} ms, vscode-textmate ${longPeer.toFixed(2)} ms`,
+);

@@ -19,48 +19,50 @@
 namespace {
 
 double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-  return v[i];
+    std::sort(v.begin(), v.end());
+    size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace voxc;
-  if (argc < 7) {
-    std::fprintf(stderr, "usage: ide_recompile_native ROUNDS LINE COLUMN ROOT BIGFILE FILE...\n");
-    return 2;
-  }
-  const int rounds = std::max(1, std::atoi(argv[1]));
-  const uint32_t line = uint32_t(std::atoi(argv[2])), column = uint32_t(std::atoi(argv[3]));
-  const std::string root = argv[4];
-  auto options = std::make_shared<Options>();
-  options->ideMode = true;
-  options->logLevel = LogLevel::WARNING;
-  IDEServiceImpl service(Context::create(options));
-  SourceList sources;
-  for (int i = 5; i < argc; ++i) sources.push_back(std::make_shared<FileSource>(root + "/" + argv[i]));
-  const Uri big = sources.front()->getUri();
+    using namespace voxc;
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: ide_recompile_native ROUNDS LINE COLUMN ROOT BIGFILE FILE...\n");
+        return 2;
+    }
+    const int rounds = std::max(1, std::atoi(argv[1]));
+    const uint32_t line = uint32_t(std::atoi(argv[2])), column = uint32_t(std::atoi(argv[3]));
+    const std::string root = argv[4];
+    auto options = std::make_shared<Options>();
+    options->ideMode = true;
+    options->logLevel = LogLevel::WARNING;
+    IDEServiceImpl service(Context::create(options));
+    SourceList sources;
+    for (int i = 5; i < argc; ++i) sources.push_back(std::make_shared<FileSource>(root + "/" + argv[i]));
+    const Uri big = sources.front()->getUri();
 
-  auto start = std::chrono::steady_clock::now();
-  service.compileSources(sources);
-  double compileMs = msSince(start);
+    auto start = std::chrono::steady_clock::now();
+    service.compileSources(sources);
+    double compileMs = msSince(start);
 
-  std::vector<double> times;
-  size_t diagnostics = 0;
-  for (int i = 0; i < rounds; ++i) {
-    start = std::chrono::steady_clock::now();
-    service.didChangeSourceIncremental(big, TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, i % 2 ? "0" : "1"});
-    LintResult result;
-    service.lintFile(big, result);
-    times.push_back(msSince(start));
-    diagnostics = result.diagnostics.size();
-  }
-  std::fprintf(stderr, "%.3f %.3f %.1f %zu\n", percentile(times, 0.5), percentile(times, 0.95), compileMs, diagnostics);
-  return 0;
+    std::vector<double> times;
+    size_t diagnostics = 0;
+    for (int i = 0; i < rounds; ++i) {
+        start = std::chrono::steady_clock::now();
+        service.didChangeSourceIncremental(
+            big, TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, i % 2 ? "0" : "1"});
+        LintResult result;
+        service.lintFile(big, result);
+        times.push_back(msSince(start));
+        diagnostics = result.diagnostics.size();
+    }
+    std::fprintf(stderr, "%.3f %.3f %.1f %zu\n", percentile(times, 0.5), percentile(times, 0.95), compileMs,
+                 diagnostics);
+    return 0;
 }

@@ -14,8 +14,8 @@ import { classText } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 
 const rounds = Number(process.argv[2] ?? 60);
-const projectLines = 20000, bigLines = 5000;
-
+const projectLines = 20000,
+  bigLines = 5000;
 
 // A file of at most `lines` lines, as many classes as fit.
 function fileText(index, lines) {
@@ -57,7 +57,12 @@ const native = spawnSync(
 );
 rmSync(root, { recursive: true, force: true });
 if (native.status !== 0) throw new Error(`ide_recompile_native failed: ${native.stderr}`);
-const [nativeP50, nativeP95, nativeCompileMs, nativeDiagnostics] = native.stderr.trim().split('\n').pop().split(' ').map(Number);
+const [nativeP50, nativeP95, nativeCompileMs, nativeDiagnostics] = native.stderr
+  .trim()
+  .split('\n')
+  .pop()
+  .split(' ')
+  .map(Number);
 
 // WebAssembly, as the page calls it.
 const M = await loadModule({ print: () => {}, printErr: () => {} });
@@ -69,7 +74,8 @@ const wasmCompileMs = performance.now() - start;
 const uri = M.Uri.fromString('file:///' + bigPath);
 const change = new M.TextChange();
 const range = new M.Range();
-const from = new M.Position(), to = new M.Position();
+const from = new M.Position(),
+  to = new M.Position();
 from.line = to.line = editLine;
 from.column = editColumn;
 to.column = editColumn + 1;
@@ -96,10 +102,17 @@ function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.round(p * (sorted.length - 1)))];
 }
-const wasmP50 = percentile(times, 0.5), wasmP95 = percentile(times, 0.95);
+const wasmP50 = percentile(times, 0.5),
+  wasmP95 = percentile(times, 0.95);
 const allLines = paths.reduce((n, p) => n + files[p].split('\n').length - 1, 0);
 
-console.log(`project: ${lines} generated lines in ${paths.length - Object.keys(library).length} files (the edited one ${files[bigPath].split('\n').length - 1} lines) + the standard library = ${allLines} lines; ${rounds} edits, each followed by a lint of the edited file`);
-console.log(`native:      p50 ${nativeP50.toFixed(2)} ms, p95 ${nativeP95.toFixed(2)} ms (full compile ${nativeCompileMs.toFixed(0)} ms, ${nativeDiagnostics} diagnostics in the file)`);
-console.log(`WebAssembly: p50 ${wasmP50.toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (full compile ${wasmCompileMs.toFixed(0)} ms, ${wasmDiagnostics} diagnostics in the file)`);
+console.log(
+  `project: ${lines} generated lines in ${paths.length - Object.keys(library).length} files (the edited one ${files[bigPath].split('\n').length - 1} lines) + the standard library = ${allLines} lines; ${rounds} edits, each followed by a lint of the edited file`,
+);
+console.log(
+  `native:      p50 ${nativeP50.toFixed(2)} ms, p95 ${nativeP95.toFixed(2)} ms (full compile ${nativeCompileMs.toFixed(0)} ms, ${nativeDiagnostics} diagnostics in the file)`,
+);
+console.log(
+  `WebAssembly: p50 ${wasmP50.toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (full compile ${wasmCompileMs.toFixed(0)} ms, ${wasmDiagnostics} diagnostics in the file)`,
+);
 console.log(`goal (WebAssembly p95 under 30 ms): ${wasmP95 < 30 ? 'met' : 'not met'}`);

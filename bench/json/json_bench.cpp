@@ -26,8 +26,24 @@ using Index = vx::code_index::CodeIndex;
 
 // Source-like text: keywords, identifiers, quotes, tabs and line breaks (which the writer escapes).
 std::string code_lines(std::mt19937& rng, int lines) {
-    static const char* words[] = {"类", "方法", "变量", "如果", "循环", "结束", "返回", "整数", "文本",
-                                  "count", "index", "value", "print(\"你好\")", "= 0", "+ 1", "{", "}", "//注释"};
+    static const char* words[] = {"类",
+                                  "方法",
+                                  "变量",
+                                  "如果",
+                                  "循环",
+                                  "结束",
+                                  "返回",
+                                  "整数",
+                                  "文本",
+                                  "count",
+                                  "index",
+                                  "value",
+                                  "print(\"你好\")",
+                                  "= 0",
+                                  "+ 1",
+                                  "{",
+                                  "}",
+                                  "//注释"};
     std::string s;
     for (int l = 0; l < lines; ++l) {
         s += "\t";
@@ -54,8 +70,12 @@ Index make_index(std::size_t target_bytes) {
         const int snippets = 5 + static_cast<int>(rng() % 10);
         for (int k = 0; k < snippets; ++k) {
             const int lines = 2 + static_cast<int>(rng() % 12);
-            Snippet s{path, k % 3 ? "方法" : "类", "名称_" + std::to_string(file) + "_" + std::to_string(k),
-                      code_lines(rng, lines), line, line + static_cast<std::uint64_t>(lines) - 1};
+            Snippet s{path,
+                      k % 3 ? "方法" : "类",
+                      "名称_" + std::to_string(file) + "_" + std::to_string(k),
+                      code_lines(rng, lines),
+                      line,
+                      line + static_cast<std::uint64_t>(lines) - 1};
             line += static_cast<std::uint64_t>(lines) + 1;
             summary.symbols.push_back(s.kind + ": " + s.name);
             bytes += s.content.size() + s.file_path.size() + s.name.size() + 90;
@@ -76,15 +96,22 @@ nlohmann::ordered_json as_document(const Index& index) {
     using oj = nlohmann::ordered_json;
     oj snippets = oj::array();
     for (const auto& s : index.snippets)
-        snippets.push_back(oj{{"file_path", s.file_path}, {"kind", s.kind}, {"name", s.name},
-                              {"content", s.content}, {"start_line", s.start_line}, {"end_line", s.end_line}});
+        snippets.push_back(oj{{"file_path", s.file_path},
+                              {"kind", s.kind},
+                              {"name", s.name},
+                              {"content", s.content},
+                              {"start_line", s.start_line},
+                              {"end_line", s.end_line}});
     oj summaries = oj::object();
     for (const auto& [path, s] : index.file_summaries)
         summaries[path] = oj{{"path", s.path}, {"line_count", s.line_count}, {"symbols", s.symbols}};
     const Meta& m = index.meta;
     return oj{{"meta",
-               {{"project_path", m.project_path}, {"created_at", m.created_at}, {"file_count", m.file_count},
-                {"snippet_count", m.snippet_count}, {"total_lines", m.total_lines}}},
+               {{"project_path", m.project_path},
+                {"created_at", m.created_at},
+                {"file_count", m.file_count},
+                {"snippet_count", m.snippet_count},
+                {"total_lines", m.total_lines}}},
               {"snippets", snippets},
               {"file_summaries", summaries}};
 }

@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
         sources = r.value().size();
         bytes = vx::write_json_compact(r.value()).size();
     });
-    const double cat =
-        median_ms(kRuns, [&] { shell("find '" + root + "' -name '*.vx' -exec cat {} + > /dev/null"); });
+    const double cat = median_ms(kRuns, [&] { shell("find '" + root + "' -name '*.vx' -exec cat {} + > /dev/null"); });
     std::printf("scan_vexorin_sources  %8.1f ms (%zu files, %zu bytes)   find + cat %8.1f ms   ratio %.2f\n", scan,
                 sources, bytes, cat, scan / cat);
 

@@ -26,17 +26,26 @@ const built = path.join(buildDir, 'dist');
 if (existsSync(path.join(built, 'index.html'))) cpSync(built, dist, { recursive: true });
 else {
   mkdirSync(dist);
-  writeFileSync(path.join(dist, 'index.html'), '<!doctype html><html><head><meta charset="utf-8"></head><body><h1>岚枢</h1></body></html>');
+  writeFileSync(
+    path.join(dist, 'index.html'),
+    '<!doctype html><html><head><meta charset="utf-8"></head><body><h1>岚枢</h1></body></html>',
+  );
 }
 const index = path.join(dist, 'index.html');
-writeFileSync(index, readFileSync(index, 'utf8').replace(/<head[^>]*>/i, (m) => m + first));
+writeFileSync(
+  index,
+  readFileSync(index, 'utf8').replace(/<head[^>]*>/i, (m) => m + first),
+);
 
 function once(binary, args, env, marker) {
   return new Promise((resolve, reject) => {
     const t0 = process.hrtime.bigint();
     const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'ignore'], detached: true });
     let out = '';
-    const timer = setTimeout(() => { process.kill(-child.pid, 'SIGKILL'); reject(new Error(`${binary}: no first script`)); }, 60000);
+    const timer = setTimeout(() => {
+      process.kill(-child.pid, 'SIGKILL');
+      reject(new Error(`${binary}: no first script`));
+    }, 60000);
     child.stdout.on('data', (d) => {
       out += d;
       if (out.includes(marker)) {
@@ -50,12 +59,16 @@ function once(binary, args, env, marker) {
   });
 }
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+};
 
 try {
   const display = await startDisplay();
   const home = makeHome(display);
-  const ours = [], peer = [];
+  const ours = [],
+    peer = [];
   // One warm-up launch each (caches, data folders), then alternate so load changes hit both alike.
   await once(harnessBinary, ['--dist', dist], home.env, 'REPORT "first-script"');
   await once(peerBinary, [pathToFileURL(index).href], home.env, 'FIRST-SCRIPT');

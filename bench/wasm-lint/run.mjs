@@ -19,7 +19,8 @@ const warmups = Number(process.env.BENCH_WARMUPS ?? 5);
 // With the standard library, as a project has it: without it every compile stops at its first fatal error.
 const files = stdlibFiles();
 for (let copy = 0; copy < copies; ++copy)
-  for (const [path, text] of Object.entries(corpusWithErrors())) files[path.replace('corpus/', `corpus${copy}/`)] = text;
+  for (const [path, text] of Object.entries(corpusWithErrors()))
+    files[path.replace('corpus/', `corpus${copy}/`)] = text;
 const paths = Object.keys(files);
 const bytes = Object.values(files).reduce((sum, text) => sum + Buffer.byteLength(text), 0);
 
@@ -30,10 +31,14 @@ for (const [path, text] of Object.entries(files)) {
   writeFileSync(join(root, path), text);
 }
 // Its figure comes on standard error; standard output carries the module's trace lines.
-const native = spawnSync(join(build, 'native', 'bench', 'wasm-lint', 'wasm_lint_native'), [String(runs), String(warmups), root, ...paths], {
-  encoding: 'utf8',
-  stdio: ['ignore', 'ignore', 'pipe'],
-});
+const native = spawnSync(
+  join(build, 'native', 'bench', 'wasm-lint', 'wasm_lint_native'),
+  [String(runs), String(warmups), root, ...paths],
+  {
+    encoding: 'utf8',
+    stdio: ['ignore', 'ignore', 'pipe'],
+  },
+);
 rmSync(root, { recursive: true, force: true });
 if (native.status !== 0) throw new Error(`wasm_lint_native failed: ${native.stderr}`);
 // Diagnostics printed on the way come first; the figures are the last line.
@@ -67,7 +72,9 @@ times.sort((a, b) => a - b);
 const wasmMs = times[Math.floor(times.length / 2)];
 
 if (wasmJson !== nativeJson) console.log(`warning: JSON sizes differ (native ${nativeJson}, wasm ${wasmJson})`);
-console.log(`corpus: ${paths.length} files, ${(bytes / 1024).toFixed(1)} KiB; median of ${runs} passes after ${warmups} to warm up`);
+console.log(
+  `corpus: ${paths.length} files, ${(bytes / 1024).toFixed(1)} KiB; median of ${runs} passes after ${warmups} to warm up`,
+);
 console.log(`native:      ${nativeMs.toFixed(2)} ms per pass`);
 console.log(`WebAssembly: ${wasmMs.toFixed(2)} ms per pass (node ${process.versions.node})`);
 console.log(`ratio:       ${(wasmMs / nativeMs).toFixed(2)}x (WebAssembly / native)`);

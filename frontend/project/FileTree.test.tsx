@@ -22,7 +22,14 @@ const { LeftSidebar } = await import('./LeftSidebar');
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const TREE = [
-  { id: 'src', label: 'src', children: [{ id: 'src/main.vx', label: 'main.vx' }, { id: 'src/.env', label: '.env' }] },
+  {
+    id: 'src',
+    label: 'src',
+    children: [
+      { id: 'src/main.vx', label: 'main.vx' },
+      { id: 'src/.env', label: '.env' },
+    ],
+  },
   { id: '基本库', label: '基本库', children: [{ id: '基本库/core.vx', label: 'core.vx' }] },
   { id: 'README.md', label: 'README.md' },
 ];
@@ -33,7 +40,10 @@ const flush = () => act(async () => {});
 const entry = (id: string) => document.querySelector(`[data-id="${id}"]`) as HTMLElement;
 const click = (el: Element) => act(() => (el as HTMLElement).click());
 const rightClick = (el: Element) =>
-  act(() => void el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 4, clientY: 4 })));
+  act(
+    () =>
+      void el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 4, clientY: 4 })),
+  );
 const menu = () =>
   [...document.querySelectorAll('[role="menuitem"]')].map((m) => ({
     label: m.querySelector('.MuiListItemText-root')?.textContent,
@@ -56,7 +66,14 @@ const issued = (cmd: string) => calls.filter(([c]) => c === cmd).map(([, a]) => 
 beforeEach(async () => {
   calls.length = 0;
   tree = TREE;
-  useProjectStore.setState({ currentProjectPath: '/p', fileTree: [], clipboard: null, openTabs: [], openFiles: new Map(), activeTab: null });
+  useProjectStore.setState({
+    currentProjectPath: '/p',
+    fileTree: [],
+    clipboard: null,
+    openTabs: [],
+    openFiles: new Map(),
+    activeTab: null,
+  });
   useLayoutStore.setState((s) => ({
     leftSidebar: { ...s.leftSidebar, visible: true },
     leftActivePanel: 'project',
@@ -87,7 +104,12 @@ describe('file tree', () => {
   });
 
   test.each([
-    ['a protected standard-library file', '基本库/core.vx', true, ['复制', '复制路径', '添加到 AI 上下文', '发送到 AI 对话']],
+    [
+      'a protected standard-library file',
+      '基本库/core.vx',
+      true,
+      ['复制', '复制路径', '添加到 AI 上下文', '发送到 AI 对话'],
+    ],
     ['the same file with protection off', '基本库/core.vx', false, null],
     ['an ordinary file', 'README.md', true, null],
   ])('%s: enabled items', async (_name, id, protection, enabled) => {
@@ -178,7 +200,7 @@ describe('file tree', () => {
     expect(useLayoutStore.getState()).toMatchObject({ rightActivePanel: 'ai', rightSidebar: { visible: true } });
   });
 
-  test('deleting asks first, naming a folder\'s contents', async () => {
+  test("deleting asks first, naming a folder's contents", async () => {
     await rightClick(entry('src'));
     await choose('删除');
     expect(document.querySelector('[role="dialog"]')?.textContent).toContain(
@@ -190,7 +212,7 @@ describe('file tree', () => {
     expect(issued('delete_path')).toEqual([{ path: '/p/src' }]);
   });
 
-  test('the empty area\'s paste is disabled while the clipboard is empty', async () => {
+  test("the empty area's paste is disabled while the clipboard is empty", async () => {
     await rightClick(document.querySelector('[data-testid="project-panel"]')!);
     expect(menu().find((m) => m.label === '粘贴')?.disabled).toBe(true);
   });

@@ -19,7 +19,16 @@ import LinkIcon from '@mui/icons-material/LinkOutlined';
 import NoteAddIcon from '@mui/icons-material/NoteAddOutlined';
 import SettingsIcon from '@mui/icons-material/SettingsOutlined';
 import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
-import { Box, Button, Dialog, DialogActions, DialogContent, DialogContentText, DialogTitle, Typography } from '@mui/material';
+import {
+  Box,
+  Button,
+  Dialog,
+  DialogActions,
+  DialogContent,
+  DialogContentText,
+  DialogTitle,
+  Typography,
+} from '@mui/material';
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../shell/ContextMenu';
 import { useLayoutStore } from '../shell/layoutStore';
@@ -68,8 +77,18 @@ export function useFileTreeParts() {
   }, [fileTree]);
 
   return {
-    contextEntry, setContextEntry, blankMenu, setBlankMenu, renamingId, setRenamingId,
-    pending, setPending, toDelete, setToDelete, expanded, setExpanded,
+    contextEntry,
+    setContextEntry,
+    blankMenu,
+    setBlankMenu,
+    renamingId,
+    setRenamingId,
+    pending,
+    setPending,
+    toDelete,
+    setToDelete,
+    expanded,
+    setExpanded,
   };
 }
 
@@ -78,10 +97,19 @@ export type FileTreeParts = ReturnType<typeof useFileTreeParts>;
 export function fileIcon(label: string): ReactNode {
   const dot = label.lastIndexOf('.');
   const ext = (dot < 0 ? label : label.slice(dot + 1)).toLowerCase();
-  const glyph = (Icon: typeof CodeIcon, color: string) => <Icon sx={{ fontSize: 16, color, mr: '4px', flexShrink: 0 }} />;
+  const glyph = (Icon: typeof CodeIcon, color: string) => (
+    <Icon sx={{ fontSize: 16, color, mr: '4px', flexShrink: 0 }} />
+  );
   switch (ext) {
     case 'vx':
-      return <Box component="img" src="/od.png" alt="" sx={{ width: 16, height: 16, objectFit: 'contain', mr: '4px', flexShrink: 0 }} />;
+      return (
+        <Box
+          component="img"
+          src="/od.png"
+          alt=""
+          sx={{ width: 16, height: 16, objectFit: 'contain', mr: '4px', flexShrink: 0 }}
+        />
+      );
     case 'tsx':
     case 'jsx':
       return glyph(CodeIcon, '#61dafb');
@@ -121,13 +149,33 @@ export function entryMenuItems(node: FileNode, stdlibProtection: boolean): Conte
   const small = { fontSize: 'small' } as const;
   const items: ContextMenuItem[] = [
     { id: 'newFile', label: '新建文件', icon: <NoteAddIcon {...small} />, disabled: locked },
-    { id: 'newFolder', label: '新建文件夹', icon: <CreateNewFolderIcon {...small} />, disabled: locked, dividerAfter: true },
+    {
+      id: 'newFolder',
+      label: '新建文件夹',
+      icon: <CreateNewFolderIcon {...small} />,
+      disabled: locked,
+      dividerAfter: true,
+    },
     { id: 'cut', label: '剪切', shortcut: 'Ctrl+X', icon: <ContentCutIcon {...small} />, disabled: locked },
     { id: 'copy', label: '复制', shortcut: 'Ctrl+C', icon: <ContentCopyIcon {...small} /> },
-    { id: 'paste', label: '粘贴', shortcut: 'Ctrl+V', icon: <ContentPasteIcon {...small} />, disabled: locked, dividerAfter: true },
+    {
+      id: 'paste',
+      label: '粘贴',
+      shortcut: 'Ctrl+V',
+      icon: <ContentPasteIcon {...small} />,
+      disabled: locked,
+      dividerAfter: true,
+    },
     { id: 'copyPath', label: '复制路径', icon: <LinkIcon {...small} /> },
     { id: 'rename', label: '重命名', shortcut: 'F2', icon: <EditIcon {...small} />, disabled: locked },
-    { id: 'delete', label: '删除', shortcut: 'Del', icon: <DeleteIcon {...small} />, disabled: locked, dividerAfter: true },
+    {
+      id: 'delete',
+      label: '删除',
+      shortcut: 'Del',
+      icon: <DeleteIcon {...small} />,
+      disabled: locked,
+      dividerAfter: true,
+    },
   ];
   if (isFolder(node)) {
     items.push({ id: 'aiAddFolder', label: '添加文件夹到 AI 上下文', icon: <AddCircleOutlineIcon {...small} /> });
@@ -145,7 +193,14 @@ export function blankMenuItems(clipboardEmpty: boolean): ContextMenuItem[] {
   return [
     { id: 'newFile', label: '新建文件', icon: <NoteAddIcon {...small} /> },
     { id: 'newFolder', label: '新建文件夹', icon: <CreateNewFolderIcon {...small} />, dividerAfter: true },
-    { id: 'paste', label: '粘贴', shortcut: 'Ctrl+V', icon: <ContentPasteIcon {...small} />, disabled: clipboardEmpty, dividerAfter: true },
+    {
+      id: 'paste',
+      label: '粘贴',
+      shortcut: 'Ctrl+V',
+      icon: <ContentPasteIcon {...small} />,
+      disabled: clipboardEmpty,
+      dividerAfter: true,
+    },
     { id: 'refreshTree', label: '刷新', icon: <FolderIcon {...small} /> },
   ];
 }
@@ -154,7 +209,15 @@ export function blankMenuItems(clipboardEmpty: boolean): ContextMenuItem[] {
 const folderOf = (node: FileNode) => (isFolder(node) ? node.id : parentOf(node.id));
 
 // The inline input of a new entry or a rename. Its keys and clicks stay inside it.
-export function InlineInput({ defaultValue, onConfirm, onCancel }: { defaultValue: string; onConfirm(name: string): void; onCancel(): void }) {
+export function InlineInput({
+  defaultValue,
+  onConfirm,
+  onCancel,
+}: {
+  defaultValue: string;
+  onConfirm(name: string): void;
+  onCancel(): void;
+}) {
   const ref = useRef<HTMLInputElement>(null);
   const settled = useRef(false);
   useEffect(() => {
@@ -198,8 +261,18 @@ export function InlineInput({ defaultValue, onConfirm, onCancel }: { defaultValu
         settle(name && name !== defaultValue ? name : null);
       }}
       sx={{
-        flex: 1, minWidth: 0, font: 'inherit', fontSize: '0.8125rem', color: 'text.primary', bgcolor: 'background.default',
-        border: 1, borderColor: 'primary.main', borderRadius: '2px', px: '4px', py: 0, outline: 'none',
+        flex: 1,
+        minWidth: 0,
+        font: 'inherit',
+        fontSize: '0.8125rem',
+        color: 'text.primary',
+        bgcolor: 'background.default',
+        border: 1,
+        borderColor: 'primary.main',
+        borderRadius: '2px',
+        px: '4px',
+        py: 0,
+        outline: 'none',
       }}
     />
   );
@@ -210,8 +283,15 @@ function Row({ depth, children, ...rest }: { depth: number; children: ReactNode 
     <Box
       {...rest}
       sx={{
-        display: 'flex', alignItems: 'center', pl: `${8 + depth * 12}px`, pr: '8px', py: 0.25, cursor: 'pointer',
-        userSelect: 'none', '&:hover': { bgcolor: 'action.hover' }, ...((rest.sx as object) ?? {}),
+        display: 'flex',
+        alignItems: 'center',
+        pl: `${8 + depth * 12}px`,
+        pr: '8px',
+        py: 0.25,
+        cursor: 'pointer',
+        userSelect: 'none',
+        '&:hover': { bgcolor: 'action.hover' },
+        ...((rest.sx as object) ?? {}),
       }}
     >
       {children}
@@ -233,7 +313,11 @@ function PendingRow({ parts, depth, root }: { parts: FileTreeParts; depth: numbe
   };
   return (
     <Row depth={depth} role="treeitem" data-id={root ? '__inline_new_root__' : '__inline_new__'}>
-      {pending.type === 'folder' ? folderGlyph() : <DescriptionIcon sx={{ fontSize: 16, color: PLAIN_COLOR, mr: '4px', flexShrink: 0 }} />}
+      {pending.type === 'folder' ? (
+        folderGlyph()
+      ) : (
+        <DescriptionIcon sx={{ fontSize: 16, color: PLAIN_COLOR, mr: '4px', flexShrink: 0 }} />
+      )}
       <InlineInput defaultValue="" onConfirm={(n) => void confirm(n)} onCancel={() => parts.setPending(null)} />
     </Row>
   );
@@ -246,7 +330,8 @@ function Entry({ node, depth, parts }: { node: FileNode; depth: number; parts: F
   const selected = useProjectStore((s) => s.activeTab === node.id);
   const onClick = () => {
     if (renaming) return;
-    if (folder) parts.setExpanded((ids) => (ids.includes(node.id) ? ids.filter((id) => id !== node.id) : [...ids, node.id]));
+    if (folder)
+      parts.setExpanded((ids) => (ids.includes(node.id) ? ids.filter((id) => id !== node.id) : [...ids, node.id]));
     else void useProjectStore.getState().openFile(node.id);
   };
   const onContextMenu = (e: MouseEvent) => {
@@ -274,7 +359,11 @@ function Entry({ node, depth, parts }: { node: FileNode; depth: number; parts: F
       >
         {folder ? folderGlyph() : fileIcon(node.label)}
         {renaming ? (
-          <InlineInput defaultValue={node.label} onConfirm={(n) => void confirmRename(n)} onCancel={() => parts.setRenamingId(null)} />
+          <InlineInput
+            defaultValue={node.label}
+            onConfirm={(n) => void confirmRename(n)}
+            onCancel={() => parts.setRenamingId(null)}
+          />
         ) : (
           <Typography noWrap sx={{ fontSize: '0.8125rem' }}>
             {node.label}
@@ -283,7 +372,9 @@ function Entry({ node, depth, parts }: { node: FileNode; depth: number; parts: F
       </Row>
       {open && (
         <Box role="group">
-          {parts.pending && parts.pending.parentId === node.id && <PendingRow parts={parts} depth={depth + 1} root={false} />}
+          {parts.pending && parts.pending.parentId === node.id && (
+            <PendingRow parts={parts} depth={depth + 1} root={false} />
+          )}
           {node.children!.map((c) => (
             <Entry key={c.id} node={c} depth={depth + 1} parts={parts} />
           ))}
@@ -316,7 +407,9 @@ export function DeleteDialog({ node, onClose }: { node: FileNode | null; onClose
       <DialogContent>
         <DialogContentText>
           {node &&
-            `确定要删除 "${node.label}" 吗？` + (isFolder(node) ? '该文件夹下的所有内容都将被删除。' : '') + '此操作不可撤销。'}
+            `确定要删除 "${node.label}" 吗？` +
+              (isFolder(node) ? '该文件夹下的所有内容都将被删除。' : '') +
+              '此操作不可撤销。'}
         </DialogContentText>
       </DialogContent>
       <DialogActions>
@@ -395,7 +488,9 @@ export function ProjectPanel({ parts }: { parts: FileTreeParts }) {
     parts.setBlankMenu({ mouseX: e.clientX, mouseY: e.clientY });
   };
 
-  const note = (text: string) => <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.8125rem' }}>{text}</Typography>;
+  const note = (text: string) => (
+    <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.8125rem' }}>{text}</Typography>
+  );
   const pendingRoot = parts.pending !== null && parts.pending.parentId === '';
   let body: ReactNode;
   if (loading) body = note('加载中...');
@@ -419,7 +514,12 @@ export function ProjectPanel({ parts }: { parts: FileTreeParts }) {
         onAction={onEntryAction}
         items={parts.contextEntry ? entryMenuItems(parts.contextEntry.node, stdlibProtection) : []}
       />
-      <ContextMenu position={parts.blankMenu} onClose={() => parts.setBlankMenu(null)} onAction={onBlankAction} items={blankMenuItems(clipboard === null)} />
+      <ContextMenu
+        position={parts.blankMenu}
+        onClose={() => parts.setBlankMenu(null)}
+        onAction={onBlankAction}
+        items={blankMenuItems(clipboard === null)}
+      />
       <DeleteDialog node={parts.toDelete} onClose={() => parts.setToDelete(null)} />
     </Box>
   );

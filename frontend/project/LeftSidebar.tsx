@@ -35,7 +35,14 @@ export function LeftSidebar() {
       />
       {panel.visible && (
         <>
-          <SidePanel side="left" entries={leftActivityPanels} activeId={activeId} width={panel.width} fallbackLabel="项目" panelRef={drag.panelRef}>
+          <SidePanel
+            side="left"
+            entries={leftActivityPanels}
+            activeId={activeId}
+            width={panel.width}
+            fallbackLabel="项目"
+            panelRef={drag.panelRef}
+          >
             {activeId === 'project' ? <ProjectPanel parts={parts} /> : undefined}
           </SidePanel>
           <ResizeHandle direction="horizontal" onResize={drag.onResize} onResizeEnd={drag.onResizeEnd} />

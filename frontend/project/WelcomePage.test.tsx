@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 const now = new Date();
 const entry = (name: string, minutesAgo: number) => ({
-  name, path: `/home/u/${name}`, opened_at: new Date(now.getTime() - minutesAgo * 60_000).toISOString(),
+  name,
+  path: `/home/u/${name}`,
+  opened_at: new Date(now.getTime() - minutesAgo * 60_000).toISOString(),
 });
 let stored = [entry('alpha', 5), entry('beta', 120)];
 const calls: Array<[string, Record<string, unknown>]> = [];
@@ -19,7 +21,10 @@ vi.mock('../shell/host', () => ({
       case 'remove_recent_project':
         return (stored = stored.filter((p) => p.path !== args.path));
       case 'add_recent_project':
-        return (stored = [entry(String(args.path).split('/').pop()!, 0), ...stored.filter((p) => p.path !== args.path)]);
+        return (stored = [
+          entry(String(args.path).split('/').pop()!, 0),
+          ...stored.filter((p) => p.path !== args.path),
+        ]);
       default:
         throw `no ${cmd}`;
     }
@@ -60,7 +65,9 @@ describe('welcome page', () => {
     expect(removeButtons()).toHaveLength(1);
     expect(rows()[1].contains(removeButtons()[0])).toBe(true);
     await act(async () => removeButtons()[0].click());
-    expect(calls.filter(([c]) => c !== 'get_recent_projects')).toEqual([['remove_recent_project', { path: '/home/u/beta' }]]);
+    expect(calls.filter(([c]) => c !== 'get_recent_projects')).toEqual([
+      ['remove_recent_project', { path: '/home/u/beta' }],
+    ]);
     expect(rows().map((r) => r.textContent)).toEqual(['alpha/home/u/alpha5 分钟前']);
     expect(useLayoutStore.getState().currentPage).toBe('welcome');
   });

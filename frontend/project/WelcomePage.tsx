@@ -12,7 +12,20 @@ import FolderIcon from '@mui/icons-material/FolderOutlined';
 import HistoryIcon from '@mui/icons-material/History';
 import InfoIcon from '@mui/icons-material/InfoOutlined';
 import NewReleasesIcon from '@mui/icons-material/NewReleasesOutlined';
-import { alpha, Box, Button, Card, Chip, Collapse, Divider, IconButton, List, ListItemButton, Tooltip, Typography } from '@mui/material';
+import {
+  alpha,
+  Box,
+  Button,
+  Card,
+  Chip,
+  Collapse,
+  Divider,
+  IconButton,
+  List,
+  ListItemButton,
+  Tooltip,
+  Typography,
+} from '@mui/material';
 import { Fragment, useEffect, useState } from 'react';
 import { DRAG_REGION_ATTR } from '../shell/dragRegion';
 import { openExternalUrl, SURVEY_FORM_URL } from '../shell/external';
@@ -26,7 +39,11 @@ const VERSION = 'v1.2.0-alpha';
 const openSurvey = () => openExternalUrl(SURVEY_FORM_URL, { fallback: true });
 
 const RELEASE_NOTES = {
-  features: ['文件树支持新建、重命名、复制、剪切、粘贴与删除', '欢迎页显示最近项目及其打开时间', '编辑器标签随重命名与删除自动更新'],
+  features: [
+    '文件树支持新建、重命名、复制、剪切、粘贴与删除',
+    '欢迎页显示最近项目及其打开时间',
+    '编辑器标签随重命名与删除自动更新',
+  ],
   fixes: ['粘贴到文件所在文件夹时生成副本，不再清空原文件', '保存、重命名或删除后的文件可从文件树再次打开'],
 };
 
@@ -43,7 +60,11 @@ function RecentList() {
   const [hovered, setHovered] = useState<string | null>(null);
   if (recentProjects.length === 0) {
     return (
-      <Card variant="outlined" data-testid="recent-empty" sx={{ p: 4, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 1 }}>
+      <Card
+        variant="outlined"
+        data-testid="recent-empty"
+        sx={{ p: 4, display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 1 }}
+      >
         <FolderIcon sx={{ fontSize: 48, opacity: 0.5 }} />
         <Typography>暂无最近项目</Typography>
         <Typography variant="body2" sx={{ color: 'text.secondary' }}>
@@ -122,7 +143,10 @@ function ReleaseNotes() {
         background: `linear-gradient(135deg, ${alpha(t.palette.primary.main, 0.08)} 0%, ${alpha(t.palette.primary.main, 0.02)} 100%)`,
       })}
     >
-      <Box onClick={() => setOpen((o) => !o)} sx={{ display: 'flex', alignItems: 'center', gap: 1, p: 2, cursor: 'pointer' }}>
+      <Box
+        onClick={() => setOpen((o) => !o)}
+        sx={{ display: 'flex', alignItems: 'center', gap: 1, p: 2, cursor: 'pointer' }}
+      >
         <NewReleasesIcon color="primary" />
         <Typography sx={{ fontWeight: 600 }}>{VERSION} 更新日志</Typography>
         <Chip label="最新" size="small" color="primary" />
@@ -155,7 +179,8 @@ function AboutCard() {
       <Collapse in={open}>
         <Box sx={{ px: 2, pb: 2 }}>
           <Typography variant="body2" sx={{ color: 'text.secondary' }}>
-            岚枢 VexOrinIDE 是为中文关键字编程语言岚枢打造的桌面开发环境：项目管理、代码编辑、语言服务、Git 与终端集于一处。
+            岚枢 VexOrinIDE 是为中文关键字编程语言岚枢打造的桌面开发环境：项目管理、代码编辑、语言服务、Git
+            与终端集于一处。
           </Typography>
         </Box>
       </Collapse>
@@ -180,14 +205,32 @@ export function WelcomePage() {
   return (
     <Box
       data-testid="welcome-page"
-      sx={{ position: 'relative', width: '100%', height: '100%', display: 'flex', bgcolor: 'background.default', color: 'text.primary' }}
+      sx={{
+        position: 'relative',
+        width: '100%',
+        height: '100%',
+        display: 'flex',
+        bgcolor: 'background.default',
+        color: 'text.primary',
+      }}
     >
-      <Box {...{ [DRAG_REGION_ATTR]: '' }} sx={{ position: 'absolute', top: 0, left: 0, right: 3 * 46, height: 30, zIndex: 1 }} />
+      <Box
+        {...{ [DRAG_REGION_ATTR]: '' }}
+        sx={{ position: 'absolute', top: 0, left: 0, right: 3 * 46, height: 30, zIndex: 1 }}
+      />
       <WindowControls absolute />
       <Box
         sx={{
-          width: 320, flexShrink: 0, bgcolor: 'background.paper', borderRight: 1, borderColor: 'divider', p: 4, pt: 6,
-          display: 'flex', flexDirection: 'column', gap: 2,
+          width: 320,
+          flexShrink: 0,
+          bgcolor: 'background.paper',
+          borderRight: 1,
+          borderColor: 'divider',
+          p: 4,
+          pt: 6,
+          display: 'flex',
+          flexDirection: 'column',
+          gap: 2,
         }}
       >
         <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5 }}>
@@ -204,7 +247,13 @@ export function WelcomePage() {
         <Button fullWidth variant="contained" startIcon={<CreateNewFolderIcon />} sx={{ justifyContent: 'flex-start' }}>
           新建项目
         </Button>
-        <Button fullWidth variant="outlined" startIcon={<FolderOpenIcon />} sx={{ justifyContent: 'flex-start' }} onClick={() => void pick()}>
+        <Button
+          fullWidth
+          variant="outlined"
+          startIcon={<FolderOpenIcon />}
+          sx={{ justifyContent: 'flex-start' }}
+          onClick={() => void pick()}
+        >
           打开项目
         </Button>
         <Button fullWidth variant="outlined" startIcon={<AccountTreeIcon />} sx={{ justifyContent: 'flex-start' }}>
@@ -224,13 +273,19 @@ export function WelcomePage() {
           </Button>
         </Box>
       </Box>
-      <Box sx={{ flex: 1, minWidth: 0, p: 4, pt: 6, overflow: 'auto', display: 'flex', flexDirection: 'column', gap: 2 }}>
+      <Box
+        sx={{ flex: 1, minWidth: 0, p: 4, pt: 6, overflow: 'auto', display: 'flex', flexDirection: 'column', gap: 2 }}
+      >
         <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
           <HistoryIcon />
           <Typography sx={{ fontWeight: 700, flex: 1 }}>最近项目</Typography>
           {recentCount > 0 && (
             <Tooltip title="清空全部">
-              <IconButton size="small" aria-label="清空全部" onClick={() => void useProjectStore.getState().clearRecentProjects()}>
+              <IconButton
+                size="small"
+                aria-label="清空全部"
+                onClick={() => void useProjectStore.getState().clearRecentProjects()}
+              >
                 <DeleteSweepIcon fontSize="small" />
               </IconButton>
             </Tooltip>
@@ -241,7 +296,14 @@ export function WelcomePage() {
         <Card
           variant="outlined"
           onClick={() => openSurvey()}
-          sx={{ p: 2, display: 'flex', alignItems: 'center', gap: 1.5, cursor: 'pointer', '&:hover': { borderColor: 'primary.main', bgcolor: 'action.hover' } }}
+          sx={{
+            p: 2,
+            display: 'flex',
+            alignItems: 'center',
+            gap: 1.5,
+            cursor: 'pointer',
+            '&:hover': { borderColor: 'primary.main', bgcolor: 'action.hover' },
+          }}
         >
           <FeedbackIcon color="primary" />
           <Box sx={{ flex: 1 }}>
@@ -255,9 +317,14 @@ export function WelcomePage() {
           </Typography>
         </Card>
         <AboutCard />
-        <Card variant="outlined" sx={{ p: 2, bgcolor: 'warning.light', borderColor: 'warning.main', color: 'warning.contrastText' }}>
+        <Card
+          variant="outlined"
+          sx={{ p: 2, bgcolor: 'warning.light', borderColor: 'warning.main', color: 'warning.contrastText' }}
+        >
           <Typography sx={{ fontWeight: 600 }}>⚠️ 当前为测试版</Typography>
-          <Typography variant="body2">暂不支持构建项目，部分功能无法使用。请使用群内提供的项目文件，通过「打开项目」加载使用。</Typography>
+          <Typography variant="body2">
+            暂不支持构建项目，部分功能无法使用。请使用群内提供的项目文件，通过「打开项目」加载使用。
+          </Typography>
         </Card>
       </Box>
     </Box>

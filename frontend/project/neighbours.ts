@@ -18,6 +18,7 @@ export interface AttachedFilesState {
 
 export const useAttachedFilesStore = create<AttachedFilesState>()((set) => ({
   attachedFiles: [],
-  addAttachedFile: (path) => set((s) => (s.attachedFiles.includes(path) ? s : { attachedFiles: [...s.attachedFiles, path] })),
+  addAttachedFile: (path) =>
+    set((s) => (s.attachedFiles.includes(path) ? s : { attachedFiles: [...s.attachedFiles, path] })),
   clear: () => set({ attachedFiles: [] }),
 }));

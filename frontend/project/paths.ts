@@ -31,7 +31,9 @@ export function tabIdFor(projectPath: string, path: string): string {
 export const STDLIB_FOLDER = '基本库';
 
 export function isStdlibPath(relative: string): boolean {
-  return relative === STDLIB_FOLDER || relative.startsWith(`${STDLIB_FOLDER}/`) || relative.startsWith(`${STDLIB_FOLDER}\\`);
+  return (
+    relative === STDLIB_FOLDER || relative.startsWith(`${STDLIB_FOLDER}/`) || relative.startsWith(`${STDLIB_FOLDER}\\`)
+  );
 }
 
 // True for `path` itself and for every path below it.

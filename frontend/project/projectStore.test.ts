@@ -140,7 +140,11 @@ describe('opening files', () => {
 describe('tabs', () => {
   beforeEach(() => {
     useProjectStore.setState({
-      openFiles: new Map([['a', 'A'], ['b', 'B'], ['c', 'C']]),
+      openFiles: new Map([
+        ['a', 'A'],
+        ['b', 'B'],
+        ['c', 'C'],
+      ]),
       openTabs: ['a', 'diff://working/a', 'b', 'c'],
       diffTabs: new Map([['diff://working/a', { filePath: 'a', staged: false }]]),
       activeTab: 'c',
@@ -286,7 +290,11 @@ describe('the tree clipboard', () => {
     const disk = files({ '/p/src/a.vx': 'A', '/p/src/a 副本.vx': 'older copy' });
     store().copyToClipboard('src/a.vx');
     expect(await store().pasteFromClipboard('src')).toBe(true);
-    expect(Object.fromEntries(disk)).toEqual({ '/p/src/a.vx': 'A', '/p/src/a 副本.vx': 'older copy', '/p/src/a 副本 2.vx': 'A' });
+    expect(Object.fromEntries(disk)).toEqual({
+      '/p/src/a.vx': 'A',
+      '/p/src/a 副本.vx': 'older copy',
+      '/p/src/a 副本 2.vx': 'A',
+    });
     expect(store().clipboard).toBeNull();
     expect(notified).toEqual([]);
   });
@@ -311,7 +319,9 @@ describe('the tree clipboard', () => {
 
   test('a folder is copied into a fresh folder of its own', async () => {
     files({ '/p/src/a.vx': 'A' });
-    useProjectStore.setState({ fileTree: [{ id: 'src', label: 'src', children: [{ id: 'src/a.vx', label: 'a.vx' }] }] });
+    useProjectStore.setState({
+      fileTree: [{ id: 'src', label: 'src', children: [{ id: 'src/a.vx', label: 'a.vx' }] }],
+    });
     handlers.copy_path = () => null;
     store().copyToClipboard('src');
     expect(await store().pasteFromClipboard('')).toBe(true);
@@ -346,7 +356,11 @@ describe('the tree clipboard', () => {
 describe('recent projects', () => {
   test('each answer replaces the list; a failure keeps it and logs', async () => {
     const list = [{ name: 'demo', path: '/p', opened_at: '2026-01-01T00:00:00+08:00' }];
-    handlers = { add_recent_project: () => list, remove_recent_project: fail('Permission denied (os error 13)'), clear_recent_projects: () => null };
+    handlers = {
+      add_recent_project: () => list,
+      remove_recent_project: fail('Permission denied (os error 13)'),
+      clear_recent_projects: () => null,
+    };
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     await store().addRecentProject('/p');
     await store().removeRecentProject('/p');

@@ -8,7 +8,18 @@ import { create } from 'zustand';
 import { useLayoutStore } from '../shell/layoutStore';
 import { hasHost, invoke } from '../shell/host';
 import { sourceNotifications } from './neighbours';
-import { absolutePath, baseName, copyName, diffTabId, isAtOrBelow, isDiffTab, isStdlibPath, joinRelative, parentOf, tabIdFor } from './paths';
+import {
+  absolutePath,
+  baseName,
+  copyName,
+  diffTabId,
+  isAtOrBelow,
+  isDiffTab,
+  isStdlibPath,
+  joinRelative,
+  parentOf,
+  tabIdFor,
+} from './paths';
 import { closeTab, renameKeys, renameTabs } from './tabs';
 
 export interface RecentProject {
@@ -275,7 +286,14 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     },
 
     closeAllFiles() {
-      set({ openFiles: new Map(), openTabs: [], diffTabs: new Map(), activeTab: null, pendingGoto: null, clipboard: null });
+      set({
+        openFiles: new Map(),
+        openTabs: [],
+        diffTabs: new Map(),
+        activeTab: null,
+        pendingGoto: null,
+        clipboard: null,
+      });
     },
 
     closeFilesToRight(id) {
@@ -306,7 +324,9 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         return;
       }
       // Only a file that is still open keeps its saved text; a tab closed meanwhile leaves no entry behind.
-      set((s) => (s.openFiles.has(path) || s.openTabs.includes(path) ? { openFiles: new Map(s.openFiles).set(path, text) } : s));
+      set((s) =>
+        s.openFiles.has(path) || s.openTabs.includes(path) ? { openFiles: new Map(s.openFiles).set(path, text) } : s,
+      );
     },
 
     getFileContent(id) {
@@ -336,7 +356,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         const openFiles = without(s.openFiles, (k) => gone.has(k));
         for (const [id, text] of changed) if (openFiles.has(id)) openFiles.set(id, text);
         const openTabs = s.openTabs.filter((t) => isDiffTab(t) || openFiles.has(t));
-        const activeTab = s.activeTab !== null && openTabs.includes(s.activeTab) ? s.activeTab : (openTabs[openTabs.length - 1] ?? null);
+        const activeTab =
+          s.activeTab !== null && openTabs.includes(s.activeTab)
+            ? s.activeTab
+            : (openTabs[openTabs.length - 1] ?? null);
         return { openFiles, openTabs, activeTab };
       });
     },
@@ -346,7 +369,11 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       if (!hasHost() || project === null || !get().openFiles.has(path)) return;
       try {
         const text = await invoke<string>('read_file_content', { path: absolutePath(project, path) });
-        set((s) => (s.openFiles.has(path) && s.openFiles.get(path) !== text ? { openFiles: new Map(s.openFiles).set(path, text) } : s));
+        set((s) =>
+          s.openFiles.has(path) && s.openFiles.get(path) !== text
+            ? { openFiles: new Map(s.openFiles).set(path, text) }
+            : s,
+        );
       } catch {
         // A file that cannot be read again keeps its last text.
       }
@@ -405,7 +432,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       const project = get().currentProjectPath;
       if (!hasHost() || project === null) return false;
       try {
-        await invoke('rename_path', { oldPath: absolutePath(project, oldPath), newPath: absolutePath(project, newPath) });
+        await invoke('rename_path', {
+          oldPath: absolutePath(project, oldPath),
+          newPath: absolutePath(project, newPath),
+        });
       } catch (e) {
         console.error('Failed to rename path:', e);
         return false;

@@ -60,16 +60,39 @@ describe('closing a tab', () => {
 
 describe('renaming', () => {
   test.each([
-    ['folder moves the tabs below it in place', ['x.vx', 'src/a.vx', 'src/sub/b.vx', 'srcx/c.vx'], 'src/sub/b.vx', 'src', 'lib',
-      ['x.vx', 'lib/a.vx', 'lib/sub/b.vx', 'srcx/c.vx'], 'lib/sub/b.vx'],
+    [
+      'folder moves the tabs below it in place',
+      ['x.vx', 'src/a.vx', 'src/sub/b.vx', 'srcx/c.vx'],
+      'src/sub/b.vx',
+      'src',
+      'lib',
+      ['x.vx', 'lib/a.vx', 'lib/sub/b.vx', 'srcx/c.vx'],
+      'lib/sub/b.vx',
+    ],
     ['file itself', ['a.vx', 'b.vx'], 'a.vx', 'a.vx', 'c.vx', ['c.vx', 'b.vx'], 'c.vx'],
-    ['diff tabs stay', ['diff://working/a.vx', 'a.vx'], 'diff://working/a.vx', 'a.vx', 'b.vx', ['diff://working/a.vx', 'b.vx'], 'diff://working/a.vx'],
+    [
+      'diff tabs stay',
+      ['diff://working/a.vx', 'a.vx'],
+      'diff://working/a.vx',
+      'a.vx',
+      'b.vx',
+      ['diff://working/a.vx', 'b.vx'],
+      'diff://working/a.vx',
+    ],
   ])('%s', (_name, openTabs, activeTab, from, to, tabs, active) => {
     expect(renameTabs({ openTabs, activeTab }, from, to)).toEqual({ openTabs: tabs, activeTab: active });
   });
 
   test('texts move with their ids', () => {
-    const texts = new Map([['src/a.vx', 'A'], ['src/sub/b.vx', 'B'], ['other.vx', 'O']]);
-    expect(Object.fromEntries(renameKeys(texts, 'src', 'lib'))).toEqual({ 'lib/a.vx': 'A', 'lib/sub/b.vx': 'B', 'other.vx': 'O' });
+    const texts = new Map([
+      ['src/a.vx', 'A'],
+      ['src/sub/b.vx', 'B'],
+      ['other.vx', 'O'],
+    ]);
+    expect(Object.fromEntries(renameKeys(texts, 'src', 'lib'))).toEqual({
+      'lib/a.vx': 'A',
+      'lib/sub/b.vx': 'B',
+      'other.vx': 'O',
+    });
   });
 });

@@ -1,4 +1,15 @@
-import { Box, FormControl, FormControlLabel, InputLabel, Link, MenuItem, Select, Slider, Switch, Typography } from '@mui/material';
+import {
+  Box,
+  FormControl,
+  FormControlLabel,
+  InputLabel,
+  Link,
+  MenuItem,
+  Select,
+  Slider,
+  Switch,
+  Typography,
+} from '@mui/material';
 import { useNotificationStore } from '../shell/notificationStore';
 
 export const NOTIFICATION_POSITIONS: Array<[string, string]> = [
@@ -46,10 +57,25 @@ export function NotificationSection() {
       </Box>
       <Box>
         <Typography variant="body2">最大显示数量</Typography>
-        <Slider size="small" min={1} max={10} step={1} marks value={s.maxCount} valueLabelDisplay="auto" onChange={(_e, v) => s.setMaxCount(v as number)} />
+        <Slider
+          size="small"
+          min={1}
+          max={10}
+          step={1}
+          marks
+          value={s.maxCount}
+          valueLabelDisplay="auto"
+          onChange={(_e, v) => s.setMaxCount(v as number)}
+        />
       </Box>
-      <FormControlLabel control={<Switch checked={s.notifyOnSave} onChange={(e) => s.setNotifyOnSave(e.target.checked)} />} label="手动保存通知" />
-      <FormControlLabel control={<Switch checked={s.notifyOnAutoSave} onChange={(e) => s.setNotifyOnAutoSave(e.target.checked)} />} label="自动保存通知" />
+      <FormControlLabel
+        control={<Switch checked={s.notifyOnSave} onChange={(e) => s.setNotifyOnSave(e.target.checked)} />}
+        label="手动保存通知"
+      />
+      <FormControlLabel
+        control={<Switch checked={s.notifyOnAutoSave} onChange={(e) => s.setNotifyOnAutoSave(e.target.checked)} />}
+        label="自动保存通知"
+      />
       <Link
         component="button"
         underline="hover"

@@ -8,7 +8,17 @@ import { NotificationSection } from './NotificationSection';
 export function SettingsPage() {
   const setCurrentPage = useLayoutStore((s) => s.setCurrentPage);
   return (
-    <Box sx={{ position: 'relative', width: '100%', height: '100%', bgcolor: 'background.default', color: 'text.primary', p: '24px', overflow: 'auto' }}>
+    <Box
+      sx={{
+        position: 'relative',
+        width: '100%',
+        height: '100%',
+        bgcolor: 'background.default',
+        color: 'text.primary',
+        p: '24px',
+        overflow: 'auto',
+      }}
+    >
       <WindowControls absolute />
       <Button startIcon={<ArrowBackIcon />} onClick={() => setCurrentPage('editor')}>
         返回

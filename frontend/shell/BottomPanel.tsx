@@ -10,7 +10,9 @@ import { clamp, useLayoutStore } from './layoutStore';
 import { ProblemsList } from './ProblemsList';
 import { ResizeHandle } from './ResizeHandle';
 
-const note = (text: string) => <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.75rem' }}>{text}</Typography>;
+const note = (text: string) => (
+  <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.75rem' }}>{text}</Typography>
+);
 
 export function OutputView() {
   const ready = useVexorinStore((s) => s.ready);
@@ -19,7 +21,14 @@ export function OutputView() {
     <Box
       className="bottom-panel-content"
       data-testid="output-view"
-      sx={{ height: '100%', overflow: 'auto', p: '4px', fontFamily: "'JetBrains Mono', 'Noto Sans Mono', monospace", fontSize: 12, color: 'text.secondary' }}
+      sx={{
+        height: '100%',
+        overflow: 'auto',
+        p: '4px',
+        fontFamily: "'JetBrains Mono', 'Noto Sans Mono', monospace",
+        fontSize: 12,
+        color: 'text.secondary',
+      }}
     >
       <Box sx={line}>[信息] 编译器{ready ? '就绪' : '未就绪'}</Box>
       {ready && <Box sx={line}>[信息] 语言服务已启动</Box>}
@@ -46,13 +55,28 @@ export function BottomPanel() {
     return (
       <Box
         data-testid="bottom-bar"
-        sx={{ minHeight: 28, bgcolor: 'background.paper', borderTop: 1, borderColor: 'divider', px: '4px', display: 'flex', alignItems: 'center', gap: '2px' }}
+        sx={{
+          minHeight: 28,
+          bgcolor: 'background.paper',
+          borderTop: 1,
+          borderColor: 'divider',
+          px: '4px',
+          display: 'flex',
+          alignItems: 'center',
+          gap: '2px',
+        }}
       >
         {TABS.map((t) => (
           <Tooltip key={t.id} title={t.label}>
             <ButtonBase
               onClick={() => setTab(t.id)}
-              sx={{ px: '4px', borderRadius: '4px', gap: '2px', color: 'text.secondary', '&:hover': { bgcolor: 'action.hover' } }}
+              sx={{
+                px: '4px',
+                borderRadius: '4px',
+                gap: '2px',
+                color: 'text.secondary',
+                '&:hover': { bgcolor: 'action.hover' },
+              }}
             >
               {t.icon}
               <Typography variant="caption">{t.label}</Typography>
@@ -81,7 +105,15 @@ export function BottomPanel() {
         ref={ref}
         data-testid="bottom-panel"
         style={{ height: panel.height }}
-        sx={{ flexShrink: 0, bgcolor: 'background.paper', borderTop: 1, borderColor: 'divider', overflow: 'hidden', display: 'flex', flexDirection: 'column' }}
+        sx={{
+          flexShrink: 0,
+          bgcolor: 'background.paper',
+          borderTop: 1,
+          borderColor: 'divider',
+          overflow: 'hidden',
+          display: 'flex',
+          flexDirection: 'column',
+        }}
       >
         <Box sx={{ display: 'flex', alignItems: 'center', borderBottom: 1, borderColor: 'divider' }}>
           <Tabs

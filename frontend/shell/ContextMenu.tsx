@@ -22,7 +22,11 @@ interface CommonProps {
   onAction(id: string): void;
 }
 type ControlledProps = CommonProps & { position: MenuPosition | null; onClose(): void; children?: never };
-type SelfProps = CommonProps & { position?: undefined; onClose?: undefined; children(onContextMenu: (e: MouseEvent) => void): ReactElement };
+type SelfProps = CommonProps & {
+  position?: undefined;
+  onClose?: undefined;
+  children(onContextMenu: (e: MouseEvent) => void): ReactElement;
+};
 
 // The page's one right-click menu. Controlled when the owner passes a position or onClose; otherwise it keeps the
 // position itself and hands its children the handler that opens it.
@@ -72,13 +76,18 @@ export function ContextMenu(props: ControlledProps | SelfProps) {
               {item.icon && <ListItemIcon>{item.icon}</ListItemIcon>}
               <ListItemText>{item.label}</ListItemText>
               {item.shortcut && (
-                <Typography variant="caption" sx={{ fontSize: '0.65rem', color: 'text.secondary', fontFamily: 'monospace', ml: '8px' }}>
+                <Typography
+                  variant="caption"
+                  sx={{ fontSize: '0.65rem', color: 'text.secondary', fontFamily: 'monospace', ml: '8px' }}
+                >
                   {item.shortcut}
                 </Typography>
               )}
             </MenuItem>
           );
-          return item.dividerAfter ? [entry, <Divider key={`${item.id}--divider`} sx={{ my: '2px !important' }} />] : [entry];
+          return item.dividerAfter
+            ? [entry, <Divider key={`${item.id}--divider`} sx={{ my: '2px !important' }} />]
+            : [entry];
         })}
       </Menu>
     </>

@@ -13,7 +13,15 @@ export function EditorPage() {
   return (
     <Box
       data-testid="editor-page"
-      sx={{ height: '100vh', width: '100vw', overflow: 'hidden', display: 'flex', flexDirection: 'column', bgcolor: 'background.default', color: 'text.primary' }}
+      sx={{
+        height: '100vh',
+        width: '100vw',
+        overflow: 'hidden',
+        display: 'flex',
+        flexDirection: 'column',
+        bgcolor: 'background.default',
+        color: 'text.primary',
+      }}
     >
       {showMenuBar && <TitleBar />}
       <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }}>

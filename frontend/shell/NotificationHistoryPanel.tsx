@@ -23,7 +23,15 @@ export function NotificationHistoryPanel() {
           <Box
             key={n.id}
             data-testid="history-entry"
-            sx={{ display: 'flex', gap: '6px', py: '4px', px: '6px', borderBottom: 1, borderColor: 'divider', '&:hover': { bgcolor: 'action.hover' } }}
+            sx={{
+              display: 'flex',
+              gap: '6px',
+              py: '4px',
+              px: '6px',
+              borderBottom: 1,
+              borderColor: 'divider',
+              '&:hover': { bgcolor: 'action.hover' },
+            }}
           >
             <TypeIcon type={n.type} size={16} />
             <Box sx={{ minWidth: 0 }}>

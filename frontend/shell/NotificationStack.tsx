@@ -36,11 +36,18 @@ export function NotificationToast({ notif, onDismiss }: { notif: AppNotification
       role="alert"
       data-type={notif.type}
       sx={{
-        position: 'relative', width: 320, borderRadius: '8px', border: 1, borderColor: 'divider', overflow: 'hidden',
-        pointerEvents: 'auto', backdropFilter: 'blur(20px)',
+        position: 'relative',
+        width: 320,
+        borderRadius: '8px',
+        border: 1,
+        borderColor: 'divider',
+        overflow: 'hidden',
+        pointerEvents: 'auto',
+        backdropFilter: 'blur(20px)',
         bgcolor: dark ? 'rgba(30, 30, 30, 0.85)' : 'rgba(255, 255, 255, 0.85)',
         boxShadow: dark ? '0 8px 32px rgba(0,0,0,0.5)' : '0 8px 32px rgba(0,0,0,0.15)',
-        opacity: shown ? 1 : 0, transform: shown ? 'none' : 'translateY(12px)',
+        opacity: shown ? 1 : 0,
+        transform: shown ? 'none' : 'translateY(12px)',
         transition: 'opacity 0.2s ease, transform 0.2s ease',
       }}
     >
@@ -61,7 +68,15 @@ export function NotificationToast({ notif, onDismiss }: { notif: AppNotification
       {notif.duration > 0 && (
         <Box
           data-testid="toast-countdown"
-          sx={{ position: 'absolute', left: 0, bottom: 0, height: 2, bgcolor: TYPE_COLORS[notif.type], opacity: 0.6, transition: 'width 0.1s linear' }}
+          sx={{
+            position: 'absolute',
+            left: 0,
+            bottom: 0,
+            height: 2,
+            bgcolor: TYPE_COLORS[notif.type],
+            opacity: 0.6,
+            transition: 'width 0.1s linear',
+          }}
           style={{ width: `${remaining}%` }}
         />
       )}
@@ -82,7 +97,15 @@ export function NotificationStack() {
   return (
     <Box
       data-testid="notification-stack"
-      sx={{ position: 'fixed', zIndex: 9999, display: 'flex', flexDirection: 'column', gap: '4px', pointerEvents: 'none', ...stackPlacement(position) }}
+      sx={{
+        position: 'fixed',
+        zIndex: 9999,
+        display: 'flex',
+        flexDirection: 'column',
+        gap: '4px',
+        pointerEvents: 'none',
+        ...stackPlacement(position),
+      }}
     >
       {notifications.map((n) => (
         <NotificationToast key={n.id} notif={n} onDismiss={() => dismiss(n.id)} />

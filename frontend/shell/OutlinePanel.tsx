@@ -13,7 +13,9 @@ import { useOutlineStore } from '../editor/outlineStore';
 import { useProjectStore } from '../project/projectStore';
 import { convertElements, scanScriptOutline, type OutlineItem, type OutlineKind } from './outline';
 
-const img = (src: string, alt: string) => <Box component="img" src={src} alt={alt} sx={{ width: 16, height: 16, objectFit: 'contain' }} />;
+const img = (src: string, alt: string) => (
+  <Box component="img" src={src} alt={alt} sx={{ width: 16, height: 16, objectFit: 'contain' }} />
+);
 const KIND_ICONS: Record<OutlineKind, () => ReactNode> = {
   function: () => <FunctionsIcon sx={{ fontSize: 16, color: '#dcdcaa' }} />,
   method: () => <FunctionsIcon sx={{ fontSize: 16, color: '#dcdcaa' }} />,
@@ -45,7 +47,8 @@ function Row({ item, depth }: { item: OutlineItem; depth: number }) {
         }}
       >
         <Box sx={{ width: 20, display: 'flex', flexShrink: 0 }}>
-          {hasChildren && (expanded ? <ExpandMoreIcon sx={{ fontSize: 14 }} /> : <ChevronRightIcon sx={{ fontSize: 14 }} />)}
+          {hasChildren &&
+            (expanded ? <ExpandMoreIcon sx={{ fontSize: 14 }} /> : <ChevronRightIcon sx={{ fontSize: 14 }} />)}
         </Box>
         <Box sx={{ minWidth: 24, display: 'flex' }}>{kindIcon(item.kind)}</Box>
         <Typography noWrap sx={{ fontSize: '0.8125rem', fontFamily: "'JetBrains Mono', 'Noto Sans Mono', monospace" }}>

@@ -24,7 +24,14 @@ export function FileIcon({ path }: { path: string }) {
   const sx = (color: string) => ({ fontSize: 14, color, flexShrink: 0 });
   switch (extensionOf(path)) {
     case 'vx':
-      return <Box component="img" src="/od.png" alt="vx" sx={{ width: 14, height: 14, objectFit: 'contain', flexShrink: 0 }} />;
+      return (
+        <Box
+          component="img"
+          src="/od.png"
+          alt="vx"
+          sx={{ width: 14, height: 14, objectFit: 'contain', flexShrink: 0 }}
+        />
+      );
     case 'tsx':
     case 'jsx':
       return <CodeIcon sx={sx('#61dafb')} />;
@@ -102,11 +109,31 @@ function ProblemRow({ file, item }: { file: string; item: ProblemItem }) {
       data-testid="problem-row"
       onClick={open}
       onKeyDown={activate(open, ['Enter'])}
-      sx={{ display: 'flex', alignItems: 'flex-start', minHeight: 20, py: '1px', pl: '16px', pr: '4px', gap: '3px', cursor: 'pointer', '&:hover': { bgcolor: 'action.hover' } }}
+      sx={{
+        display: 'flex',
+        alignItems: 'flex-start',
+        minHeight: 20,
+        py: '1px',
+        pl: '16px',
+        pr: '4px',
+        gap: '3px',
+        cursor: 'pointer',
+        '&:hover': { bgcolor: 'action.hover' },
+      }}
     >
       <LevelIcon level={item.level} />
-      <Typography sx={{ flex: 1, fontSize: 12, color: 'text.primary', lineHeight: 1.4, wordBreak: 'break-word' }}>{item.message}</Typography>
-      <Typography sx={{ fontSize: 10, color: 'text.disabled', whiteSpace: 'nowrap', mt: '2px', fontFamily: "'JetBrains Mono', 'Noto Sans Mono', monospace" }}>
+      <Typography sx={{ flex: 1, fontSize: 12, color: 'text.primary', lineHeight: 1.4, wordBreak: 'break-word' }}>
+        {item.message}
+      </Typography>
+      <Typography
+        sx={{
+          fontSize: 10,
+          color: 'text.disabled',
+          whiteSpace: 'nowrap',
+          mt: '2px',
+          fontFamily: "'JetBrains Mono', 'Noto Sans Mono', monospace",
+        }}
+      >
         [{item.line}:{item.col}]
       </Typography>
     </Box>
@@ -127,14 +154,28 @@ function GroupHeader({ group, collapsed, onToggle }: { group: ProblemGroup; coll
       onClick={onToggle}
       onKeyDown={activate(onToggle, ['Enter', ' '])}
       sx={{
-        display: 'flex', alignItems: 'center', minHeight: 22, py: '1px', px: '2px', gap: '2px', cursor: 'pointer', userSelect: 'none',
-        bgcolor: 'action.selected', '&:hover': { bgcolor: 'action.focus' },
+        display: 'flex',
+        alignItems: 'center',
+        minHeight: 22,
+        py: '1px',
+        px: '2px',
+        gap: '2px',
+        cursor: 'pointer',
+        userSelect: 'none',
+        bgcolor: 'action.selected',
+        '&:hover': { bgcolor: 'action.focus' },
       }}
     >
-      {collapsed ? <ChevronRightIcon sx={{ fontSize: 16, color: 'text.secondary' }} /> : <ExpandMoreIcon sx={{ fontSize: 16, color: 'text.secondary' }} />}
+      {collapsed ? (
+        <ChevronRightIcon sx={{ fontSize: 16, color: 'text.secondary' }} />
+      ) : (
+        <ExpandMoreIcon sx={{ fontSize: 16, color: 'text.secondary' }} />
+      )}
       <FileIcon path={group.file} />
       <Typography sx={{ fontSize: 12, fontWeight: 600, color: 'text.primary', lineHeight: 1.4 }}>{name}</Typography>
-      {slash >= 0 && <Typography sx={{ fontSize: 11, color: 'text.disabled', ml: '2px' }}>{group.file.slice(0, slash)}</Typography>}
+      {slash >= 0 && (
+        <Typography sx={{ fontSize: 11, color: 'text.disabled', ml: '2px' }}>{group.file.slice(0, slash)}</Typography>
+      )}
       <Box sx={{ flex: 1 }} />
       <Badge count={errors} color="error.main" />
       <Badge count={warnings} color="warning.main" />
@@ -165,14 +206,31 @@ export function ProblemsList() {
       });
     body = (
       <>
-        <Box sx={{ display: 'flex', alignItems: 'center', minHeight: 24, py: '1px', px: '4px', gap: '6px', borderBottom: 1, borderColor: 'divider', fontSize: 11, color: 'text.secondary' }}>
+        <Box
+          sx={{
+            display: 'flex',
+            alignItems: 'center',
+            minHeight: 24,
+            py: '1px',
+            px: '4px',
+            gap: '6px',
+            borderBottom: 1,
+            borderColor: 'divider',
+            fontSize: 11,
+            color: 'text.secondary',
+          }}
+        >
           <ErrorIcon sx={{ fontSize: 12, color: 'error.main' }} />
           <span>{errorCount}</span>
           <WarningAmberIcon sx={{ fontSize: 12, color: 'warning.main' }} />
           <span>{warningCount}</span>
           <Box sx={{ flex: 1 }} />
           <Tooltip title="全部折叠">
-            <IconButton size="small" aria-label="全部折叠" onClick={() => setCollapsed(new Set(groups.map((g) => g.file)))}>
+            <IconButton
+              size="small"
+              aria-label="全部折叠"
+              onClick={() => setCollapsed(new Set(groups.map((g) => g.file)))}
+            >
               <UnfoldLessIcon sx={{ fontSize: 14 }} />
             </IconButton>
           </Tooltip>

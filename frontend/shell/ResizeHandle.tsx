@@ -49,7 +49,9 @@ export function ResizeHandle({ direction, onResize, onResizeEnd }: ResizeHandleP
     document.body.style.userSelect = 'none';
   };
   const onKeyDown = (e: KeyboardEvent) => {
-    const keys: Record<string, number> = horizontal ? { ArrowLeft: -STEP, ArrowRight: STEP } : { ArrowUp: -STEP, ArrowDown: STEP };
+    const keys: Record<string, number> = horizontal
+      ? { ArrowLeft: -STEP, ArrowRight: STEP }
+      : { ArrowUp: -STEP, ArrowDown: STEP };
     const d = keys[e.key];
     if (d === undefined) return;
     e.preventDefault();

@@ -21,14 +21,20 @@ export interface ActivityEntry {
   content: () => ReactNode;
 }
 
-const note = (text: string) => () => <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.8125rem' }}>{text}</Typography>;
+const note = (text: string) => () => (
+  <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.8125rem' }}>{text}</Typography>
+);
 
 export function SearchPanelPlaceholder() {
   return (
     <Box sx={{ p: '8px', display: 'flex', flexDirection: 'column', gap: '4px' }}>
-      <Typography variant="body2" sx={{ color: 'text.secondary' }}>在项目中搜索...</Typography>
+      <Typography variant="body2" sx={{ color: 'text.secondary' }}>
+        在项目中搜索...
+      </Typography>
       <Box sx={{ p: '4px', border: 1, borderColor: 'divider', borderRadius: '4px', bgcolor: 'background.default' }}>
-        <Typography variant="caption" sx={{ fontStyle: 'italic', color: 'text.secondary' }}>输入关键词开始搜索</Typography>
+        <Typography variant="caption" sx={{ fontStyle: 'italic', color: 'text.secondary' }}>
+          输入关键词开始搜索
+        </Typography>
       </Box>
     </Box>
   );
@@ -50,7 +56,14 @@ export const rightActivityPanels: ActivityEntry[] = [
   { id: 'help', label: '帮助', icon: <HelpOutlineIcon />, content: note('帮助') },
 ];
 
-export function ActivityStrip({ side, entries, activeId, panelVisible, onChoose, footer }: {
+export function ActivityStrip({
+  side,
+  entries,
+  activeId,
+  panelVisible,
+  onChoose,
+  footer,
+}: {
   side: 'left' | 'right';
   entries: ActivityEntry[];
   activeId: string;
@@ -63,8 +76,16 @@ export function ActivityStrip({ side, entries, activeId, panelVisible, onChoose,
     <Box
       data-testid={`${side}-activity-strip`}
       sx={{
-        width: 40, flexShrink: 0, bgcolor: 'background.paper', [side === 'left' ? 'borderRight' : 'borderLeft']: 1,
-        borderColor: 'divider', display: 'flex', flexDirection: 'column', alignItems: 'center', py: '4px', gap: '2px',
+        width: 40,
+        flexShrink: 0,
+        bgcolor: 'background.paper',
+        [side === 'left' ? 'borderRight' : 'borderLeft']: 1,
+        borderColor: 'divider',
+        display: 'flex',
+        flexDirection: 'column',
+        alignItems: 'center',
+        py: '4px',
+        gap: '2px',
       }}
     >
       {entries.map((e) => {
@@ -93,7 +114,15 @@ export function ActivityStrip({ side, entries, activeId, panelVisible, onChoose,
   );
 }
 
-export function SidePanel({ side, entries, activeId, width, fallbackLabel, panelRef, children }: {
+export function SidePanel({
+  side,
+  entries,
+  activeId,
+  width,
+  fallbackLabel,
+  panelRef,
+  children,
+}: {
   side: 'left' | 'right';
   entries: ActivityEntry[];
   activeId: string;
@@ -110,8 +139,13 @@ export function SidePanel({ side, entries, activeId, width, fallbackLabel, panel
       data-testid={`${side}-panel`}
       style={{ width }}
       sx={{
-        flexShrink: 0, bgcolor: 'background.paper', [side === 'left' ? 'borderRight' : 'borderLeft']: 1, borderColor: 'divider',
-        display: 'flex', flexDirection: 'column', overflow: 'hidden',
+        flexShrink: 0,
+        bgcolor: 'background.paper',
+        [side === 'left' ? 'borderRight' : 'borderLeft']: 1,
+        borderColor: 'divider',
+        display: 'flex',
+        flexDirection: 'column',
+        overflow: 'hidden',
       }}
     >
       <Box sx={{ px: '8px', py: '4px', borderBottom: 1, borderColor: 'divider' }}>
@@ -119,7 +153,10 @@ export function SidePanel({ side, entries, activeId, width, fallbackLabel, panel
           {entry?.label ?? fallbackLabel}
         </Typography>
       </Box>
-      <Box className="sidebar-scroll-container" sx={{ flex: 1, minHeight: 0, overflow: activeId === 'ai' ? 'hidden' : 'auto' }}>
+      <Box
+        className="sidebar-scroll-container"
+        sx={{ flex: 1, minHeight: 0, overflow: activeId === 'ai' ? 'hidden' : 'auto' }}
+      >
         {children ?? entry?.content()}
       </Box>
     </Box>
@@ -152,10 +189,23 @@ export function RightSidebar() {
       {panel.visible && (
         <>
           <ResizeHandle direction="horizontal" onResize={drag.onResize} onResizeEnd={drag.onResizeEnd} />
-          <SidePanel side="right" entries={rightActivityPanels} activeId={activeId} width={panel.width} fallbackLabel="大纲" panelRef={drag.panelRef} />
+          <SidePanel
+            side="right"
+            entries={rightActivityPanels}
+            activeId={activeId}
+            width={panel.width}
+            fallbackLabel="大纲"
+            panelRef={drag.panelRef}
+          />
         </>
       )}
-      <ActivityStrip side="right" entries={rightActivityPanels} activeId={activeId} panelVisible={panel.visible} onChoose={choose} />
+      <ActivityStrip
+        side="right"
+        entries={rightActivityPanels}
+        activeId={activeId}
+        panelVisible={panel.visible}
+        onChoose={choose}
+      />
     </>
   );
 }

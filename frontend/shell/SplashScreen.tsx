@@ -31,7 +31,10 @@ export function SplashScreen({ progress, statusText, bgImage, errorText, classNa
         overflow: 'hidden',
       }}
     >
-      <Box {...{ [DRAG_REGION_ATTR]: '' }} sx={{ position: 'absolute', top: 0, left: 0, right: 0, height: 30, zIndex: 5 }} />
+      <Box
+        {...{ [DRAG_REGION_ATTR]: '' }}
+        sx={{ position: 'absolute', top: 0, left: 0, right: 0, height: 30, zIndex: 5 }}
+      />
       {bgImage && (
         <>
           <Box
@@ -55,7 +58,16 @@ export function SplashScreen({ progress, statusText, bgImage, errorText, classNa
           />
         </>
       )}
-      <Box sx={{ position: 'relative', display: 'flex', flexDirection: 'column', alignItems: 'center', gap: '8px', mb: '32px' }}>
+      <Box
+        sx={{
+          position: 'relative',
+          display: 'flex',
+          flexDirection: 'column',
+          alignItems: 'center',
+          gap: '8px',
+          mb: '32px',
+        }}
+      >
         <Box
           component="img"
           src="/RJ.png"

@@ -31,8 +31,16 @@ export function StatusBar() {
     <Box
       data-testid="status-bar"
       sx={{
-        height: 24, flexShrink: 0, width: '100%', bgcolor: 'primary.dark', color: 'primary.contrastText', fontSize: 11,
-        display: 'flex', alignItems: 'center', px: '8px', gap: '8px',
+        height: 24,
+        flexShrink: 0,
+        width: '100%',
+        bgcolor: 'primary.dark',
+        color: 'primary.contrastText',
+        fontSize: 11,
+        display: 'flex',
+        alignItems: 'center',
+        px: '8px',
+        gap: '8px',
       }}
     >
       <Item icon={<CallSplitIcon sx={icon} />}>main</Item>

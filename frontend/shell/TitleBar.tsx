@@ -14,7 +14,17 @@ import SaveIcon from '@mui/icons-material/Save';
 import SettingsIcon from '@mui/icons-material/Settings';
 import UndoIcon from '@mui/icons-material/Undo';
 import {
-  AppBar, Box, Divider, IconButton, ListItemIcon, ListItemText, Menu, MenuItem, Toolbar, Tooltip, Typography,
+  AppBar,
+  Box,
+  Divider,
+  IconButton,
+  ListItemIcon,
+  ListItemText,
+  Menu,
+  MenuItem,
+  Toolbar,
+  Tooltip,
+  Typography,
 } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
@@ -39,7 +49,15 @@ async function openProjectAt(path: string) {
   project.closeAllFiles();
 }
 
-function ToolButton({ label, onClick, children }: { label: string; onClick?: (e: MouseEvent<HTMLElement>) => void; children: ReactNode }) {
+function ToolButton({
+  label,
+  onClick,
+  children,
+}: {
+  label: string;
+  onClick?: (e: MouseEvent<HTMLElement>) => void;
+  children: ReactNode;
+}) {
   return (
     <Tooltip title={label}>
       <IconButton aria-label={label} onClick={onClick}>
@@ -85,7 +103,13 @@ export function TitleBar() {
     setThemeAnchor(null);
   };
   const themeIcon =
-    themeMode === 'light' ? <LightModeIcon fontSize="small" /> : themeMode === 'dark' ? <DarkModeIcon fontSize="small" /> : <ContrastIcon fontSize="small" />;
+    themeMode === 'light' ? (
+      <LightModeIcon fontSize="small" />
+    ) : themeMode === 'dark' ? (
+      <DarkModeIcon fontSize="small" />
+    ) : (
+      <ContrastIcon fontSize="small" />
+    );
 
   return (
     <AppBar
@@ -95,7 +119,16 @@ export function TitleBar() {
       sx={{ bgcolor: 'background.paper', color: 'text.primary', borderBottom: 1, borderColor: 'divider', ...acrylic }}
     >
       <Toolbar disableGutters variant="dense" sx={{ minHeight: '38px !important', px: 0 }}>
-        <Box sx={{ minWidth: 200, pl: '8px', display: 'flex', alignItems: 'center', gap: '4px', '& > *': { pointerEvents: 'none' } }}>
+        <Box
+          sx={{
+            minWidth: 200,
+            pl: '8px',
+            display: 'flex',
+            alignItems: 'center',
+            gap: '4px',
+            '& > *': { pointerEvents: 'none' },
+          }}
+        >
           <Box component="img" src="/RJ.png" alt="VexOrinIDE" sx={{ width: 20, height: 20, objectFit: 'contain' }} />
           <Typography sx={{ fontWeight: 700, color: 'primary.main', letterSpacing: '0.5px' }}>岚枢</Typography>
           <Typography variant="caption" sx={{ color: 'text.secondary' }}>
@@ -108,7 +141,12 @@ export function TitleBar() {
           data-testid="project-button"
           onClick={(e) => setProjectAnchor(e.currentTarget)}
           sx={{
-            cursor: 'pointer', px: '4px', py: '2px', borderRadius: '4px', display: 'flex', alignItems: 'center',
+            cursor: 'pointer',
+            px: '4px',
+            py: '2px',
+            borderRadius: '4px',
+            display: 'flex',
+            alignItems: 'center',
             '&:hover': { bgcolor: 'action.hover' },
           }}
         >
@@ -118,24 +156,47 @@ export function TitleBar() {
         <Box
           {...{ [DRAG_REGION_ATTR]: '' }}
           data-testid="drag-strip"
-          sx={{ flex: 1, alignSelf: 'stretch', cursor: 'default', display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+          sx={{
+            flex: 1,
+            alignSelf: 'stretch',
+            cursor: 'default',
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'center',
+          }}
         >
           <Box sx={{ display: 'flex', alignItems: 'center', gap: '2px' }}>
-            <ToolButton label="保存" onClick={emit('editor:save')}><SaveIcon fontSize="small" /></ToolButton>
-            <ToolButton label="撤销" onClick={emit('editor:undo')}><UndoIcon fontSize="small" /></ToolButton>
-            <ToolButton label="重做" onClick={emit('editor:redo')}><RedoIcon fontSize="small" /></ToolButton>
+            <ToolButton label="保存" onClick={emit('editor:save')}>
+              <SaveIcon fontSize="small" />
+            </ToolButton>
+            <ToolButton label="撤销" onClick={emit('editor:undo')}>
+              <UndoIcon fontSize="small" />
+            </ToolButton>
+            <ToolButton label="重做" onClick={emit('editor:redo')}>
+              <RedoIcon fontSize="small" />
+            </ToolButton>
             <Divider orientation="vertical" flexItem sx={{ mx: '4px', my: '8px' }} />
-            <ToolButton label="运行"><PlayArrowIcon fontSize="small" color="success" /></ToolButton>
-            <ToolButton label="调试"><BugReportIcon fontSize="small" color="warning" /></ToolButton>
-            <ToolButton label="版本控制"><CallSplitIcon fontSize="small" /></ToolButton>
+            <ToolButton label="运行">
+              <PlayArrowIcon fontSize="small" color="success" />
+            </ToolButton>
+            <ToolButton label="调试">
+              <BugReportIcon fontSize="small" color="warning" />
+            </ToolButton>
+            <ToolButton label="版本控制">
+              <CallSplitIcon fontSize="small" />
+            </ToolButton>
           </Box>
         </Box>
         <Box sx={{ display: 'flex', alignItems: 'center', gap: '2px' }}>
           <ToolButton label="切换主题" onClick={(e) => setThemeAnchor(e.currentTarget)}>
             {themeIcon}
           </ToolButton>
-          <ToolButton label="设置" onClick={() => setCurrentPage('settings')}><SettingsIcon fontSize="small" /></ToolButton>
-          <ToolButton label="更多"><MoreVertIcon fontSize="small" /></ToolButton>
+          <ToolButton label="设置" onClick={() => setCurrentPage('settings')}>
+            <SettingsIcon fontSize="small" />
+          </ToolButton>
+          <ToolButton label="更多">
+            <MoreVertIcon fontSize="small" />
+          </ToolButton>
           <WindowControls />
         </Box>
       </Toolbar>
@@ -146,17 +207,23 @@ export function TitleBar() {
         slotProps={{ paper: { sx: { ...paper, minWidth: 200 } } }}
       >
         <MenuItem sx={glassItemSx} onClick={() => void pickFolder()}>
-          <ListItemIcon><FolderOpenIcon sx={{ fontSize: 16 }} /></ListItemIcon>
+          <ListItemIcon>
+            <FolderOpenIcon sx={{ fontSize: 16 }} />
+          </ListItemIcon>
           <ListItemText>打开项目...</ListItemText>
         </MenuItem>
         <MenuItem sx={glassItemSx} onClick={backToWelcome}>
-          <ListItemIcon><HomeIcon sx={{ fontSize: 16 }} /></ListItemIcon>
+          <ListItemIcon>
+            <HomeIcon sx={{ fontSize: 16 }} />
+          </ListItemIcon>
           <ListItemText>返回欢迎页</ListItemText>
         </MenuItem>
         {others.length > 0 && <Divider sx={{ my: '2px !important' }} />}
         {others.length > 0 && (
           <MenuItem sx={{ ...glassItemSx, opacity: '0.7 !important' }} disabled>
-            <ListItemIcon><HistoryIcon sx={{ fontSize: 16 }} /></ListItemIcon>
+            <ListItemIcon>
+              <HistoryIcon sx={{ fontSize: 16 }} />
+            </ListItemIcon>
             <ListItemText>最近项目</ListItemText>
           </MenuItem>
         )}
@@ -189,7 +256,12 @@ export function TitleBar() {
           ['dark', '深色', <DarkModeIcon key="d" sx={{ fontSize: 16 }} />],
           ['highContrast', '高对比度', <ContrastIcon key="h" sx={{ fontSize: 16 }} />],
         ].map(([mode, label, icon]) => (
-          <MenuItem key={mode as string} sx={glassItemSx} selected={themeMode === mode} onClick={() => chooseTheme(mode as string)}>
+          <MenuItem
+            key={mode as string}
+            sx={glassItemSx}
+            selected={themeMode === mode}
+            onClick={() => chooseTheme(mode as string)}
+          >
             <ListItemIcon>{icon}</ListItemIcon>
             <ListItemText>{label}</ListItemText>
           </MenuItem>

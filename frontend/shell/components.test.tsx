@@ -77,7 +77,12 @@ describe('context menu', () => {
       </ContextMenu>,
     );
     expect(menuItems()).toHaveLength(0);
-    act(() => void document.querySelector('[data-testid="owner"]')!.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 5, clientY: 6 })));
+    act(
+      () =>
+        void document
+          .querySelector('[data-testid="owner"]')!
+          .dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 5, clientY: 6 })),
+    );
     expect(menuItems()).toHaveLength(3);
     click(menuItems()[0]);
     expect(onAction).toHaveBeenCalledWith('cut');
@@ -86,12 +91,27 @@ describe('context menu', () => {
 
 describe('problems list', () => {
   const d = (uri: string, level: 'error' | 'warning', startLine: number, startCol: number) => ({
-    uri, level, startLine, startCol, endLine: startLine, endCol: startCol + 1, message: `${level}@${uri}`, key: 'k',
+    uri,
+    level,
+    startLine,
+    startCol,
+    endLine: startLine,
+    endCol: startCol + 1,
+    message: `${level}@${uri}`,
+    key: 'k',
   });
   beforeEach(() => {
-    useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], openFiles: new Map(), activeTab: null, pendingGoto: null });
+    useProjectStore.setState({
+      currentProjectPath: '/p',
+      openTabs: [],
+      openFiles: new Map(),
+      activeTab: null,
+      pendingGoto: null,
+    });
     useVexorinStore.setState({ ready: true, errorCount: 1, warningCount: 1, diagnostics: {} });
-    useVexorinStore.getState().setDiagnostics({ 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] });
+    useVexorinStore
+      .getState()
+      .setDiagnostics({ 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] });
   });
 
   test('a row opens its file and asks the editor for its position', async () => {
@@ -108,7 +128,9 @@ describe('problems list', () => {
     click(document.querySelector('[aria-label="全部折叠"]'));
     expect(document.querySelectorAll('[data-testid="problem-row"]')).toHaveLength(0);
     click(document.querySelectorAll('[data-testid="problem-group"]')[1]);
-    const groups = [...document.querySelectorAll('[data-testid="problem-group"]')].map((g) => g.getAttribute('aria-expanded'));
+    const groups = [...document.querySelectorAll('[data-testid="problem-group"]')].map((g) =>
+      g.getAttribute('aria-expanded'),
+    );
     expect(groups).toEqual(['false', 'true']);
     expect(document.querySelectorAll('[data-testid="problem-row"]')).toHaveLength(1);
   });
@@ -133,8 +155,7 @@ describe('title bar', () => {
     expect(projectDisplayName(path)).toBe(name);
   });
 
-  const recent = (n: number) =>
-    Array.from({ length: n }, (_, i) => ({ name: `p${i}`, path: `/p${i}`, opened_at: '' }));
+  const recent = (n: number) => Array.from({ length: n }, (_, i) => ({ name: `p${i}`, path: `/p${i}`, opened_at: '' }));
   const openMenu = () => click(document.querySelector('[data-testid="project-button"]'));
   const entries = () => [...document.querySelectorAll('[role="menuitem"]')].map((e) => e.textContent);
 

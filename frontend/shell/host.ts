@@ -178,11 +178,17 @@ export function openUrl(url: string): Promise<void> {
   return invoke('plugin:opener|open_url', { url });
 }
 
-export function messageDialog(message: string, options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {}): Promise<void> {
+export function messageDialog(
+  message: string,
+  options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {},
+): Promise<void> {
   return invoke('plugin:dialog|message', { message, ...options });
 }
 
-export function confirmDialog(message: string, options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {}): Promise<boolean> {
+export function confirmDialog(
+  message: string,
+  options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {},
+): Promise<boolean> {
   return invoke('plugin:dialog|confirm', { message, ...options });
 }
 
@@ -195,7 +201,9 @@ export function routedLinkAddress(e: MouseEvent): string | null {
   if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return null;
   const link = e
     .composedPath()
-    .find((n): n is HTMLAnchorElement | HTMLAreaElement => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement);
+    .find(
+      (n): n is HTMLAnchorElement | HTMLAreaElement => n instanceof HTMLAnchorElement || n instanceof HTMLAreaElement,
+    );
   if (!link || !link.hasAttribute('href')) return null;
   if (link.target !== '_blank' && !e.ctrlKey && !e.shiftKey) return null;
   let url: URL;

@@ -2,7 +2,12 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, test } from 'vitest';
 import {
-  createLayoutStore, defaultLayout, LAYOUT_STORAGE_KEY, restoreLayout, serializeLayout, type CustomTheme,
+  createLayoutStore,
+  defaultLayout,
+  LAYOUT_STORAGE_KEY,
+  restoreLayout,
+  serializeLayout,
+  type CustomTheme,
 } from './layoutStore';
 
 const golden = readFileSync(join(__dirname, 'testdata', 'layout-defaults.json'), 'utf8');
@@ -11,7 +16,15 @@ const theme = (id: string): CustomTheme => ({
   id,
   name: id,
   baseMode: 'dark',
-  colors: { primary: '#111111', secondary: '#222222', background: '#333333', paper: '#444444', divider: '#555555', textPrimary: '#666666', textSecondary: '#777777' },
+  colors: {
+    primary: '#111111',
+    secondary: '#222222',
+    background: '#333333',
+    paper: '#444444',
+    divider: '#555555',
+    textPrimary: '#666666',
+    textSecondary: '#777777',
+  },
 });
 
 beforeEach(() => localStorage.clear());
@@ -49,16 +62,48 @@ describe('restoring', () => {
     ['foreign version', record({ themeMode: 'light' }, 1), d],
     ['version missing', JSON.stringify({ state: { themeMode: 'light' } }), d],
     ['only the theme', record({ themeMode: 'light' }), { ...d, themeMode: 'light' }],
-    ['one editor member', record({ editorSettings: { tabSize: 4 } }), { ...d, editorSettings: { ...d.editorSettings, tabSize: 4 } }],
-    ['font, appearance, developer and terminal merge member by member',
-      record({ fontSettings: { uiFontSize: 15 }, appearanceSettings: { backgroundBlur: 8 }, developerSettings: {}, terminalSettings: { scrollback: 500 } }),
-      { ...d, fontSettings: { ...d.fontSettings, uiFontSize: 15 }, appearanceSettings: { ...d.appearanceSettings, backgroundBlur: 8 }, terminalSettings: { ...d.terminalSettings, scrollback: 500 } }],
-    ['panels are taken whole', record({ leftSidebar: { visible: false, width: 300 } }), { ...d, leftSidebar: { visible: false, width: 300 } as never }],
-    ['custom themes are taken whole', record({ customThemes: [theme('custom-a')] }), { ...d, customThemes: [theme('custom-a')] }],
+    [
+      'one editor member',
+      record({ editorSettings: { tabSize: 4 } }),
+      { ...d, editorSettings: { ...d.editorSettings, tabSize: 4 } },
+    ],
+    [
+      'font, appearance, developer and terminal merge member by member',
+      record({
+        fontSettings: { uiFontSize: 15 },
+        appearanceSettings: { backgroundBlur: 8 },
+        developerSettings: {},
+        terminalSettings: { scrollback: 500 },
+      }),
+      {
+        ...d,
+        fontSettings: { ...d.fontSettings, uiFontSize: 15 },
+        appearanceSettings: { ...d.appearanceSettings, backgroundBlur: 8 },
+        terminalSettings: { ...d.terminalSettings, scrollback: 500 },
+      },
+    ],
+    [
+      'panels are taken whole',
+      record({ leftSidebar: { visible: false, width: 300 } }),
+      { ...d, leftSidebar: { visible: false, width: 300 } as never },
+    ],
+    [
+      'custom themes are taken whole',
+      record({ customThemes: [theme('custom-a')] }),
+      { ...d, customThemes: [theme('custom-a')] },
+    ],
     ['an empty key list keeps the 30 defaults', record({ keyBindings: [] }), d],
-    ['a short key list is not completed', record({ keyBindings: d.keyBindings.slice(0, 29) }), { ...d, keyBindings: d.keyBindings.slice(0, 29) }],
+    [
+      'a short key list is not completed',
+      record({ keyBindings: d.keyBindings.slice(0, 29) }),
+      { ...d, keyBindings: d.keyBindings.slice(0, 29) },
+    ],
     ['unknown members and the page are ignored', record({ currentPage: 'editor', somethingNew: 1 }), d],
-    ['values are not limited on restore', record({ appearanceSettings: { uiScale: 250 } }), { ...d, appearanceSettings: { ...d.appearanceSettings, uiScale: 250 } }],
+    [
+      'values are not limited on restore',
+      record({ appearanceSettings: { uiScale: 250 } }),
+      { ...d, appearanceSettings: { ...d.appearanceSettings, uiScale: 250 } },
+    ],
   ])('%s', (_name, text, expected) => {
     expect(restoreLayout(text)).toEqual(expected);
   });
@@ -73,10 +118,46 @@ describe('restoring', () => {
 
 describe('actions', () => {
   test.each([
-    ['left sidebar', (s: ReturnType<typeof mk>) => s.setLeftSidebarWidth, (v: ReturnType<typeof defaultLayout>) => v.leftSidebar.width, [[100, 180], [900, 500], [333, 333]]],
-    ['right sidebar', (s: ReturnType<typeof mk>) => s.setRightSidebarWidth, (v: ReturnType<typeof defaultLayout>) => v.rightSidebar.width, [[10, 150], [401, 400], [200, 200]]],
-    ['bottom panel', (s: ReturnType<typeof mk>) => s.setBottomPanelHeight, (v: ReturnType<typeof defaultLayout>) => v.bottomPanel.height, [[50, 100], [600, 500], [250, 250]]],
-    ['ui scale', (s: ReturnType<typeof mk>) => (v: number) => s.setAppearanceSettings({ uiScale: v }), (v: ReturnType<typeof defaultLayout>) => v.appearanceSettings.uiScale, [[10, 50], [300, 200], [120, 120]]],
+    [
+      'left sidebar',
+      (s: ReturnType<typeof mk>) => s.setLeftSidebarWidth,
+      (v: ReturnType<typeof defaultLayout>) => v.leftSidebar.width,
+      [
+        [100, 180],
+        [900, 500],
+        [333, 333],
+      ],
+    ],
+    [
+      'right sidebar',
+      (s: ReturnType<typeof mk>) => s.setRightSidebarWidth,
+      (v: ReturnType<typeof defaultLayout>) => v.rightSidebar.width,
+      [
+        [10, 150],
+        [401, 400],
+        [200, 200],
+      ],
+    ],
+    [
+      'bottom panel',
+      (s: ReturnType<typeof mk>) => s.setBottomPanelHeight,
+      (v: ReturnType<typeof defaultLayout>) => v.bottomPanel.height,
+      [
+        [50, 100],
+        [600, 500],
+        [250, 250],
+      ],
+    ],
+    [
+      'ui scale',
+      (s: ReturnType<typeof mk>) => (v: number) => s.setAppearanceSettings({ uiScale: v }),
+      (v: ReturnType<typeof defaultLayout>) => v.appearanceSettings.uiScale,
+      [
+        [10, 50],
+        [300, 200],
+        [120, 120],
+      ],
+    ],
   ] as const)('%s is limited to its range', (_name, action, read, cases) => {
     for (const [given, expected] of cases) {
       const store = createLayoutStore(defaultLayout());
@@ -112,7 +193,11 @@ describe('actions', () => {
     s.getState().addCustomTheme(theme('custom-a'));
     s.getState().addCustomTheme(theme('custom-b'));
     s.getState().updateCustomTheme('custom-a', { name: 'A', colors: { primary: '#abcdef' } });
-    expect(s.getState().customThemes[0]).toEqual({ ...theme('custom-a'), name: 'A', colors: { ...theme('custom-a').colors, primary: '#abcdef' } });
+    expect(s.getState().customThemes[0]).toEqual({
+      ...theme('custom-a'),
+      name: 'A',
+      colors: { ...theme('custom-a').colors, primary: '#abcdef' },
+    });
     const before = s.getState().customThemes;
     s.getState().updateCustomTheme('custom-zzz', { name: 'Z' });
     expect(s.getState().customThemes).toBe(before);

@@ -140,7 +140,10 @@ export interface LayoutActions {
   setDeveloperSettings(changes: Partial<DeveloperSettings>): void;
   setTerminalSettings(changes: Partial<TerminalSettings>): void;
   addCustomTheme(theme: CustomTheme): void;
-  updateCustomTheme(id: string, changes: Partial<Omit<CustomTheme, 'colors'>> & { colors?: Partial<ThemeColors> }): void;
+  updateCustomTheme(
+    id: string,
+    changes: Partial<Omit<CustomTheme, 'colors'>> & { colors?: Partial<ThemeColors> },
+  ): void;
   deleteCustomTheme(id: string): void;
   updateKeyBinding(action: string, keys: string): void;
   resetKeyBinding(action: string): void;
@@ -268,14 +271,33 @@ export const clampUiScale = (value: number): number => clamp(value, 50, 200);
 
 // The persisted members, in the order the stored record lists them.
 const PERSISTED_ORDER = [
-  'themeMode', 'acrylicEnabled', 'acrylicBlur', 'acrylicOpacity', 'gpuAcceleration', 'leftSidebar',
-  'leftActivePanel', 'rightSidebar', 'rightActivePanel', 'bottomPanel', 'bottomActiveTab', 'editorSettings',
-  'fontSettings', 'customThemes', 'appearanceSettings', 'keyBindings', 'developerSettings', 'terminalSettings',
+  'themeMode',
+  'acrylicEnabled',
+  'acrylicBlur',
+  'acrylicOpacity',
+  'gpuAcceleration',
+  'leftSidebar',
+  'leftActivePanel',
+  'rightSidebar',
+  'rightActivePanel',
+  'bottomPanel',
+  'bottomActiveTab',
+  'editorSettings',
+  'fontSettings',
+  'customThemes',
+  'appearanceSettings',
+  'keyBindings',
+  'developerSettings',
+  'terminalSettings',
   'surveyPopupEnabled',
 ] as const satisfies ReadonlyArray<keyof LayoutData>;
 
 const MERGED_RECORDS = new Set<string>([
-  'editorSettings', 'fontSettings', 'appearanceSettings', 'developerSettings', 'terminalSettings',
+  'editorSettings',
+  'fontSettings',
+  'appearanceSettings',
+  'developerSettings',
+  'terminalSettings',
 ]);
 
 const isPlainObject = (v: unknown): v is Record<string, unknown> =>

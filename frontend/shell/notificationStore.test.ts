@@ -70,8 +70,24 @@ describe('notify', () => {
 
 describe('settings', () => {
   test.each([
-    [(v: number) => store().setDefaultDuration(v), () => store().defaultDuration, [[500, 1000], [60000, 30000], [5000, 5000]]],
-    [(v: number) => store().setMaxCount(v), () => store().maxCount, [[0, 1], [20, 10], [3, 3]]],
+    [
+      (v: number) => store().setDefaultDuration(v),
+      () => store().defaultDuration,
+      [
+        [500, 1000],
+        [60000, 30000],
+        [5000, 5000],
+      ],
+    ],
+    [
+      (v: number) => store().setMaxCount(v),
+      () => store().maxCount,
+      [
+        [0, 1],
+        [20, 10],
+        [3, 3],
+      ],
+    ],
   ] as const)('values are limited to their ranges (%#)', (set, read, cases) => {
     for (const [given, expected] of cases) {
       set(given);

@@ -2,8 +2,18 @@ import type { OutlineNode } from '../editor/outlineStore';
 import { extensionOf } from './cursorStore';
 
 export type OutlineKind =
-  | 'function' | 'method' | 'class' | 'interface' | 'constant' | 'type' | 'variable' | 'getter' | 'setter'
-  | 'event' | 'parameter' | 'annotation';
+  | 'function'
+  | 'method'
+  | 'class'
+  | 'interface'
+  | 'constant'
+  | 'type'
+  | 'variable'
+  | 'getter'
+  | 'setter'
+  | 'event'
+  | 'parameter'
+  | 'annotation';
 
 export interface OutlineItem {
   id: string;
@@ -15,7 +25,15 @@ export interface OutlineItem {
 }
 
 const ELEMENT_KINDS: Record<number, OutlineKind> = {
-  1: 'class', 2: 'variable', 3: 'method', 4: 'getter', 5: 'setter', 6: 'event', 7: 'event', 8: 'parameter', 9: 'annotation',
+  1: 'class',
+  2: 'variable',
+  3: 'method',
+  4: 'getter',
+  5: 'setter',
+  6: 'event',
+  7: 'event',
+  8: 'parameter',
+  9: 'annotation',
 };
 
 export function convertElements(nodes: OutlineNode[]): OutlineItem[] {

@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount, setCompilerEngine } from '../editor/compilerClient';
+import {
+  callWorker,
+  CANCELLED_MESSAGE,
+  getProjectGeneration,
+  pendingRequestCount,
+  setCompilerEngine,
+} from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useAttachedFilesStore } from '../project/neighbours';
@@ -45,9 +51,18 @@ describe('project reset', () => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const answers = new Map<string, (v: unknown) => void>();
     const sent: string[] = [];
-    setCompilerEngine({ call: (method) => (sent.push(method), new Promise((resolve) => answers.set(method, resolve))) });
+    setCompilerEngine({
+      call: (method) => (sent.push(method), new Promise((resolve) => answers.set(method, resolve))),
+    });
     const hover = callWorker('hover', 'a.vx', 1, 1);
-    useVexorinStore.setState({ compiled: true, compiling: true, ready: true, errorCount: 3, diagnosticsVersion: 7, diagnostics: { 'a.vx': [] } });
+    useVexorinStore.setState({
+      compiled: true,
+      compiling: true,
+      ready: true,
+      errorCount: 3,
+      diagnosticsVersion: 7,
+      diagnostics: { 'a.vx': [] },
+    });
     useOutlineStore.setState({ cachedFile: 'a.vx', elements: [{ element: {} as never, children: [] }], version: 4 });
     useAttachedFilesStore.getState().addAttachedFile('src/');
     const done = resetProjectState();
@@ -58,7 +73,14 @@ describe('project reset', () => {
     answers.get('hover')!('late');
     await Promise.resolve();
     expect(pendingRequestCount()).toBe(1);
-    expect(useVexorinStore.getState()).toMatchObject({ compiled: false, compiling: false, ready: false, errorCount: 0, diagnosticsVersion: 0, diagnostics: {} });
+    expect(useVexorinStore.getState()).toMatchObject({
+      compiled: false,
+      compiling: false,
+      ready: false,
+      errorCount: 0,
+      diagnosticsVersion: 0,
+      diagnostics: {},
+    });
     expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
     expect(useAttachedFilesStore.getState().attachedFiles).toEqual([]);
     await vi.advanceTimersByTimeAsync(50);

@@ -6,7 +6,16 @@ const custom = (colors: Partial<CustomTheme['colors']>, baseMode: 'dark' | 'ligh
   id: 'custom-1',
   name: 'Mine',
   baseMode,
-  colors: { primary: '#ff0000', secondary: '#00ff00', background: '#101010', paper: '#202020', divider: '#303030', textPrimary: '#eeeeee', textSecondary: '#aaaaaa', ...colors },
+  colors: {
+    primary: '#ff0000',
+    secondary: '#00ff00',
+    background: '#101010',
+    paper: '#202020',
+    divider: '#303030',
+    textPrimary: '#eeeeee',
+    textSecondary: '#aaaaaa',
+    ...colors,
+  },
 });
 
 describe('palettes', () => {
@@ -24,7 +33,13 @@ describe('palettes', () => {
   });
 
   test('an unreadable custom colour keeps the base mode colour and the theme still builds', () => {
-    const bad = custom({ primary: 'not-a-colour', paper: '#12', divider: '', textPrimary: 'rgb(1, 2)', secondary: '#abcdef' });
+    const bad = custom({
+      primary: 'not-a-colour',
+      paper: '#12',
+      divider: '',
+      textPrimary: 'rgb(1, 2)',
+      secondary: '#abcdef',
+    });
     const t = buildAppTheme('custom-1', [bad]);
     expect(t.palette.primary.main).toBe('#569cd6');
     expect(t.palette.background.paper).toBe('#252526');

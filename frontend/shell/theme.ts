@@ -73,7 +73,10 @@ function customPalette(theme: CustomTheme): Palette {
       paper: pick(colors.paper, base.background.paper),
     },
     divider: pick(colors.divider, base.divider),
-    text: { primary: pick(colors.textPrimary, base.text.primary), secondary: pick(colors.textSecondary, base.text.secondary) },
+    text: {
+      primary: pick(colors.textPrimary, base.text.primary),
+      secondary: pick(colors.textSecondary, base.text.secondary),
+    },
   };
 }
 
@@ -107,12 +110,16 @@ export function buildAppTheme(
     ...chosen,
     background:
       alpha < 1
-        ? { default: hexWithAlpha(chosen.background.default, alpha), paper: hexWithAlpha(chosen.background.paper, alpha) }
+        ? {
+            default: hexWithAlpha(chosen.background.default, alpha),
+            paper: hexWithAlpha(chosen.background.paper, alpha),
+          }
         : chosen.background,
   };
-  const useGiven = (typeof uiFontFamily === 'string' && uiFontFamily !== '') || (typeof uiFontSize === 'number' && uiFontSize !== 0);
+  const useGiven =
+    (typeof uiFontFamily === 'string' && uiFontFamily !== '') || (typeof uiFontSize === 'number' && uiFontSize !== 0);
   const family = useGiven ? (uiFontFamily ?? 'Inter') : 'Inter';
-  const size = useGiven ? (uiFontSize || 13) : 13;
+  const size = useGiven ? uiFontSize || 13 : 13;
   return createTheme({
     palette,
     typography: {

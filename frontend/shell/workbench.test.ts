@@ -6,7 +6,14 @@ import { groupProblems } from './problems';
 import { cursorText } from './StatusBar';
 
 const diag = (uri: string, level: Diagnostic['level'], startLine = 0, startCol = 0): Diagnostic => ({
-  uri, level, startLine, startCol, endLine: startLine, endCol: startCol + 1, message: `${level} in ${uri}`, key: 'k',
+  uri,
+  level,
+  startLine,
+  startCol,
+  endLine: startLine,
+  endCol: startCol + 1,
+  message: `${level} in ${uri}`,
+  key: 'k',
 });
 
 describe('problems grouping', () => {
@@ -26,7 +33,9 @@ describe('problems grouping', () => {
   });
 
   test('no active tab: by path only; nothing left gives no groups', () => {
-    expect(groupProblems({ 'b.vx': [diag('b.vx', 'error')], 'a.vx': [diag('a.vx', 'error')] }, null).map((g) => g.file)).toEqual(['a.vx', 'b.vx']);
+    expect(
+      groupProblems({ 'b.vx': [diag('b.vx', 'error')], 'a.vx': [diag('a.vx', 'error')] }, null).map((g) => g.file),
+    ).toEqual(['a.vx', 'b.vx']);
     expect(groupProblems({ 'x.vx': [diag('x.vx', 'debug')] }, 'x.vx')).toEqual([]);
   });
 });
@@ -62,7 +71,15 @@ describe('outline', () => {
     ['a.ts', 'const LIMIT = 5;', []],
     ['a.ts', 'export default function main() {}', []],
     ['a.ts', 'function 启动() {}', []],
-    ['a.tsx', 'export class Box {}\nexport interface P {}\ntype T = 1;', [['cls-0', 'Box', 'class'], ['iface-1', 'P', 'interface'], ['type-2', 'T', 'type']]],
+    [
+      'a.tsx',
+      'export class Box {}\nexport interface P {}\ntype T = 1;',
+      [
+        ['cls-0', 'Box', 'class'],
+        ['iface-1', 'P', 'interface'],
+        ['type-2', 'T', 'type'],
+      ],
+    ],
     ['a.rs', 'pub async fn run() {}', [['fn-0', 'run()', 'function']]],
     ['a.rs', 'impl Display for Foo {', [['impl-0', 'impl Display', 'interface']]],
     ['a.rs', 'pub(crate) fn hidden() {}', []],
@@ -73,15 +90,35 @@ describe('outline', () => {
   });
 
   test('compiler elements keep their order, ids and 1-based positions', () => {
-    const range = (startLine: number, startCol: number) => ({ startLine, startCol, endLine: startLine, endCol: startCol + 2 });
-    const el = (kind: number, name: string, line: number, col: number) => ({ kind, name, range: range(line, 0), identifierRange: range(line, col) });
+    const range = (startLine: number, startCol: number) => ({
+      startLine,
+      startCol,
+      endLine: startLine,
+      endCol: startCol + 2,
+    });
+    const el = (kind: number, name: string, line: number, col: number) => ({
+      kind,
+      name,
+      range: range(line, 0),
+      identifierRange: range(line, col),
+    });
     const items = convertElements([
-      { element: el(1, '窗口', 0, 3), children: [{ element: el(3, '启动', 1, 5), children: [] }, { element: el(7, '点击', 2, 5), children: [] }] },
+      {
+        element: el(1, '窗口', 0, 3),
+        children: [
+          { element: el(3, '启动', 1, 5), children: [] },
+          { element: el(7, '点击', 2, 5), children: [] },
+        ],
+      },
       { element: el(0, '计数', 9, 1), children: [] },
     ]);
     expect(items).toEqual([
       {
-        id: 'voxc-0-3-0', label: '窗口', kind: 'class', line: 1, col: 4,
+        id: 'voxc-0-3-0',
+        label: '窗口',
+        kind: 'class',
+        line: 1,
+        col: 4,
         children: [
           { id: 'voxc-1-5-0', label: '启动()', kind: 'method', line: 2, col: 6 },
           { id: 'voxc-2-5-1', label: '点击', kind: 'event', line: 3, col: 6 },

@@ -2,8 +2,7 @@
 import { hasHost, invoke } from './host';
 import { clampUiScale } from './layoutStore';
 
-export const effectiveZoomPercent = (uiScale: number): number =>
-  clampUiScale(Number.isFinite(uiScale) ? uiScale : 100);
+export const effectiveZoomPercent = (uiScale: number): number => clampUiScale(Number.isFinite(uiScale) ? uiScale : 100);
 
 function rootElement(): HTMLElement | null {
   return document.getElementById('root');

@@ -32,63 +32,70 @@ uint64_t annotationLevel(const Tree& tree);
 // "包名", "类", "方法", "事件", "变量"; "非法" for anything that is not one of those single levels.
 const char* annotationLevelName(uint64_t level);
 
-enum class AnnotationArgType : int32_t { TEXT = 1, INT = 2, BOOL = 3, TYPE_NAME = 4, MEMBER_NAME = 5, PROPERTY_LIST = 6 };
+enum class AnnotationArgType : int32_t {
+    TEXT = 1,
+    INT = 2,
+    BOOL = 3,
+    TYPE_NAME = 4,
+    MEMBER_NAME = 5,
+    PROPERTY_LIST = 6
+};
 // "文本", "整数", "真/假", "类型名称", "成员名称"; "" for a property list.
 const char* annotationArgTypeName(AnnotationArgType type);
 
 struct AnnotationParameter {
-  AnnotationArgType type;
-  NamePtr name;
-  bool optional = false;
+    AnnotationArgType type;
+    NamePtr name;
+    bool optional = false;
 };
 
 // One name = value pair of a property list; `value` is empty when the value was not a constant.
 struct AnnotationProperty {
-  NamePtr name;
-  std::optional<ConstValue> value;
-  Range range;
+    NamePtr name;
+    std::optional<ConstValue> value;
+    Range range;
 };
 
 struct AnnotationArgument {
-  AnnotationArgType type = AnnotationArgType::TEXT;
-  ConstValue constant;                         // TEXT, INT, BOOL
-  TypePtr typeValue;                           // TYPE_NAME
-  SymbolPtr member;                            // MEMBER_NAME
-  std::vector<AnnotationProperty> properties;  // PROPERTY_LIST
-  NamePtr name;
-  Range range;
-  ExprPtr expression;  // the argument's expression (the value of a name = value pair)
+    AnnotationArgType type = AnnotationArgType::TEXT;
+    ConstValue constant;                         // TEXT, INT, BOOL
+    TypePtr typeValue;                           // TYPE_NAME
+    SymbolPtr member;                            // MEMBER_NAME
+    std::vector<AnnotationProperty> properties;  // PROPERTY_LIST
+    NamePtr name;
+    Range range;
+    ExprPtr expression;  // the argument's expression (the value of a name = value pair)
 };
 
 struct AnnotationArgumentMap {
-  std::unordered_map<NamePtr, AnnotationArgument, NameHash> arguments;
-  Range range;  // of the annotation
-  std::shared_ptr<AnnotationTree> annotation;
+    std::unordered_map<NamePtr, AnnotationArgument, NameHash> arguments;
+    Range range;  // of the annotation
+    std::shared_ptr<AnnotationTree> annotation;
 
-  const AnnotationArgument* find(const NamePtr& name) const {
-    auto it = arguments.find(name);
-    return it == arguments.end() ? nullptr : &it->second;
-  }
-  // The text of a text argument, or the empty text.
-  std::string text(const NamePtr& name) const {
-    auto a = find(name);
-    return a && a->constant.isText() ? a->constant.text : std::string();
-  }
+    const AnnotationArgument* find(const NamePtr& name) const {
+        auto it = arguments.find(name);
+        return it == arguments.end() ? nullptr : &it->second;
+    }
+    // The text of a text argument, or the empty text.
+    std::string text(const NamePtr& name) const {
+        auto a = find(name);
+        return a && a->constant.isText() ? a->constant.text : std::string();
+    }
 };
 
 class AnnotationProcessor {
- public:
-  virtual ~AnnotationProcessor() = default;
-  virtual int32_t phase() const = 0;
-  virtual uint64_t levels() const = 0;
-  virtual const std::vector<AnnotationParameter>& parameters() const = 0;
-  virtual int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
-                          const ContextPtr& context) = 0;
-  // Compile-time processing of a call of the annotated method; nothing for the generic processors.
-  virtual void processCallSite(const std::shared_ptr<MethodTree>& /*method*/,
-                               const std::vector<ConstValue>& /*arguments*/, const ContextPtr& /*context*/,
-                               const std::shared_ptr<MethodInvokeTree>& /*invocation*/,
-                               const std::shared_ptr<ClassSymbol>& /*currentClass*/) {}
+public:
+    virtual ~AnnotationProcessor() = default;
+    virtual int32_t phase() const = 0;
+    virtual uint64_t levels() const = 0;
+    virtual const std::vector<AnnotationParameter>& parameters() const = 0;
+    virtual int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
+                            const ContextPtr& context) = 0;
+    // Compile-time processing of a call of the annotated method; nothing for the generic processors.
+    virtual void processCallSite(const std::shared_ptr<MethodTree>& /*method*/,
+                                 const std::vector<ConstValue>& /*arguments*/, const ContextPtr& /*context*/,
+                                 const std::shared_ptr<MethodInvokeTree>& /*invocation*/,
+                                 const std::shared_ptr<ClassSymbol>& /*currentClass*/) {}
 };
 using AnnotationProcessorPtr = std::shared_ptr<AnnotationProcessor>;
 

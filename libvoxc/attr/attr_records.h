@@ -11,51 +11,51 @@
 namespace voxc {
 
 enum ConversionKind : int32_t {
-  CONVERSION_NONE = 0,
-  ARGUMENT_DEFAULT = 1,     // the parameter's default value
-  ARGUMENT_FIRST_AUTO = 2,  // `symbol` inserted before the first written argument
-  ARGUMENT_LAST_AUTO = 3,   // `symbol` inserted after the last written argument
-  CONVERSION_DOWNCAST = 4,  // narrowing cast to `type`
-  CONVERSION_METHOD = 5,    // call the source class's implicit-conversion method `symbol`
-  CONVERSION_CONSTRUCT = 6, // call the target class's "=" method `symbol` with the multi-expression's values
-  CONVERSION_WRAP = 7,      // the value stands for an object of `symbol` (a class)
+    CONVERSION_NONE = 0,
+    ARGUMENT_DEFAULT = 1,      // the parameter's default value
+    ARGUMENT_FIRST_AUTO = 2,   // `symbol` inserted before the first written argument
+    ARGUMENT_LAST_AUTO = 3,    // `symbol` inserted after the last written argument
+    CONVERSION_DOWNCAST = 4,   // narrowing cast to `type`
+    CONVERSION_METHOD = 5,     // call the source class's implicit-conversion method `symbol`
+    CONVERSION_CONSTRUCT = 6,  // call the target class's "=" method `symbol` with the multi-expression's values
+    CONVERSION_WRAP = 7,       // the value stands for an object of `symbol` (a class)
 };
 
 struct Conversion {
-  int32_t kind = CONVERSION_NONE;
-  TypePtr type;
-  SymbolPtr symbol;
+    int32_t kind = CONVERSION_NONE;
+    TypePtr type;
+    SymbolPtr symbol;
 };
 using ConversionPtr = std::shared_ptr<Conversion>;
 
 // On a method invocation (`MethodInvokeTree::conversions`): one entry per parameter position; an
 // entry of kind CONVERSION_NONE means the written argument is passed as it is.
 struct InvocationRecord {
-  std::vector<Conversion> arguments;
+    std::vector<Conversion> arguments;
 };
 
 // On an assignment (`AssignTree::semantic`): the property writer or "[]=" method the assignment calls,
 // and the conversion of the value.
 struct AssignRecord {
-  SymbolPtr writer;
-  Conversion conversion;
+    SymbolPtr writer;
+    Conversion conversion;
 };
 
 // Readers of the records; empty when attribution left none.
 inline std::shared_ptr<InvocationRecord> invocationRecordOf(const std::shared_ptr<void>& slot) {
-  return std::static_pointer_cast<InvocationRecord>(slot);
+    return std::static_pointer_cast<InvocationRecord>(slot);
 }
 inline std::shared_ptr<AssignRecord> assignRecordOf(const std::shared_ptr<void>& slot) {
-  return std::static_pointer_cast<AssignRecord>(slot);
+    return std::static_pointer_cast<AssignRecord>(slot);
 }
 // Initializers (`VariableTree::semantic`) and return values (`ReturnTree::semantic`).
 inline ConversionPtr conversionOf(const std::shared_ptr<void>& slot) {
-  return std::static_pointer_cast<Conversion>(slot);
+    return std::static_pointer_cast<Conversion>(slot);
 }
 // Operator methods of binary expressions (`BinaryTree::semantic`) and the two methods of an exchange
 // of elements (`ExchangeTree::semantic`): the method symbol itself.
 inline std::shared_ptr<MethodSymbol> methodRecordOf(const std::shared_ptr<void>& slot) {
-  return std::static_pointer_cast<MethodSymbol>(slot);
+    return std::static_pointer_cast<MethodSymbol>(slot);
 }
 
 }  // namespace voxc

@@ -40,1716 +40,1744 @@ constexpr int32_t kWarning = int32_t(LogLevel::WARNING);
 
 // Position marks: each sub-expression gets a fresh set holding only the mark that concerns it.
 enum Mark : uint32_t {
-  MARK_CALLEE = 1u << 0,
-  MARK_ASSIGN_TARGET = 1u << 1,
-  MARK_EXCHANGE_LEFT = 1u << 2,
-  MARK_TYPE = 1u << 3,
-  MARK_CLASS_REQUIRED = 1u << 4,
-  MARK_LOOP_VARIABLE = 1u << 5,
-  MARK_ANNOTATION_ARGUMENT = 1u << 6,
-  MARK_CODE_CLASS = 1u << 7,
-  MARK_CODE_MEMBER = 1u << 8,
-  MARK_CODE_THIS = 1u << 9,
-  // The expression is a whole expression statement.
-  MARK_STATEMENT = 1u << 10,
+    MARK_CALLEE = 1u << 0,
+    MARK_ASSIGN_TARGET = 1u << 1,
+    MARK_EXCHANGE_LEFT = 1u << 2,
+    MARK_TYPE = 1u << 3,
+    MARK_CLASS_REQUIRED = 1u << 4,
+    MARK_LOOP_VARIABLE = 1u << 5,
+    MARK_ANNOTATION_ARGUMENT = 1u << 6,
+    MARK_CODE_CLASS = 1u << 7,
+    MARK_CODE_MEMBER = 1u << 8,
+    MARK_CODE_THIS = 1u << 9,
+    // The expression is a whole expression statement.
+    MARK_STATEMENT = 1u << 10,
 };
 
 // Symbol filters of the lookups.
-enum class Filter { VARIABLE, METHOD, COMMON_METHOD, READER, WRITER, VARIABLE_OR_READER, VARIABLE_OR_WRITER, EVENT_DECL, ANY };
+enum class Filter {
+    VARIABLE,
+    METHOD,
+    COMMON_METHOD,
+    READER,
+    WRITER,
+    VARIABLE_OR_READER,
+    VARIABLE_OR_WRITER,
+    EVENT_DECL,
+    ANY
+};
 
 bool passes(const SymbolPtr& s, Filter f) {
-  if (!s) return false;
-  SymbolKind k = s->getKind();
-  auto methodKind = [&]() -> int32_t {
-    return k == SymbolKind::METHOD ? std::static_pointer_cast<MethodSymbol>(s)->methodKind : -1;
-  };
-  switch (f) {
-    case Filter::VARIABLE: return k == SymbolKind::VAR;
-    case Filter::METHOD: return k == SymbolKind::METHOD;
-    case Filter::COMMON_METHOD: return methodKind() == METHOD_COMMON;
-    case Filter::READER: return methodKind() == METHOD_GETTER;
-    case Filter::WRITER: return methodKind() == METHOD_SETTER;
-    case Filter::VARIABLE_OR_READER: return k == SymbolKind::VAR || methodKind() == METHOD_GETTER;
-    case Filter::VARIABLE_OR_WRITER: return k == SymbolKind::VAR || methodKind() == METHOD_SETTER;
-    case Filter::EVENT_DECL:
-      return methodKind() == METHOD_EVENT_DECL || (methodKind() == METHOD_COMMON && s->hasFlag(FLAG_VIRTUAL_EVENT));
-    case Filter::ANY: return true;
-  }
-  return false;
+    if (!s) return false;
+    SymbolKind k = s->getKind();
+    auto methodKind = [&]() -> int32_t {
+        return k == SymbolKind::METHOD ? std::static_pointer_cast<MethodSymbol>(s)->methodKind : -1;
+    };
+    switch (f) {
+        case Filter::VARIABLE: return k == SymbolKind::VAR;
+        case Filter::METHOD: return k == SymbolKind::METHOD;
+        case Filter::COMMON_METHOD: return methodKind() == METHOD_COMMON;
+        case Filter::READER: return methodKind() == METHOD_GETTER;
+        case Filter::WRITER: return methodKind() == METHOD_SETTER;
+        case Filter::VARIABLE_OR_READER: return k == SymbolKind::VAR || methodKind() == METHOD_GETTER;
+        case Filter::VARIABLE_OR_WRITER: return k == SymbolKind::VAR || methodKind() == METHOD_SETTER;
+        case Filter::EVENT_DECL:
+            return methodKind() == METHOD_EVENT_DECL ||
+                   (methodKind() == METHOD_COMMON && s->hasFlag(FLAG_VIRTUAL_EVENT));
+        case Filter::ANY: return true;
+    }
+    return false;
 }
 
 // The symbol a name-like tree resolved to.
 SymbolPtr symbolOfTree(const TreePtr& t) {
-  if (!t) return nullptr;
-  if (auto id = treeAs<IdentifierTree>(t)) return id->symbol;
-  if (auto fa = treeAs<FieldAccessTree>(t)) return fa->symbol;
-  if (auto p = treeAs<ParensTree>(t)) return symbolOfTree(p->expression);
-  return nullptr;
+    if (!t) return nullptr;
+    if (auto id = treeAs<IdentifierTree>(t)) return id->symbol;
+    if (auto fa = treeAs<FieldAccessTree>(t)) return fa->symbol;
+    if (auto p = treeAs<ParensTree>(t)) return symbolOfTree(p->expression);
+    return nullptr;
 }
 
 // Pending block tags of one block.
 struct BlockState {
-  std::deque<std::string> pendingTags;
+    std::deque<std::string> pendingTags;
 };
 
 // One level of the environment: the declarations around the tree being attributed.
 struct Frame {
-  const Frame* parent = nullptr;
-  std::shared_ptr<CompilationUnitTree> unit;
-  std::shared_ptr<ClassTree> classTree;
-  std::shared_ptr<ClassSymbol> cls;
-  std::shared_ptr<MethodTree> methodTree;  // a method or an event handler
-  std::shared_ptr<MethodSymbol> method;
-  std::shared_ptr<VarSymbol> var;  // the variable whose initializer is being attributed
-  MutableScopePtr scope;
-  BlockState* block = nullptr;
-  ForLoopTree* loop = nullptr;  // the nearest counting loop inside the method
+    const Frame* parent = nullptr;
+    std::shared_ptr<CompilationUnitTree> unit;
+    std::shared_ptr<ClassTree> classTree;
+    std::shared_ptr<ClassSymbol> cls;
+    std::shared_ptr<MethodTree> methodTree;  // a method or an event handler
+    std::shared_ptr<MethodSymbol> method;
+    std::shared_ptr<VarSymbol> var;  // the variable whose initializer is being attributed
+    MutableScopePtr scope;
+    BlockState* block = nullptr;
+    ForLoopTree* loop = nullptr;  // the nearest counting loop inside the method
 
-  bool inEvent() const { return method && method->getKind() == SymbolKind::EVENT; }
+    bool inEvent() const { return method && method->getKind() == SymbolKind::EVENT; }
 };
 
 bool isVariable(const SymbolPtr& s) { return s->getKind() == SymbolKind::VAR; }
 
 struct Env {
-  const Frame* f;
-  uint32_t marks = 0;
-  bool has(uint32_t m) const { return (marks & m) != 0; }
-  Env with(uint32_t m) const { return {f, m}; }
+    const Frame* f;
+    uint32_t marks = 0;
+    bool has(uint32_t m) const { return (marks & m) != 0; }
+    Env with(uint32_t m) const { return {f, m}; }
 };
 
 class TreeAttributor : public TreeVisitor<void, Env> {
- public:
-  explicit TreeAttributor(Attributor& owner, const ContextPtr& context)
-      : owner_(owner),
-        context_(context),
-        names_(NameTable::instance(context)),
-        symbols_(SymbolTable::instance(context)),
-        trees_(TreeTable::instance(context)),
-        messages_(Messages::instance(context)),
-        sources_(SourceManager::instance(context)),
-        options_(Options::instance(context)),
-        enter_(Enter::instance(context)),
-        mangler_(NameMangler::instance(context)),
-        platform_(PlatformStrategy::instance(context)->createAttributor(context)) {
-    ideMode_ = options_->ideMode;
-    TypePtr base = symbols_->defaultBaseType();
-    if (ideMode_) {
-      compat_ = std::make_shared<IDETypeComparatorCompat>(base, symbols_);
-      equality_ = std::make_shared<IDETypeEqualityComparator>();
-      plainInferer_ = std::make_shared<IDEPublicBaseTypeInferer>(base);
-    } else {
-      compat_ = std::make_shared<TypeComparatorCompat>(base, symbols_);
-      equality_ = std::make_shared<TypeEqualityComparator>();
-      plainInferer_ = std::make_shared<PublicBaseTypeInferer>(std::make_shared<TypeComparator>(base));
-    }
-    for (auto& c : symbols_->allClasses())
-      if (c->hasFlag(FLAG_GLOBAL_CLASS)) globalClasses_.push_back(c);
-    lintOff_ = [this](const char* k) { return options_->lintDisable.count(k) != 0; };
-  }
-
-  void attributeUnit(const std::shared_ptr<CompilationUnitTree>& unit) {
-    if (!unit || unit->level != CLASS_LEVEL) return;
-    processAnnotations(unit);
-    Frame f;
-    f.unit = unit;
-    f.scope = std::make_shared<MutableScope>();
-    for (auto& d : unit->definitions) visitTree(d, Env{&f});
-  }
-
-  // ---- declarations --------------------------------------------------------------------------------
-
-  void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, Env) override { attributeUnit(t); }
-
-  void visitClass(const std::shared_ptr<ClassTree>& t, Env env) override {
-    auto cls = symbolAs<ClassSymbol>(t->symbol);
-    if (!cls || cls->hasFlag(FLAG_FORBID_OUTPUT) || cls->state >= STATE_ATTRIBUTED) return;
-    cls->state = STATE_ATTRIBUTING;
-    Frame f = classFrame(t, cls, env.f->unit);
-    f.parent = env.f;
-    Env e{&f};
-    attributeAnnotations(t, e);
-    processAnnotations(t);
-    size_t implicitBefore = implicitMembers_.size();
-    for (auto& m : t->members) visitTree(m, e);
-    for (auto& c : t->codeStatements) visitTree(c, e);
-    if (t->superclass) visitTree(t->superclass, e.with(MARK_TYPE));
-    if (int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6)) {
-      for (size_t i = implicitBefore; i < implicitMembers_.size(); ++i)
-        if (implicitMembers_[i].first == t) t->members.push_back(implicitMembers_[i].second);
-    }
-    cls->state = STATE_ATTRIBUTED;
-  }
-
-  void visitVariable(const std::shared_ptr<VariableTree>& t, Env env) override {
-    auto sym = symbolAs<VarSymbol>(t->symbol);
-    if (sym && sym->state >= STATE_ATTRIBUTED) return;
-    const Frame& f = *env.f;
-    NamePtr name = t->name ? t->name->name : names_->error;
-    if (!sym) {
-      sym = std::make_shared<VarSymbol>();
-      sym->name = name;
-      sym->origin = {t->source, t->range()};
-      sym->flags = t->modifiers;
-      sym->isParameter = t->isParameter;
-      if (f.method) sym->owner = f.method;
-      else if (f.cls) sym->owner = f.cls;
-      t->symbol = sym;
-      declareLocal(sym, t->name ? TreePtr(t->name) : TreePtr(t), f);
-    }
-    sym->state = STATE_ATTRIBUTING;
-    attributeAnnotations(t, env);
-    if (t->varType) visitTree(t->varType, env.with(MARK_TYPE));
-    size_t before = errorCount();
-    if (t->init) {
-      Frame vf = f;
-      vf.parent = env.f;
-      vf.var = sym;
-      visitTree(t->init, Env{&vf});
-    }
-    bool initFailed = t->init && suppressed(t->init, before);
-    TypePtr declared = t->varType ? t->varType->type : nullptr;
-    if (declared && declared->getKind() == TypeKind::VOID && sym->type) declared = sym->type;
-    TypePtr type = declared;
-    bool initIsCode = t->init && t->init->getKind() == TreeKind::CODE_EXPRESSION;
-    if (!type) {
-      if (!t->init) {
-        report(nameTree(t), "attr.var.type.cannot-infer", {name->getString()});
-      } else if (!hasType(t->init->type)) {
-        if (!initFailed) report(t->init, "attr.var.type.infer-failed", {name->getString()});
-      } else {
-        type = t->init->type;
-      }
-    }
-    if (!type) type = symbols_->voidType();
-    sym->type = type;
-    if (t->init) {
-      if (initIsCode) {
-        if (f.method && f.method->hasFlag(FLAG_ASYNC)) report(t->init, "attr.var.initializer.code.in-async");
-      } else if (declared && !initFailed) {
-        auto conv = fitValue(t->init, type);
-        if (conv.first) {
-          if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
+public:
+    explicit TreeAttributor(Attributor& owner, const ContextPtr& context)
+        : owner_(owner), context_(context), names_(NameTable::instance(context)),
+          symbols_(SymbolTable::instance(context)), trees_(TreeTable::instance(context)),
+          messages_(Messages::instance(context)), sources_(SourceManager::instance(context)),
+          options_(Options::instance(context)), enter_(Enter::instance(context)),
+          mangler_(NameMangler::instance(context)),
+          platform_(PlatformStrategy::instance(context)->createAttributor(context)) {
+        ideMode_ = options_->ideMode;
+        TypePtr base = symbols_->defaultBaseType();
+        if (ideMode_) {
+            compat_ = std::make_shared<IDETypeComparatorCompat>(base, symbols_);
+            equality_ = std::make_shared<IDETypeEqualityComparator>();
+            plainInferer_ = std::make_shared<IDEPublicBaseTypeInferer>(base);
         } else {
-          report(t->init, "attr.var.initializer.type.not-match", {name->getString()});
+            compat_ = std::make_shared<TypeComparatorCompat>(base, symbols_);
+            equality_ = std::make_shared<TypeEqualityComparator>();
+            plainInferer_ = std::make_shared<PublicBaseTypeInferer>(std::make_shared<TypeComparator>(base));
         }
-      }
-      if (auto lit = treeAs<LiteralTree>(t->init)) sym->constantValue = std::make_shared<ConstValue>(lit->value);
+        for (auto& c : symbols_->allClasses())
+            if (c->hasFlag(FLAG_GLOBAL_CLASS)) globalClasses_.push_back(c);
+        lintOff_ = [this](const char* k) { return options_->lintDisable.count(k) != 0; };
     }
-    processAnnotations(t);
-    if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
-    bool member = !f.method && f.cls;
-    if (member && f.cls->hasFlag(FLAG_ALIAS_CLASS) && !sym->hasFlag(FLAG_STATIC) &&
-        (t->init || !sym->hasProperty(names_->outputName)))
-      report(nameTree(t), "attr.var.decl-in.alias-class");
-    if (!sym->isParameter && !t->init) {
-      auto cls = classOf(type);
-      if (cls && cls->hasFlag(FLAG_FORBID_NEW) && !sym->hasFlag(FLAG_NULLABLE_MARK))
-        report(nameTree(t), "attr.var.forbid.new", {name->getString()});
-    }
-    EnvNode node = envNode(f);
-    node.variableTree = t;
-    platform_->attributeVariable(t, node);
-    sym->state = STATE_ATTRIBUTED;
-  }
 
-  void visitMethod(const std::shared_ptr<MethodTree>& t, Env env) override {
-    auto sym = symbolAs<MethodSymbol>(t->symbol);
-    if (!sym) return;
-    Frame f = bodyFrame(*env.f, t, sym);
-    Env e{&f};
-    processAnnotations(t);
-    for (auto& p : t->parameters) attributeParameter(p, e);
-    if (t->body) visitTree(t->body, e);
-    checkMethod(t, sym, f);
-  }
+    void attributeUnit(const std::shared_ptr<CompilationUnitTree>& unit) {
+        if (!unit || unit->level != CLASS_LEVEL) return;
+        processAnnotations(unit);
+        Frame f;
+        f.unit = unit;
+        f.scope = std::make_shared<MutableScope>();
+        for (auto& d : unit->definitions) visitTree(d, Env{&f});
+    }
 
-  void visitEvent(const std::shared_ptr<EventTree>& t, Env env) override {
-    const Frame& outer = *env.f;
-    auto sym = symbolAs<EventSymbol>(t->symbol);
-    if (!sym) {
-      // A handler inside a method body: the enter phase only sees class members.
-      sym = std::make_shared<EventSymbol>();
-      sym->name = names_->intern(targetText(t->target) + "$" + (t->name ? t->name->name->getString() : ""));
-      sym->origin = {t->source, t->range()};
-      sym->flags = t->modifiers;
-      sym->owner = outer.method ? SymbolPtr(outer.method) : SymbolPtr(outer.cls);
-      sym->methodKind = t->methodKind;
-      t->symbol = sym;
-    }
-    bool classLevel = !outer.method;
-    if (t->target) visitTree(t->target, env.with(0));
-    Frame f = bodyFrame(outer, t, sym);
-    Env e{&f};
-    processAnnotations(t);
-    bool freshParameters = sym->parameters.empty() && !t->parameters.empty();
-    for (auto& p : t->parameters) {
-      attributeParameter(p, e);
-      if (freshParameters)
-        if (auto ps = symbolAs<VarSymbol>(p->symbol)) sym->parameters.push_back(ps);
-    }
-    if (t->returnType && !sym->type) {
-      visitTree(t->returnType, e.with(MARK_TYPE));
-      sym->type = t->returnType->type;
-    }
-    if (!sym->type) sym->type = symbols_->voidType();
-    if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
-    if (t->body) visitTree(t->body, e);
+    // ---- declarations --------------------------------------------------------------------------------
 
-    TypePtr targetType = t->target ? t->target->type : nullptr;
-    auto targetClass = classOf(targetType);
-    if (!targetClass) return;
-    if (classLevel) {
-      auto id = treeAs<IdentifierTree>(t->target);
-      SymbolPtr source = id ? id->symbol : nullptr;
-      if (source && (source->getKind() == SymbolKind::VAR || source->getKind() == SymbolKind::CLASS))
-        sym->eventSource = source;
-      else
-        report(t->target, "attr.event.obj.invalid");
-    }
-    NamePtr eventName = t->name ? t->name->name : names_->error;
-    auto decl = symbolAs<MethodSymbol>(memberLookup(targetClass, eventName, Filter::EVENT_DECL));
-    TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
-    if (!decl) {
-      report(at, "attr.event.name.not-found", {targetClass->nameText(), eventName->getString()});
-      return;
-    }
-    sym->eventDeclaration = decl;
-    if (decl->parameters.size() != sym->parameters.size()) {
-      report(at, "attr.event.params.count",
-             {eventName->getString(), int(decl->parameters.size()), int(sym->parameters.size())});
-      return;
-    }
-    for (size_t i = 0; i < decl->parameters.size(); ++i) {
-      if (!compat_->isAssignable(sym->parameters[i]->type, decl->parameters[i]->type)) {
-        report(at, "attr.event.param.type.not-match",
-               {eventName->getString(), int(i + 1), typeName(decl->parameters[i]->type)});
-        return;
-      }
-    }
-    TypePtr declReturn = decl->type ? decl->type : symbols_->voidType();
-    if (!compat_->isAssignable(declReturn, sym->type))
-      report(at, "attr.event.return.type.not-match", {eventName->getString(), typeName(declReturn)});
-  }
+    void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, Env) override { attributeUnit(t); }
 
-  // The arguments of an annotation its processor has not taken yet; they may name members of any
-  // kind, methods too.
-  void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, Env env) override {
+    void visitClass(const std::shared_ptr<ClassTree>& t, Env env) override {
+        auto cls = symbolAs<ClassSymbol>(t->symbol);
+        if (!cls || cls->hasFlag(FLAG_FORBID_OUTPUT) || cls->state >= STATE_ATTRIBUTED) return;
+        cls->state = STATE_ATTRIBUTING;
+        Frame f = classFrame(t, cls, env.f->unit);
+        f.parent = env.f;
+        Env e{&f};
+        attributeAnnotations(t, e);
+        processAnnotations(t);
+        size_t implicitBefore = implicitMembers_.size();
+        for (auto& m : t->members) visitTree(m, e);
+        for (auto& c : t->codeStatements) visitTree(c, e);
+        if (t->superclass) visitTree(t->superclass, e.with(MARK_TYPE));
+        if (int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6)) {
+            for (size_t i = implicitBefore; i < implicitMembers_.size(); ++i)
+                if (implicitMembers_[i].first == t) t->members.push_back(implicitMembers_[i].second);
+        }
+        cls->state = STATE_ATTRIBUTED;
+    }
+
+    void visitVariable(const std::shared_ptr<VariableTree>& t, Env env) override {
+        auto sym = symbolAs<VarSymbol>(t->symbol);
+        if (sym && sym->state >= STATE_ATTRIBUTED) return;
+        const Frame& f = *env.f;
+        NamePtr name = t->name ? t->name->name : names_->error;
+        if (!sym) {
+            sym = std::make_shared<VarSymbol>();
+            sym->name = name;
+            sym->origin = {t->source, t->range()};
+            sym->flags = t->modifiers;
+            sym->isParameter = t->isParameter;
+            if (f.method) sym->owner = f.method;
+            else if (f.cls) sym->owner = f.cls;
+            t->symbol = sym;
+            declareLocal(sym, t->name ? TreePtr(t->name) : TreePtr(t), f);
+        }
+        sym->state = STATE_ATTRIBUTING;
+        attributeAnnotations(t, env);
+        if (t->varType) visitTree(t->varType, env.with(MARK_TYPE));
+        size_t before = errorCount();
+        if (t->init) {
+            Frame vf = f;
+            vf.parent = env.f;
+            vf.var = sym;
+            visitTree(t->init, Env{&vf});
+        }
+        bool initFailed = t->init && suppressed(t->init, before);
+        TypePtr declared = t->varType ? t->varType->type : nullptr;
+        if (declared && declared->getKind() == TypeKind::VOID && sym->type) declared = sym->type;
+        TypePtr type = declared;
+        bool initIsCode = t->init && t->init->getKind() == TreeKind::CODE_EXPRESSION;
+        if (!type) {
+            if (!t->init) {
+                report(nameTree(t), "attr.var.type.cannot-infer", {name->getString()});
+            } else if (!hasType(t->init->type)) {
+                if (!initFailed) report(t->init, "attr.var.type.infer-failed", {name->getString()});
+            } else {
+                type = t->init->type;
+            }
+        }
+        if (!type) type = symbols_->voidType();
+        sym->type = type;
+        if (t->init) {
+            if (initIsCode) {
+                if (f.method && f.method->hasFlag(FLAG_ASYNC)) report(t->init, "attr.var.initializer.code.in-async");
+            } else if (declared && !initFailed) {
+                auto conv = fitValue(t->init, type);
+                if (conv.first) {
+                    if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
+                } else {
+                    report(t->init, "attr.var.initializer.type.not-match", {name->getString()});
+                }
+            }
+            if (auto lit = treeAs<LiteralTree>(t->init)) sym->constantValue = std::make_shared<ConstValue>(lit->value);
+        }
+        processAnnotations(t);
+        if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
+        bool member = !f.method && f.cls;
+        if (member && f.cls->hasFlag(FLAG_ALIAS_CLASS) && !sym->hasFlag(FLAG_STATIC) &&
+            (t->init || !sym->hasProperty(names_->outputName)))
+            report(nameTree(t), "attr.var.decl-in.alias-class");
+        if (!sym->isParameter && !t->init) {
+            auto cls = classOf(type);
+            if (cls && cls->hasFlag(FLAG_FORBID_NEW) && !sym->hasFlag(FLAG_NULLABLE_MARK))
+                report(nameTree(t), "attr.var.forbid.new", {name->getString()});
+        }
+        EnvNode node = envNode(f);
+        node.variableTree = t;
+        platform_->attributeVariable(t, node);
+        sym->state = STATE_ATTRIBUTED;
+    }
+
+    void visitMethod(const std::shared_ptr<MethodTree>& t, Env env) override {
+        auto sym = symbolAs<MethodSymbol>(t->symbol);
+        if (!sym) return;
+        Frame f = bodyFrame(*env.f, t, sym);
+        Env e{&f};
+        processAnnotations(t);
+        for (auto& p : t->parameters) attributeParameter(p, e);
+        if (t->body) visitTree(t->body, e);
+        checkMethod(t, sym, f);
+    }
+
+    void visitEvent(const std::shared_ptr<EventTree>& t, Env env) override {
+        const Frame& outer = *env.f;
+        auto sym = symbolAs<EventSymbol>(t->symbol);
+        if (!sym) {
+            // A handler inside a method body: the enter phase only sees class members.
+            sym = std::make_shared<EventSymbol>();
+            sym->name = names_->intern(targetText(t->target) + "$" + (t->name ? t->name->name->getString() : ""));
+            sym->origin = {t->source, t->range()};
+            sym->flags = t->modifiers;
+            sym->owner = outer.method ? SymbolPtr(outer.method) : SymbolPtr(outer.cls);
+            sym->methodKind = t->methodKind;
+            t->symbol = sym;
+        }
+        bool classLevel = !outer.method;
+        if (t->target) visitTree(t->target, env.with(0));
+        Frame f = bodyFrame(outer, t, sym);
+        Env e{&f};
+        processAnnotations(t);
+        bool freshParameters = sym->parameters.empty() && !t->parameters.empty();
+        for (auto& p : t->parameters) {
+            attributeParameter(p, e);
+            if (freshParameters)
+                if (auto ps = symbolAs<VarSymbol>(p->symbol)) sym->parameters.push_back(ps);
+        }
+        if (t->returnType && !sym->type) {
+            visitTree(t->returnType, e.with(MARK_TYPE));
+            sym->type = t->returnType->type;
+        }
+        if (!sym->type) sym->type = symbols_->voidType();
+        if (sym->outputName.empty()) sym->outputName = mangler_->mangle(sym);
+        if (t->body) visitTree(t->body, e);
+
+        TypePtr targetType = t->target ? t->target->type : nullptr;
+        auto targetClass = classOf(targetType);
+        if (!targetClass) return;
+        if (classLevel) {
+            auto id = treeAs<IdentifierTree>(t->target);
+            SymbolPtr source = id ? id->symbol : nullptr;
+            if (source && (source->getKind() == SymbolKind::VAR || source->getKind() == SymbolKind::CLASS))
+                sym->eventSource = source;
+            else report(t->target, "attr.event.obj.invalid");
+        }
+        NamePtr eventName = t->name ? t->name->name : names_->error;
+        auto decl = symbolAs<MethodSymbol>(memberLookup(targetClass, eventName, Filter::EVENT_DECL));
+        TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
+        if (!decl) {
+            report(at, "attr.event.name.not-found", {targetClass->nameText(), eventName->getString()});
+            return;
+        }
+        sym->eventDeclaration = decl;
+        if (decl->parameters.size() != sym->parameters.size()) {
+            report(at, "attr.event.params.count",
+                   {eventName->getString(), int(decl->parameters.size()), int(sym->parameters.size())});
+            return;
+        }
+        for (size_t i = 0; i < decl->parameters.size(); ++i) {
+            if (!compat_->isAssignable(sym->parameters[i]->type, decl->parameters[i]->type)) {
+                report(at, "attr.event.param.type.not-match",
+                       {eventName->getString(), int(i + 1), typeName(decl->parameters[i]->type)});
+                return;
+            }
+        }
+        TypePtr declReturn = decl->type ? decl->type : symbols_->voidType();
+        if (!compat_->isAssignable(declReturn, sym->type))
+            report(at, "attr.event.return.type.not-match", {eventName->getString(), typeName(declReturn)});
+    }
+
+    // The arguments of an annotation its processor has not taken yet; they may name members of any
+    // kind, methods too.
+    void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, Env env) override {
 #ifdef VOXC_ATTR_ANNOTATIONS
-    if (AnnotationManager::instance(context_)->isProcessed(t)) return;
+        if (AnnotationManager::instance(context_)->isProcessed(t)) return;
 #endif
-    for (auto& a : t->arguments)
-      if (a) visitTree(a, env.with(MARK_ANNOTATION_ARGUMENT));
-  }
-
-  // ---- statements ----------------------------------------------------------------------------------
-
-  void visitBlock(const std::shared_ptr<BlockTree>& t, Env env) override {
-    Frame f = scopeFrame(*env.f);
-    BlockState state;
-    f.block = &state;
-    Env e{&f};
-    StmtPtr last;
-    for (auto& s : t->statements) {
-      if (!s) continue;
-      visitTree(s, e);
-      last = s;
+        for (auto& a : t->arguments)
+            if (a) visitTree(a, env.with(MARK_ANNOTATION_ARGUMENT));
     }
-    while (!state.pendingTags.empty()) {
-      std::string tag = state.pendingTags.back();
-      state.pendingTags.pop_back();
-      TreePtr at = last ? TreePtr(last) : TreePtr(t);
-      auto it = symbols_->blockTagMethods.find(names_->intern(tag));
-      if (it != symbols_->blockTagMethods.end() && it->second)
-        report(at, "attr.block.tags.not-empty", {it->second->nameText()});
-      else
-        report(at, "attr.block.tag.not-found", {tag});
+
+    // ---- statements ----------------------------------------------------------------------------------
+
+    void visitBlock(const std::shared_ptr<BlockTree>& t, Env env) override {
+        Frame f = scopeFrame(*env.f);
+        BlockState state;
+        f.block = &state;
+        Env e{&f};
+        StmtPtr last;
+        for (auto& s : t->statements) {
+            if (!s) continue;
+            visitTree(s, e);
+            last = s;
+        }
+        while (!state.pendingTags.empty()) {
+            std::string tag = state.pendingTags.back();
+            state.pendingTags.pop_back();
+            TreePtr at = last ? TreePtr(last) : TreePtr(t);
+            auto it = symbols_->blockTagMethods.find(names_->intern(tag));
+            if (it != symbols_->blockTagMethods.end() && it->second)
+                report(at, "attr.block.tags.not-empty", {it->second->nameText()});
+            else report(at, "attr.block.tag.not-found", {tag});
+        }
     }
-  }
 
-  void visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, Env env) override {
-    visitTree(t->expression, env.with(MARK_STATEMENT));
-  }
-
-  void visitIf(const std::shared_ptr<IfTree>& t, Env env) override {
-    checkCondition(t->condition, env, "attr.if.condition.not-bool");
-    visitTree(t->thenBlock, env.with(0));
-    visitTree(t->elsePart, env.with(0));
-  }
-
-  void visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, Env env) override {
-    checkCondition(t->condition, env, "attr.while.condition.not-bool");
-    visitTree(t->body, env.with(0));
-  }
-
-  void visitForLoop(const std::shared_ptr<ForLoopTree>& t, Env env) override {
-    Frame f = *env.f;
-    f.parent = env.f;
-    f.loop = t.get();
-    Env e{&f};
-    if (t->variable) visitTree(t->variable, e.with(MARK_LOOP_VARIABLE));
-    for (auto* part : {&t->from, &t->to, &t->step})
-      if (*part) visitTree(*part, e.with(0));
-    for (auto* part : {&t->variable, &t->from, &t->to, &t->step}) {
-      if (!*part) continue;
-      TypePtr type = (*part)->type;
-      if (!isClassType(type, symbols_->intClass) && !isClassType(type, symbols_->longClass))
-        report(*part, "attr.forloop.arg.must-integral");
+    void visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, Env env) override {
+        visitTree(t->expression, env.with(MARK_STATEMENT));
     }
-    if (auto u = treeAs<UnaryTree>(t->step); u && u->op == int32_t(TokenKind::MINUS)) owner_.noteCountsDown(t.get());
-    visitTree(t->body, e);
-  }
 
-  void visitForEach(const std::shared_ptr<ForEachTree>& t, Env env) override {
-    if (t->iterated) visitTree(t->iterated, env.with(0));
-    TypePtr source = t->iterated ? t->iterated->type : nullptr;
-    TypePtr firstType, secondType;
-    if (auto array = typeAs<ArrayType>(source)) {
-      firstType = array->elementType;
-      if (t->second) report(t->second, "attr.foreach.array.var2.invalid");
-    } else if (auto cls = classOf(source)) {
-      TypePtr element;
-      auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->getIterator, Filter::METHOD));
-      if (getter) {
-        auto args = templateArgumentsOf(substitute(getter->type, substitutionOf(source)), symbols_->iteratorClass);
-        if (args && args->size() == 1) element = (*args)[0];
-      }
-      if (!element) {
-        report(t->iterated, "attr.foreach.source.not-iterable");
-      } else if (auto kv = templateArgumentsOf(element, symbols_->mapEntryClass); kv && kv->size() == 2) {
-        if (t->second) {
-          firstType = (*kv)[0];
-          secondType = (*kv)[1];
+    void visitIf(const std::shared_ptr<IfTree>& t, Env env) override {
+        checkCondition(t->condition, env, "attr.if.condition.not-bool");
+        visitTree(t->thenBlock, env.with(0));
+        visitTree(t->elsePart, env.with(0));
+    }
+
+    void visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, Env env) override {
+        checkCondition(t->condition, env, "attr.while.condition.not-bool");
+        visitTree(t->body, env.with(0));
+    }
+
+    void visitForLoop(const std::shared_ptr<ForLoopTree>& t, Env env) override {
+        Frame f = *env.f;
+        f.parent = env.f;
+        f.loop = t.get();
+        Env e{&f};
+        if (t->variable) visitTree(t->variable, e.with(MARK_LOOP_VARIABLE));
+        for (auto* part : {&t->from, &t->to, &t->step})
+            if (*part) visitTree(*part, e.with(0));
+        for (auto* part : {&t->variable, &t->from, &t->to, &t->step}) {
+            if (!*part) continue;
+            TypePtr type = (*part)->type;
+            if (!isClassType(type, symbols_->intClass) && !isClassType(type, symbols_->longClass))
+                report(*part, "attr.forloop.arg.must-integral");
+        }
+        if (auto u = treeAs<UnaryTree>(t->step); u && u->op == int32_t(TokenKind::MINUS))
+            owner_.noteCountsDown(t.get());
+        visitTree(t->body, e);
+    }
+
+    void visitForEach(const std::shared_ptr<ForEachTree>& t, Env env) override {
+        if (t->iterated) visitTree(t->iterated, env.with(0));
+        TypePtr source = t->iterated ? t->iterated->type : nullptr;
+        TypePtr firstType, secondType;
+        if (auto array = typeAs<ArrayType>(source)) {
+            firstType = array->elementType;
+            if (t->second) report(t->second, "attr.foreach.array.var2.invalid");
+        } else if (auto cls = classOf(source)) {
+            TypePtr element;
+            auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->getIterator, Filter::METHOD));
+            if (getter) {
+                auto args =
+                    templateArgumentsOf(substitute(getter->type, substitutionOf(source)), symbols_->iteratorClass);
+                if (args && args->size() == 1) element = (*args)[0];
+            }
+            if (!element) {
+                report(t->iterated, "attr.foreach.source.not-iterable");
+            } else if (auto kv = templateArgumentsOf(element, symbols_->mapEntryClass); kv && kv->size() == 2) {
+                if (t->second) {
+                    firstType = (*kv)[0];
+                    secondType = (*kv)[1];
+                } else {
+                    firstType = element;
+                    if (!lintOff_("for-each.destruct"))
+                        report(t->iterated, "attr.foreach.source.destruct.enabled", {}, kWarning);
+                }
+            } else {
+                firstType = element;
+                if (t->second) report(t->second, "attr.foreach.source.var2.invalid");
+            }
+        } else if (hasType(source) || !t->iterated) {
+            if (t->iterated) report(t->iterated, "attr.foreach.source.not-iterable");
+        }
+        Frame f = scopeFrame(*env.f);
+        declareLoopVariable(t->first, firstType, f);
+        declareLoopVariable(t->second, secondType, f);
+        visitTree(t->body, Env{&f});
+    }
+
+    void visitSwitch(const std::shared_ptr<SwitchTree>& t, Env env) override {
+        if (t->selector) {
+            visitTree(t->selector, env.with(0));
+            if (!isConstantType(t->selector->type)) report(t->selector, "attr.switch.selector.not-const");
+        }
+        for (auto& c : t->cases) visitTree(c, env.with(0));
+        if (t->defaultCase) visitTree(t->defaultCase, env.with(0));
+    }
+
+    void visitCase(const std::shared_ptr<CaseTree>& t, Env env) override {
+        for (auto& c : t->conditions) {
+            if (!c) continue;
+            visitTree(c, env.with(0));
+            if (!isConstantType(c->type)) report(c, "attr.case.condition.not-const");
+        }
+        visitTree(t->body, env.with(0));
+    }
+
+    void visitReturn(const std::shared_ptr<ReturnTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        const Frame& f = *env.f;
+        TypePtr expected = f.method && f.method->type ? f.method->type : symbols_->voidType();
+        if (!t->expression) {
+            if (expected->getKind() != TypeKind::VOID) report(t, "attr.return.cannot.empty", {typeName(expected)});
+            return;
+        }
+        size_t before = errorCount();
+        visitTree(t->expression, env.with(0));
+        if (suppressed(t->expression, before)) return;
+        auto conv = fitValue(t->expression, expected);
+        if (!conv.first)
+            report(t->expression,
+                   f.inEvent() ? "attr.return.type.not-match.event" : "attr.return.type.not-match.method");
+        else if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
+    }
+
+    void visitBreak(const std::shared_ptr<BreakTree>& t, Env) override { t->type = symbols_->voidType(); }
+    void visitContinue(const std::shared_ptr<ContinueTree>& t, Env) override { t->type = symbols_->voidType(); }
+
+    void visitSubscribeEvent(const std::shared_ptr<SubscribeEventTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        for (auto& n : t->names) {
+            if (!n) continue;
+            size_t before = errorCount();
+            visitTree(n, env.with(0));
+            if (errorCount() != before) continue;
+            if (!symbolAs<VarSymbol>(n->symbol)) report(n, "attr.subscribe.must-var");
+        }
+    }
+
+    // ---- embedded code -------------------------------------------------------------------------------
+
+    void visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, Env env) override {
+        for (auto& s : t->segments) visitTree(s, env.with(0));
+    }
+    void visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, Env env) override {
+        for (auto& s : t->segments) visitTree(s, env.with(0));
+        t->type = symbols_->variantType();
+    }
+    void visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, Env env) override {
+        for (auto& p : t->parts) visitTree(p, env.with(0));
+        t->type = symbols_->variantType();
+    }
+    void visitCodeText(const std::shared_ptr<CodeTextTree>& t, Env) override { t->type = symbols_->voidType(); }
+
+    void visitCodeRef(const std::shared_ptr<CodeRefTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        const Frame& f = *env.f;
+        switch (t->refKind) {
+            case 0: {  // this
+                bool allowed =
+                    (f.cls && f.cls->hasFlag(FLAG_ALIAS_CLASS)) || (f.method && f.method->hasFlag(FLAG_PLATFORM_CODE));
+                if (!allowed) {
+                    report(t, "attr.code-ref.ref-this.invalid");
+                    return;
+                }
+                if (t->target) visitTree(t->target, env.with(MARK_CODE_THIS));
+                else if (f.cls) t->type = f.cls->type;
+                break;
+            }
+            case 2:
+            case 4: visitTree(t->target, env.with(MARK_CODE_CLASS)); break;
+            case 1:
+            case 3: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
+            case 5: visitTree(t->target, env.with(0)); break;
+            default: return;  // sys
+        }
+        if (t->target && t->target->type) t->type = t->target->type;
+    }
+
+    // ---- expressions ---------------------------------------------------------------------------------
+
+    void visitErroneous(const std::shared_ptr<ErroneousTree>& t, Env) override { t->type = symbols_->voidType(); }
+
+    void visitLiteral(const std::shared_ptr<LiteralTree>& t, Env) override {
+        t->type = symbols_->literalType(t->value.kind);
+    }
+
+    void visitParens(const std::shared_ptr<ParensTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        if (!t->expression) return;
+        visitTree(t->expression, env.with(0));
+        if (t->expression->type) t->type = t->expression->type;
+    }
+
+    void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Env env) override {
+        if (t->type) return;  // a type expression the enter phase resolved
+        t->type = symbols_->voidType();
+        const Frame& f = *env.f;
+        NamePtr name = t->name;
+        if (!name || name == names_->error) return;
+        if (name == names_->nullName) {
+            t->type = symbols_->nullType();
+            return;
+        }
+        if (name == names_->typeVariant) {
+            t->type = symbols_->variantType();
+            return;
+        }
+        if (name == names_->thisName && f.cls) {
+            t->symbol = f.cls->thisVariable;
+            t->type = f.cls->type;
+            return;
+        }
+        if (name == names_->superName) {
+            std::shared_ptr<ClassSymbol> super = f.cls ? f.cls->superClass : nullptr;
+            if (!super) super = symbols_->defaultBaseClass();
+            if (!super || super == f.cls) {
+                report(t, "attr.identifier.super.invalid");
+                return;
+            }
+            t->symbol = super->thisVariable;
+            t->type = super->type;
+            return;
+        }
+        if (env.has(MARK_LOOP_VARIABLE)) {
+            auto local = findLocal(name, f);
+            if (!local) {
+                auto v = std::make_shared<VarSymbol>();
+                v->name = name;
+                v->origin = {t->source, t->range()};
+                v->owner = f.method ? SymbolPtr(f.method) : SymbolPtr(f.cls);
+                v->type = symbols_->intClass ? symbols_->intClass->type : TypePtr(symbols_->voidType());
+                v->state = STATE_ATTRIBUTED;
+                v->outputName = mangler_->mangle(v);
+                if (f.scope) f.scope->add(v);
+                if (f.loop) owner_.noteOwnVariable(f.loop);
+                local = v;
+            }
+            t->symbol = local;
+            t->type = local->type ? local->type : TypePtr(symbols_->voidType());
+            return;
+        }
+        if (env.has(MARK_CALLEE)) {
+            SymbolPtr m = lookupInClass(f.cls, name, Filter::METHOD);
+            if (!m) m = globalLookup(name, Filter::COMMON_METHOD);
+            if (!m) {
+                report(t, "attr.symbol.method.not-found", {name->getString()});
+                return;
+            }
+            if (!accessorCallCheck(t, m)) return;
+            bind(t, m, f);
+            t->type = m->type ? m->type : TypePtr(symbols_->voidType());
+            hiddenCheck(t, m, f);
+            return;
+        }
+        if (env.has(MARK_TYPE) || env.has(MARK_CODE_CLASS)) {
+            resolveTypeName(t, env);
+            return;
+        }
+        if (name == names_->codeThis && env.has(MARK_CODE_THIS)) {
+            if (f.cls) t->type = f.cls->type;
+            return;
+        }
+        // A value.
+        SymbolPtr found = findLocal(name, f);
+        bool local = found != nullptr;
+        if (!found) found = lookupInClass(f.cls, name, Filter::VARIABLE);
+        if (!found) found = lookupInClass(f.cls, name, env.has(MARK_ASSIGN_TARGET) ? Filter::WRITER : Filter::READER);
+        if (!found && env.has(MARK_CODE_MEMBER)) found = lookupInClass(f.cls, name, Filter::METHOD);
+        if (!found) found = globalLookup(name, Filter::VARIABLE);
+        if (found) {
+            if (local && f.inEvent() && env.has(MARK_ASSIGN_TARGET)) {
+                auto owner = found->getOwner();
+                if (owner && owner->getKind() != SymbolKind::CLASS && owner != f.method) {
+                    report(t, "attr.assign.lhs.local-var", {name->getString()});
+                    t->symbol = found;
+                    return;
+                }
+            }
+            useValueSymbol(t, found, f);
+            return;
+        }
+        if (env.has(MARK_ASSIGN_TARGET) && int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6) &&
+            f.cls && f.classTree) {
+            declareImplicitMember(t, f);
+            return;
+        }
+        auto& classes = symbols_->findClasses(name);
+        if (classes.size() == 1) {
+            t->symbol = classes[0];
+            t->type = instanceOrType(classes[0], *t);
+            return;
+        }
+        if (classes.size() > 1) {
+            report(t, "enter.class.name.ambiguous", {name->getString()});
+            return;
+        }
+        if (env.has(MARK_ANNOTATION_ARGUMENT)) {
+            if (auto any = memberLookup(f.cls, name, Filter::ANY)) {
+                t->symbol = any;
+                if (any->type) t->type = any->type;
+                return;
+            }
+        }
+        report(t, "attr.symbol.any.not-found", {name->getString()});
+    }
+
+    void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, Env env) override {
+        if (t->type) return;
+        const Frame& f = *env.f;
+        NamePtr name = t->member ? t->member->name : names_->error;
+        if (env.has(MARK_TYPE) || env.has(MARK_CODE_CLASS)) {
+            resolveQualifiedClass(t, env);
+            return;
+        }
+        if (auto pkg = packageOf(t)) {
+            t->symbol = pkg;
+            return;
+        }
+        t->type = symbols_->voidType();
+        if (!t->target) return;
+        visitTree(t->target, env.with(0));
+        TypePtr targetType = t->target->type;
+        if (!targetType) {
+            if (symbolAs<PackageSymbol>(symbolOfTree(t->target))) {
+                t->type = nullptr;
+                resolveQualifiedClass(t, env.with(MARK_TYPE));
+            }
+            return;
+        }
+        if (targetType->getKind() == TypeKind::VOID) return;  // the target already failed
+        if (auto array = typeAs<ArrayType>(targetType)) {
+            if (name == names_->length) {
+                if (symbols_->intClass) t->type = symbols_->intClass->type;
+            } else {
+                report(t, "attr.field-access.array.member");
+            }
+            return;
+        }
+        if (targetType->getKind() == TypeKind::TYPE_VARIABLE) {
+            t->type = targetType;
+            return;
+        }
+        auto cls = classOf(targetType);
+        if (!cls) {
+            report(t, "attr.field-access.unsupported", {name->getString()});
+            return;
+        }
+        SymbolPtr found;
+        if (env.has(MARK_CALLEE)) {
+            found = lookupInClass(cls, name, Filter::METHOD);
+            if (!found) {
+                report(t, "attr.symbol.method.not-found", {name->getString()});
+                return;
+            }
+            if (!accessorCallCheck(t, found)) return;
+        } else if (env.has(MARK_ASSIGN_TARGET)) {
+            found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, f);
+            if (!found) {
+                report(t, "attr.symbol.var-setter.not-found", {name->getString()});
+                return;
+            }
+        } else if (env.has(MARK_CODE_MEMBER)) {
+            found = lookupInClass(cls, name, Filter::ANY);
+            if (!found) {
+                report(t, "attr.code-ref.unknown.member", {name->getString()});
+                return;
+            }
         } else {
-          firstType = element;
-          if (!lintOff_("for-each.destruct")) report(t->iterated, "attr.foreach.source.destruct.enabled", {}, kWarning);
+            found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_READER, Filter::READER, f);
+            if (!found) {
+                report(t, "attr.symbol.var-getter.not-found", {name->getString()});
+                return;
+            }
         }
-      } else {
-        firstType = element;
-        if (t->second) report(t->second, "attr.foreach.source.var2.invalid");
-      }
-    } else if (hasType(source) || !t->iterated) {
-      if (t->iterated) report(t->iterated, "attr.foreach.source.not-iterable");
-    }
-    Frame f = scopeFrame(*env.f);
-    declareLoopVariable(t->first, firstType, f);
-    declareLoopVariable(t->second, secondType, f);
-    visitTree(t->body, Env{&f});
-  }
-
-  void visitSwitch(const std::shared_ptr<SwitchTree>& t, Env env) override {
-    if (t->selector) {
-      visitTree(t->selector, env.with(0));
-      if (!isConstantType(t->selector->type)) report(t->selector, "attr.switch.selector.not-const");
-    }
-    for (auto& c : t->cases) visitTree(c, env.with(0));
-    if (t->defaultCase) visitTree(t->defaultCase, env.with(0));
-  }
-
-  void visitCase(const std::shared_ptr<CaseTree>& t, Env env) override {
-    for (auto& c : t->conditions) {
-      if (!c) continue;
-      visitTree(c, env.with(0));
-      if (!isConstantType(c->type)) report(c, "attr.case.condition.not-const");
-    }
-    visitTree(t->body, env.with(0));
-  }
-
-  void visitReturn(const std::shared_ptr<ReturnTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    const Frame& f = *env.f;
-    TypePtr expected = f.method && f.method->type ? f.method->type : symbols_->voidType();
-    if (!t->expression) {
-      if (expected->getKind() != TypeKind::VOID) report(t, "attr.return.cannot.empty", {typeName(expected)});
-      return;
-    }
-    size_t before = errorCount();
-    visitTree(t->expression, env.with(0));
-    if (suppressed(t->expression, before)) return;
-    auto conv = fitValue(t->expression, expected);
-    if (!conv.first)
-      report(t->expression, f.inEvent() ? "attr.return.type.not-match.event" : "attr.return.type.not-match.method");
-    else if (conv.second.kind != CONVERSION_NONE)
-      t->semantic = std::make_shared<Conversion>(conv.second);
-  }
-
-  void visitBreak(const std::shared_ptr<BreakTree>& t, Env) override { t->type = symbols_->voidType(); }
-  void visitContinue(const std::shared_ptr<ContinueTree>& t, Env) override { t->type = symbols_->voidType(); }
-
-  void visitSubscribeEvent(const std::shared_ptr<SubscribeEventTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    for (auto& n : t->names) {
-      if (!n) continue;
-      size_t before = errorCount();
-      visitTree(n, env.with(0));
-      if (errorCount() != before) continue;
-      if (!symbolAs<VarSymbol>(n->symbol)) report(n, "attr.subscribe.must-var");
-    }
-  }
-
-  // ---- embedded code -------------------------------------------------------------------------------
-
-  void visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, Env env) override {
-    for (auto& s : t->segments) visitTree(s, env.with(0));
-  }
-  void visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, Env env) override {
-    for (auto& s : t->segments) visitTree(s, env.with(0));
-    t->type = symbols_->variantType();
-  }
-  void visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, Env env) override {
-    for (auto& p : t->parts) visitTree(p, env.with(0));
-    t->type = symbols_->variantType();
-  }
-  void visitCodeText(const std::shared_ptr<CodeTextTree>& t, Env) override { t->type = symbols_->voidType(); }
-
-  void visitCodeRef(const std::shared_ptr<CodeRefTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    const Frame& f = *env.f;
-    switch (t->refKind) {
-      case 0: {  // this
-        bool allowed = (f.cls && f.cls->hasFlag(FLAG_ALIAS_CLASS)) || (f.method && f.method->hasFlag(FLAG_PLATFORM_CODE));
-        if (!allowed) {
-          report(t, "attr.code-ref.ref-this.invalid");
-          return;
+        if (auto v = symbolAs<VarSymbol>(found)) {
+            if (!ensureMemberAttributed(t, v, f)) return;
         }
-        if (t->target) visitTree(t->target, env.with(MARK_CODE_THIS));
-        else if (f.cls) t->type = f.cls->type;
-        break;
-      }
-      case 2: case 4: visitTree(t->target, env.with(MARK_CODE_CLASS)); break;
-      case 1: case 3: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
-      case 5: visitTree(t->target, env.with(0)); break;
-      default: return;  // sys
+        bind(t, found, f);
+        t->type = substitute(valueTypeOf(found), substitutionOf(targetType));
+        SymbolPtr targetSymbol = symbolOfTree(t->target);
+        bool targetIsClass = targetSymbol && targetSymbol->getKind() == SymbolKind::CLASS &&
+                             t->target->getKind() != TreeKind::METHOD_INVOKE;
+        if (targetIsClass && !targetSymbol->hasFlag(FLAG_ALIAS_CLASS) && !found->hasFlag(FLAG_STATIC)) {
+            report(t, "attr.symbol.member.not-static", {name->getString()});
+        } else if (targetSymbol && !targetIsClass && found->hasFlag(FLAG_STATIC) && !lintOff_("object.access-static")) {
+            report(t, "attr.symbol.member.static", {name->getString()}, kWarning);
+        }
+        hiddenCheck(t, found, f);
     }
-    if (t->target && t->target->type) t->type = t->target->type;
-  }
 
-  // ---- expressions ---------------------------------------------------------------------------------
-
-  void visitErroneous(const std::shared_ptr<ErroneousTree>& t, Env) override { t->type = symbols_->voidType(); }
-
-  void visitLiteral(const std::shared_ptr<LiteralTree>& t, Env) override {
-    t->type = symbols_->literalType(t->value.kind);
-  }
-
-  void visitParens(const std::shared_ptr<ParensTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    if (!t->expression) return;
-    visitTree(t->expression, env.with(0));
-    if (t->expression->type) t->type = t->expression->type;
-  }
-
-  void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Env env) override {
-    if (t->type) return;  // a type expression the enter phase resolved
-    t->type = symbols_->voidType();
-    const Frame& f = *env.f;
-    NamePtr name = t->name;
-    if (!name || name == names_->error) return;
-    if (name == names_->nullName) {
-      t->type = symbols_->nullType();
-      return;
+    void visitArrayType(const std::shared_ptr<ArrayTypeTree>& t, Env env) override {
+        if (t->type) return;
+        if (t->elementType) visitTree(t->elementType, env.with(MARK_TYPE));
+        if (t->size) visitTree(t->size, env.with(0));
+        TypePtr element = t->elementType ? t->elementType->type : nullptr;
+        t->type = hasType(element) ? TypePtr(std::make_shared<ArrayType>(element)) : TypePtr(symbols_->voidType());
     }
-    if (name == names_->typeVariant) {
-      t->type = symbols_->variantType();
-      return;
+
+    void visitTemplateType(const std::shared_ptr<TemplateTypeTree>& t, Env env) override {
+        if (t->type) return;
+        // The enter phase resolves it as it does in declarations: an instance when every argument is
+        // concrete, else an open template type of the written arguments.
+        EnvNode node = envNode(*env.f);
+        TypePtr resolved = enter_->resolveType(t, node);
+        t->type = resolved ? resolved : TypePtr(symbols_->voidType());
     }
-    if (name == names_->thisName && f.cls) {
-      t->symbol = f.cls->thisVariable;
-      t->type = f.cls->type;
-      return;
+
+    void visitUnary(const std::shared_ptr<UnaryTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        if (!t->operand) return;
+        size_t before = errorCount();
+        visitTree(t->operand, env.with(0));
+        TypePtr type = t->operand->type;
+        if (!suppressed(t->operand, before) && numericRank(type) == 0) report(t, "attr.unary.value.must-number");
+        if (type) t->type = type;
     }
-    if (name == names_->superName) {
-      std::shared_ptr<ClassSymbol> super = f.cls ? f.cls->superClass : nullptr;
-      if (!super) super = symbols_->defaultBaseClass();
-      if (!super || super == f.cls) {
-        report(t, "attr.identifier.super.invalid");
-        return;
-      }
-      t->symbol = super->thisVariable;
-      t->type = super->type;
-      return;
+
+    void visitBinary(const std::shared_ptr<BinaryTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        if (!t->left || !t->right) {
+            if (t->left) visitTree(t->left, env.with(0));
+            if (t->right) visitTree(t->right, env.with(0));
+            return;
+        }
+        size_t before = errorCount();
+        visitTree(t->left, env.with(0));
+        visitTree(t->right, env.with(0));
+        TokenKind op = TokenKind(t->op);
+        TypePtr L = t->left->type, R = t->right->type;
+        TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
+        if (op == TokenKind::AND || op == TokenKind::OR) {
+            for (auto& side : {t->left, t->right})
+                if (!suppressed(side, before) && !equality_->equals(side->type, boolType))
+                    report(side, "attr.binary.condition.combine.invalid");
+            if (boolType) t->type = boolType;
+            return;
+        }
+        if (errorCount() != before && (isVoid(L) || isVoid(R))) return;
+        NamePtr opName = operatorName(op);
+        std::shared_ptr<MethodSymbol> M;
+        if (auto lc = classOf(L); lc && opName != names_->error)
+            M = symbolAs<MethodSymbol>(lookupInClass(lc, opName, Filter::COMMON_METHOD));
+        auto useMethod = [&]() {
+            if (!M || M->parameters.empty()) return false;
+            Substitution subst = substitutionOf(L);
+            if (!compat_->isAssignable(substitute(M->parameters[0]->type, subst), R))
+                report(t->right, "attr.binary.right.type-err", {classOf(L)->nameText(), opName->getString()});
+            t->semantic = std::static_pointer_cast<void>(M);
+            t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
+            addReference(M, *env.f);
+            return true;
+        };
+        if (op == TokenKind::QUESTION) {
+            useMethod();
+            return;
+        }
+        bool relational = op == TokenKind::LT || op == TokenKind::GT || op == TokenKind::LE || op == TokenKind::GE;
+        bool equalityOp = op == TokenKind::EQEQ || op == TokenKind::NE;
+        bool arithmetic = op == TokenKind::PLUS || op == TokenKind::MINUS || op == TokenKind::STAR ||
+                          op == TokenKind::SLASH || op == TokenKind::AMP || op == TokenKind::BAR ||
+                          op == TokenKind::CARET || op == TokenKind::PERCENT;
+        if (!relational && !equalityOp && !arithmetic) {
+            report(t, "attr.binary.operator.invalid", {opName->getString()});
+            return;
+        }
+        int rl = numericRank(L), rr = numericRank(R);
+        if (rl && rr) {
+            if (relational || equalityOp) t->type = boolType;
+            else t->type = rl > rr ? L : R;
+            return;
+        }
+        if (boolType && equality_->equals(L, boolType) && equality_->equals(R, boolType)) {
+            if (equalityOp) t->type = boolType;
+            else report(t, "attr.binary.bool.only-equality-logical");
+            return;
+        }
+        if (isNull(L) || isNull(R)) {
+            if (equalityOp) t->type = boolType;
+            else report(t, "attr.binary.bool.only-equality");
+            return;
+        }
+        if (useMethod()) return;
+        if (equalityOp) {
+            if (!compat_->isAssignable(L, R) && !compat_->isAssignable(R, L))
+                report(t, "attr.binary.cannot.cmp-equality");
+            t->type = boolType;
+            return;
+        }
+        report(t, "attr.binary.operator.invalid", {opName->getString()});
     }
-    if (env.has(MARK_LOOP_VARIABLE)) {
-      auto local = findLocal(name, f);
-      if (!local) {
+
+    void visitTypeCast(const std::shared_ptr<TypeCastTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        size_t before = errorCount();
+        if (t->expression) visitTree(t->expression, env.with(0));
+        if (t->targetType) visitTree(t->targetType, env.with(0));
+        TypePtr target = t->targetType ? t->targetType->type : nullptr;
+        if (target) t->type = target;
+        if (!t->expression || errorCount() != before) return;
+        TypePtr source = t->expression->type;
+        if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
+            report(t, "attr.cast.unsupported", {typeName(source), typeName(target)});
+    }
+
+    void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, Env env) override {
+        t->type = symbols_->boolClass ? symbols_->boolClass->type : TypePtr(symbols_->voidType());
+        size_t before = errorCount();
+        if (t->expression) visitTree(t->expression, env.with(0));
+        if (t->testedType) visitTree(t->testedType, env.with(0));
+        if (!t->expression || !t->testedType || errorCount() != before) return;
+        TypePtr source = t->expression->type, target = t->testedType->type;
+        if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
+            report(t, "attr.instanceof.unsupported", {typeName(source), typeName(target)});
+    }
+
+    void visitAwait(const std::shared_ptr<AwaitTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        if (t->expression) {
+            visitTree(t->expression, env.with(0));
+            if (t->expression->type) t->type = t->expression->type;
+        }
+        const Frame& f = *env.f;
+        if (!f.method || f.inEvent() || !f.method->hasFlag(FLAG_ASYNC)) {
+            TreePtr at = f.methodTree && f.methodTree->name ? TreePtr(f.methodTree->name) : TreePtr(t);
+            report(at, "attr.await.method.not-async");
+        }
+        if (t->expression && t->expression->getKind() != TreeKind::METHOD_INVOKE)
+            report(t->expression, "attr.await.expr.not-method-invoke");
+    }
+
+    void visitNewClass(const std::shared_ptr<NewClassTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        if (t->classType) {
+            visitTree(t->classType, env.with(0));
+            if (t->classType->type) t->type = t->classType->type;
+        }
+        for (auto& a : t->arguments)
+            if (a) visitTree(a, env.with(0));
+    }
+
+    void visitNewArray(const std::shared_ptr<NewArrayTree>& t, Env env) override {
+        if (env.has(MARK_ANNOTATION_ARGUMENT)) {
+            t->type = symbols_->voidType();
+            for (auto& e : t->elements)
+                if (e) visitTree(e, env.with(MARK_ANNOTATION_ARGUMENT));
+            return;
+        }
+        t->type = symbols_->voidType();
+        if (t->elements.empty()) {
+            t->type = symbols_->nullType();
+            return;
+        }
+        size_t before = errorCount();
+        TypePtr element;
+        bool failed = false;
+        for (auto& e : t->elements) {
+            if (!e) continue;
+            size_t own = errorCount();
+            visitTree(e, env.with(0));
+            TypePtr type = e->type;
+            if (errorCount() != own) {
+                failed = true;
+                continue;
+            }
+            if (!type || type->getKind() == TypeKind::VARIANT || type->getKind() == TypeKind::VOID ||
+                type->getKind() == TypeKind::TYPE_VARIABLE) {
+                report(e, "attr.array.element.invalid");
+                continue;
+            }
+            if (type->getKind() == TypeKind::NULL_TYPE) continue;
+            if (!element) {
+                element = type;
+                continue;
+            }
+            TypePtr common = plainInferer_->infer(element, type);
+            if (!common) common = symbols_->defaultBaseType();
+            element = common;
+            if (!element) break;
+        }
+        if (element) {
+            t->type = std::make_shared<ArrayType>(element);
+        } else if (!failed || errorCount() == before) {
+            report(t, "attr.array.type.cannot-infer");
+        }
+    }
+
+    void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        size_t before = errorCount();
+        if (t->array) visitTree(t->array, env.with(0));
+        if (t->index) visitTree(t->index, env.with(0));
+        if (!t->array || errorCount() != before) return;
+        TypePtr target = t->array->type;
+        if (auto array = typeAs<ArrayType>(target)) {
+            if (t->index && !isClassType(t->index->type, symbols_->intClass))
+                report(t->index, "attr.array-access.index.not-int");
+            t->type = array->elementType;
+            return;
+        }
+        if (auto cls = classOf(target)) {
+            auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndex, Filter::COMMON_METHOD));
+            if (!getter) {
+                report(t, "attr.array-access.cannot.access");
+                return;
+            }
+            auto recorded = getter;
+            Substitution subst = substitutionOf(target);
+            t->type = getter->type ? substitute(getter->type, subst) : TypePtr(symbols_->voidType());
+            if (env.has(MARK_ASSIGN_TARGET) || env.has(MARK_EXCHANGE_LEFT)) {
+                auto setter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
+                if (setter) recorded = setter;
+                else report(t, "attr.array-access.cannot.access-assign");
+            }
+            t->accessMethod = recorded;
+            if (!recorded->parameters.empty() && t->index &&
+                !compat_->isAssignable(substitute(recorded->parameters[0]->type, subst), t->index->type))
+                report(t->index, "attr.array-access.index.invalid");
+            addReference(recorded, *env.f);
+            return;
+        }
+        report(t->index ? TreePtr(t->index) : TreePtr(t), "attr.array-access.cannot.access");
+    }
+
+    void visitAssign(const std::shared_ptr<AssignTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        size_t before = errorCount();
+        if (t->value) visitTree(t->value, env.with(0));
+        if (env.has(MARK_ANNOTATION_ARGUMENT)) return;
+        bool valueFailed = errorCount() != before;
+        if (!t->target) return;
+        assignedValue_ = t->value ? t->value->type : nullptr;
+        size_t beforeTarget = errorCount();
+        visitTree(t->target, env.with(MARK_ASSIGN_TARGET));
+        assignedValue_ = nullptr;
+        if (errorCount() != beforeTarget || !t->value) return;
+        TypePtr targetType = t->target->type;
+        auto record = std::make_shared<AssignRecord>();
+        const char* mismatch = "attr.assign.type.not-match";
+        std::string writerName;
+        auto access = treeAs<ArrayAccessTree>(t->target);
+        if (access && access->accessMethod) {
+            auto m = symbolAs<MethodSymbol>(access->accessMethod);
+            if (m && m->name == names_->opIndexAssign) {
+                record->writer = m;
+                if (m->parameters.size() >= 2)
+                    targetType = substitute(m->parameters[1]->type,
+                                            substitutionOf(access->array ? access->array->type : nullptr));
+            }
+            mismatch = "attr.access-assign.type.not-match";
+        } else if (auto w = symbolAs<MethodSymbol>(symbolOfTree(t->target)); w && w->methodKind == METHOD_SETTER) {
+            record->writer = w;
+            mismatch = "attr.setter-assign.type.not-match";
+            writerName = w->nameText();
+        }
+        if (valueFailed && isVoid(t->value->type)) return;
+        auto conv = fitValue(t->value, targetType);
+        if (!conv.first) {
+            if (writerName.empty()) report(t->value, mismatch);
+            else report(t->value, mismatch, {writerName});
+            return;
+        }
+        record->conversion = conv.second;
+        if (record->writer || record->conversion.kind != CONVERSION_NONE) t->semantic = record;
+    }
+
+    void visitExchange(const std::shared_ptr<ExchangeTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        size_t before = errorCount();
+        if (t->left) visitTree(t->left, env.with(MARK_EXCHANGE_LEFT));
+        if (t->right) visitTree(t->right, env.with(0));
+        if (!t->left || !t->right || errorCount() != before) return;
+        auto la = treeAs<ArrayAccessTree>(t->left), ra = treeAs<ArrayAccessTree>(t->right);
+        if (!la && !ra) {
+            if (!equality_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
+        } else if (la && ra) {
+            if (!equality_->equals(la->array->type, ra->array->type)) report(t, "attr.exchange.type.not-equal");
+            t->semantic[0] = std::static_pointer_cast<void>(la->accessMethod);
+            t->semantic[1] = std::static_pointer_cast<void>(ra->accessMethod);
+        } else {
+            report(t, "attr.exchange.lhs.rhs.format");
+        }
+    }
+
+    void visitMultiExpr(const std::shared_ptr<MultiExprTree>& t, Env env) override {
+        for (auto& e : t->expressions)
+            if (e) visitTree(e, env.with(0));
+        t->type = nullptr;
+    }
+
+    void visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, Env env) override {
+        t->type = symbols_->voidType();
+        const Frame& f = *env.f;
+        if (t->callee) visitTree(t->callee, env.with(MARK_CALLEE));
+        auto M = symbolAs<MethodSymbol>(symbolOfTree(t->callee));
+        if (M && M->getKind() == SymbolKind::EVENT) M = nullptr;
+        if (!M) {
+            for (auto& a : t->arguments)
+                if (a) visitTree(a, env.with(0));
+            return;
+        }
+        t->method = M;
+        Substitution subst = substitutionOf(receiverOf(t->callee));
+        t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
+        if (f.block) {
+            if (M->hasProperty(names_->nextStatement))
+                f.block->pendingTags.push_front(M->property(names_->nextStatement));
+            if (M->hasProperty(names_->blockMark) && !f.block->pendingTags.empty() &&
+                f.block->pendingTags.back() == M->property(names_->blockMark))
+                f.block->pendingTags.pop_back();
+        }
+        if (M->hasFlag(FLAG_DEBUG) && !env.has(MARK_STATEMENT))
+            report(t, "attr.method-invoke.debug.not-statement", {M->nameText()});
+        std::vector<size_t> failed(t->arguments.size(), 0);
+        for (size_t i = 0; i < t->arguments.size(); ++i) {
+            size_t before = errorCount();
+            if (t->arguments[i]) visitTree(t->arguments[i], env.with(0));
+            failed[i] = errorCount() != before;
+        }
+        std::vector<std::shared_ptr<VarSymbol>> params;
+        for (auto& p : M->parameters) {
+            if (!p || subst.map.empty()) {
+                params.push_back(p);
+                continue;
+            }
+            auto copy = std::make_shared<VarSymbol>(*p);
+            copy->type = substitute(p->type, subst);
+            params.push_back(copy);
+        }
+        size_t n = params.size(), written = t->arguments.size();
+        if (written > n) {
+            report(t, "attr.method-invoke.args.too-much", {M->nameText()});
+            return;
+        }
+        std::vector<Conversion> records(n);
+        std::vector<bool> filled(n, false);
+        for (size_t i = 0; i < written; ++i) filled[i] = t->arguments[i] != nullptr;
+        for (size_t i = 0; i < n; ++i) {
+            if (filled[i]) continue;
+            if (!params[i]->hasDefaultValue) break;
+            records[i].kind = ARGUMENT_DEFAULT;
+            filled[i] = true;
+        }
+        size_t missing = 0;
+        for (bool b : filled) missing += b ? 0 : 1;
+        bool shifted = false;
+        if (missing == 1 && written == n - 1) {
+            auto fitsAt = [&](size_t offset) {
+                for (size_t i = 0; i < written; ++i) {
+                    auto& a = t->arguments[i];
+                    if (!a) continue;
+                    if (i + offset >= n || !compat_->isAssignable(params[i + offset]->type, a->type)) return false;
+                }
+                return true;
+            };
+            if (fitsAt(1)) {
+                shifted = true;
+                // The written arguments move one place on; the first parameter is supplied.
+                records.assign(n, Conversion{});
+                if (auto s = automaticArgument(params[0]->type, f))
+                    records[0] = {ARGUMENT_FIRST_AUTO, params[0]->type, s};
+                else report(t, "attr.method-invoke.resolve.first", {M->nameText()});
+                missing = 0;
+            } else if (fitsAt(0)) {
+                if (auto s = automaticArgument(params[n - 1]->type, f))
+                    records[n - 1] = {ARGUMENT_LAST_AUTO, params[n - 1]->type, s};
+                else report(t, "attr.method-invoke.resolve.last", {M->nameText()});
+                missing = 0;
+            }
+        }
+        if (missing > 0) {
+            report(t, "attr.method-invoke.args.too-less", {M->nameText(), int(n), int(written)});
+            return;
+        }
+        if (!shifted) {
+            for (size_t i = 0; i < written; ++i) {
+                auto& a = t->arguments[i];
+                if (!a || failed[i]) continue;
+                auto conv = fitValue(a, params[i]->type);
+                if (!conv.first) report(a, "attr.method-invoke.arg.type-err", {M->nameText(), int(i + 1)});
+                else if (conv.second.kind != CONVERSION_NONE) records[i] = conv.second;
+            }
+        }
+        bool any = false;
+        for (auto& r : records) any = any || r.kind != CONVERSION_NONE;
+        if (any) {
+            auto record = std::make_shared<InvocationRecord>();
+            record->arguments = std::move(records);
+            t->conversions = record;
+        }
+    }
+
+private:
+    // ---- helpers: environment ------------------------------------------------------------------------
+
+    // The annotations that run while declarations are attributed.
+    void processAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
+#ifdef VOXC_ATTR_ANNOTATIONS
+        if (declaration && !declaration->annotations.empty())
+            AnnotationManager::instance(context_)->processAnnotations(2, declaration);
+#else
+        (void)declaration;
+#endif
+    }
+
+    // The frame of a method's or event handler's parameters and body.
+    static Frame bodyFrame(const Frame& outer, const std::shared_ptr<MethodTree>& tree,
+                           const std::shared_ptr<MethodSymbol>& method) {
+        Frame f = outer;
+        f.parent = &outer;
+        f.methodTree = tree;
+        f.method = method;
+        f.var = nullptr;
+        f.block = nullptr;
+        f.loop = nullptr;
+        f.scope = std::make_shared<MutableScope>(outer.scope, method);
+        return f;
+    }
+
+    // A frame with a local scope of its own (a block, the variables of a for-each loop).
+    static Frame scopeFrame(const Frame& outer) {
+        Frame f = outer;
+        f.parent = &outer;
+        f.scope =
+            std::make_shared<MutableScope>(outer.scope, outer.method ? SymbolPtr(outer.method) : SymbolPtr(outer.cls));
+        return f;
+    }
+
+    void attributeAnnotations(const std::shared_ptr<AnnotatedTree>& declaration, Env env) {
+        for (auto& a : declaration->annotations)
+            if (a) visitAnnotation(a, env);
+    }
+
+    Frame classFrame(const std::shared_ptr<ClassTree>& t, const std::shared_ptr<ClassSymbol>& cls,
+                     const std::shared_ptr<CompilationUnitTree>& unit) {
+        Frame f;
+        f.unit = unit;
+        f.classTree = t;
+        f.cls = cls;
+        f.scope = std::make_shared<MutableScope>(std::weak_ptr<Scope>{}, cls);
+        return f;
+    }
+
+    void attributeParameter(const std::shared_ptr<VariableTree>& p, Env e) {
+        if (!p) return;
+        auto ps = symbolAs<VarSymbol>(p->symbol);
+        if (!ps) {
+            visitVariable(p, e);  // declares it in the method's scope
+            return;
+        }
+        if (e.f->scope) e.f->scope->add(ps);
+        visitVariable(p, e);
+    }
+
+    void declareLocal(const std::shared_ptr<VarSymbol>& sym, const TreePtr& at, const Frame& f) {
+        if (!f.scope) return;
+        if (f.scope->firstByName(sym->name, isVariable)) {
+            report(at, "attr.var.decl.duplicate", {sym->nameText()});
+            f.scope->add(sym);
+            return;
+        }
+        if (!lintOff_("var.shadowed")) {
+            for (auto p = f.scope->parent(); p; p = p->parent()) {
+                if (p->firstByName(sym->name, isVariable)) {
+                    report(at, "attr.var.decl.shadowed", {sym->nameText()}, kWarning);
+                    break;
+                }
+            }
+        }
+        f.scope->add(sym);
+    }
+
+    void declareLoopVariable(const ExprPtr& slot, const TypePtr& type, const Frame& f) {
+        auto id = treeAs<IdentifierTree>(slot);
+        if (!id) {
+            if (slot) slot->type = symbols_->voidType();
+            return;
+        }
         auto v = std::make_shared<VarSymbol>();
-        v->name = name;
-        v->origin = {t->source, t->range()};
+        v->name = id->name;
+        v->origin = {id->source, id->range()};
         v->owner = f.method ? SymbolPtr(f.method) : SymbolPtr(f.cls);
-        v->type = symbols_->intClass ? symbols_->intClass->type : TypePtr(symbols_->voidType());
+        v->type = type ? type : TypePtr(symbols_->voidType());
         v->state = STATE_ATTRIBUTED;
         v->outputName = mangler_->mangle(v);
         if (f.scope) f.scope->add(v);
-        if (f.loop) owner_.noteOwnVariable(f.loop);
-        local = v;
-      }
-      t->symbol = local;
-      t->type = local->type ? local->type : TypePtr(symbols_->voidType());
-      return;
+        id->symbol = v;
+        id->type = v->type;
     }
-    if (env.has(MARK_CALLEE)) {
-      SymbolPtr m = lookupInClass(f.cls, name, Filter::METHOD);
-      if (!m) m = globalLookup(name, Filter::COMMON_METHOD);
-      if (!m) {
-        report(t, "attr.symbol.method.not-found", {name->getString()});
-        return;
-      }
-      if (!accessorCallCheck(t, m)) return;
-      bind(t, m, f);
-      t->type = m->type ? m->type : TypePtr(symbols_->voidType());
-      hiddenCheck(t, m, f);
-      return;
+
+    SymbolPtr findLocal(const NamePtr& name, const Frame& f) {
+        for (ScopePtr s = f.scope; s; s = s->parent())
+            if (auto sym = s->firstByName(name, isVariable)) return sym;
+        return nullptr;
     }
-    if (env.has(MARK_TYPE) || env.has(MARK_CODE_CLASS)) {
-      resolveTypeName(t, env);
-      return;
+
+    // The declaration whose references a resolved name joins.
+    void addReference(const SymbolPtr& s, const Frame& f) {
+        if (!s) return;
+        if (f.var) f.var->references.add(s);
+        else if (f.method) f.method->references.add(s);
+        else if (f.cls) f.cls->references.add(s);
     }
-    if (name == names_->codeThis && env.has(MARK_CODE_THIS)) {
-      if (f.cls) t->type = f.cls->type;
-      return;
+
+    void bind(const std::shared_ptr<IdentifierTree>& t, const SymbolPtr& s, const Frame& f) {
+        t->symbol = s;
+        addReference(s, f);
     }
-    // A value.
-    SymbolPtr found = findLocal(name, f);
-    bool local = found != nullptr;
-    if (!found) found = lookupInClass(f.cls, name, Filter::VARIABLE);
-    if (!found)
-      found = lookupInClass(f.cls, name, env.has(MARK_ASSIGN_TARGET) ? Filter::WRITER : Filter::READER);
-    if (!found && env.has(MARK_CODE_MEMBER)) found = lookupInClass(f.cls, name, Filter::METHOD);
-    if (!found) found = globalLookup(name, Filter::VARIABLE);
-    if (found) {
-      if (local && f.inEvent() && env.has(MARK_ASSIGN_TARGET)) {
-        auto owner = found->getOwner();
-        if (owner && owner->getKind() != SymbolKind::CLASS && owner != f.method) {
-          report(t, "attr.assign.lhs.local-var", {name->getString()});
-          t->symbol = found;
-          return;
+    void bind(const std::shared_ptr<FieldAccessTree>& t, const SymbolPtr& s, const Frame& f) {
+        t->symbol = s;
+        addReference(s, f);
+    }
+
+    void useValueSymbol(const std::shared_ptr<IdentifierTree>& t, const SymbolPtr& s, const Frame& f) {
+        if (auto v = symbolAs<VarSymbol>(s)) {
+            auto owner = v->getOwner();
+            bool member = owner && owner->getKind() == SymbolKind::CLASS;
+            if (member && !ensureMemberAttributed(t, v, f)) return;
+            if (!member && f.inEvent() && owner != f.method) {
+                auto ev = std::static_pointer_cast<EventSymbol>(f.method);
+                bool known = false;
+                for (auto& c : ev->capturedLocals) known = known || c == v;
+                if (!known) ev->capturedLocals.push_back(v);
+            }
         }
-      }
-      useValueSymbol(t, found, f);
-      return;
+        bind(t, s, f);
+        t->type = valueTypeOf(s);
+        hiddenCheck(t, s, f);
     }
-    if (env.has(MARK_ASSIGN_TARGET) && int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6) &&
-        f.cls && f.classTree) {
-      declareImplicitMember(t, f);
-      return;
-    }
-    auto& classes = symbols_->findClasses(name);
-    if (classes.size() == 1) {
-      t->symbol = classes[0];
-      t->type = instanceOrType(classes[0], *t);
-      return;
-    }
-    if (classes.size() > 1) {
-      report(t, "enter.class.name.ambiguous", {name->getString()});
-      return;
-    }
-    if (env.has(MARK_ANNOTATION_ARGUMENT)) {
-      if (auto any = memberLookup(f.cls, name, Filter::ANY)) {
-        t->symbol = any;
-        if (any->type) t->type = any->type;
-        return;
-      }
-    }
-    report(t, "attr.symbol.any.not-found", {name->getString()});
-  }
 
-  void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, Env env) override {
-    if (t->type) return;
-    const Frame& f = *env.f;
-    NamePtr name = t->member ? t->member->name : names_->error;
-    if (env.has(MARK_TYPE) || env.has(MARK_CODE_CLASS)) {
-      resolveQualifiedClass(t, env);
-      return;
+    TypePtr valueTypeOf(const SymbolPtr& s) {
+        if (!s) return symbols_->voidType();
+        if (auto m = symbolAs<MethodSymbol>(s)) {
+            if (m->methodKind == METHOD_SETTER && !m->parameters.empty() && m->parameters[0]->type)
+                return m->parameters[0]->type;
+            return m->type ? m->type : TypePtr(symbols_->voidType());
+        }
+        if (s->getKind() == SymbolKind::CLASS) return classTypeOf(std::static_pointer_cast<ClassSymbol>(s));
+        return s->type ? s->type : TypePtr(symbols_->voidType());
     }
-    if (auto pkg = packageOf(t)) {
-      t->symbol = pkg;
-      return;
-    }
-    t->type = symbols_->voidType();
-    if (!t->target) return;
-    visitTree(t->target, env.with(0));
-    TypePtr targetType = t->target->type;
-    if (!targetType) {
-      if (symbolAs<PackageSymbol>(symbolOfTree(t->target))) {
-        t->type = nullptr;
-        resolveQualifiedClass(t, env.with(MARK_TYPE));
-      }
-      return;
-    }
-    if (targetType->getKind() == TypeKind::VOID) return;  // the target already failed
-    if (auto array = typeAs<ArrayType>(targetType)) {
-      if (name == names_->length) {
-        if (symbols_->intClass) t->type = symbols_->intClass->type;
-      } else {
-        report(t, "attr.field-access.array.member");
-      }
-      return;
-    }
-    if (targetType->getKind() == TypeKind::TYPE_VARIABLE) {
-      t->type = targetType;
-      return;
-    }
-    auto cls = classOf(targetType);
-    if (!cls) {
-      report(t, "attr.field-access.unsupported", {name->getString()});
-      return;
-    }
-    SymbolPtr found;
-    if (env.has(MARK_CALLEE)) {
-      found = lookupInClass(cls, name, Filter::METHOD);
-      if (!found) {
-        report(t, "attr.symbol.method.not-found", {name->getString()});
-        return;
-      }
-      if (!accessorCallCheck(t, found)) return;
-    } else if (env.has(MARK_ASSIGN_TARGET)) {
-      found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, f);
-      if (!found) {
-        report(t, "attr.symbol.var-setter.not-found", {name->getString()});
-        return;
-      }
-    } else if (env.has(MARK_CODE_MEMBER)) {
-      found = lookupInClass(cls, name, Filter::ANY);
-      if (!found) {
-        report(t, "attr.code-ref.unknown.member", {name->getString()});
-        return;
-      }
-    } else {
-      found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_READER, Filter::READER, f);
-      if (!found) {
-        report(t, "attr.symbol.var-getter.not-found", {name->getString()});
-        return;
-      }
-    }
-    if (auto v = symbolAs<VarSymbol>(found)) {
-      if (!ensureMemberAttributed(t, v, f)) return;
-    }
-    bind(t, found, f);
-    t->type = substitute(valueTypeOf(found), substitutionOf(targetType));
-    SymbolPtr targetSymbol = symbolOfTree(t->target);
-    bool targetIsClass = targetSymbol && targetSymbol->getKind() == SymbolKind::CLASS &&
-                         t->target->getKind() != TreeKind::METHOD_INVOKE;
-    if (targetIsClass && !targetSymbol->hasFlag(FLAG_ALIAS_CLASS) && !found->hasFlag(FLAG_STATIC)) {
-      report(t, "attr.symbol.member.not-static", {name->getString()});
-    } else if (targetSymbol && !targetIsClass && found->hasFlag(FLAG_STATIC) && !lintOff_("object.access-static")) {
-      report(t, "attr.symbol.member.static", {name->getString()}, kWarning);
-    }
-    hiddenCheck(t, found, f);
-  }
 
-  void visitArrayType(const std::shared_ptr<ArrayTypeTree>& t, Env env) override {
-    if (t->type) return;
-    if (t->elementType) visitTree(t->elementType, env.with(MARK_TYPE));
-    if (t->size) visitTree(t->size, env.with(0));
-    TypePtr element = t->elementType ? t->elementType->type : nullptr;
-    t->type = hasType(element) ? TypePtr(std::make_shared<ArrayType>(element)) : TypePtr(symbols_->voidType());
-  }
-
-  void visitTemplateType(const std::shared_ptr<TemplateTypeTree>& t, Env env) override {
-    if (t->type) return;
-    // The enter phase resolves it as it does in declarations: an instance when every argument is
-    // concrete, else an open template type of the written arguments.
-    EnvNode node = envNode(*env.f);
-    TypePtr resolved = enter_->resolveType(t, node);
-    t->type = resolved ? resolved : TypePtr(symbols_->voidType());
-  }
-
-  void visitUnary(const std::shared_ptr<UnaryTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    if (!t->operand) return;
-    size_t before = errorCount();
-    visitTree(t->operand, env.with(0));
-    TypePtr type = t->operand->type;
-    if (!suppressed(t->operand, before) && numericRank(type) == 0) report(t, "attr.unary.value.must-number");
-    if (type) t->type = type;
-  }
-
-  void visitBinary(const std::shared_ptr<BinaryTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    if (!t->left || !t->right) {
-      if (t->left) visitTree(t->left, env.with(0));
-      if (t->right) visitTree(t->right, env.with(0));
-      return;
+    TypePtr classTypeOf(const std::shared_ptr<ClassSymbol>& cls) {
+        return cls && cls->type ? cls->type : TypePtr(symbols_->voidType());
     }
-    size_t before = errorCount();
-    visitTree(t->left, env.with(0));
-    visitTree(t->right, env.with(0));
-    TokenKind op = TokenKind(t->op);
-    TypePtr L = t->left->type, R = t->right->type;
-    TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
-    if (op == TokenKind::AND || op == TokenKind::OR) {
-      for (auto& side : {t->left, t->right})
-        if (!suppressed(side, before) && !equality_->equals(side->type, boolType))
-          report(side, "attr.binary.condition.combine.invalid");
-      if (boolType) t->type = boolType;
-      return;
+
+    // A member variable read before its own declaration was attributed is attributed first, so its
+    // type is known; answers false when the two initializers refer to each other.
+    bool ensureMemberAttributed(const TreePtr& at, const std::shared_ptr<VarSymbol>& v, const Frame& f) {
+        if (v->state >= STATE_ATTRIBUTED) return true;
+        auto owner = symbolAs<ClassSymbol>(v->getOwner());
+        if (!owner) return true;
+        if (v->state == STATE_ATTRIBUTING) {
+            if (f.var && f.var != v) {
+                auto currentClass = symbolAs<ClassSymbol>(f.var->getOwner());
+                report(at, "attr.var.circle.reference",
+                       {owner->nameText(), v->nameText(), currentClass ? currentClass->nameText() : std::string(),
+                        f.var->nameText()});
+                return true;
+            }
+            return true;
+        }
+        auto entry = trees_->findClass(owner->fullName ? owner->fullName->getString() : std::string());
+        if (!entry || !entry->cls || entry->cls->symbol != owner) return true;
+        for (auto& m : entry->cls->members) {
+            auto vt = treeAs<VariableTree>(m);
+            if (!vt || vt->symbol != v) continue;
+            Frame cf = classFrame(entry->cls, owner, entry->unit);
+            visitVariable(vt, Env{&cf});
+            if (!hasType(v->type)) report(at, "attr.var.type.infer-failed", {v->nameText()});
+            break;
+        }
+        return true;
     }
-    if (errorCount() != before && (isVoid(L) || isVoid(R))) return;
-    NamePtr opName = operatorName(op);
-    std::shared_ptr<MethodSymbol> M;
-    if (auto lc = classOf(L); lc && opName != names_->error)
-      M = symbolAs<MethodSymbol>(lookupInClass(lc, opName, Filter::COMMON_METHOD));
-    auto useMethod = [&]() {
-      if (!M || M->parameters.empty()) return false;
-      Substitution subst = substitutionOf(L);
-      if (!compat_->isAssignable(substitute(M->parameters[0]->type, subst), R))
-        report(t->right, "attr.binary.right.type-err", {classOf(L)->nameText(), opName->getString()});
-      t->semantic = std::static_pointer_cast<void>(M);
-      t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
-      addReference(M, *env.f);
-      return true;
+
+    void declareImplicitMember(const std::shared_ptr<IdentifierTree>& t, const Frame& f) {
+        auto v = std::make_shared<VarSymbol>();
+        v->name = t->name;
+        v->origin = {t->source, t->range()};
+        v->owner = f.cls;
+        v->flags = FLAG_NULLABLE_MARK;
+        v->type = hasType(assignedValue_) ? assignedValue_ : TypePtr(symbols_->variantType());
+        v->outputName = t->name->getString();
+        v->state = STATE_ATTRIBUTED;
+        f.cls->members->add(v);
+        auto tree = std::make_shared<VariableTree>();
+        tree->source = t->source;
+        tree->start = t->start;
+        tree->end = t->end;
+        tree->name = std::make_shared<IdentifierTree>(*t);
+        tree->modifiers = FLAG_NULLABLE_MARK;
+        tree->symbol = v;
+        implicitMembers_.push_back({f.classTree, tree});
+        t->symbol = v;
+        t->type = v->type;
+    }
+
+    // ---- helpers: lookups ----------------------------------------------------------------------------
+
+    SymbolPtr memberLookup(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
+        int guard = 0;
+        for (auto c = cls; c && guard < 256; c = c->superClass, ++guard) {
+            if (!c->members) continue;
+            if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
+        }
+        return nullptr;
+    }
+
+    // In the class chain, then in the default base class.
+    SymbolPtr lookupInClass(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
+        if (auto s = memberLookup(cls, name, filter)) return s;
+        auto base = symbols_->defaultBaseClass();
+        if (base && base != cls) return memberLookup(base, name, filter);
+        return nullptr;
+    }
+
+    SymbolPtr globalLookup(const NamePtr& name, Filter filter) {
+        for (auto& c : globalClasses_) {
+            if (!c->members) continue;
+            if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
+        }
+        return nullptr;
+    }
+
+    // A hidden member of another class gives way to the other kind of the same name, so a hidden
+    // variable and a property of one name serve inside and outside their class.
+    SymbolPtr withHiddenAlternative(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter first,
+                                    Filter accessor, const Frame& f) {
+        SymbolPtr found = lookupInClass(cls, name, first);
+        if (!found || !found->hasFlag(FLAG_HIDDEN) || memberClass(found) == f.cls) return found;
+        SymbolPtr other = found->getKind() == SymbolKind::VAR ? lookupInClass(cls, name, accessor)
+                                                              : lookupInClass(cls, name, Filter::VARIABLE);
+        return other ? other : found;
+    }
+
+    static std::shared_ptr<ClassSymbol> memberClass(const SymbolPtr& s) { return symbolAs<ClassSymbol>(s->getOwner()); }
+
+    void hiddenCheck(const TreePtr& at, const SymbolPtr& s, const Frame& f) {
+        if (!s || !s->hasFlag(FLAG_HIDDEN) || s->getKind() == SymbolKind::CLASS) return;
+        auto owner = memberClass(s);
+        if (owner && owner != f.cls) report(at, "attr.symbol.member.hidden", {s->nameText()});
+    }
+
+    bool accessorCallCheck(const TreePtr& at, const SymbolPtr& m) {
+        auto method = symbolAs<MethodSymbol>(m);
+        if (!method) return true;
+        if (method->methodKind == METHOD_GETTER) {
+            report(at, "attr.method-invoke.getter.invalid", {m->nameText()});
+            return false;
+        }
+        if (method->methodKind == METHOD_SETTER) {
+            report(at, "attr.method-invoke.setter.invalid", {m->nameText()});
+            return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<PackageSymbol> packageOf(const std::shared_ptr<FieldAccessTree>& t) {
+        std::string text;
+        if (!dottedText(t, text)) return nullptr;
+        for (auto& [name, pkg] : symbols_->packages())
+            if (name && name->getString() == text) return pkg;
+        return nullptr;
+    }
+
+    static bool dottedText(const ExprPtr& e, std::string& out) {
+        if (auto id = treeAs<IdentifierTree>(e)) {
+            if (!id->name) return false;
+            out = id->name->getString();
+            return true;
+        }
+        if (auto fa = treeAs<FieldAccessTree>(e)) {
+            if (!fa->member || !fa->member->name || !dottedText(fa->target, out)) return false;
+            out += "." + fa->member->name->getString();
+            return true;
+        }
+        return false;
+    }
+
+    std::string targetText(const ExprPtr& e) {
+        std::string text;
+        if (dottedText(e, text)) return text;
+        return names_->error->getString();
+    }
+
+    // A class name in a type position.
+    void resolveTypeName(const std::shared_ptr<IdentifierTree>& t, Env env) {
+        const Frame& f = *env.f;
+        if (f.cls) {
+            for (auto& tp : f.cls->typeParameters) {
+                if (tp->name != t->name) continue;
+                if (env.has(MARK_CLASS_REQUIRED)) {
+                    report(t, "enter.type.typevar.cannot.be.class", {t->name->getString()});
+                    t->type = nullptr;
+                    return;
+                }
+                t->symbol = tp;
+                t->type = tp->type;
+                return;
+            }
+        }
+        auto& classes = symbols_->findClasses(t->name);
+        if (classes.empty()) {
+            report(t, "enter.class.name.not-found", {t->name->getString()});
+            return;
+        }
+        if (classes.size() > 1) {
+            report(t, "enter.class.name.ambiguous", {t->name->getString()});
+            return;
+        }
+        t->symbol = classes[0];
+        t->type = env.has(MARK_CLASS_REQUIRED) ? classTypeOf(classes[0]) : instanceOrType(classes[0], *t);
+    }
+
+    // A template class named without arguments stands for the instance of its default arguments.
+    TypePtr instanceOrType(const std::shared_ptr<ClassSymbol>& cls, const Tree& at) {
+        if (cls->isTemplate()) {
+            if (TypePtr t = enter_->defaultInstance(cls, at)) return t;
+        }
+        return classTypeOf(cls);
+    }
+
+    EnvNode envNode(const Frame& f) {
+        EnvNode node;
+        node.unit = f.unit;
+        node.classTree = f.classTree;
+        node.methodTree = f.methodTree;
+        node.scope = f.scope;
+        return node;
+    }
+
+    void resolveQualifiedClass(const std::shared_ptr<FieldAccessTree>& t, Env) {
+        t->type = symbols_->voidType();
+        std::string packageText;
+        NamePtr name = t->member ? t->member->name : names_->error;
+        if (!dottedText(t->target, packageText)) {
+            report(t->member ? TreePtr(t->member) : TreePtr(t), "enter.class.name.not-found", {name->getString()});
+            return;
+        }
+        std::shared_ptr<PackageSymbol> pkg;
+        for (auto& [pn, p] : symbols_->packages())
+            if (pn && pn->getString() == packageText) pkg = p;
+        std::shared_ptr<ClassSymbol> cls = pkg ? symbols_->findClass(pkg->name, name) : nullptr;
+        if (!cls) {
+            if (!pkg) report(t->target, "enter.package.name.not-found", {packageText});
+            report(t->member ? TreePtr(t->member) : TreePtr(t), "enter.class.name.not-found", {name->getString()});
+            return;
+        }
+        t->symbol = cls;
+        t->type = classTypeOf(cls);
+    }
+
+    // The type arguments of the first instance of `templateClass` met on `type` and its super types.
+    std::optional<std::vector<TypePtr>> templateArgumentsOf(const TypePtr& type,
+                                                            const std::shared_ptr<ClassSymbol>& templateClass) {
+        if (!templateClass) return std::nullopt;
+        SymbolComparator symbolsEqual;
+        int guard = 0;
+        for (TypePtr t = type; t && guard < 256; ++guard) {
+            auto ct = typeAs<ClassType>(t);
+            if (!ct) return std::nullopt;
+            if (auto tt = typeAs<TemplateType>(t)) {
+                auto tc = tt->templateSymbol();
+                bool same = tc == templateClass || (ideMode_ && symbolsEqual.equals(tc, templateClass));
+                if (same) return tt->typeArguments;
+            }
+            t = ct->superType;
+        }
+        return std::nullopt;
+    }
+
+    // The value of a parameter that the call leaves out, taken from the current class.
+    SymbolPtr automaticArgument(const TypePtr& p, const Frame& f) {
+        if (!f.cls) return nullptr;
+        if (compat_->isAssignable(p, f.cls->type)) return f.cls->thisVariable;
+        if (!f.cls->members) return nullptr;
+        for (auto& m : f.cls->members->symbols()) {
+            if (auto v = symbolAs<VarSymbol>(m)) {
+                if (compat_->isAssignable(p, v->type)) return v;
+            } else if (auto method = symbolAs<MethodSymbol>(m)) {
+                if (method->getKind() == SymbolKind::METHOD && method->parameters.empty() && method->type &&
+                    method->type->getKind() != TypeKind::VOID && compat_->isAssignable(p, method->type))
+                    return method;
+            }
+        }
+        return nullptr;
+    }
+
+    // ---- helpers: types ------------------------------------------------------------------------------
+
+    // Reached through an open template type (inside another template, say 列表<键类型>), a member's
+    // types speak of the template's own parameters; the receiver's type arguments stand in for them.
+    struct Substitution {
+        std::vector<std::pair<const Type*, TypePtr>> map;
     };
-    if (op == TokenKind::QUESTION) {
-      useMethod();
-      return;
-    }
-    bool relational = op == TokenKind::LT || op == TokenKind::GT || op == TokenKind::LE || op == TokenKind::GE;
-    bool equalityOp = op == TokenKind::EQEQ || op == TokenKind::NE;
-    bool arithmetic = op == TokenKind::PLUS || op == TokenKind::MINUS || op == TokenKind::STAR ||
-                      op == TokenKind::SLASH || op == TokenKind::AMP || op == TokenKind::BAR ||
-                      op == TokenKind::CARET || op == TokenKind::PERCENT;
-    if (!relational && !equalityOp && !arithmetic) {
-      report(t, "attr.binary.operator.invalid", {opName->getString()});
-      return;
-    }
-    int rl = numericRank(L), rr = numericRank(R);
-    if (rl && rr) {
-      if (relational || equalityOp) t->type = boolType;
-      else t->type = rl > rr ? L : R;
-      return;
-    }
-    if (boolType && equality_->equals(L, boolType) && equality_->equals(R, boolType)) {
-      if (equalityOp) t->type = boolType;
-      else report(t, "attr.binary.bool.only-equality-logical");
-      return;
-    }
-    if (isNull(L) || isNull(R)) {
-      if (equalityOp) t->type = boolType;
-      else report(t, "attr.binary.bool.only-equality");
-      return;
-    }
-    if (useMethod()) return;
-    if (equalityOp) {
-      if (!compat_->isAssignable(L, R) && !compat_->isAssignable(R, L)) report(t, "attr.binary.cannot.cmp-equality");
-      t->type = boolType;
-      return;
-    }
-    report(t, "attr.binary.operator.invalid", {opName->getString()});
-  }
 
-  void visitTypeCast(const std::shared_ptr<TypeCastTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    size_t before = errorCount();
-    if (t->expression) visitTree(t->expression, env.with(0));
-    if (t->targetType) visitTree(t->targetType, env.with(0));
-    TypePtr target = t->targetType ? t->targetType->type : nullptr;
-    if (target) t->type = target;
-    if (!t->expression || errorCount() != before) return;
-    TypePtr source = t->expression->type;
-    if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
-      report(t, "attr.cast.unsupported", {typeName(source), typeName(target)});
-  }
-
-  void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, Env env) override {
-    t->type = symbols_->boolClass ? symbols_->boolClass->type : TypePtr(symbols_->voidType());
-    size_t before = errorCount();
-    if (t->expression) visitTree(t->expression, env.with(0));
-    if (t->testedType) visitTree(t->testedType, env.with(0));
-    if (!t->expression || !t->testedType || errorCount() != before) return;
-    TypePtr source = t->expression->type, target = t->testedType->type;
-    if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
-      report(t, "attr.instanceof.unsupported", {typeName(source), typeName(target)});
-  }
-
-  void visitAwait(const std::shared_ptr<AwaitTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    if (t->expression) {
-      visitTree(t->expression, env.with(0));
-      if (t->expression->type) t->type = t->expression->type;
-    }
-    const Frame& f = *env.f;
-    if (!f.method || f.inEvent() || !f.method->hasFlag(FLAG_ASYNC)) {
-      TreePtr at = f.methodTree && f.methodTree->name ? TreePtr(f.methodTree->name) : TreePtr(t);
-      report(at, "attr.await.method.not-async");
-    }
-    if (t->expression && t->expression->getKind() != TreeKind::METHOD_INVOKE)
-      report(t->expression, "attr.await.expr.not-method-invoke");
-  }
-
-  void visitNewClass(const std::shared_ptr<NewClassTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    if (t->classType) {
-      visitTree(t->classType, env.with(0));
-      if (t->classType->type) t->type = t->classType->type;
-    }
-    for (auto& a : t->arguments)
-      if (a) visitTree(a, env.with(0));
-  }
-
-  void visitNewArray(const std::shared_ptr<NewArrayTree>& t, Env env) override {
-    if (env.has(MARK_ANNOTATION_ARGUMENT)) {
-      t->type = symbols_->voidType();
-      for (auto& e : t->elements)
-        if (e) visitTree(e, env.with(MARK_ANNOTATION_ARGUMENT));
-      return;
-    }
-    t->type = symbols_->voidType();
-    if (t->elements.empty()) {
-      t->type = symbols_->nullType();
-      return;
-    }
-    size_t before = errorCount();
-    TypePtr element;
-    bool failed = false;
-    for (auto& e : t->elements) {
-      if (!e) continue;
-      size_t own = errorCount();
-      visitTree(e, env.with(0));
-      TypePtr type = e->type;
-      if (errorCount() != own) {
-        failed = true;
-        continue;
-      }
-      if (!type || type->getKind() == TypeKind::VARIANT || type->getKind() == TypeKind::VOID ||
-          type->getKind() == TypeKind::TYPE_VARIABLE) {
-        report(e, "attr.array.element.invalid");
-        continue;
-      }
-      if (type->getKind() == TypeKind::NULL_TYPE) continue;
-      if (!element) {
-        element = type;
-        continue;
-      }
-      TypePtr common = plainInferer_->infer(element, type);
-      if (!common) common = symbols_->defaultBaseType();
-      element = common;
-      if (!element) break;
-    }
-    if (element) {
-      t->type = std::make_shared<ArrayType>(element);
-    } else if (!failed || errorCount() == before) {
-      report(t, "attr.array.type.cannot-infer");
-    }
-  }
-
-  void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    size_t before = errorCount();
-    if (t->array) visitTree(t->array, env.with(0));
-    if (t->index) visitTree(t->index, env.with(0));
-    if (!t->array || errorCount() != before) return;
-    TypePtr target = t->array->type;
-    if (auto array = typeAs<ArrayType>(target)) {
-      if (t->index && !isClassType(t->index->type, symbols_->intClass)) report(t->index, "attr.array-access.index.not-int");
-      t->type = array->elementType;
-      return;
-    }
-    if (auto cls = classOf(target)) {
-      auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndex, Filter::COMMON_METHOD));
-      if (!getter) {
-        report(t, "attr.array-access.cannot.access");
-        return;
-      }
-      auto recorded = getter;
-      Substitution subst = substitutionOf(target);
-      t->type = getter->type ? substitute(getter->type, subst) : TypePtr(symbols_->voidType());
-      if (env.has(MARK_ASSIGN_TARGET) || env.has(MARK_EXCHANGE_LEFT)) {
-        auto setter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
-        if (setter) recorded = setter;
-        else report(t, "attr.array-access.cannot.access-assign");
-      }
-      t->accessMethod = recorded;
-      if (!recorded->parameters.empty() && t->index &&
-          !compat_->isAssignable(substitute(recorded->parameters[0]->type, subst), t->index->type))
-        report(t->index, "attr.array-access.index.invalid");
-      addReference(recorded, *env.f);
-      return;
-    }
-    report(t->index ? TreePtr(t->index) : TreePtr(t), "attr.array-access.cannot.access");
-  }
-
-  void visitAssign(const std::shared_ptr<AssignTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    size_t before = errorCount();
-    if (t->value) visitTree(t->value, env.with(0));
-    if (env.has(MARK_ANNOTATION_ARGUMENT)) return;
-    bool valueFailed = errorCount() != before;
-    if (!t->target) return;
-    assignedValue_ = t->value ? t->value->type : nullptr;
-    size_t beforeTarget = errorCount();
-    visitTree(t->target, env.with(MARK_ASSIGN_TARGET));
-    assignedValue_ = nullptr;
-    if (errorCount() != beforeTarget || !t->value) return;
-    TypePtr targetType = t->target->type;
-    auto record = std::make_shared<AssignRecord>();
-    const char* mismatch = "attr.assign.type.not-match";
-    std::string writerName;
-    auto access = treeAs<ArrayAccessTree>(t->target);
-    if (access && access->accessMethod) {
-      auto m = symbolAs<MethodSymbol>(access->accessMethod);
-      if (m && m->name == names_->opIndexAssign) {
-        record->writer = m;
-        if (m->parameters.size() >= 2)
-          targetType = substitute(m->parameters[1]->type, substitutionOf(access->array ? access->array->type : nullptr));
-      }
-      mismatch = "attr.access-assign.type.not-match";
-    } else if (auto w = symbolAs<MethodSymbol>(symbolOfTree(t->target)); w && w->methodKind == METHOD_SETTER) {
-      record->writer = w;
-      mismatch = "attr.setter-assign.type.not-match";
-      writerName = w->nameText();
-    }
-    if (valueFailed && isVoid(t->value->type)) return;
-    auto conv = fitValue(t->value, targetType);
-    if (!conv.first) {
-      if (writerName.empty()) report(t->value, mismatch);
-      else report(t->value, mismatch, {writerName});
-      return;
-    }
-    record->conversion = conv.second;
-    if (record->writer || record->conversion.kind != CONVERSION_NONE) t->semantic = record;
-  }
-
-  void visitExchange(const std::shared_ptr<ExchangeTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    size_t before = errorCount();
-    if (t->left) visitTree(t->left, env.with(MARK_EXCHANGE_LEFT));
-    if (t->right) visitTree(t->right, env.with(0));
-    if (!t->left || !t->right || errorCount() != before) return;
-    auto la = treeAs<ArrayAccessTree>(t->left), ra = treeAs<ArrayAccessTree>(t->right);
-    if (!la && !ra) {
-      if (!equality_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
-    } else if (la && ra) {
-      if (!equality_->equals(la->array->type, ra->array->type)) report(t, "attr.exchange.type.not-equal");
-      t->semantic[0] = std::static_pointer_cast<void>(la->accessMethod);
-      t->semantic[1] = std::static_pointer_cast<void>(ra->accessMethod);
-    } else {
-      report(t, "attr.exchange.lhs.rhs.format");
-    }
-  }
-
-  void visitMultiExpr(const std::shared_ptr<MultiExprTree>& t, Env env) override {
-    for (auto& e : t->expressions)
-      if (e) visitTree(e, env.with(0));
-    t->type = nullptr;
-  }
-
-  void visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, Env env) override {
-    t->type = symbols_->voidType();
-    const Frame& f = *env.f;
-    if (t->callee) visitTree(t->callee, env.with(MARK_CALLEE));
-    auto M = symbolAs<MethodSymbol>(symbolOfTree(t->callee));
-    if (M && M->getKind() == SymbolKind::EVENT) M = nullptr;
-    if (!M) {
-      for (auto& a : t->arguments)
-        if (a) visitTree(a, env.with(0));
-      return;
-    }
-    t->method = M;
-    Substitution subst = substitutionOf(receiverOf(t->callee));
-    t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
-    if (f.block) {
-      if (M->hasProperty(names_->nextStatement)) f.block->pendingTags.push_front(M->property(names_->nextStatement));
-      if (M->hasProperty(names_->blockMark) && !f.block->pendingTags.empty() &&
-          f.block->pendingTags.back() == M->property(names_->blockMark))
-        f.block->pendingTags.pop_back();
-    }
-    if (M->hasFlag(FLAG_DEBUG) && !env.has(MARK_STATEMENT))
-      report(t, "attr.method-invoke.debug.not-statement", {M->nameText()});
-    std::vector<size_t> failed(t->arguments.size(), 0);
-    for (size_t i = 0; i < t->arguments.size(); ++i) {
-      size_t before = errorCount();
-      if (t->arguments[i]) visitTree(t->arguments[i], env.with(0));
-      failed[i] = errorCount() != before;
-    }
-    std::vector<std::shared_ptr<VarSymbol>> params;
-    for (auto& p : M->parameters) {
-      if (!p || subst.map.empty()) {
-        params.push_back(p);
-        continue;
-      }
-      auto copy = std::make_shared<VarSymbol>(*p);
-      copy->type = substitute(p->type, subst);
-      params.push_back(copy);
-    }
-    size_t n = params.size(), written = t->arguments.size();
-    if (written > n) {
-      report(t, "attr.method-invoke.args.too-much", {M->nameText()});
-      return;
-    }
-    std::vector<Conversion> records(n);
-    std::vector<bool> filled(n, false);
-    for (size_t i = 0; i < written; ++i) filled[i] = t->arguments[i] != nullptr;
-    for (size_t i = 0; i < n; ++i) {
-      if (filled[i]) continue;
-      if (!params[i]->hasDefaultValue) break;
-      records[i].kind = ARGUMENT_DEFAULT;
-      filled[i] = true;
-    }
-    size_t missing = 0;
-    for (bool b : filled) missing += b ? 0 : 1;
-    bool shifted = false;
-    if (missing == 1 && written == n - 1) {
-      auto fitsAt = [&](size_t offset) {
-        for (size_t i = 0; i < written; ++i) {
-          auto& a = t->arguments[i];
-          if (!a) continue;
-          if (i + offset >= n || !compat_->isAssignable(params[i + offset]->type, a->type)) return false;
+    static Substitution substitutionOf(const TypePtr& receiver) {
+        Substitution s;
+        auto tt = typeAs<TemplateType>(receiver);
+        auto tc = tt ? tt->templateSymbol() : nullptr;
+        if (!tc) return s;
+        size_t n = std::min(tc->typeParameters.size(), tt->typeArguments.size());
+        for (size_t i = 0; i < n; ++i) {
+            TypePtr from = tc->typeParameters[i] ? tc->typeParameters[i]->type : nullptr;
+            TypePtr to = tt->typeArguments[i];
+            if (from && to && from != to) s.map.push_back({from.get(), to});
         }
-        return true;
-      };
-      if (fitsAt(1)) {
-        shifted = true;
-        // The written arguments move one place on; the first parameter is supplied.
-        records.assign(n, Conversion{});
-        if (auto s = automaticArgument(params[0]->type, f)) records[0] = {ARGUMENT_FIRST_AUTO, params[0]->type, s};
-        else report(t, "attr.method-invoke.resolve.first", {M->nameText()});
-        missing = 0;
-      } else if (fitsAt(0)) {
-        if (auto s = automaticArgument(params[n - 1]->type, f)) records[n - 1] = {ARGUMENT_LAST_AUTO, params[n - 1]->type, s};
-        else report(t, "attr.method-invoke.resolve.last", {M->nameText()});
-        missing = 0;
-      }
+        return s;
     }
-    if (missing > 0) {
-      report(t, "attr.method-invoke.args.too-less", {M->nameText(), int(n), int(written)});
-      return;
-    }
-    if (!shifted) {
-      for (size_t i = 0; i < written; ++i) {
-        auto& a = t->arguments[i];
-        if (!a || failed[i]) continue;
-        auto conv = fitValue(a, params[i]->type);
-        if (!conv.first) report(a, "attr.method-invoke.arg.type-err", {M->nameText(), int(i + 1)});
-        else if (conv.second.kind != CONVERSION_NONE) records[i] = conv.second;
-      }
-    }
-    bool any = false;
-    for (auto& r : records) any = any || r.kind != CONVERSION_NONE;
-    if (any) {
-      auto record = std::make_shared<InvocationRecord>();
-      record->arguments = std::move(records);
-      t->conversions = record;
-    }
-  }
 
- private:
-  // ---- helpers: environment ------------------------------------------------------------------------
-
-  // The annotations that run while declarations are attributed.
-  void processAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
-#ifdef VOXC_ATTR_ANNOTATIONS
-    if (declaration && !declaration->annotations.empty())
-      AnnotationManager::instance(context_)->processAnnotations(2, declaration);
-#else
-    (void)declaration;
-#endif
-  }
-
-  // The frame of a method's or event handler's parameters and body.
-  static Frame bodyFrame(const Frame& outer, const std::shared_ptr<MethodTree>& tree,
-                         const std::shared_ptr<MethodSymbol>& method) {
-    Frame f = outer;
-    f.parent = &outer;
-    f.methodTree = tree;
-    f.method = method;
-    f.var = nullptr;
-    f.block = nullptr;
-    f.loop = nullptr;
-    f.scope = std::make_shared<MutableScope>(outer.scope, method);
-    return f;
-  }
-
-  // A frame with a local scope of its own (a block, the variables of a for-each loop).
-  static Frame scopeFrame(const Frame& outer) {
-    Frame f = outer;
-    f.parent = &outer;
-    f.scope = std::make_shared<MutableScope>(outer.scope, outer.method ? SymbolPtr(outer.method) : SymbolPtr(outer.cls));
-    return f;
-  }
-
-  void attributeAnnotations(const std::shared_ptr<AnnotatedTree>& declaration, Env env) {
-    for (auto& a : declaration->annotations)
-      if (a) visitAnnotation(a, env);
-  }
-
-  Frame classFrame(const std::shared_ptr<ClassTree>& t, const std::shared_ptr<ClassSymbol>& cls,
-                   const std::shared_ptr<CompilationUnitTree>& unit) {
-    Frame f;
-    f.unit = unit;
-    f.classTree = t;
-    f.cls = cls;
-    f.scope = std::make_shared<MutableScope>(std::weak_ptr<Scope>{}, cls);
-    return f;
-  }
-
-  void attributeParameter(const std::shared_ptr<VariableTree>& p, Env e) {
-    if (!p) return;
-    auto ps = symbolAs<VarSymbol>(p->symbol);
-    if (!ps) {
-      visitVariable(p, e);  // declares it in the method's scope
-      return;
-    }
-    if (e.f->scope) e.f->scope->add(ps);
-    visitVariable(p, e);
-  }
-
-  void declareLocal(const std::shared_ptr<VarSymbol>& sym, const TreePtr& at, const Frame& f) {
-    if (!f.scope) return;
-    if (f.scope->firstByName(sym->name, isVariable)) {
-      report(at, "attr.var.decl.duplicate", {sym->nameText()});
-      f.scope->add(sym);
-      return;
-    }
-    if (!lintOff_("var.shadowed")) {
-      for (auto p = f.scope->parent(); p; p = p->parent()) {
-        if (p->firstByName(sym->name, isVariable)) {
-          report(at, "attr.var.decl.shadowed", {sym->nameText()}, kWarning);
-          break;
+    static TypePtr substitute(const TypePtr& t, const Substitution& s, int depth = 0) {
+        if (!t || s.map.empty() || depth > 32) return t;
+        switch (t->getKind()) {
+            case TypeKind::TYPE_VARIABLE:
+                for (auto& [from, to] : s.map)
+                    if (from == t.get()) return to;
+                return t;
+            case TypeKind::ARRAY: {
+                auto a = std::static_pointer_cast<ArrayType>(t);
+                TypePtr e = substitute(a->elementType, s, depth + 1);
+                return e == a->elementType ? t : TypePtr(std::make_shared<ArrayType>(e));
+            }
+            case TypeKind::TEMPLATE: {
+                auto tt = std::static_pointer_cast<TemplateType>(t);
+                std::vector<TypePtr> args;
+                bool changed = false;
+                for (auto& a : tt->typeArguments) {
+                    args.push_back(substitute(a, s, depth + 1));
+                    changed = changed || args.back() != a;
+                }
+                if (!changed) return t;
+                auto copy = std::make_shared<TemplateType>(*tt);
+                copy->typeArguments = std::move(args);
+                return copy;
+            }
+            default: return t;
         }
-      }
     }
-    f.scope->add(sym);
-  }
 
-  void declareLoopVariable(const ExprPtr& slot, const TypePtr& type, const Frame& f) {
-    auto id = treeAs<IdentifierTree>(slot);
-    if (!id) {
-      if (slot) slot->type = symbols_->voidType();
-      return;
+    static TypePtr receiverOf(const ExprPtr& callee) {
+        auto fa = treeAs<FieldAccessTree>(callee);
+        return fa && fa->target ? fa->target->type : nullptr;
     }
-    auto v = std::make_shared<VarSymbol>();
-    v->name = id->name;
-    v->origin = {id->source, id->range()};
-    v->owner = f.method ? SymbolPtr(f.method) : SymbolPtr(f.cls);
-    v->type = type ? type : TypePtr(symbols_->voidType());
-    v->state = STATE_ATTRIBUTED;
-    v->outputName = mangler_->mangle(v);
-    if (f.scope) f.scope->add(v);
-    id->symbol = v;
-    id->type = v->type;
-  }
 
-  SymbolPtr findLocal(const NamePtr& name, const Frame& f) {
-    for (ScopePtr s = f.scope; s; s = s->parent())
-      if (auto sym = s->firstByName(name, isVariable)) return sym;
-    return nullptr;
-  }
+    static bool hasType(const TypePtr& t) { return t && t->getKind() != TypeKind::VOID; }
+    static bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
+    static bool isNull(const TypePtr& t) { return t && t->getKind() == TypeKind::NULL_TYPE; }
 
-  // The declaration whose references a resolved name joins.
-  void addReference(const SymbolPtr& s, const Frame& f) {
-    if (!s) return;
-    if (f.var) f.var->references.add(s);
-    else if (f.method) f.method->references.add(s);
-    else if (f.cls) f.cls->references.add(s);
-  }
-
-  void bind(const std::shared_ptr<IdentifierTree>& t, const SymbolPtr& s, const Frame& f) {
-    t->symbol = s;
-    addReference(s, f);
-  }
-  void bind(const std::shared_ptr<FieldAccessTree>& t, const SymbolPtr& s, const Frame& f) {
-    t->symbol = s;
-    addReference(s, f);
-  }
-
-  void useValueSymbol(const std::shared_ptr<IdentifierTree>& t, const SymbolPtr& s, const Frame& f) {
-    if (auto v = symbolAs<VarSymbol>(s)) {
-      auto owner = v->getOwner();
-      bool member = owner && owner->getKind() == SymbolKind::CLASS;
-      if (member && !ensureMemberAttributed(t, v, f)) return;
-      if (!member && f.inEvent() && owner != f.method) {
-        auto ev = std::static_pointer_cast<EventSymbol>(f.method);
-        bool known = false;
-        for (auto& c : ev->capturedLocals) known = known || c == v;
-        if (!known) ev->capturedLocals.push_back(v);
-      }
+    bool isClassType(const TypePtr& t, const std::shared_ptr<ClassSymbol>& cls) {
+        return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
     }
-    bind(t, s, f);
-    t->type = valueTypeOf(s);
-    hiddenCheck(t, s, f);
-  }
 
-  TypePtr valueTypeOf(const SymbolPtr& s) {
-    if (!s) return symbols_->voidType();
-    if (auto m = symbolAs<MethodSymbol>(s)) {
-      if (m->methodKind == METHOD_SETTER && !m->parameters.empty() && m->parameters[0]->type)
-        return m->parameters[0]->type;
-      return m->type ? m->type : TypePtr(symbols_->voidType());
+    // 1 to 5 from 字节 to 小数, 0 for every other type; across compilations in IDE mode.
+    int numericRank(const TypePtr& t) { return compat_->rank(t); }
+
+    bool isConstantType(const TypePtr& t) {
+        return numericRank(t) != 0 || isClassType(t, symbols_->textClass) || isClassType(t, symbols_->charClass) ||
+               isClassType(t, symbols_->boolClass);
     }
-    if (s->getKind() == SymbolKind::CLASS) return classTypeOf(std::static_pointer_cast<ClassSymbol>(s));
-    return s->type ? s->type : TypePtr(symbols_->voidType());
-  }
 
-  TypePtr classTypeOf(const std::shared_ptr<ClassSymbol>& cls) {
-    return cls && cls->type ? cls->type : TypePtr(symbols_->voidType());
-  }
-
-  // A member variable read before its own declaration was attributed is attributed first, so its
-  // type is known; answers false when the two initializers refer to each other.
-  bool ensureMemberAttributed(const TreePtr& at, const std::shared_ptr<VarSymbol>& v, const Frame& f) {
-    if (v->state >= STATE_ATTRIBUTED) return true;
-    auto owner = symbolAs<ClassSymbol>(v->getOwner());
-    if (!owner) return true;
-    if (v->state == STATE_ATTRIBUTING) {
-      if (f.var && f.var != v) {
-        auto currentClass = symbolAs<ClassSymbol>(f.var->getOwner());
-        report(at, "attr.var.circle.reference",
-               {owner->nameText(), v->nameText(), currentClass ? currentClass->nameText() : std::string(),
-                f.var->nameText()});
-        return true;
-      }
-      return true;
-    }
-    auto entry = trees_->findClass(owner->fullName ? owner->fullName->getString() : std::string());
-    if (!entry || !entry->cls || entry->cls->symbol != owner) return true;
-    for (auto& m : entry->cls->members) {
-      auto vt = treeAs<VariableTree>(m);
-      if (!vt || vt->symbol != v) continue;
-      Frame cf = classFrame(entry->cls, owner, entry->unit);
-      visitVariable(vt, Env{&cf});
-      if (!hasType(v->type)) report(at, "attr.var.type.infer-failed", {v->nameText()});
-      break;
-    }
-    return true;
-  }
-
-  void declareImplicitMember(const std::shared_ptr<IdentifierTree>& t, const Frame& f) {
-    auto v = std::make_shared<VarSymbol>();
-    v->name = t->name;
-    v->origin = {t->source, t->range()};
-    v->owner = f.cls;
-    v->flags = FLAG_NULLABLE_MARK;
-    v->type = hasType(assignedValue_) ? assignedValue_ : TypePtr(symbols_->variantType());
-    v->outputName = t->name->getString();
-    v->state = STATE_ATTRIBUTED;
-    f.cls->members->add(v);
-    auto tree = std::make_shared<VariableTree>();
-    tree->source = t->source;
-    tree->start = t->start;
-    tree->end = t->end;
-    tree->name = std::make_shared<IdentifierTree>(*t);
-    tree->modifiers = FLAG_NULLABLE_MARK;
-    tree->symbol = v;
-    implicitMembers_.push_back({f.classTree, tree});
-    t->symbol = v;
-    t->type = v->type;
-  }
-
-  // ---- helpers: lookups ----------------------------------------------------------------------------
-
-  SymbolPtr memberLookup(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
-    int guard = 0;
-    for (auto c = cls; c && guard < 256; c = c->superClass, ++guard) {
-      if (!c->members) continue;
-      if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
-    }
-    return nullptr;
-  }
-
-  // In the class chain, then in the default base class.
-  SymbolPtr lookupInClass(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
-    if (auto s = memberLookup(cls, name, filter)) return s;
-    auto base = symbols_->defaultBaseClass();
-    if (base && base != cls) return memberLookup(base, name, filter);
-    return nullptr;
-  }
-
-  SymbolPtr globalLookup(const NamePtr& name, Filter filter) {
-    for (auto& c : globalClasses_) {
-      if (!c->members) continue;
-      if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
-    }
-    return nullptr;
-  }
-
-  // A hidden member of another class gives way to the other kind of the same name, so a hidden
-  // variable and a property of one name serve inside and outside their class.
-  SymbolPtr withHiddenAlternative(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter first,
-                                  Filter accessor, const Frame& f) {
-    SymbolPtr found = lookupInClass(cls, name, first);
-    if (!found || !found->hasFlag(FLAG_HIDDEN) || memberClass(found) == f.cls) return found;
-    SymbolPtr other = found->getKind() == SymbolKind::VAR ? lookupInClass(cls, name, accessor)
-                                                           : lookupInClass(cls, name, Filter::VARIABLE);
-    return other ? other : found;
-  }
-
-  static std::shared_ptr<ClassSymbol> memberClass(const SymbolPtr& s) { return symbolAs<ClassSymbol>(s->getOwner()); }
-
-  void hiddenCheck(const TreePtr& at, const SymbolPtr& s, const Frame& f) {
-    if (!s || !s->hasFlag(FLAG_HIDDEN) || s->getKind() == SymbolKind::CLASS) return;
-    auto owner = memberClass(s);
-    if (owner && owner != f.cls) report(at, "attr.symbol.member.hidden", {s->nameText()});
-  }
-
-  bool accessorCallCheck(const TreePtr& at, const SymbolPtr& m) {
-    auto method = symbolAs<MethodSymbol>(m);
-    if (!method) return true;
-    if (method->methodKind == METHOD_GETTER) {
-      report(at, "attr.method-invoke.getter.invalid", {m->nameText()});
-      return false;
-    }
-    if (method->methodKind == METHOD_SETTER) {
-      report(at, "attr.method-invoke.setter.invalid", {m->nameText()});
-      return false;
-    }
-    return true;
-  }
-
-  std::shared_ptr<PackageSymbol> packageOf(const std::shared_ptr<FieldAccessTree>& t) {
-    std::string text;
-    if (!dottedText(t, text)) return nullptr;
-    for (auto& [name, pkg] : symbols_->packages())
-      if (name && name->getString() == text) return pkg;
-    return nullptr;
-  }
-
-  static bool dottedText(const ExprPtr& e, std::string& out) {
-    if (auto id = treeAs<IdentifierTree>(e)) {
-      if (!id->name) return false;
-      out = id->name->getString();
-      return true;
-    }
-    if (auto fa = treeAs<FieldAccessTree>(e)) {
-      if (!fa->member || !fa->member->name || !dottedText(fa->target, out)) return false;
-      out += "." + fa->member->name->getString();
-      return true;
-    }
-    return false;
-  }
-
-  std::string targetText(const ExprPtr& e) {
-    std::string text;
-    if (dottedText(e, text)) return text;
-    return names_->error->getString();
-  }
-
-  // A class name in a type position.
-  void resolveTypeName(const std::shared_ptr<IdentifierTree>& t, Env env) {
-    const Frame& f = *env.f;
-    if (f.cls) {
-      for (auto& tp : f.cls->typeParameters) {
-        if (tp->name != t->name) continue;
-        if (env.has(MARK_CLASS_REQUIRED)) {
-          report(t, "enter.type.typevar.cannot.be.class", {t->name->getString()});
-          t->type = nullptr;
-          return;
+    NamePtr operatorName(TokenKind op) {
+        switch (op) {
+            case TokenKind::PLUS: return names_->opPlus;
+            case TokenKind::MINUS: return names_->opMinus;
+            case TokenKind::STAR: return names_->opStar;
+            case TokenKind::SLASH: return names_->opSlash;
+            case TokenKind::CARET: return names_->opCaret;
+            case TokenKind::PERCENT: return names_->opPercent;
+            case TokenKind::LT: return names_->opLt;
+            case TokenKind::GT: return names_->opGt;
+            case TokenKind::LE: return names_->opLe;
+            case TokenKind::GE: return names_->opGe;
+            case TokenKind::EQEQ: return names_->opEqEq;
+            case TokenKind::NE: return names_->opNe;
+            case TokenKind::QUESTION: return names_->opQuestion;
+            default: return names_->error;
         }
-        t->symbol = tp;
-        t->type = tp->type;
-        return;
-      }
     }
-    auto& classes = symbols_->findClasses(t->name);
-    if (classes.empty()) {
-      report(t, "enter.class.name.not-found", {t->name->getString()});
-      return;
+
+    // Whether `value` may be stored in a place of type `target`, and the conversion that takes.
+    std::pair<bool, Conversion> fitValue(const ExprPtr& value, const TypePtr& target) {
+        if (!value) return {true, {}};
+        if (value->getKind() == TreeKind::CODE_EXPRESSION) return {true, {}};
+        if (value->getKind() != TreeKind::MULTI_EXPR && compat_->isAssignable(target, value->type)) return {true, {}};
+        return implicitConversion(value, target);
     }
-    if (classes.size() > 1) {
-      report(t, "enter.class.name.ambiguous", {t->name->getString()});
-      return;
-    }
-    t->symbol = classes[0];
-    t->type = env.has(MARK_CLASS_REQUIRED) ? classTypeOf(classes[0]) : instanceOrType(classes[0], *t);
-  }
 
-  // A template class named without arguments stands for the instance of its default arguments.
-  TypePtr instanceOrType(const std::shared_ptr<ClassSymbol>& cls, const Tree& at) {
-    if (cls->isTemplate()) {
-      if (TypePtr t = enter_->defaultInstance(cls, at)) return t;
-    }
-    return classTypeOf(cls);
-  }
-
-  EnvNode envNode(const Frame& f) {
-    EnvNode node;
-    node.unit = f.unit;
-    node.classTree = f.classTree;
-    node.methodTree = f.methodTree;
-    node.scope = f.scope;
-    return node;
-  }
-
-  void resolveQualifiedClass(const std::shared_ptr<FieldAccessTree>& t, Env) {
-    t->type = symbols_->voidType();
-    std::string packageText;
-    NamePtr name = t->member ? t->member->name : names_->error;
-    if (!dottedText(t->target, packageText)) {
-      report(t->member ? TreePtr(t->member) : TreePtr(t), "enter.class.name.not-found", {name->getString()});
-      return;
-    }
-    std::shared_ptr<PackageSymbol> pkg;
-    for (auto& [pn, p] : symbols_->packages())
-      if (pn && pn->getString() == packageText) pkg = p;
-    std::shared_ptr<ClassSymbol> cls = pkg ? symbols_->findClass(pkg->name, name) : nullptr;
-    if (!cls) {
-      if (!pkg) report(t->target, "enter.package.name.not-found", {packageText});
-      report(t->member ? TreePtr(t->member) : TreePtr(t), "enter.class.name.not-found", {name->getString()});
-      return;
-    }
-    t->symbol = cls;
-    t->type = classTypeOf(cls);
-  }
-
-  // The type arguments of the first instance of `templateClass` met on `type` and its super types.
-  std::optional<std::vector<TypePtr>> templateArgumentsOf(const TypePtr& type,
-                                                          const std::shared_ptr<ClassSymbol>& templateClass) {
-    if (!templateClass) return std::nullopt;
-    SymbolComparator symbolsEqual;
-    int guard = 0;
-    for (TypePtr t = type; t && guard < 256; ++guard) {
-      auto ct = typeAs<ClassType>(t);
-      if (!ct) return std::nullopt;
-      if (auto tt = typeAs<TemplateType>(t)) {
-        auto tc = tt->templateSymbol();
-        bool same = tc == templateClass || (ideMode_ && symbolsEqual.equals(tc, templateClass));
-        if (same) return tt->typeArguments;
-      }
-      t = ct->superType;
-    }
-    return std::nullopt;
-  }
-
-  // The value of a parameter that the call leaves out, taken from the current class.
-  SymbolPtr automaticArgument(const TypePtr& p, const Frame& f) {
-    if (!f.cls) return nullptr;
-    if (compat_->isAssignable(p, f.cls->type)) return f.cls->thisVariable;
-    if (!f.cls->members) return nullptr;
-    for (auto& m : f.cls->members->symbols()) {
-      if (auto v = symbolAs<VarSymbol>(m)) {
-        if (compat_->isAssignable(p, v->type)) return v;
-      } else if (auto method = symbolAs<MethodSymbol>(m)) {
-        if (method->getKind() == SymbolKind::METHOD && method->parameters.empty() && method->type &&
-            method->type->getKind() != TypeKind::VOID && compat_->isAssignable(p, method->type))
-          return method;
-      }
-    }
-    return nullptr;
-  }
-
-  // ---- helpers: types ------------------------------------------------------------------------------
-
-  // Reached through an open template type (inside another template, say 列表<键类型>), a member's
-  // types speak of the template's own parameters; the receiver's type arguments stand in for them.
-  struct Substitution {
-    std::vector<std::pair<const Type*, TypePtr>> map;
-  };
-
-  static Substitution substitutionOf(const TypePtr& receiver) {
-    Substitution s;
-    auto tt = typeAs<TemplateType>(receiver);
-    auto tc = tt ? tt->templateSymbol() : nullptr;
-    if (!tc) return s;
-    size_t n = std::min(tc->typeParameters.size(), tt->typeArguments.size());
-    for (size_t i = 0; i < n; ++i) {
-      TypePtr from = tc->typeParameters[i] ? tc->typeParameters[i]->type : nullptr;
-      TypePtr to = tt->typeArguments[i];
-      if (from && to && from != to) s.map.push_back({from.get(), to});
-    }
-    return s;
-  }
-
-  static TypePtr substitute(const TypePtr& t, const Substitution& s, int depth = 0) {
-    if (!t || s.map.empty() || depth > 32) return t;
-    switch (t->getKind()) {
-      case TypeKind::TYPE_VARIABLE:
-        for (auto& [from, to] : s.map)
-          if (from == t.get()) return to;
-        return t;
-      case TypeKind::ARRAY: {
-        auto a = std::static_pointer_cast<ArrayType>(t);
-        TypePtr e = substitute(a->elementType, s, depth + 1);
-        return e == a->elementType ? t : TypePtr(std::make_shared<ArrayType>(e));
-      }
-      case TypeKind::TEMPLATE: {
-        auto tt = std::static_pointer_cast<TemplateType>(t);
-        std::vector<TypePtr> args;
-        bool changed = false;
-        for (auto& a : tt->typeArguments) {
-          args.push_back(substitute(a, s, depth + 1));
-          changed = changed || args.back() != a;
+    std::pair<bool, Conversion> implicitConversion(const ExprPtr& value, const TypePtr& T) {
+        TypePtr S = value->type;
+        if (auto multi = treeAs<MultiExprTree>(value)) {
+            auto cls = classOf(T);
+            auto m = cls ? symbolAs<MethodSymbol>(memberLookup(cls, names_->opAssign, Filter::COMMON_METHOD)) : nullptr;
+            if (!m || !m->hasFlag(FLAG_STATIC)) return {false, {}};
+            if (m->parameters.size() != multi->expressions.size()) {
+                report(value, "attr.multi-expr.args.count",
+                       {cls->nameText(), int(m->parameters.size()), int(multi->expressions.size())});
+                return {true, {CONVERSION_CONSTRUCT, T, m}};
+            }
+            for (size_t i = 0; i < multi->expressions.size(); ++i) {
+                auto& e = multi->expressions[i];
+                if (e && !compat_->isAssignable(m->parameters[i]->type, e->type)) {
+                    report(e, "attr.multi-expr.arg.type-err", {cls->nameText(), int(i + 1)});
+                    break;
+                }
+            }
+            return {true, {CONVERSION_CONSTRUCT, T, m}};
         }
-        if (!changed) return t;
-        auto copy = std::make_shared<TemplateType>(*tt);
-        copy->typeArguments = std::move(args);
-        return copy;
-      }
-      default: return t;
-    }
-  }
-
-  static TypePtr receiverOf(const ExprPtr& callee) {
-    auto fa = treeAs<FieldAccessTree>(callee);
-    return fa && fa->target ? fa->target->type : nullptr;
-  }
-
-  static bool hasType(const TypePtr& t) { return t && t->getKind() != TypeKind::VOID; }
-  static bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
-  static bool isNull(const TypePtr& t) { return t && t->getKind() == TypeKind::NULL_TYPE; }
-
-  bool isClassType(const TypePtr& t, const std::shared_ptr<ClassSymbol>& cls) {
-    return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
-  }
-
-  // 1 to 5 from 字节 to 小数, 0 for every other type; across compilations in IDE mode.
-  int numericRank(const TypePtr& t) { return compat_->rank(t); }
-
-  bool isConstantType(const TypePtr& t) {
-    return numericRank(t) != 0 || isClassType(t, symbols_->textClass) || isClassType(t, symbols_->charClass) ||
-           isClassType(t, symbols_->boolClass);
-  }
-
-  NamePtr operatorName(TokenKind op) {
-    switch (op) {
-      case TokenKind::PLUS: return names_->opPlus;
-      case TokenKind::MINUS: return names_->opMinus;
-      case TokenKind::STAR: return names_->opStar;
-      case TokenKind::SLASH: return names_->opSlash;
-      case TokenKind::CARET: return names_->opCaret;
-      case TokenKind::PERCENT: return names_->opPercent;
-      case TokenKind::LT: return names_->opLt;
-      case TokenKind::GT: return names_->opGt;
-      case TokenKind::LE: return names_->opLe;
-      case TokenKind::GE: return names_->opGe;
-      case TokenKind::EQEQ: return names_->opEqEq;
-      case TokenKind::NE: return names_->opNe;
-      case TokenKind::QUESTION: return names_->opQuestion;
-      default: return names_->error;
-    }
-  }
-
-  // Whether `value` may be stored in a place of type `target`, and the conversion that takes.
-  std::pair<bool, Conversion> fitValue(const ExprPtr& value, const TypePtr& target) {
-    if (!value) return {true, {}};
-    if (value->getKind() == TreeKind::CODE_EXPRESSION) return {true, {}};
-    if (value->getKind() != TreeKind::MULTI_EXPR && compat_->isAssignable(target, value->type)) return {true, {}};
-    return implicitConversion(value, target);
-  }
-
-  std::pair<bool, Conversion> implicitConversion(const ExprPtr& value, const TypePtr& T) {
-    TypePtr S = value->type;
-    if (auto multi = treeAs<MultiExprTree>(value)) {
-      auto cls = classOf(T);
-      auto m = cls ? symbolAs<MethodSymbol>(memberLookup(cls, names_->opAssign, Filter::COMMON_METHOD)) : nullptr;
-      if (!m || !m->hasFlag(FLAG_STATIC)) return {false, {}};
-      if (m->parameters.size() != multi->expressions.size()) {
-        report(value, "attr.multi-expr.args.count", {cls->nameText(), int(m->parameters.size()), int(multi->expressions.size())});
-        return {true, {CONVERSION_CONSTRUCT, T, m}};
-      }
-      for (size_t i = 0; i < multi->expressions.size(); ++i) {
-        auto& e = multi->expressions[i];
-        if (e && !compat_->isAssignable(m->parameters[i]->type, e->type)) {
-          report(e, "attr.multi-expr.arg.type-err", {cls->nameText(), int(i + 1)});
-          break;
+        if (auto sc = classOf(S); sc && sc->members) {
+            for (auto& s : sc->members->symbols()) {
+                auto m = symbolAs<MethodSymbol>(s);
+                if (!m || m->getKind() != SymbolKind::METHOD || !m->hasFlag(FLAG_IMPLICIT_CAST) || !m->type) continue;
+                bool same = ideMode_ ? equality_->equals(m->type, T) : m->type == T;
+                if (same) return {true, {CONVERSION_METHOD, T, m}};
+            }
         }
-      }
-      return {true, {CONVERSION_CONSTRUCT, T, m}};
+        if (S && T && S->getKind() != TypeKind::VOID && compat_->isAssignable(S, T)) {
+            if (!lintOff_("auto.type-cast")) report(value, "attr.implicit.type-cast.unsafe", {typeName(T)}, kWarning);
+            return {true, {CONVERSION_DOWNCAST, T, nullptr}};
+        }
+        if (auto tc = typeAs<ClassType>(T);
+            tc && tc->requiredValueType && compat_->isAssignable(tc->requiredValueType, S))
+            return {true, {CONVERSION_WRAP, T, tc->classSymbol()}};
+        return {false, {}};
     }
-    if (auto sc = classOf(S); sc && sc->members) {
-      for (auto& s : sc->members->symbols()) {
-        auto m = symbolAs<MethodSymbol>(s);
-        if (!m || m->getKind() != SymbolKind::METHOD || !m->hasFlag(FLAG_IMPLICIT_CAST) || !m->type) continue;
-        bool same = ideMode_ ? equality_->equals(m->type, T) : m->type == T;
-        if (same) return {true, {CONVERSION_METHOD, T, m}};
-      }
+
+    void checkCondition(const ExprPtr& condition, Env env, const char* key) {
+        if (!condition) return;
+        size_t before = errorCount();
+        visitTree(condition, env.with(0));
+        if (suppressed(condition, before)) return;
+        TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
+        if (!equality_->equals(condition->type, boolType)) report(condition, key);
     }
-    if (S && T && S->getKind() != TypeKind::VOID && compat_->isAssignable(S, T)) {
-      if (!lintOff_("auto.type-cast")) report(value, "attr.implicit.type-cast.unsafe", {typeName(T)}, kWarning);
-      return {true, {CONVERSION_DOWNCAST, T, nullptr}};
+
+    // ---- method checks -------------------------------------------------------------------------------
+
+    void checkMethod(const std::shared_ptr<MethodTree>& t, const std::shared_ptr<MethodSymbol>& sym, const Frame& f) {
+        TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
+        TypePtr returnType = sym->type ? sym->type : TypePtr(symbols_->voidType());
+        if (sym->hasFlag(FLAG_VIRTUAL_METHOD) && f.cls && f.cls->superClass) {
+            auto overridden = symbolAs<MethodSymbol>(memberLookup(f.cls->superClass, sym->name, Filter::COMMON_METHOD));
+            if (overridden) checkOverride(at, sym, overridden);
+        }
+        if (sym->name == names_->opAssign) {
+            if (!sym->hasFlag(FLAG_STATIC) || !f.cls || !equality_->equals(returnType, f.cls->type))
+                report(at, "attr.method.overload.equals.return", {f.cls ? f.cls->nameText() : std::string()});
+            sym->flags |= FLAG_STATIC;
+        }
+        if (sym->hasFlag(FLAG_ASYNC) && returnType->getKind() != TypeKind::VOID)
+            report(at, "attr.method.async.not-void");
+        if (sym->hasFlag(FLAG_PLATFORM_CODE) && t->body) {
+            for (auto& s : t->body->statements)
+                if (s && s->getKind() != TreeKind::CODE_STATEMENT)
+                    report(s, "attr.method.platform-code.body.must-code");
+        }
+        if (sym->methodKind == METHOD_EVENT_DECL || lintOff_("method.return") || !t->body ||
+            (t->modifiers & FLAG_ELIDED_BODY) != 0)
+            return;
+        MethodReturnAnalyzer analyzer(
+            [this](const StmtPtr& s) { report(s, "attr.method.return.unreachable", {}, kWarning); });
+        ReturnState state = analyzer.analyze(t->body);
+        if (returnType->getKind() != TypeKind::VOID && !state.ends)
+            report(at, "attr.method.return.missed", {}, kWarning);
     }
-    if (auto tc = typeAs<ClassType>(T); tc && tc->requiredValueType && compat_->isAssignable(tc->requiredValueType, S))
-      return {true, {CONVERSION_WRAP, T, tc->classSymbol()}};
-    return {false, {}};
-  }
 
-  void checkCondition(const ExprPtr& condition, Env env, const char* key) {
-    if (!condition) return;
-    size_t before = errorCount();
-    visitTree(condition, env.with(0));
-    if (suppressed(condition, before)) return;
-    TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
-    if (!equality_->equals(condition->type, boolType)) report(condition, key);
-  }
-
-  // ---- method checks -------------------------------------------------------------------------------
-
-  void checkMethod(const std::shared_ptr<MethodTree>& t, const std::shared_ptr<MethodSymbol>& sym, const Frame& f) {
-    TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
-    TypePtr returnType = sym->type ? sym->type : TypePtr(symbols_->voidType());
-    if (sym->hasFlag(FLAG_VIRTUAL_METHOD) && f.cls && f.cls->superClass) {
-      auto overridden = symbolAs<MethodSymbol>(memberLookup(f.cls->superClass, sym->name, Filter::COMMON_METHOD));
-      if (overridden) checkOverride(at, sym, overridden);
+    void checkOverride(const TreePtr& at, const std::shared_ptr<MethodSymbol>& m,
+                       const std::shared_ptr<MethodSymbol>& o) {
+        if (o->parameters.size() != m->parameters.size()) {
+            report(at, "attr.method.overrides.param.count",
+                   {m->nameText(), int(o->parameters.size()), int(m->parameters.size())});
+            return;
+        }
+        for (size_t i = 0; i < o->parameters.size(); ++i) {
+            if (!compat_->isAssignable(m->parameters[i]->type, o->parameters[i]->type)) {
+                report(at, "attr.method.overrides.param.not-match",
+                       {m->nameText(), int(i + 1), typeName(o->parameters[i]->type)});
+                return;
+            }
+        }
+        TypePtr oRet = o->type ? o->type : TypePtr(symbols_->voidType());
+        TypePtr mRet = m->type ? m->type : TypePtr(symbols_->voidType());
+        if (!compat_->isAssignable(oRet, mRet))
+            report(at, "attr.method.overrides.return.not-match", {m->nameText(), typeName(oRet)});
     }
-    if (sym->name == names_->opAssign) {
-      if (!sym->hasFlag(FLAG_STATIC) || !f.cls || !equality_->equals(returnType, f.cls->type))
-        report(at, "attr.method.overload.equals.return", {f.cls ? f.cls->nameText() : std::string()});
-      sym->flags |= FLAG_STATIC;
+
+    // ---- helpers: diagnostics ------------------------------------------------------------------------
+
+    static TreePtr nameTree(const std::shared_ptr<VariableTree>& t) { return t->name ? TreePtr(t->name) : TreePtr(t); }
+
+    size_t errorCount() const { return size_t(messages_->errorCount()); }
+
+    // A value whose own attribution reported an error and left no type is not checked again.
+    bool suppressed(const ExprPtr& e, size_t before) const {
+        return errorCount() != before && isVoid(e ? e->type : nullptr);
     }
-    if (sym->hasFlag(FLAG_ASYNC) && returnType->getKind() != TypeKind::VOID) report(at, "attr.method.async.not-void");
-    if (sym->hasFlag(FLAG_PLATFORM_CODE) && t->body) {
-      for (auto& s : t->body->statements)
-        if (s && s->getKind() != TreeKind::CODE_STATEMENT) report(s, "attr.method.platform-code.body.must-code");
+
+    void report(const TreePtr& at, const char* key, FormatArgs args = {}, int32_t level = kError) {
+        Uri uri;
+        Range range;
+        if (at) {
+            if (at->source != kNoSource) uri = sources_->uriOf(at->source);
+            range = at->range();
+        }
+        reportAt(*messages_, uri, range, level, key, args);
     }
-    if (sym->methodKind == METHOD_EVENT_DECL || lintOff_("method.return") || !t->body ||
-        (t->modifiers & FLAG_ELIDED_BODY) != 0)
-      return;
-    MethodReturnAnalyzer analyzer([this](const StmtPtr& s) { report(s, "attr.method.return.unreachable", {}, kWarning); });
-    ReturnState state = analyzer.analyze(t->body);
-    if (returnType->getKind() != TypeKind::VOID && !state.ends) report(at, "attr.method.return.missed", {}, kWarning);
-  }
 
-  void checkOverride(const TreePtr& at, const std::shared_ptr<MethodSymbol>& m, const std::shared_ptr<MethodSymbol>& o) {
-    if (o->parameters.size() != m->parameters.size()) {
-      report(at, "attr.method.overrides.param.count", {m->nameText(), int(o->parameters.size()), int(m->parameters.size())});
-      return;
-    }
-    for (size_t i = 0; i < o->parameters.size(); ++i) {
-      if (!compat_->isAssignable(m->parameters[i]->type, o->parameters[i]->type)) {
-        report(at, "attr.method.overrides.param.not-match", {m->nameText(), int(i + 1), typeName(o->parameters[i]->type)});
-        return;
-      }
-    }
-    TypePtr oRet = o->type ? o->type : TypePtr(symbols_->voidType());
-    TypePtr mRet = m->type ? m->type : TypePtr(symbols_->voidType());
-    if (!compat_->isAssignable(oRet, mRet)) report(at, "attr.method.overrides.return.not-match", {m->nameText(), typeName(oRet)});
-  }
-
-  // ---- helpers: diagnostics ------------------------------------------------------------------------
-
-  static TreePtr nameTree(const std::shared_ptr<VariableTree>& t) { return t->name ? TreePtr(t->name) : TreePtr(t); }
-
-  size_t errorCount() const { return size_t(messages_->errorCount()); }
-
-  // A value whose own attribution reported an error and left no type is not checked again.
-  bool suppressed(const ExprPtr& e, size_t before) const { return errorCount() != before && isVoid(e ? e->type : nullptr); }
-
-  void report(const TreePtr& at, const char* key, FormatArgs args = {}, int32_t level = kError) {
-    Uri uri;
-    Range range;
-    if (at) {
-      if (at->source != kNoSource) uri = sources_->uriOf(at->source);
-      range = at->range();
-    }
-    reportAt(*messages_, uri, range, level, key, args);
-  }
-
-  Attributor& owner_;
-  ContextPtr context_;
-  std::shared_ptr<NameTable> names_;
-  std::shared_ptr<SymbolTable> symbols_;
-  std::shared_ptr<TreeTable> trees_;
-  std::shared_ptr<Messages> messages_;
-  std::shared_ptr<SourceManager> sources_;
-  std::shared_ptr<Options> options_;
-  std::shared_ptr<Enter> enter_;
-  std::shared_ptr<NameMangler> mangler_;
-  std::unique_ptr<PlatformAttributor> platform_;
-  bool ideMode_ = false;
-  std::shared_ptr<TypeComparatorCompat> compat_;
-  std::shared_ptr<TypeEqualityComparator> equality_;
-  std::shared_ptr<PublicBaseTypeInferer> plainInferer_;
-  std::vector<std::shared_ptr<ClassSymbol>> globalClasses_;
-  std::function<bool(const char*)> lintOff_;
-  TypePtr assignedValue_;
-  std::vector<std::pair<std::shared_ptr<ClassTree>, std::shared_ptr<VariableTree>>> implicitMembers_;
+    Attributor& owner_;
+    ContextPtr context_;
+    std::shared_ptr<NameTable> names_;
+    std::shared_ptr<SymbolTable> symbols_;
+    std::shared_ptr<TreeTable> trees_;
+    std::shared_ptr<Messages> messages_;
+    std::shared_ptr<SourceManager> sources_;
+    std::shared_ptr<Options> options_;
+    std::shared_ptr<Enter> enter_;
+    std::shared_ptr<NameMangler> mangler_;
+    std::unique_ptr<PlatformAttributor> platform_;
+    bool ideMode_ = false;
+    std::shared_ptr<TypeComparatorCompat> compat_;
+    std::shared_ptr<TypeEqualityComparator> equality_;
+    std::shared_ptr<PublicBaseTypeInferer> plainInferer_;
+    std::vector<std::shared_ptr<ClassSymbol>> globalClasses_;
+    std::function<bool(const char*)> lintOff_;
+    TypePtr assignedValue_;
+    std::vector<std::pair<std::shared_ptr<ClassTree>, std::shared_ptr<VariableTree>>> implicitMembers_;
 };
 
 }  // namespace
@@ -1758,33 +1786,33 @@ Attributor::Attributor(const ContextPtr& context) : context_(context) {}
 Attributor::~Attributor() = default;
 
 std::shared_ptr<Attributor> Attributor::instance(const ContextPtr& context) {
-  return Context::instance<Attributor>(context);
+    return Context::instance<Attributor>(context);
 }
 
 void Attributor::attributeAll() {
-  auto context = context_.lock();
-  if (!context) return;
-  ownVariableLoops_.clear();
-  downLoops_.clear();
-  TreeAttributor attributor(*this, context);
-  auto units = TreeTable::instance(context)->units();
-  for (auto& entry : units) attributor.attributeUnit(entry.unit);
+    auto context = context_.lock();
+    if (!context) return;
+    ownVariableLoops_.clear();
+    downLoops_.clear();
+    TreeAttributor attributor(*this, context);
+    auto units = TreeTable::instance(context)->units();
+    for (auto& entry : units) attributor.attributeUnit(entry.unit);
 }
 
 void Attributor::attribute(const std::vector<std::shared_ptr<CompilationUnitTree>>& units) {
-  auto context = context_.lock();
-  if (!context) return;
-  ownVariableLoops_.clear();
-  downLoops_.clear();
-  TreeAttributor attributor(*this, context);
-  for (auto& unit : units) attributor.attributeUnit(unit);
+    auto context = context_.lock();
+    if (!context) return;
+    ownVariableLoops_.clear();
+    downLoops_.clear();
+    TreeAttributor attributor(*this, context);
+    for (auto& unit : units) attributor.attributeUnit(unit);
 }
 
 void Attributor::attribute(const std::shared_ptr<CompilationUnitTree>& unit) {
-  auto context = context_.lock();
-  if (!context) return;
-  TreeAttributor attributor(*this, context);
-  attributor.attributeUnit(unit);
+    auto context = context_.lock();
+    if (!context) return;
+    TreeAttributor attributor(*this, context);
+    attributor.attributeUnit(unit);
 }
 
 }  // namespace voxc

@@ -13,29 +13,29 @@
 namespace voxc {
 
 class Attributor : public Component {
- public:
-  explicit Attributor(const ContextPtr& context);
-  ~Attributor() override;
-  static std::shared_ptr<Attributor> instance(const ContextPtr& context);
-  std::string getName() const override { return "Attributor"; }
+public:
+    explicit Attributor(const ContextPtr& context);
+    ~Attributor() override;
+    static std::shared_ptr<Attributor> instance(const ContextPtr& context);
+    std::string getName() const override { return "Attributor"; }
 
-  // Every unit of the TreeTable, in table order.
-  void attributeAll();
-  // The given units, in order.
-  void attribute(const std::vector<std::shared_ptr<CompilationUnitTree>>& units);
-  // One unit (the IDE's recompilation of a single file).
-  void attribute(const std::shared_ptr<CompilationUnitTree>& unit);
+    // Every unit of the TreeTable, in table order.
+    void attributeAll();
+    // The given units, in order.
+    void attribute(const std::vector<std::shared_ptr<CompilationUnitTree>>& units);
+    // One unit (the IDE's recompilation of a single file).
+    void attribute(const std::shared_ptr<CompilationUnitTree>& unit);
 
-  // Counting loops whose variable slot named no existing variable, so the loop declares it.
-  bool declaresOwnVariable(const ForLoopTree* loop) const { return ownVariableLoops_.count(loop) != 0; }
-  // Counting loops whose step is a negated value.
-  bool countsDown(const ForLoopTree* loop) const { return downLoops_.count(loop) != 0; }
-  void noteOwnVariable(const ForLoopTree* loop) { ownVariableLoops_.insert(loop); }
-  void noteCountsDown(const ForLoopTree* loop) { downLoops_.insert(loop); }
+    // Counting loops whose variable slot named no existing variable, so the loop declares it.
+    bool declaresOwnVariable(const ForLoopTree* loop) const { return ownVariableLoops_.count(loop) != 0; }
+    // Counting loops whose step is a negated value.
+    bool countsDown(const ForLoopTree* loop) const { return downLoops_.count(loop) != 0; }
+    void noteOwnVariable(const ForLoopTree* loop) { ownVariableLoops_.insert(loop); }
+    void noteCountsDown(const ForLoopTree* loop) { downLoops_.insert(loop); }
 
- private:
-  std::weak_ptr<Context> context_;
-  std::unordered_set<const ForLoopTree*> ownVariableLoops_, downLoops_;
+private:
+    std::weak_ptr<Context> context_;
+    std::unordered_set<const ForLoopTree*> ownVariableLoops_, downLoops_;
 };
 
 }  // namespace voxc

@@ -9,176 +9,176 @@
 namespace voxc {
 
 NameMangler::NameMangler(const ContextPtr& context)
-    : friendlyName_(Options::instance(context)->friendlyName),
-      platform_(Options::instance(context)->platform),
+    : friendlyName_(Options::instance(context)->friendlyName), platform_(Options::instance(context)->platform),
       names_(NameTable::instance(context)) {}
 
 std::shared_ptr<NameMangler> NameMangler::instance(const ContextPtr& context) {
-  return Context::instance<NameMangler>(context);
+    return Context::instance<NameMangler>(context);
 }
 
 std::string NameMangler::nextName() { return "rn_" + std::to_string(counter_++); }
 
 std::string NameMangler::randomName(const SymbolPtr& symbol) {
-  if (symbolNames_.empty()) return nextName();
-  std::string key = keys_.key(symbol);
-  auto it = symbolNames_.find(key);
-  if (it != symbolNames_.end()) return it->second;
-  std::string name = nextName();
-  symbolNames_.emplace(std::move(key), name);
-  return name;
+    if (symbolNames_.empty()) return nextName();
+    std::string key = keys_.key(symbol);
+    auto it = symbolNames_.find(key);
+    if (it != symbolNames_.end()) return it->second;
+    std::string name = nextName();
+    symbolNames_.emplace(std::move(key), name);
+    return name;
 }
 
 namespace {
 
 std::u32string decode(const std::string& text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) {
-      out.push_back(c);
-      ++i;
-      continue;
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = text[i];
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = text[i + k];
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
     }
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = text[i + k];
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
+    return out;
 }
 
 void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) out += char(cp);
-  else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
+    if (cp < 0x80) out += char(cp);
+    else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 
 // Each character of the name as its reading, or as itself when it has none; `reading` marks which.
 struct Piece {
-  std::string text;
-  bool reading;
+    std::string text;
+    bool reading;
 };
 
 std::vector<Piece> pieces(const std::string& name, bool initials) {
-  std::vector<Piece> out;
-  for (char32_t c : decode(name)) {
-    std::string_view r = c >= 128 ? (initials ? pinyinInitialOf(c) : pinyinSyllableOf(c)) : std::string_view();
-    if (!r.empty()) {
-      out.push_back({std::string(r), true});
-    } else {
-      if (out.empty() || out.back().reading) out.push_back({{}, false});
-      encode(c, out.back().text);
+    std::vector<Piece> out;
+    for (char32_t c : decode(name)) {
+        std::string_view r = c >= 128 ? (initials ? pinyinInitialOf(c) : pinyinSyllableOf(c)) : std::string_view();
+        if (!r.empty()) {
+            out.push_back({std::string(r), true});
+        } else {
+            if (out.empty() || out.back().reading) out.push_back({{}, false});
+            encode(c, out.back().text);
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::string capitalised(const std::string& name, bool firstToo) {
-  std::string out;
-  bool first = true;
-  for (auto& p : pieces(name, false)) {
-    std::string t = p.text;
-    if (p.reading && !(first && !firstToo) && !t.empty()) t[0] = char(std::toupper(static_cast<unsigned char>(t[0])));
-    out += t;
-    first = false;
-  }
-  return out;
+    std::string out;
+    bool first = true;
+    for (auto& p : pieces(name, false)) {
+        std::string t = p.text;
+        if (p.reading && !(first && !firstToo) && !t.empty())
+            t[0] = char(std::toupper(static_cast<unsigned char>(t[0])));
+        out += t;
+        first = false;
+    }
+    return out;
 }
 
 std::string upperCase(const std::string& name) {
-  std::string out;
-  for (auto& p : pieces(name, false)) {
-    std::string t = p.text;
-    if (p.reading)
-      for (auto& ch : t) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    if (!out.empty() && out.back() != '_') out += '_';
-    out += t;
-  }
-  return out;
+    std::string out;
+    for (auto& p : pieces(name, false)) {
+        std::string t = p.text;
+        if (p.reading)
+            for (auto& ch : t) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if (!out.empty() && out.back() != '_') out += '_';
+        out += t;
+    }
+    return out;
 }
 
 std::string packageInitials(const std::string& name) {
-  static std::mutex lock;
-  static std::map<std::string, std::string> cache;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
-  std::string out;
-  for (auto& p : pieces(name, true)) out += p.text;
-  cache.emplace(name, out);
-  return out;
+    static std::mutex lock;
+    static std::map<std::string, std::string> cache;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::string out;
+    for (auto& p : pieces(name, true)) out += p.text;
+    cache.emplace(name, out);
+    return out;
 }
 
 const char* operatorName(const std::string& op) {
-  static const std::map<std::string, const char*> names = {
-      {"+", "operator_plus"},          {"-", "operator_minus"},       {"*", "operator_multiply"},
-      {"/", "operator_divide"},        {"%", "operator_modulo"},      {"^", "operator_xor"},
-      {"?", "operator_question"},      {"=", "operator_assign"},      {"[]", "operator_array_access"},
-      {"[]=", "operator_array_assign"}, {"==", "operator_equals"},    {"!=", "operator_not_equals"},
-      {"<", "operator_less"},          {">", "operator_greater"},     {"<=", "operator_less_equals"},
-      {">=", "operator_greater_equals"}};
-  auto it = names.find(op);
-  return it == names.end() ? nullptr : it->second;
+    static const std::map<std::string, const char*> names = {
+        {"+", "operator_plus"},           {"-", "operator_minus"},   {"*", "operator_multiply"},
+        {"/", "operator_divide"},         {"%", "operator_modulo"},  {"^", "operator_xor"},
+        {"?", "operator_question"},       {"=", "operator_assign"},  {"[]", "operator_array_access"},
+        {"[]=", "operator_array_assign"}, {"==", "operator_equals"}, {"!=", "operator_not_equals"},
+        {"<", "operator_less"},           {">", "operator_greater"}, {"<=", "operator_less_equals"},
+        {">=", "operator_greater_equals"}};
+    auto it = names.find(op);
+    return it == names.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
 std::string NameMangler::mangle(const SymbolPtr& symbol) {
-  if (!symbol) return {};
-  const std::string& name = symbol->nameText();
-  switch (friendlyName_) {
-    case FriendlyNameKind::ORIGINAL: return name;
-    case FriendlyNameKind::RANDOM: return randomName(symbol);
-    case FriendlyNameKind::PINYIN: break;
-  }
-  switch (symbol->getKind()) {
-    case SymbolKind::PACKAGE: {
-      std::string out = packageInitials(name);
-      if (platform_ != TargetPlatform::ANDROID) std::replace(out.begin(), out.end(), '.', '_');
-      return out;
+    if (!symbol) return {};
+    const std::string& name = symbol->nameText();
+    switch (friendlyName_) {
+        case FriendlyNameKind::ORIGINAL: return name;
+        case FriendlyNameKind::RANDOM: return randomName(symbol);
+        case FriendlyNameKind::PINYIN: break;
     }
-    case SymbolKind::CLASS:
-      if (static_cast<const ClassSymbol&>(*symbol).isTemplate()) return randomName(symbol);
-      return capitalised(name, true);
-    case SymbolKind::VAR: {
-      auto owner = symbol->getOwner();
-      if (owner && owner->getKind() == SymbolKind::CLASS && platform_ == TargetPlatform::WINDOWS)
-        return capitalised(name, false) + "_";
-      if (symbol->hasFlag(FLAG_CONSTANT)) return upperCase(name);
-      return capitalised(name, false);
+    switch (symbol->getKind()) {
+        case SymbolKind::PACKAGE: {
+            std::string out = packageInitials(name);
+            if (platform_ != TargetPlatform::ANDROID) std::replace(out.begin(), out.end(), '.', '_');
+            return out;
+        }
+        case SymbolKind::CLASS:
+            if (static_cast<const ClassSymbol&>(*symbol).isTemplate()) return randomName(symbol);
+            return capitalised(name, true);
+        case SymbolKind::VAR: {
+            auto owner = symbol->getOwner();
+            if (owner && owner->getKind() == SymbolKind::CLASS && platform_ == TargetPlatform::WINDOWS)
+                return capitalised(name, false) + "_";
+            if (symbol->hasFlag(FLAG_CONSTANT)) return upperCase(name);
+            return capitalised(name, false);
+        }
+        case SymbolKind::METHOD: {
+            auto& m = static_cast<const MethodSymbol&>(*symbol);
+            if (const char* op = operatorName(name)) return op;
+            if (m.methodKind == METHOD_GETTER) return "get" + capitalised(name, true);
+            if (m.methodKind == METHOD_SETTER) return "set" + capitalised(name, true);
+            return capitalised(name, false);
+        }
+        default: return capitalised(name, false);
     }
-    case SymbolKind::METHOD: {
-      auto& m = static_cast<const MethodSymbol&>(*symbol);
-      if (const char* op = operatorName(name)) return op;
-      if (m.methodKind == METHOD_GETTER) return "get" + capitalised(name, true);
-      if (m.methodKind == METHOD_SETTER) return "set" + capitalised(name, true);
-      return capitalised(name, false);
-    }
-    default: return capitalised(name, false);
-  }
 }
 
 }  // namespace voxc

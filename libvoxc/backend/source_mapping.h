@@ -9,16 +9,16 @@
 namespace voxc {
 
 struct SourceLine {
-  std::string path;  // empty when the output line is not mapped
-  uint32_t line = 0;
+    std::string path;  // empty when the output line is not mapped
+    uint32_t line = 0;
 };
 
 // A key already present is replaced by a later entry, in every table.
 struct LineMapTables {
-  std::unordered_map<int64_t, std::string> sourcePaths;  // source id → path
-  // output file name → (output line → (source id, source line))
-  std::unordered_map<std::string, std::unordered_map<int64_t, std::pair<int64_t, int64_t>>> files;
-  std::unordered_map<std::string, std::string> originalNames;  // mangled → original
+    std::unordered_map<int64_t, std::string> sourcePaths;  // source id → path
+    // output file name → (output line → (source id, source line))
+    std::unordered_map<std::string, std::unordered_map<int64_t, std::pair<int64_t, int64_t>>> files;
+    std::unordered_map<std::string, std::string> originalNames;  // mangled → original
 };
 
 // Reads the line-map file at `path` ("VSM", version 1, little-endian). A file that cannot be opened or is
@@ -26,15 +26,15 @@ struct LineMapTables {
 LineMapTables readLineMap(const std::string& path);
 
 class SourceMapping {
- public:
-  explicit SourceMapping(const std::string& mappingPath) : tables_(readLineMap(mappingPath)) {}
+public:
+    explicit SourceMapping(const std::string& mappingPath) : tables_(readLineMap(mappingPath)) {}
 
-  // `mangledName` itself when the map has no original for it.
-  std::string getOriginalName(const std::string& mangledName) const;
-  SourceLine getSourceLine(const std::string& fileName, uint32_t outputLine) const;
+    // `mangledName` itself when the map has no original for it.
+    std::string getOriginalName(const std::string& mangledName) const;
+    SourceLine getSourceLine(const std::string& fileName, uint32_t outputLine) const;
 
- private:
-  LineMapTables tables_;
+private:
+    LineMapTables tables_;
 };
 
 }  // namespace voxc

@@ -6,9 +6,9 @@ namespace voxc::bind {
 namespace {
 
 CompletionResult complete(IDEService& service, const CompletionParams& params) {
-  CompletionResult result;
-  service.complete(params, result);
-  return result;
+    CompletionResult result;
+    service.complete(params, result);
+    return result;
 }
 
 }  // namespace

@@ -19,21 +19,21 @@ void setLevel(Diagnostic& diagnostic, LogLevel level) { diagnostic.level = int32
 }  // namespace voxc::bind
 
 EMSCRIPTEN_BINDINGS(voxc_diagnostics) {
-  using namespace voxc;
-  using namespace voxc::bind;
+    using namespace voxc;
+    using namespace voxc::bind;
 
-  class_<Position>("Position")
-      .constructor<>()
-      .property("line", &Position::line)
-      .property("column", &Position::column)
-      .property("index", &Position::index);
-  class_<Range>("Range").constructor<>().property("start", &Range::start).property("end", &Range::end);
+    class_<Position>("Position")
+        .constructor<>()
+        .property("line", &Position::line)
+        .property("column", &Position::column)
+        .property("index", &Position::index);
+    class_<Range>("Range").constructor<>().property("start", &Range::start).property("end", &Range::end);
 
-  class_<Diagnostic>("Diagnostic")
-      .property("uri", &Diagnostic::uri)
-      .property("range", &Diagnostic::range)
-      .property("key", &Diagnostic::key)
-      .property("message", &Diagnostic::message)
-      .property("level", &levelOf, &setLevel);
-  bindList<Diagnostic>("DiagnosticList");  // equal by uri, range, key and level, not message
+    class_<Diagnostic>("Diagnostic")
+        .property("uri", &Diagnostic::uri)
+        .property("range", &Diagnostic::range)
+        .property("key", &Diagnostic::key)
+        .property("message", &Diagnostic::message)
+        .property("level", &levelOf, &setLevel);
+    bindList<Diagnostic>("DiagnosticList");  // equal by uri, range, key and level, not message
 }

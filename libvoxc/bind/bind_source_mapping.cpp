@@ -17,12 +17,15 @@ std::shared_ptr<SourceMapping> makeSourceMapping(std::string path) { return std:
 }  // namespace voxc::bind
 
 EMSCRIPTEN_BINDINGS(voxc_source_mapping) {
-  using namespace voxc;
-  using namespace voxc::bind;
+    using namespace voxc;
+    using namespace voxc::bind;
 
-  class_<SourceLine>("SourceLine").constructor<>().property("path", &SourceLine::path).property("line", &SourceLine::line);
-  class_<SourceMapping>("SourceMapping")
-      .smart_ptr_constructor("SourceMapping", guard<&makeSourceMapping>)
-      .function("getOriginalName", guard<&SourceMapping::getOriginalName>)
-      .function("getSourceLine", guard<&SourceMapping::getSourceLine>);
+    class_<SourceLine>("SourceLine")
+        .constructor<>()
+        .property("path", &SourceLine::path)
+        .property("line", &SourceLine::line);
+    class_<SourceMapping>("SourceMapping")
+        .smart_ptr_constructor("SourceMapping", guard<&makeSourceMapping>)
+        .function("getOriginalName", guard<&SourceMapping::getOriginalName>)
+        .function("getSourceLine", guard<&SourceMapping::getSourceLine>);
 }

@@ -11,15 +11,15 @@ namespace {
 std::string formatText(std::string text) { return IDEStaticFunctions::formatText(text); }
 std::string newLine(std::string text, Position position) { return IDEStaticFunctions::newLine(text, position); }
 int32_t indentAdvance(std::string lineText, uint32_t column) {
-  return IDEStaticFunctions::indentAdvance(lineText, int(column));
+    return IDEStaticFunctions::indentAdvance(lineText, int(column));
 }
 
 }  // namespace
 
 void bindTextFunctions(const IDEServiceClass& service) {
-  service.class_function("formatText", guard<&formatText>)
-      .class_function("newLine", guard<&newLine>)
-      .class_function("indentAdvance", guard<&indentAdvance>);
+    service.class_function("formatText", guard<&formatText>)
+        .class_function("newLine", guard<&newLine>)
+        .class_function("indentAdvance", guard<&indentAdvance>);
 }
 
 }  // namespace voxc::bind

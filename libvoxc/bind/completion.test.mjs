@@ -40,7 +40,13 @@ function completeAll(cursors) {
     for (let i = 0; i < list.size(); ++i) {
       const item = list.get(i);
       const edits = item.extraEdits;
-      items.push({ kind: item.kind.value, label: item.label, detail: item.detail, insertText: item.insertText, edits: edits.size() });
+      items.push({
+        kind: item.kind.value,
+        label: item.label,
+        detail: item.detail,
+        insertText: item.insertText,
+        edits: edits.size(),
+      });
       edits.delete();
       item.delete();
     }
@@ -64,8 +70,19 @@ test('complete answers locals, the array length and the annotations; toJson hold
   );
   assert.deepEqual(length.items, [{ kind: 3, label: '长度', detail: '长度 : 整数', insertText: '', edits: 1 }]);
   assert.deepEqual(length.json.items[0].extraEdits[0].newText, '长度');
-  assert.deepEqual(Object.keys(length.json.items[0]), ['detail', 'extraEdits', 'insertText', 'kind', 'label', 'sortKey', 'symbolName']);
+  assert.deepEqual(Object.keys(length.json.items[0]), [
+    'detail',
+    'extraEdits',
+    'insertText',
+    'kind',
+    'label',
+    'sortKey',
+    'symbolName',
+  ]);
   assert.ok(annotations.items.length > 5, JSON.stringify(annotations.items));
   assert.ok(annotations.items.some((i) => i.label === '静态' && i.insertText === '静态' && i.detail === '注解属性'));
-  assert.deepEqual(annotations.json.items.map((i) => i.label), annotations.items.map((i) => i.label));
+  assert.deepEqual(
+    annotations.json.items.map((i) => i.label),
+    annotations.items.map((i) => i.label),
+  );
 });

@@ -35,7 +35,12 @@ const EDIT = { range: RANGE, newText: 'string' };
 const LOCATION = { uri: 'string', range: RANGE };
 const DIAGNOSTIC = { uri: 'string', range: RANGE, key: 'string', message: 'string', level: 'number' };
 const ELEMENT_INFO = {
-  kind: 'number', tags: ['number'], name: 'string', detail: 'string', range: RANGE, identifierRange: RANGE,
+  kind: 'number',
+  tags: ['number'],
+  name: 'string',
+  detail: 'string',
+  range: RANGE,
+  identifierRange: RANGE,
 };
 const SOURCE_ELEMENT = { element: ELEMENT_INFO };
 SOURCE_ELEMENT.children = [SOURCE_ELEMENT];
@@ -74,41 +79,74 @@ const requests = [
     args: (a) => [a.params(6, 9, 'CompletionParams', { triggerChar: '.' })],
     type: 'CompletionResult',
     shape: {
-      items: [{
-        kind: 'number', label: 'string', detail: 'string', sortKey: 'string', symbolName: 'string',
-        insertText: 'string', extraEdits: [EDIT],
-      }],
+      items: [
+        {
+          kind: 'number',
+          label: 'string',
+          detail: 'string',
+          sortKey: 'string',
+          symbolName: 'string',
+          insertText: 'string',
+          extraEdits: [EDIT],
+        },
+      ],
     },
   },
   {
-    name: 'hover', args: (a) => [a.params(6, 9)], type: 'MarkupContent', shape: { kind: 'number', text: 'string' },
+    name: 'hover',
+    args: (a) => [a.params(6, 9)],
+    type: 'MarkupContent',
+    shape: { kind: 'number', text: 'string' },
     check: (json) => assert.match(json.text, /方法 相加\(甲: 整数, 乙: 整数\)/),
   },
   {
-    name: 'lintFile', args: (a) => [a.uri('src/草稿.vx')], type: 'LintResult',
-    shape: { diagnostics: [DIAGNOSTIC] }, filled: 'diagnostics',
+    name: 'lintFile',
+    args: (a) => [a.uri('src/草稿.vx')],
+    type: 'LintResult',
+    shape: { diagnostics: [DIAGNOSTIC] },
+    filled: 'diagnostics',
   },
   { name: 'lintAll', args: () => [], type: 'LintResult', shape: { diagnostics: [DIAGNOSTIC] }, filled: 'diagnostics' },
   {
-    name: 'highlight', args: (a) => [a.uri('src/主窗口.vx')], type: 'HighlightResult',
-    shape: { highlights: [{ range: RANGE, kind: 'number', tags: ['number'] }] }, filled: 'highlights',
+    name: 'highlight',
+    args: (a) => [a.uri('src/主窗口.vx')],
+    type: 'HighlightResult',
+    shape: { highlights: [{ range: RANGE, kind: 'number', tags: ['number'] }] },
+    filled: 'highlights',
   },
   {
-    name: 'format', args: (a) => [a.uri('src/计算器.vx')], type: 'FormattingResult',
-    shape: { edits: [EDIT] }, filled: 'edits',
+    name: 'format',
+    args: (a) => [a.uri('src/计算器.vx')],
+    type: 'FormattingResult',
+    shape: { edits: [EDIT] },
+    filled: 'edits',
   },
   {
-    name: 'sourceElements', args: (a) => [a.uri('src/主窗口.vx')], type: 'SourceElementsResult',
+    name: 'sourceElements',
+    args: (a) => [a.uri('src/主窗口.vx')],
+    type: 'SourceElementsResult',
     shape: { elements: [SOURCE_ELEMENT] },
     check: (json) => {
-      assert.deepEqual(json.elements.map((e) => e.element.name), ['主窗口']);
-      assert.deepEqual(json.elements[0].children.map((e) => e.element.name), ['开关', '算器', '启动']);
+      assert.deepEqual(
+        json.elements.map((e) => e.element.name),
+        ['主窗口'],
+      );
+      assert.deepEqual(
+        json.elements[0].children.map((e) => e.element.name),
+        ['开关', '算器', '启动'],
+      );
     },
   },
   {
-    name: 'workspaceElements', args: () => ['相'], type: 'WorkspaceElementsResult',
+    name: 'workspaceElements',
+    args: () => ['相'],
+    type: 'WorkspaceElementsResult',
     shape: { elements: map([ELEMENT_INFO]) },
-    check: (json) => assert.deepEqual(json.elements['file:///src/计算器.vx'].map((e) => e.name), ['相加']),
+    check: (json) =>
+      assert.deepEqual(
+        json.elements['file:///src/计算器.vx'].map((e) => e.name),
+        ['相加'],
+      ),
   },
   {
     name: 'signatureHelp',
@@ -118,33 +156,54 @@ const requests = [
     check: (json) => assert.match(json.signature, /^相加\(甲: 整数, 乙: 整数\)/),
   },
   {
-    name: 'findDefinition', args: (a) => [a.params(6, 9)], type: 'DefinitionResult',
+    name: 'findDefinition',
+    args: (a) => [a.params(6, 9)],
+    type: 'DefinitionResult',
     shape: { identifierRange: RANGE, location: LOCATION },
-    check: (json) => assert.deepEqual([json.location.uri, json.location.range.start.line], ['file:///src/计算器.vx', 3]),
+    check: (json) =>
+      assert.deepEqual([json.location.uri, json.location.range.start.line], ['file:///src/计算器.vx', 3]),
   },
   {
-    name: 'findReferences', args: (a) => [a.params(6, 9)], type: 'ReferenceResult',
+    name: 'findReferences',
+    args: (a) => [a.params(6, 9)],
+    type: 'ReferenceResult',
     shape: { identifierRange: RANGE, locations: [LOCATION] },
-    check: (json) => assert.deepEqual(json.locations.map((l) => l.range.start.line), [5, 6]),
+    check: (json) =>
+      assert.deepEqual(
+        json.locations.map((l) => l.range.start.line),
+        [5, 6],
+      ),
   },
   {
-    name: 'prepareRename', args: (a) => [a.params(6, 9)], type: 'RenameSymbolInfo',
+    name: 'prepareRename',
+    args: (a) => [a.params(6, 9)],
+    type: 'RenameSymbolInfo',
     shape: { name: 'string', range: RANGE, kind: 'number' },
     check: (json) => assert.equal(json.name, '相加'),
   },
   {
-    name: 'rename', args: (a) => [a.params(6, 9), '求和'], type: 'RenameResult',
+    name: 'rename',
+    args: (a) => [a.params(6, 9), '求和'],
+    type: 'RenameResult',
     shape: { projectEdit: { fileEdits: [{ uri: 'string', edits: [EDIT] }] } },
     check: (json) =>
-      assert.deepEqual(json.projectEdit.fileEdits.map((f) => f.uri).sort(), ['file:///src/主窗口.vx', 'file:///src/计算器.vx']),
+      assert.deepEqual(json.projectEdit.fileEdits.map((f) => f.uri).sort(), [
+        'file:///src/主窗口.vx',
+        'file:///src/计算器.vx',
+      ]),
   },
   {
-    name: 'smartEnter', args: (a) => [a.params(1, 15)], type: 'SmartEnterResult',
+    name: 'smartEnter',
+    args: (a) => [a.params(1, 15)],
+    type: 'SmartEnterResult',
     shape: { kind: 'number', range: RANGE, replaceFormat: 'string', enums: ['string'], isTrue: 'boolean' },
   },
   {
-    name: 'generateEvent', args: (a) => [a.params(2, 4)], type: 'CodeActionResult',
-    shape: { actions: [{ title: 'string', edits: [EDIT] }] }, filled: 'actions',
+    name: 'generateEvent',
+    args: (a) => [a.params(2, 4)],
+    type: 'CodeActionResult',
+    shape: { actions: [{ title: 'string', edits: [EDIT] }] },
+    filled: 'actions',
   },
   { name: 'cancel', args: () => [], type: 'undefined' },
 ];
@@ -183,7 +242,11 @@ function argumentFactory() {
       change.newText = '';
       return change;
     },
-    done: () => handles.splice(0).reverse().forEach((handle) => handle.delete()),
+    done: () =>
+      handles
+        .splice(0)
+        .reverse()
+        .forEach((handle) => handle.delete()),
   };
   return a;
 }
@@ -214,7 +277,9 @@ describe('every IDEService request', () => {
     const { readFileSync } = await import('node:fs');
     const declarations = readFileSync(new URL('./libvoxc.d.ts', import.meta.url), 'utf8');
     const service = declarations.slice(declarations.indexOf('export interface IDEService extends'));
-    const declared = new Set([...service.slice(0, service.indexOf('\n}\n')).matchAll(/^ {2}(\w+)\(/gm)].map((m) => m[1]));
+    const declared = new Set(
+      [...service.slice(0, service.indexOf('\n}\n')).matchAll(/^ {2}(\w+)\(/gm)].map((m) => m[1]),
+    );
     const rows = new Set(requests.map((row) => row.name));
     for (const name of Object.getOwnPropertyNames(M.IDEService.prototype)) {
       if (embindMembers.has(name)) continue;
@@ -260,8 +325,17 @@ describe('every IDEService request', () => {
 describe('arguments', () => {
   test('a wrong number of arguments or a plain text for a Uri or parameter record throws; the service is unchanged', () => {
     const service = openProject();
-    const state = () => JSON.stringify([callRow(service, requests.find((r) => r.name === 'lintAll')),
-      callRow(service, requests.find((r) => r.name === 'format'))]);
+    const state = () =>
+      JSON.stringify([
+        callRow(
+          service,
+          requests.find((r) => r.name === 'lintAll'),
+        ),
+        callRow(
+          service,
+          requests.find((r) => r.name === 'format'),
+        ),
+      ]);
     const before = state();
     const a = argumentFactory();
     let checked = 0;
@@ -392,7 +466,11 @@ describe('records and lists', () => {
     };
     for (const [name, element] of Object.entries(elements)) {
       const list = new M[name]();
-      assert.throws(() => list.get(0), (e) => e instanceof RangeError && e.message === 'vector', name);
+      assert.throws(
+        () => list.get(0),
+        (e) => e instanceof RangeError && e.message === 'vector',
+        name,
+      );
       if (element) {
         list.add(element());
         list.set(1, element());

@@ -72,8 +72,21 @@ describe('element requests in the module', () => {
       const result = service.sourceElements(uri);
       const json = JSON.parse(result.toJson());
       assert.deepEqual(
-        json.elements.map((e) => [e.element.name, e.element.detail, e.children.map((c) => [c.element.kind, c.element.name])]),
-        [['主窗', '示例', [[M.ElementKind.VARIABLE.value, '按钮1'], [M.ElementKind.EVENT.value, '按钮1:创建完毕']]]],
+        json.elements.map((e) => [
+          e.element.name,
+          e.element.detail,
+          e.children.map((c) => [c.element.kind, c.element.name]),
+        ]),
+        [
+          [
+            '主窗',
+            '示例',
+            [
+              [M.ElementKind.VARIABLE.value, '按钮1'],
+              [M.ElementKind.EVENT.value, '按钮1:创建完毕'],
+            ],
+          ],
+        ],
       );
       const top = result.elements;
       assert.equal(top.size(), 1);
@@ -85,10 +98,10 @@ describe('element requests in the module', () => {
 
     const found = service.workspaceElements('按钮');
     const byUri = JSON.parse(found.toJson()).elements;
-    assert.deepEqual(
-      Object.fromEntries(Object.entries(byUri).map(([uri, infos]) => [uri, infos.map((i) => i.name)])),
-      { 'file:///src/按钮.vx': ['计数按钮'], 'file:///src/窗.vx': ['按钮1', '按钮1:创建完毕'] },
-    );
+    assert.deepEqual(Object.fromEntries(Object.entries(byUri).map(([uri, infos]) => [uri, infos.map((i) => i.name)])), {
+      'file:///src/按钮.vx': ['计数按钮'],
+      'file:///src/窗.vx': ['按钮1', '按钮1:创建完毕'],
+    });
     found.delete();
     const none = service.workspaceElements('');
     assert.equal(none.toJson(), '{"elements":{}}');

@@ -493,18 +493,42 @@ export interface LibvoxcModule {
   TaskKind: EnumObject<{ PARSE: 0; ENTER: 1; ATTRIBUTE: 2; LOWER: 3; FINAL: 4 }>;
   LogLevel: EnumObject<{ DEBUG: 0; INFO: 1; WARNING: 2; ERROR: 3; FATAL: 4 }>;
   TargetPlatform: EnumObject<{
-    UNDEFINED: 0; ANDROID: 1; HARMONY: 2; LINUX: 3; WINDOWS: 4; IOS: 5; APPLE: 6; HTML: 7;
+    UNDEFINED: 0;
+    ANDROID: 1;
+    HARMONY: 2;
+    LINUX: 3;
+    WINDOWS: 4;
+    IOS: 5;
+    APPLE: 6;
+    HTML: 7;
   }>;
   FriendlyNameKind: EnumObject<{ RANDOM: 0; PINYIN: 1; ORIGINAL: 2 }>;
   BuildProfile: EnumObject<{ STANDARD: 0; DESIGNER: 1 }>;
   CompletionItemKind: EnumObject<{
-    KEYWORD: 0; SNIPPET: 1; CLASS: 2; VARIABLE: 3; METHOD: 4; GETTER: 5; SETTER: 6; EVENT_DECLARE: 7;
-    ANNOTATION: 8; LITERAL: 9; FILE: 10;
+    KEYWORD: 0;
+    SNIPPET: 1;
+    CLASS: 2;
+    VARIABLE: 3;
+    METHOD: 4;
+    GETTER: 5;
+    SETTER: 6;
+    EVENT_DECLARE: 7;
+    ANNOTATION: 8;
+    LITERAL: 9;
+    FILE: 10;
   }>;
   MarkupKind: EnumObject<{ PLAIN_TEXT: 0; MARKDOWN: 1 }>;
   ElementKind: EnumObject<{
-    UNDEFINED: 0; CLASS: 1; VARIABLE: 2; COMMON_METHOD: 3; GETTER: 4; SETTER: 5; EVENT_DECLARE: 6; EVENT: 7;
-    PARAMETER: 8; ANNOTATION: 9;
+    UNDEFINED: 0;
+    CLASS: 1;
+    VARIABLE: 2;
+    COMMON_METHOD: 3;
+    GETTER: 4;
+    SETTER: 5;
+    EVENT_DECLARE: 6;
+    EVENT: 7;
+    PARAMETER: 8;
+    ANNOTATION: 9;
   }>;
   ElementTag: EnumObject<{ UNDEFINED: 0; STATIC: 1; DEPRECATED: 2 }>;
   SmartEnterKind: EnumObject<{ UNDEFINED: 0; FILE: 1; ENUMS: 2; SWITCH: 3 }>;

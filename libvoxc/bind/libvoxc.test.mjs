@@ -31,8 +31,12 @@ describe('a project in the module', () => {
     M.FS.mkdir('/stdlib');
     for (const [path, text] of Object.entries(stdlib)) M.FS.writeFile('/stdlib/' + path.split('/').pop(), text);
     assert.deepEqual(
-      M.FS.readdir('/stdlib').filter((n) => n.endsWith('.vx')).sort(),
-      Object.keys(stdlib).map((p) => p.split('/').pop()).sort(),
+      M.FS.readdir('/stdlib')
+        .filter((n) => n.endsWith('.vx'))
+        .sort(),
+      Object.keys(stdlib)
+        .map((p) => p.split('/').pop())
+        .sort(),
     );
     const options = new M.Options();
     options.ideMode = true;
@@ -81,7 +85,12 @@ describe('a project in the module', () => {
     withUri('file:///src/甲.vx', (uri) => {
       // Columns count code points, a tab as one.
       const expected = [
-        { key: 'attr.var.initializer.type.not-match', message: '变量"数"初始值和声明类型不匹配', level: 3, range: [2, 14, 2, 18] },
+        {
+          key: 'attr.var.initializer.type.not-match',
+          message: '变量"数"初始值和声明类型不匹配',
+          level: 3,
+          range: [2, 14, 2, 18],
+        },
         { key: 'attr.symbol.any.not-found', message: '未知符号: "未知名"', level: 3, range: [3, 2, 3, 5] },
       ];
       const strip = (list) => list.map(({ key, message, level, range }) => ({ key, message, level, range }));
@@ -114,7 +123,10 @@ describe('a project in the module', () => {
     M.FS.writeFile('/p/src/甲.vx', '类 甲\n\t方法 (\n结束 类\n');
     const service = newService();
     printed.length = 0;
-    assert.equal(typeof service.compileFiles([...Object.keys(stdlib).map((p) => '/p/' + p), '/p/src/甲.vx']), 'boolean');
+    assert.equal(
+      typeof service.compileFiles([...Object.keys(stdlib).map((p) => '/p/' + p), '/p/src/甲.vx']),
+      'boolean',
+    );
     assert.ok(printed.includes('添加源文件: /p/src/甲.vx'), printed.join('\n'));
     withUri('file:///p/src/甲.vx', (uri) => assert.equal(records(service.lintFile(uri)).length > 0, true));
     assert.equal(typeof service.compileFiles([]), 'boolean');
@@ -166,7 +178,11 @@ describe('editing requests in the module', () => {
     withUri('file:///src/甲.vx', (uri) => {
       const formatting = service.format(uri);
       const json = JSON.parse(formatting.toJson());
-      assert.deepEqual(json.edits.map((e) => [e.range.start.line, e.newText]), [[1, '\t']], formatting.toJson());
+      assert.deepEqual(
+        json.edits.map((e) => [e.range.start.line, e.newText]),
+        [[1, '\t']],
+        formatting.toJson(),
+      );
 
       const params = new M.CompletionParams();
       params.uri = uri;
@@ -206,10 +222,11 @@ describe('native and WebAssembly builds', () => {
       const service = newService();
       const list = sourceList({ [path]: files[path] });
       wasm += (service.compileSources(list) ? 'true' : 'false') + '\n';
-      wasm += withUri('file:///' + path, (uri) => {
-        const result = service.lintFile(uri);
-        return release(result.toJson(), result);
-      }) + '\n';
+      wasm +=
+        withUri('file:///' + path, (uri) => {
+          const result = service.lintFile(uri);
+          return release(result.toJson(), result);
+        }) + '\n';
       release(null, list, service);
     }
     const lines = native.split('\n').filter((line, i) => i % 2 === 1);
@@ -223,7 +240,10 @@ describe('native and WebAssembly builds', () => {
 describe('errors inside the module', () => {
   test('reach the script as an Error with the message, and the module keeps working', () => {
     const list = new M.UriList();
-    assert.throws(() => list.get(0), (e) => e instanceof RangeError && e instanceof Error && e.message === 'vector');
+    assert.throws(
+      () => list.get(0),
+      (e) => e instanceof RangeError && e instanceof Error && e.message === 'vector',
+    );
     const map = new M.ProjectEditMap();
     withUri('file:///x.vx', (uri) => {
       assert.throws(() => map.get(uri), { name: 'RangeError', message: 'unordered_map::at: key not found' });
@@ -340,7 +360,10 @@ describe('bound interface', () => {
 
   test('ProjectEditMap keys are Uri objects that find their edits', () => {
     const map = new M.ProjectEditMap();
-    for (const [path, text] of [['file:///a.vx', '甲'], ['file:///b.vx', '乙']]) {
+    for (const [path, text] of [
+      ['file:///a.vx', '甲'],
+      ['file:///b.vx', '乙'],
+    ]) {
       const edits = new M.TextEditList();
       const edit = new M.TextEdit();
       edit.newText = text;
@@ -427,7 +450,13 @@ describe('bound interface', () => {
     position.column = 7;
     assert.equal(M.IDEService.newLine('方法 甲()\n\t如果 x 则', position), '\t结束 如果');
     assert.throws(() => M.IDEService.newLine('方法 甲()', { line: 0, column: 5 }));
-    assert.deepEqual([['方法 甲()', 3], ['方法 甲()', 2]].map((a) => M.IDEService.indentAdvance(...a)), [4, 0]);
+    assert.deepEqual(
+      [
+        ['方法 甲()', 3],
+        ['方法 甲()', 2],
+      ].map((a) => M.IDEService.indentAdvance(...a)),
+      [4, 0],
+    );
     position.delete();
   });
 
@@ -502,21 +531,56 @@ describe('line maps', () => {
   }
 
   const map = {
-    sources: [[1, '/src/主程序.vx'], [2, '/src/旧.vx'], [2, '/src/窗口.vx'], [7, '/src/无.vx']],
+    sources: [
+      [1, '/src/主程序.vx'],
+      [2, '/src/旧.vx'],
+      [2, '/src/窗口.vx'],
+      [7, '/src/无.vx'],
+    ],
     files: [
-      ['Main.java', [[10, 1, 3], [11, 1, 4], [11, 2, 9], [12, 5, 1]]],
+      [
+        'Main.java',
+        [
+          [10, 1, 3],
+          [11, 1, 4],
+          [11, 2, 9],
+          [12, 5, 1],
+        ],
+      ],
       ['Old.java', [[1, 1, 1]]],
       ['Old.java', [[2, 2, 2]]],
     ],
-    names: [['rn_1', '旧名'], ['rn_1', '计数'], ['rn_2', '窗口']],
+    names: [
+      ['rn_1', '旧名'],
+      ['rn_1', '计数'],
+      ['rn_2', '窗口'],
+    ],
   };
-  const queries = [['Main.java', 10], ['Main.java', 11], ['Main.java', 12], ['Main.java', 13], ['Old.java', 1],
-    ['Old.java', 2], ['Nope.java', 1], 'rn_1', 'rn_2', 'rn_3'];
+  const queries = [
+    ['Main.java', 10],
+    ['Main.java', 11],
+    ['Main.java', 12],
+    ['Main.java', 13],
+    ['Old.java', 1],
+    ['Old.java', 2],
+    ['Nope.java', 1],
+    'rn_1',
+    'rn_2',
+    'rn_3',
+  ];
 
   test('later entries replace earlier ones; unknown lines, files and names give the empty answers', () => {
     assert.deepEqual(lookup(lineMap(map), queries), [
-      ['/src/主程序.vx', 3], ['/src/窗口.vx', 9], ['', 0], ['', 0], ['', 0], ['/src/窗口.vx', 2], ['', 0],
-      '计数', '窗口', 'rn_3',
+      ['/src/主程序.vx', 3],
+      ['/src/窗口.vx', 9],
+      ['', 0],
+      ['', 0],
+      ['', 0],
+      ['/src/窗口.vx', 2],
+      ['', 0],
+      '计数',
+      '窗口',
+      'rn_3',
     ]);
   });
 

@@ -13,25 +13,25 @@ namespace voxc::bind {
 emscripten::val ownMember(const emscripten::val& object, const char* name);
 
 class JsDiagnosticHandler : public DiagnosticHandler {
- public:
-  explicit JsDiagnosticHandler(emscripten::val object);
-  // Hands the script a fresh copy of the diagnostic, released when the call returns (a script keeps a clone);
-  // a missing member is skipped.
-  void report(const Diagnostic& diagnostic) override;
+public:
+    explicit JsDiagnosticHandler(emscripten::val object);
+    // Hands the script a fresh copy of the diagnostic, released when the call returns (a script keeps a clone);
+    // a missing member is skipped.
+    void report(const Diagnostic& diagnostic) override;
 
- private:
-  emscripten::val object_, report_;
+private:
+    emscripten::val object_, report_;
 };
 
 // Calls onTaskBegin / onTaskEnd with the TaskKind's number; a missing member is skipped.
 class JsTaskListener : public TaskListener {
- public:
-  explicit JsTaskListener(emscripten::val object);
-  void onTaskBegin(TaskKind kind) override;
-  void onTaskEnd(TaskKind kind) override;
+public:
+    explicit JsTaskListener(emscripten::val object);
+    void onTaskBegin(TaskKind kind) override;
+    void onTaskEnd(TaskKind kind) override;
 
- private:
-  emscripten::val object_, begin_, end_;
+private:
+    emscripten::val object_, begin_, end_;
 };
 
 }  // namespace voxc::bind

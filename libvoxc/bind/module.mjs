@@ -26,7 +26,9 @@ export async function loadModule(options = {}) {
 // The fixture corpus, each file also with errors put in: a cut, a stray bracket, a missing end, a bad token.
 export function corpusWithErrors() {
   const files = {};
-  for (const name of readdirSync(fixturesDir).filter((n) => n.endsWith('.vx')).sort()) {
+  for (const name of readdirSync(fixturesDir)
+    .filter((n) => n.endsWith('.vx'))
+    .sort()) {
     const text = readFileSync(join(fixturesDir, name), 'utf8');
     const lines = text.split('\n');
     const middle = Math.floor(lines.length / 2);
@@ -35,7 +37,11 @@ export function corpusWithErrors() {
     files[`corpus/${base}.cut.vx`] = text.slice(0, Math.floor(text.length * 0.6));
     files[`corpus/${base}.bracket.vx`] = [...lines.slice(0, middle), '\t(( 类 ]', ...lines.slice(middle)].join('\n');
     files[`corpus/${base}.noend.vx`] = lines.filter((l) => !/^\s*结束/.test(l)).join('\n');
-    files[`corpus/${base}.token.vx`] = [...lines.slice(0, middle), '\t变量 "未结束 @ \\u12', ...lines.slice(middle)].join('\n');
+    files[`corpus/${base}.token.vx`] = [
+      ...lines.slice(0, middle),
+      '\t变量 "未结束 @ \\u12',
+      ...lines.slice(middle),
+    ].join('\n');
   }
   return files;
 }
@@ -43,7 +49,9 @@ export function corpusWithErrors() {
 // The repository's standard library as the page hands it over: "基本库/NAME" → text.
 export function stdlibFiles() {
   const files = {};
-  for (const name of readdirSync(stdlibDir).filter((n) => n.endsWith('.vx')).sort())
+  for (const name of readdirSync(stdlibDir)
+    .filter((n) => n.endsWith('.vx'))
+    .sort())
     files[`基本库/${name}`] = readFileSync(join(stdlibDir, name), 'utf8');
   return files;
 }

@@ -95,7 +95,13 @@ test('prepareRename and rename: the kind, and one edit list per file', () => {
       perFile[uri.getLocalPath()].push(rangeOf(edit.range));
     }
   }
-  assert.deepEqual(perFile, { '/src/工具.vx': [[0, 2, 0, 5]], '/src/程序.vx': [[1, 8, 1, 11], [1, 17, 1, 20]] });
+  assert.deepEqual(perFile, {
+    '/src/工具.vx': [[0, 2, 0, 5]],
+    '/src/程序.vx': [
+      [1, 8, 1, 11],
+      [1, 17, 1, 20],
+    ],
+  });
   const json = JSON.parse(renamed.toJson());
   assert.deepEqual(json.projectEdit.fileEdits.map((f) => f.uri).sort(), ['file:///src/工具.vx', 'file:///src/程序.vx']);
   assert.throws(() => service.rename(cursor('src/程序.vx', 1, 9)), { name: 'BindingError' });

@@ -16,16 +16,16 @@ void setPendingError(bool outOfRange, const char* message);
 
 template <class R, class Body>
 R reportingErrors(Body&& body) {
-  try {
-    return body();
-  } catch (const std::out_of_range& e) {
-    setPendingError(true, e.what());
-  } catch (const std::exception& e) {
-    setPendingError(false, e.what());
-  } catch (...) {
-    setPendingError(false, "unknown C++ exception");
-  }
-  if constexpr (!std::is_void_v<R>) return R{};
+    try {
+        return body();
+    } catch (const std::out_of_range& e) {
+        setPendingError(true, e.what());
+    } catch (const std::exception& e) {
+        setPendingError(false, e.what());
+    } catch (...) {
+        setPendingError(false, "unknown C++ exception");
+    }
+    if constexpr (!std::is_void_v<R>) return R{};
 }
 
 // `guard<F>` is a plain function with F's signature (a member function takes the object first) that runs F
@@ -36,23 +36,23 @@ struct Guard;
 
 template <auto F, class R, class... A>
 struct Guard<F, R (*)(A...)> {
-  static R call(A... args) {
-    return reportingErrors<R>([&]() -> R { return F(std::forward<A>(args)...); });
-  }
+    static R call(A... args) {
+        return reportingErrors<R>([&]() -> R { return F(std::forward<A>(args)...); });
+    }
 };
 
 template <auto F, class R, class C, class... A>
 struct Guard<F, R (C::*)(A...)> {
-  static R call(C& self, A... args) {
-    return reportingErrors<R>([&]() -> R { return (self.*F)(std::forward<A>(args)...); });
-  }
+    static R call(C& self, A... args) {
+        return reportingErrors<R>([&]() -> R { return (self.*F)(std::forward<A>(args)...); });
+    }
 };
 
 template <auto F, class R, class C, class... A>
 struct Guard<F, R (C::*)(A...) const> {
-  static R call(const C& self, A... args) {
-    return reportingErrors<R>([&]() -> R { return (self.*F)(std::forward<A>(args)...); });
-  }
+    static R call(const C& self, A... args) {
+        return reportingErrors<R>([&]() -> R { return (self.*F)(std::forward<A>(args)...); });
+    }
 };
 
 template <auto F>

@@ -58,7 +58,8 @@ function voxcGuardOwnFunctions(target) {
   for (const key of Object.getOwnPropertyNames(target)) {
     if (key === 'constructor' || key === 'prototype') continue;
     const descriptor = Object.getOwnPropertyDescriptor(target, key);
-    if (typeof descriptor.value === 'function' && descriptor.writable) target[key] = voxcGuardedFunction(descriptor.value);
+    if (typeof descriptor.value === 'function' && descriptor.writable)
+      target[key] = voxcGuardedFunction(descriptor.value);
   }
 }
 
@@ -75,7 +76,7 @@ addOnPostRun(() => {
       voxcGuardOwnFunctions(value);
       Module[name] = voxcGuardedClass(value);
     } else if ('argCount' in value || 'overloadTable' in value) {
-      Module[name] = voxcGuardedFunction(value);  // a free function
+      Module[name] = voxcGuardedFunction(value); // a free function
     }
   }
 });
@@ -84,21 +85,22 @@ addOnPostRun(() => {
 // runs: an enumeration takes only its own values (a plain number or another enumeration's value is no
 // LogLevel), and an integer only a finite number (or boolean) within the type's range.
 const voxcIntegerRanges = {
-  'char': [-128, 127],
+  char: [-128, 127],
   'signed char': [-128, 127],
   'unsigned char': [0, 255],
-  'short': [-32768, 32767],
+  short: [-32768, 32767],
   'unsigned short': [0, 65535],
-  'int': [-2147483648, 2147483647],
+  int: [-2147483648, 2147483647],
   'unsigned int': [0, 4294967295],
-  'long': [-2147483648, 2147483647],
+  long: [-2147483648, 2147483647],
   'unsigned long': [0, 4294967295],
 };
 
 function voxcDescribe(value) {
   if (typeof value === 'string') return JSON.stringify(value);
   if (typeof value === 'function') return 'a function';
-  if (value !== null && typeof value === 'object') return value.constructor && value.constructor.name ? 'a ' + value.constructor.name : 'an object';
+  if (value !== null && typeof value === 'object')
+    return value.constructor && value.constructor.name ? 'a ' + value.constructor.name : 'an object';
   return String(value);
 }
 
@@ -107,7 +109,12 @@ addOnPostRun(() => {
     const toWire = type.toWireType;
     if (typeof toWire !== 'function') continue;
     const Enum = type.constructor;
-    if (typeof Enum === 'function' && Enum.values && typeof Enum.values === 'object' && !(Enum.prototype && Enum.prototype.delete)) {
+    if (
+      typeof Enum === 'function' &&
+      Enum.values &&
+      typeof Enum.values === 'object' &&
+      !(Enum.prototype && Enum.prototype.delete)
+    ) {
       type.toWireType = function (destructors, value) {
         if (!(value instanceof Enum)) throwBindingError('Cannot pass ' + voxcDescribe(value) + ' as a ' + this.name);
         return toWire.call(this, destructors, value);
@@ -121,7 +128,9 @@ addOnPostRun(() => {
       if (typeof value !== 'number' || !Number.isFinite(value))
         throw new TypeError('Cannot convert ' + voxcDescribe(value) + ' to ' + this.name);
       if (value < range[0] || value > range[1])
-        throw new TypeError(voxcDescribe(value) + ' is outside the range of ' + this.name + ' [' + range[0] + ', ' + range[1] + ']');
+        throw new TypeError(
+          voxcDescribe(value) + ' is outside the range of ' + this.name + ' [' + range[0] + ', ' + range[1] + ']',
+        );
       return toWire.call(this, destructors, value);
     };
   }

@@ -18,7 +18,7 @@ constexpr size_t kPageSize = size_t(1) << kPageBits;
 constexpr size_t kPagesPerChunk = 16;  // pages are taken from malloc a chunk at a time
 
 struct FreeBlock {
-  FreeBlock* next;
+    FreeBlock* next;
 };
 
 FreeBlock* freeLists[kLargestPooled / kGranule + 1];
@@ -29,55 +29,55 @@ size_t spareCount = 0;
 
 // A fresh page for the class, threaded into its free list; answers its first block.
 void* refill(size_t cls) {
-  if (spareCount == 0) {
-    void* chunk = std::aligned_alloc(kPageSize, kPageSize * kPagesPerChunk);
-    if (!chunk) return nullptr;
-    sparePages = static_cast<char*>(chunk);
-    spareCount = kPagesPerChunk;
-  }
-  char* page = sparePages;
-  sparePages += kPageSize;
-  --spareCount;
-  pageClass[reinterpret_cast<uintptr_t>(page) >> kPageBits] = uint8_t(cls);
-  const size_t size = cls * kGranule;
-  FreeBlock* head = nullptr;
-  for (size_t offset = (kPageSize / size - 1) * size;; offset -= size) {
-    auto* block = reinterpret_cast<FreeBlock*>(page + offset);
-    block->next = head;
-    head = block;
-    if (offset == 0) break;
-  }
-  freeLists[cls] = head->next;
-  return head;
+    if (spareCount == 0) {
+        void* chunk = std::aligned_alloc(kPageSize, kPageSize * kPagesPerChunk);
+        if (!chunk) return nullptr;
+        sparePages = static_cast<char*>(chunk);
+        spareCount = kPagesPerChunk;
+    }
+    char* page = sparePages;
+    sparePages += kPageSize;
+    --spareCount;
+    pageClass[reinterpret_cast<uintptr_t>(page) >> kPageBits] = uint8_t(cls);
+    const size_t size = cls * kGranule;
+    FreeBlock* head = nullptr;
+    for (size_t offset = (kPageSize / size - 1) * size;; offset -= size) {
+        auto* block = reinterpret_cast<FreeBlock*>(page + offset);
+        block->next = head;
+        head = block;
+        if (offset == 0) break;
+    }
+    freeLists[cls] = head->next;
+    return head;
 }
 
 void* allocate(size_t n) noexcept {
-  if (n == 0) n = 1;
-  if (n <= kLargestPooled) {
-    const size_t cls = (n + kGranule - 1) / kGranule;
-    if (FreeBlock* block = freeLists[cls]) {
-      freeLists[cls] = block->next;
-      return block;
+    if (n == 0) n = 1;
+    if (n <= kLargestPooled) {
+        const size_t cls = (n + kGranule - 1) / kGranule;
+        if (FreeBlock* block = freeLists[cls]) {
+            freeLists[cls] = block->next;
+            return block;
+        }
+        if (void* p = refill(cls)) return p;
     }
-    if (void* p = refill(cls)) return p;
-  }
-  return std::malloc(n);
+    return std::malloc(n);
 }
 
 void* allocateOrThrow(size_t n) {
-  if (void* p = allocate(n)) return p;
-  throw std::bad_alloc();
+    if (void* p = allocate(n)) return p;
+    throw std::bad_alloc();
 }
 
 void release(void* p) noexcept {
-  if (!p) return;
-  if (uint8_t cls = pageClass[reinterpret_cast<uintptr_t>(p) >> kPageBits]) {
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = freeLists[cls];
-    freeLists[cls] = block;
-    return;
-  }
-  std::free(p);
+    if (!p) return;
+    if (uint8_t cls = pageClass[reinterpret_cast<uintptr_t>(p) >> kPageBits]) {
+        auto* block = static_cast<FreeBlock*>(p);
+        block->next = freeLists[cls];
+        freeLists[cls] = block;
+        return;
+    }
+    std::free(p);
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ function toRecord(d: Diagnostic): DiagnosticRecord {
   return record;
 }
 
-export async function openProject(files: Array<{ relativePath: string; content: string }>): Promise<DiagnosticRecord[]> {
+export async function openProject(
+  files: Array<{ relativePath: string; content: string }>,
+): Promise<DiagnosticRecord[]> {
   const M: LibvoxcModule = await libvoxc({ locateFile: (name) => '/libvoxc/' + name });
   M.FS.mkdir('/stdlib');
   M.FS.writeFile('/stdlib/基础.vx', '类 对象\n结束 类\n');
@@ -233,7 +235,13 @@ export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, pa
   const smartEnter =
     smart.kind.value === M.SmartEnterKind.UNDEFINED.value
       ? null
-      : { kind: smart.kind.value, range: rangeRecord(smart.range), replaceFormat: smart.replaceFormat, enums, isTrue: smart.isTrue };
+      : {
+          kind: smart.kind.value,
+          range: rangeRecord(smart.range),
+          replaceFormat: smart.replaceFormat,
+          enums,
+          isTrue: smart.isTrue,
+        };
   smart.delete();
 
   const actionResult = service.generateEvent(cursor(2, 4));
@@ -273,8 +281,11 @@ export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, pa
       const info = node.element;
       out.push({
         element: {
-          kind: info.kind.value, name: info.name, detail: info.detail,
-          range: rangeRecord(info.range), identifierRange: rangeRecord(info.identifierRange),
+          kind: info.kind.value,
+          name: info.name,
+          detail: info.detail,
+          range: rangeRecord(info.range),
+          identifierRange: rangeRecord(info.identifierRange),
         },
         children: elementNodes(node.children),
       });
@@ -328,7 +339,18 @@ export function pageRequests(M: Voxc.LibvoxcModule, service: Voxc.IDEService, pa
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   for (const handle of [...made, uri]) handle.delete();
   return {
-    format, hover, signature, smartEnter, actions, highlights, outline, workspace, definition, references,
-    renameSymbol, renamed, formatted,
+    format,
+    hover,
+    signature,
+    smartEnter,
+    actions,
+    highlights,
+    outline,
+    workspace,
+    definition,
+    references,
+    renameSymbol,
+    renamed,
+    formatted,
   };
 }

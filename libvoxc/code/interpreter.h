@@ -11,21 +11,21 @@
 namespace voxc {
 
 struct InterpreterContext {
-  bool abort = false;
-  ConstValue switchValue;
-  ConstValue result;
-  // Variables and parameters bound so far.
-  std::unordered_map<NamePtr, ConstValue, NameHash> variables;
+    bool abort = false;
+    ConstValue switchValue;
+    ConstValue result;
+    // Variables and parameters bound so far.
+    std::unordered_map<NamePtr, ConstValue, NameHash> variables;
 
-  bool isBound(const NamePtr& name) const { return variables.count(name) != 0; }
-  void bind(const NamePtr& name, ConstValue value) { variables[name] = std::move(value); }
+    bool isBound(const NamePtr& name) const { return variables.count(name) != 0; }
+    void bind(const NamePtr& name, ConstValue value) { variables[name] = std::move(value); }
 };
 
 class ConstExpressionEvaluator {
- public:
-  virtual ~ConstExpressionEvaluator() = default;
-  // The expression's value, or none when it is not constant.
-  virtual ConstValue evaluate(const TreePtr& expression, InterpreterContext& context) = 0;
+public:
+    virtual ~ConstExpressionEvaluator() = default;
+    // The expression's value, or none when it is not constant.
+    virtual ConstValue evaluate(const TreePtr& expression, InterpreterContext& context) = 0;
 };
 
 }  // namespace voxc

@@ -12,17 +12,17 @@
 namespace voxc {
 
 class ScopeVisitor {
- public:
-  using Callback = std::function<void(const ScopePtr&)>;
+public:
+    using Callback = std::function<void(const ScopePtr&)>;
 
-  // Hands each scope to `callback`, innermost first, then each parent, and answers the innermost
-  // scope (empty when `target` is not inside `unit`). Parents are held weakly; the visitor keeps the
-  // scopes it built alive until the next call.
-  ScopePtr scopeAt(const std::shared_ptr<CompilationUnitTree>& unit, const TreePtr& target,
-                   const Callback& callback = {});
+    // Hands each scope to `callback`, innermost first, then each parent, and answers the innermost
+    // scope (empty when `target` is not inside `unit`). Parents are held weakly; the visitor keeps the
+    // scopes it built alive until the next call.
+    ScopePtr scopeAt(const std::shared_ptr<CompilationUnitTree>& unit, const TreePtr& target,
+                     const Callback& callback = {});
 
- private:
-  std::vector<ScopePtr> built_;
+private:
+    std::vector<ScopePtr> built_;
 };
 
 }  // namespace voxc

@@ -10,28 +10,31 @@
 namespace voxc::phases {
 
 std::shared_ptr<CompilationUnitTree> parseSource(const ContextPtr& context, const SourcePtr& source) {
-  auto unit = TreeSourceParser(context, source).parseCompilationUnit();
-  TreeTable::instance(context)->putUnit(source, unit);
-  return unit;
+    auto unit = TreeSourceParser(context, source).parseCompilationUnit();
+    TreeTable::instance(context)->putUnit(source, unit);
+    return unit;
 }
 
 void enterUnits(const ContextPtr& context, const UnitList& units) { Enter::instance(context)->enterSymbols(units); }
 void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
-  Enter::instance(context)->enterUnit(unit);
+    Enter::instance(context)->enterUnit(unit);
 }
-void attributeUnits(const ContextPtr& context, const UnitList& units) { Attributor::instance(context)->attribute(units); }
+void attributeUnits(const ContextPtr& context, const UnitList& units) {
+    Attributor::instance(context)->attribute(units);
+}
 void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
-  Attributor::instance(context)->attribute(unit);
+    Attributor::instance(context)->attribute(unit);
 }
 void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id) {
-  auto symbols = SymbolTable::instance(context);
-  {
-    TraceLines log;
-    for (const auto& cls : symbols->allClasses())
-      if (cls->origin.source == id)
-        log.add("SymbolTable::removeClassBySource, remove class: " + cls->nameText() + ", path: " + source->getPath());
-  }
-  symbols->removeClassesOfSource(id);
+    auto symbols = SymbolTable::instance(context);
+    {
+        TraceLines log;
+        for (const auto& cls : symbols->allClasses())
+            if (cls->origin.source == id)
+                log.add("SymbolTable::removeClassBySource, remove class: " + cls->nameText() +
+                        ", path: " + source->getPath());
+    }
+    symbols->removeClassesOfSource(id);
 }
 
 }  // namespace voxc::phases

@@ -10,26 +10,26 @@ namespace voxc {
 
 // One argument of a catalogue message: text or a number.
 class FormatArg {
- public:
-  FormatArg(std::string_view text) : kind_(Text), text_(text) {}
-  FormatArg(const std::string& text) : kind_(Text), text_(text) {}
-  FormatArg(const char* text) : kind_(Text), text_(text ? text : "") {}
-  FormatArg(int v) : kind_(Signed), signed_(v) {}
-  FormatArg(long v) : kind_(Signed), signed_(v) {}
-  FormatArg(long long v) : kind_(Signed), signed_(v) {}
-  FormatArg(unsigned v) : kind_(Unsigned), unsigned_(v) {}
-  FormatArg(unsigned long v) : kind_(Unsigned), unsigned_(v) {}
-  FormatArg(unsigned long long v) : kind_(Unsigned), unsigned_(v) {}
+public:
+    FormatArg(std::string_view text) : kind_(Text), text_(text) {}
+    FormatArg(const std::string& text) : kind_(Text), text_(text) {}
+    FormatArg(const char* text) : kind_(Text), text_(text ? text : "") {}
+    FormatArg(int v) : kind_(Signed), signed_(v) {}
+    FormatArg(long v) : kind_(Signed), signed_(v) {}
+    FormatArg(long long v) : kind_(Signed), signed_(v) {}
+    FormatArg(unsigned v) : kind_(Unsigned), unsigned_(v) {}
+    FormatArg(unsigned long v) : kind_(Unsigned), unsigned_(v) {}
+    FormatArg(unsigned long long v) : kind_(Unsigned), unsigned_(v) {}
 
-  std::string asText() const;
-  std::string asSigned() const;
-  std::string asUnsigned() const;
+    std::string asText() const;
+    std::string asSigned() const;
+    std::string asUnsigned() const;
 
- private:
-  enum Kind { Text, Signed, Unsigned } kind_;
-  std::string text_;
-  long long signed_ = 0;
-  unsigned long long unsigned_ = 0;
+private:
+    enum Kind { Text, Signed, Unsigned } kind_;
+    std::string text_;
+    long long signed_ = 0;
+    unsigned long long unsigned_ = 0;
 };
 
 using FormatArgs = std::initializer_list<FormatArg>;
@@ -39,19 +39,19 @@ using FormatArgs = std::initializer_list<FormatArg>;
 std::string formatMessage(std::string_view format, const FormatArg* args, size_t count);
 
 class Catalogue {
- public:
-  // The catalogue embedded in the module, loaded on first use.
-  static const Catalogue& instance();
-  // Reads key=message lines (see load rules in catalogue.cpp).
-  static Catalogue parse(std::string_view text);
+public:
+    // The catalogue embedded in the module, loaded on first use.
+    static const Catalogue& instance();
+    // Reads key=message lines (see load rules in catalogue.cpp).
+    static Catalogue parse(std::string_view text);
 
-  const std::string* find(std::string_view key) const;
-  size_t size() const { return entries_.size(); }
-  // The key's message with the arguments filled in; empty for an unknown key.
-  std::string format(std::string_view key, FormatArgs args = {}) const;
+    const std::string* find(std::string_view key) const;
+    size_t size() const { return entries_.size(); }
+    // The key's message with the arguments filled in; empty for an unknown key.
+    std::string format(std::string_view key, FormatArgs args = {}) const;
 
- private:
-  std::unordered_map<std::string, std::string> entries_;
+private:
+    std::unordered_map<std::string, std::string> entries_;
 };
 
 // The embedded resource, byte for byte.

@@ -14,37 +14,37 @@
 namespace voxc {
 
 class Messages : public Component {
- public:
-  // Reads the minimum level from the options once; the handler starts as StdOutDiagnosticHandler.
-  explicit Messages(const ContextPtr& context);
-  static std::shared_ptr<Messages> instance(const ContextPtr& context);
-  std::string getName() const override { return "Messages"; }
+public:
+    // Reads the minimum level from the options once; the handler starts as StdOutDiagnosticHandler.
+    explicit Messages(const ContextPtr& context);
+    static std::shared_ptr<Messages> instance(const ContextPtr& context);
+    std::string getName() const override { return "Messages"; }
 
-  virtual void info(const std::string& text);
-  virtual void warning(const std::string& text);
-  virtual void error(const std::string& text);
-  virtual void fatal(const std::string& text);
-  // Dropped, uncounted, while no handler is installed; counted whatever the minimum level.
-  virtual void report(const Diagnostic& diagnostic);
-  virtual bool hasFatalError() const { return fatal_; }
-  virtual int32_t errorCount() const { return errors_; }
-  virtual int32_t warningCount() const { return warnings_; }
+    virtual void info(const std::string& text);
+    virtual void warning(const std::string& text);
+    virtual void error(const std::string& text);
+    virtual void fatal(const std::string& text);
+    // Dropped, uncounted, while no handler is installed; counted whatever the minimum level.
+    virtual void report(const Diagnostic& diagnostic);
+    virtual bool hasFatalError() const { return fatal_; }
+    virtual int32_t errorCount() const { return errors_; }
+    virtual int32_t warningCount() const { return warnings_; }
 
-  void setHandler(std::shared_ptr<DiagnosticHandler> handler) { handler_ = std::move(handler); }
-  const std::shared_ptr<DiagnosticHandler>& handler() const { return handler_; }
-  int32_t minimumLevel() const { return minLevel_; }
+    void setHandler(std::shared_ptr<DiagnosticHandler> handler) { handler_ = std::move(handler); }
+    const std::shared_ptr<DiagnosticHandler>& handler() const { return handler_; }
+    int32_t minimumLevel() const { return minLevel_; }
 
-  // A compilation starts counting from zero, so one failed compilation does not fail every later
-  // one on the same context.
-  void beginCompilation();
+    // A compilation starts counting from zero, so one failed compilation does not fail every later
+    // one on the same context.
+    void beginCompilation();
 
- private:
-  void plain(const std::string& text, int32_t level);
+private:
+    void plain(const std::string& text, int32_t level);
 
-  int32_t errors_ = 0, warnings_ = 0;
-  bool fatal_ = false;
-  int32_t minLevel_;
-  std::shared_ptr<DiagnosticHandler> handler_;
+    int32_t errors_ = 0, warnings_ = 0;
+    bool fatal_ = false;
+    int32_t minLevel_;
+    std::shared_ptr<DiagnosticHandler> handler_;
 };
 
 // Reports a catalogue message at a range of the source with `uri`.

@@ -11,28 +11,28 @@
 namespace voxc {
 
 struct EnvNode {
-  std::shared_ptr<CompilationUnitTree> unit;
-  std::shared_ptr<ClassTree> classTree;
-  std::shared_ptr<MethodTree> methodTree;  // a method or an event handler
-  std::shared_ptr<VariableTree> variableTree;
-  // Set while the super-class expression of a class (or the base of a template type) is resolved.
-  bool classRequired = false;
+    std::shared_ptr<CompilationUnitTree> unit;
+    std::shared_ptr<ClassTree> classTree;
+    std::shared_ptr<MethodTree> methodTree;  // a method or an event handler
+    std::shared_ptr<VariableTree> variableTree;
+    // Set while the super-class expression of a class (or the base of a template type) is resolved.
+    bool classRequired = false;
 
-  // Used by attribution: the innermost local scope, the enclosing environment and position marks.
-  MutableScopePtr scope;
-  const EnvNode* parent = nullptr;
-  uint32_t marks = 0;
+    // Used by attribution: the innermost local scope, the enclosing environment and position marks.
+    MutableScopePtr scope;
+    const EnvNode* parent = nullptr;
+    uint32_t marks = 0;
 
-  // The owner of a symbol declared here: the declared variable, else the method or event, else the class.
-  SymbolPtr owner() const {
-    if (variableTree && variableTree->symbol) return variableTree->symbol;
-    if (methodTree && methodTree->symbol) return methodTree->symbol;
-    if (classTree && classTree->symbol) return classTree->symbol;
-    return nullptr;
-  }
-  std::shared_ptr<ClassSymbol> classSymbol() const {
-    return classTree ? symbolAs<ClassSymbol>(classTree->symbol) : nullptr;
-  }
+    // The owner of a symbol declared here: the declared variable, else the method or event, else the class.
+    SymbolPtr owner() const {
+        if (variableTree && variableTree->symbol) return variableTree->symbol;
+        if (methodTree && methodTree->symbol) return methodTree->symbol;
+        if (classTree && classTree->symbol) return classTree->symbol;
+        return nullptr;
+    }
+    std::shared_ptr<ClassSymbol> classSymbol() const {
+        return classTree ? symbolAs<ClassSymbol>(classTree->symbol) : nullptr;
+    }
 };
 
 }  // namespace voxc

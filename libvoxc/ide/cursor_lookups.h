@@ -19,27 +19,27 @@ bool rangeContains(const Range& range, const Position& position);
 // For completion, hover, definition, references and rename: the innermost identifier, literal,
 // field access or declaration name at the cursor; of two children that hit, the later one wins.
 struct FindTreePathAtCursor {
-  static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
+    static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
 };
 
 // For the layout designer: the outermost class whose range holds the cursor.
 struct FindClassPathAt {
-  static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
+    static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
 };
 
 // For event generation: a member variable at the cursor, else the class around it.
 struct FindClassOrVarPathAt {
-  static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
+    static TreePathPtr search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
 };
 
 // For signature help: the innermost invocation at the cursor and the argument being typed.
 struct FindMethodInvokeAtCursor {
-  struct Result {
-    TreePathPtr path;                // null when no invocation holds the cursor
-    std::shared_ptr<Symbol> method;  // the attributed method, when attribution found one
-    int32_t argumentIndex = 0;
-  };
-  static Result search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
+    struct Result {
+        TreePathPtr path;                // null when no invocation holds the cursor
+        std::shared_ptr<Symbol> method;  // the attributed method, when attribution found one
+        int32_t argumentIndex = 0;
+    };
+    static Result search(const std::shared_ptr<CompilationUnitTree>& unit, const CursorParams& params);
 };
 
 // The path of the annotation a cursor path stands for: the path itself when its leaf is an annotation, or
@@ -49,7 +49,7 @@ TreePathPtr annotationPathOf(const TreePathPtr& path);
 
 // The unit, class, method, event, variable or type-parameter tree that declares the symbol, or null.
 struct FindTreeBySymbol {
-  static TreePtr search(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<Symbol>& symbol);
+    static TreePtr search(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<Symbol>& symbol);
 };
 
 }  // namespace voxc

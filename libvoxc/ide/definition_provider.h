@@ -6,11 +6,11 @@
 namespace voxc {
 
 class IDEDefinitionProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  // `root`: the cursor's file, just recompiled.
-  void findDefinition(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                      DefinitionResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    // `root`: the cursor's file, just recompiled.
+    void findDefinition(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
+                        DefinitionResult& result);
 };
 
 }  // namespace voxc

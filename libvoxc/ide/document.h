@@ -14,28 +14,28 @@
 namespace voxc {
 
 class Document {
- public:
-  explicit Document(std::string text = {});
+public:
+    explicit Document(std::string text = {});
 
-  // Split at "\n", one "\r" before it dropped; a final "\n" adds no empty line; "" has no lines.
-  static std::vector<std::string> splitLines(std::string_view text);
+    // Split at "\n", one "\r" before it dropped; a final "\n" adds no empty line; "" has no lines.
+    static std::vector<std::string> splitLines(std::string_view text);
 
-  const std::vector<std::string>& lines() const { return lines_; }
-  // The lines joined with "\n", without a final line break: what the compiler reads.
-  std::string text() const;
-  // The text as the editor has it, line breaks and carriage returns included.
-  const std::string& editorText() const { return raw_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines joined with "\n", without a final line break: what the compiler reads.
+    std::string text() const;
+    // The text as the editor has it, line breaks and carriage returns included.
+    const std::string& editorText() const { return raw_; }
 
-  // Replaces [start, end) with the change's text. Columns count code points; a column past the end of
-  // its line means the line's end, a line past the last line means the end of the text. The
-  // positions' index is not used.
-  void applyChange(const TextChange& change);
+    // Replaces [start, end) with the change's text. Columns count code points; a column past the end of
+    // its line means the line's end, a line past the last line means the end of the text. The
+    // positions' index is not used.
+    void applyChange(const TextChange& change);
 
- private:
-  size_t offsetOf(const Position& position) const;
+private:
+    size_t offsetOf(const Position& position) const;
 
-  std::string raw_;
-  std::vector<std::string> lines_;
+    std::string raw_;
+    std::vector<std::string> lines_;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;

@@ -14,31 +14,31 @@ struct IDERequestToken;
 // Collects the classes, variables, methods and event handlers whose name holds the keyword (a handler
 // also when its target's name does); only classes are entered, to reach their members.
 class KeywordSearchVisitor : public TreeVisitor<void, int> {
- public:
-  KeywordSearchVisitor(std::string keyword, std::vector<TreePtr>& found)
-      : keyword_(std::move(keyword)), found_(found) {}
+public:
+    KeywordSearchVisitor(std::string keyword, std::vector<TreePtr>& found)
+        : keyword_(std::move(keyword)), found_(found) {}
 
-  void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, int) override;
-  void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
-  void visitVariable(const std::shared_ptr<VariableTree>& t, int) override;
-  void visitMethod(const std::shared_ptr<MethodTree>& t, int) override;
-  void visitEvent(const std::shared_ptr<EventTree>& t, int) override;
+    void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, int) override;
+    void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
+    void visitVariable(const std::shared_ptr<VariableTree>& t, int) override;
+    void visitMethod(const std::shared_ptr<MethodTree>& t, int) override;
+    void visitEvent(const std::shared_ptr<EventTree>& t, int) override;
 
- private:
-  bool matches(const std::string& text) const { return text.find(keyword_) != std::string::npos; }
-  void collectIfNamed(const TreePtr& t);
+private:
+    bool matches(const std::string& text) const { return text.find(keyword_) != std::string::npos; }
+    void collectIfNamed(const TreePtr& t);
 
-  std::string keyword_;
-  std::vector<TreePtr>& found_;
+    std::string keyword_;
+    std::vector<TreePtr>& found_;
 };
 
 class IDEElementsProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  // Each class of the file with its variables, methods and event handlers, in source order.
-  void sourceElements(const Uri& uri, const IDERequestToken& token, SourceElementsResult& result);
-  // Over what earlier compilations left in the tree table; nothing is recompiled.
-  void workspaceElements(const std::string& keyword, const IDERequestToken& token, WorkspaceElementsResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    // Each class of the file with its variables, methods and event handlers, in source order.
+    void sourceElements(const Uri& uri, const IDERequestToken& token, SourceElementsResult& result);
+    // Over what earlier compilations left in the tree table; nothing is recompiled.
+    void workspaceElements(const std::string& keyword, const IDERequestToken& token, WorkspaceElementsResult& result);
 };
 
 }  // namespace voxc

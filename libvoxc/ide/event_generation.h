@@ -15,9 +15,9 @@ struct IDERequestToken;
 class SymbolTable;
 
 class IDESourceGeneratingProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  void generateEvent(const CursorParams& params, const IDERequestToken& token, CodeActionResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    void generateEvent(const CursorParams& params, const IDERequestToken& token, CodeActionResult& result);
 };
 
 // The statement a generated body starts with, by the return type: "返回 0" for numbers, "返回 假" for

@@ -18,40 +18,40 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Byte offset of a column (in code points) of a UTF-8 line; past the end means the end.
 size_t byteOffset(std::string_view line, uint32_t column) {
-  size_t i = 0;
-  for (uint32_t seen = 0; i < line.size(); ++i) {
-    if ((uint8_t(line[i]) & 0xC0) == 0x80) continue;
-    if (seen++ == column) return i;
-  }
-  return line.size();
+    size_t i = 0;
+    for (uint32_t seen = 0; i < line.size(); ++i) {
+        if ((uint8_t(line[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == column) return i;
+    }
+    return line.size();
 }
 
 // The first tokens of a piece of line, blanks skipped.
 std::vector<TokenKind> leadingTokens(std::string_view text, size_t count) {
-  Lexer lexer{std::string(text)};
-  std::vector<TokenKind> kinds;
-  for (TokenKind k; kinds.size() < count && (k = lexer.lex()) != K::END_OF_INPUT;)
-    if (k != K::WHITESPACE) kinds.push_back(k);
-  return kinds;
+    Lexer lexer{std::string(text)};
+    std::vector<TokenKind> kinds;
+    for (TokenKind k; kinds.size() < count && (k = lexer.lex()) != K::END_OF_INPUT;)
+        if (k != K::WHITESPACE) kinds.push_back(k);
+    return kinds;
 }
 
 bool startsWithEnd(std::string_view text) {
-  auto kinds = leadingTokens(text, 1);
-  return !kinds.empty() && kinds[0] == K::END;
+    auto kinds = leadingTokens(text, 1);
+    return !kinds.empty() && kinds[0] == K::END;
 }
 
 std::optional<Position> lastStatementEnd(const std::shared_ptr<BlockTree>& block) {
-  if (!block || block->statements.empty() || !block->statements.back()) return std::nullopt;
-  return block->statements.back()->end;
+    if (!block || block->statements.empty() || !block->statements.back()) return std::nullopt;
+    return block->statements.back()->end;
 }
 
 // The last statement of an if chain: of its final else block, else of the last then block.
 std::optional<Position> lastOfChain(const IfTree& t) {
-  const IfTree* node = &t;
-  while (node->elsePart && node->elsePart->getKind() == TreeKind::IF)
-    node = static_cast<const IfTree*>(node->elsePart.get());
-  if (auto block = treeAs<BlockTree>(node->elsePart)) return lastStatementEnd(block);
-  return lastStatementEnd(node->thenBlock);
+    const IfTree* node = &t;
+    while (node->elsePart && node->elsePart->getKind() == TreeKind::IF)
+        node = static_cast<const IfTree*>(node->elsePart.get());
+    if (auto block = treeAs<BlockTree>(node->elsePart)) return lastStatementEnd(block);
+    return lastStatementEnd(node->thenBlock);
 }
 
 }  // namespace
@@ -59,196 +59,196 @@ std::optional<Position> lastOfChain(const IfTree& t) {
 FormattingVisitor::FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document,
                                      std::vector<TextEdit>& edits)
     : names_(std::move(names)), document_(document), edits_(edits), continuation_(document.lines().size()) {
-  Lexer lexer{document.text()};
-  uint32_t line = 0;
-  for (TokenKind kind; (kind = lexer.lex()) != K::END_OF_INPUT;) {
-    auto breaks = uint32_t(std::count(lexer.text().begin(), lexer.text().end(), '\n'));
-    if (kind != K::NEWLINE)
-      for (uint32_t l = line + 1; l <= line + breaks && l < continuation_.size(); ++l) continuation_[l] = true;
-    line += breaks;
-  }
+    Lexer lexer{document.text()};
+    uint32_t line = 0;
+    for (TokenKind kind; (kind = lexer.lex()) != K::END_OF_INPUT;) {
+        auto breaks = uint32_t(std::count(lexer.text().begin(), lexer.text().end(), '\n'));
+        if (kind != K::NEWLINE)
+            for (uint32_t l = line + 1; l <= line + breaks && l < continuation_.size(); ++l) continuation_[l] = true;
+        line += breaks;
+    }
 }
 
 void FormattingVisitor::fixLine(uint32_t line, int level) {
-  const auto& lines = document_.lines();
-  if (line >= lines.size() || continuation_[line] || !settled_.insert(line).second) return;
-  level = std::max(level, 0);
-  const std::string& text = lines[line];
-  uint32_t spaces = 0, tabs = 0;
-  for (size_t i = 0; i < text.size() && isBlank(text[i]); ++i) ++(text[i] == ' ' ? spaces : tabs);
-  if (spaces % 4 == 0 && spaces / 4 + tabs == uint32_t(level)) return;
-  edits_.push_back({Range{{line, 0, 0}, {line, spaces + tabs, 0}}, std::string(size_t(level), '\t')});
+    const auto& lines = document_.lines();
+    if (line >= lines.size() || continuation_[line] || !settled_.insert(line).second) return;
+    level = std::max(level, 0);
+    const std::string& text = lines[line];
+    uint32_t spaces = 0, tabs = 0;
+    for (size_t i = 0; i < text.size() && isBlank(text[i]); ++i) ++(text[i] == ' ' ? spaces : tabs);
+    if (spaces % 4 == 0 && spaces / 4 + tabs == uint32_t(level)) return;
+    edits_.push_back({Range{{line, 0, 0}, {line, spaces + tabs, 0}}, std::string(size_t(level), '\t')});
 }
 
 void FormattingVisitor::close(uint32_t endLine, const std::optional<Position>& lastPart) {
-  const auto& lines = document_.lines();
-  if (endLine >= lines.size()) return;
-  const std::string& text = lines[endLine];
-  if (lastPart && lastPart->line == endLine) {
-    size_t at = byteOffset(text, lastPart->column), next = at;
-    while (next < text.size() && isBlank(text[next])) ++next;
-    if (!startsWithEnd(std::string_view(text).substr(next))) return;
-    Position from{endLine, lastPart->column, 0}, to{endLine, lastPart->column + uint32_t(next - at), 0};
-    edits_.push_back({Range{from, to}, "\n" + std::string(size_t(std::max(level_, 0)), '\t')});
-    return;
-  }
-  // Only a line that holds the closing keyword is the construct's to indent.
-  if (startsWithEnd(text)) fixLine(endLine, level_);
+    const auto& lines = document_.lines();
+    if (endLine >= lines.size()) return;
+    const std::string& text = lines[endLine];
+    if (lastPart && lastPart->line == endLine) {
+        size_t at = byteOffset(text, lastPart->column), next = at;
+        while (next < text.size() && isBlank(text[next])) ++next;
+        if (!startsWithEnd(std::string_view(text).substr(next))) return;
+        Position from{endLine, lastPart->column, 0}, to{endLine, lastPart->column + uint32_t(next - at), 0};
+        edits_.push_back({Range{from, to}, "\n" + std::string(size_t(std::max(level_, 0)), '\t')});
+        return;
+    }
+    // Only a line that holds the closing keyword is the construct's to indent.
+    if (startsWithEnd(text)) fixLine(endLine, level_);
 }
 
 void FormattingVisitor::visitClass(const std::shared_ptr<ClassTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  const int outer = level_;
-  ++level_;
-  walkChildren(*t, p);
-  level_ = outer;
+    fixLine(t->start.line, level_);
+    const int outer = level_;
+    ++level_;
+    walkChildren(*t, p);
+    level_ = outer;
 
-  // A class's range runs to the token that ends its body (the next class or the end of the text), so
-  // its "结束 类" is looked for between its last member and that token.
-  std::optional<Position> last;
-  Position from{t->start.line + 1, 0, 0};
-  if (!t->members.empty() && t->members.back()) from = *(last = t->members.back()->end);
-  const auto& lines = document_.lines();
-  for (uint32_t line = from.line; line <= t->end.line && line < lines.size(); ++line) {
-    std::string_view text = lines[line];
-    if (line == from.line) text = text.substr(byteOffset(text, from.column));
-    auto kinds = leadingTokens(text, 2);
-    if (kinds.size() == 2 && kinds[0] == K::END && kinds[1] == K::CLASS) return close(line, last);
-  }
+    // A class's range runs to the token that ends its body (the next class or the end of the text), so
+    // its "结束 类" is looked for between its last member and that token.
+    std::optional<Position> last;
+    Position from{t->start.line + 1, 0, 0};
+    if (!t->members.empty() && t->members.back()) from = *(last = t->members.back()->end);
+    const auto& lines = document_.lines();
+    for (uint32_t line = from.line; line <= t->end.line && line < lines.size(); ++line) {
+        std::string_view text = lines[line];
+        if (line == from.line) text = text.substr(byteOffset(text, from.column));
+        auto kinds = leadingTokens(text, 2);
+        if (kinds.size() == 2 && kinds[0] == K::END && kinds[1] == K::CLASS) return close(line, last);
+    }
 }
 
 void FormattingVisitor::visitVariable(const std::shared_ptr<VariableTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  for (uint32_t line = t->start.line + 1; line <= t->end.line; ++line) fixLine(line, level_ + 1);
-  walkChildren(*t, p);
+    fixLine(t->start.line, level_);
+    for (uint32_t line = t->start.line + 1; line <= t->end.line; ++line) fixLine(line, level_ + 1);
+    walkChildren(*t, p);
 }
 
 void FormattingVisitor::walkMethod(const std::shared_ptr<MethodTree>& t) {
-  fixLine(t->start.line, level_);
-  walkChildren(*t, 0);
-  if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
+    fixLine(t->start.line, level_);
+    walkChildren(*t, 0);
+    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitMethod(const std::shared_ptr<MethodTree>& t, int) { walkMethod(t); }
 void FormattingVisitor::visitEvent(const std::shared_ptr<EventTree>& t, int) { walkMethod(t); }
 
 void FormattingVisitor::visitBlock(const std::shared_ptr<BlockTree>& t, int p) {
-  const int outer = level_;
-  ++level_;
-  walkChildren(*t, p);
-  level_ = outer;
+    const int outer = level_;
+    ++level_;
+    walkChildren(*t, p);
+    level_ = outer;
 }
 
 void FormattingVisitor::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, int p) {
-  // Calls of embedded-code methods may open or close a block of their own ("开始绘制()" … "结束绘制()").
-  auto invoke = treeAs<MethodInvokeTree>(t->expression);
-  auto method = invoke ? invoke->method : nullptr;
-  if (!method || !method->hasProperty(names_->blockType)) {
-    fixLine(t->start.line, level_);
-  } else if (const std::string& kind = method->property(names_->blockType); kind == "start") {
-    fixLine(t->start.line, level_);
-    ++level_;
-  } else if (kind == "end") {
-    level_ = std::max(0, level_ - 1);
-    fixLine(t->start.line, level_);
-  } else {
-    fixLine(t->start.line, level_ - 1);
-  }
-  walkChildren(*t, p);
+    // Calls of embedded-code methods may open or close a block of their own ("开始绘制()" … "结束绘制()").
+    auto invoke = treeAs<MethodInvokeTree>(t->expression);
+    auto method = invoke ? invoke->method : nullptr;
+    if (!method || !method->hasProperty(names_->blockType)) {
+        fixLine(t->start.line, level_);
+    } else if (const std::string& kind = method->property(names_->blockType); kind == "start") {
+        fixLine(t->start.line, level_);
+        ++level_;
+    } else if (kind == "end") {
+        level_ = std::max(0, level_ - 1);
+        fixLine(t->start.line, level_);
+    } else {
+        fixLine(t->start.line, level_ - 1);
+    }
+    walkChildren(*t, p);
 }
 
 void FormattingVisitor::visitIf(const std::shared_ptr<IfTree>& t, int) {
-  const bool elseIf = inElseIf_;
-  inElseIf_ = false;
-  fixLine(t->start.line, level_);
-  visitTree(t->condition, 0);
-  visitTree(t->thenBlock, 0);
-  if (t->elsePart) {
-    // The else block begins on the line of its "否则"; an else-if branch begins at its condition.
-    if (t->elsePart->start.line > t->start.line) fixLine(t->elsePart->start.line, level_);
-    inElseIf_ = t->elsePart->getKind() == TreeKind::IF;
-    visitTree(t->elsePart, 0);
+    const bool elseIf = inElseIf_;
     inElseIf_ = false;
-  }
-  if (!elseIf && t->end.line > t->start.line) close(t->end.line, lastOfChain(*t));
+    fixLine(t->start.line, level_);
+    visitTree(t->condition, 0);
+    visitTree(t->thenBlock, 0);
+    if (t->elsePart) {
+        // The else block begins on the line of its "否则"; an else-if branch begins at its condition.
+        if (t->elsePart->start.line > t->start.line) fixLine(t->elsePart->start.line, level_);
+        inElseIf_ = t->elsePart->getKind() == TreeKind::IF;
+        visitTree(t->elsePart, 0);
+        inElseIf_ = false;
+    }
+    if (!elseIf && t->end.line > t->start.line) close(t->end.line, lastOfChain(*t));
 }
 
 void FormattingVisitor::visitSwitch(const std::shared_ptr<SwitchTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  // Cases sit one level inside their switch, as the whole-text formatter writes them.
-  const int outer = level_;
-  ++level_;
-  walkChildren(*t, p);
-  level_ = outer;
-  if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
+    fixLine(t->start.line, level_);
+    // Cases sit one level inside their switch, as the whole-text formatter writes them.
+    const int outer = level_;
+    ++level_;
+    walkChildren(*t, p);
+    level_ = outer;
+    if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
 }
 
 void FormattingVisitor::visitCase(const std::shared_ptr<CaseTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  walkChildren(*t, p);
+    fixLine(t->start.line, level_);
+    walkChildren(*t, p);
 }
 
 void FormattingVisitor::visitForEach(const std::shared_ptr<ForEachTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  walkChildren(*t, p);
-  if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
+    fixLine(t->start.line, level_);
+    walkChildren(*t, p);
+    if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
 }
 
 void FormattingVisitor::visitForLoop(const std::shared_ptr<ForLoopTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  walkChildren(*t, p);
-  if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
+    fixLine(t->start.line, level_);
+    walkChildren(*t, p);
+    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, int p) {
-  fixLine(t->start.line, level_);
-  walkChildren(*t, p);
-  if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
+    fixLine(t->start.line, level_);
+    walkChildren(*t, p);
+    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int) {
-  visitTree(t->target, 0);
-  if (t->target && t->member && t->member->start.line != t->target->start.line)
-    fixLine(t->member->start.line, level_ + 1);
+    visitTree(t->target, 0);
+    if (t->target && t->member && t->member->start.line != t->target->start.line)
+        fixLine(t->member->start.line, level_ + 1);
 }
 
 void FormattingVisitor::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, int) {
-  visitTree(t->callee, 0);
-  for (const auto& argument : t->arguments) visitTree(argument, 0);
-  const auto& lines = document_.lines();
-  for (size_t i = 1; i < t->arguments.size(); ++i) {
-    const auto &previous = t->arguments[i - 1], &argument = t->arguments[i];
-    if (!previous || !argument || previous->end.line != argument->start.line) continue;
-    const uint32_t line = argument->start.line;
-    if (line >= lines.size() || argument->start.column < previous->end.column) continue;
-    if (argument->start.column - previous->end.column == 2) continue;
-    // Only a gap of blanks around the one comma is rewritten, so comments in it stay.
-    std::string_view text = lines[line];
-    size_t from = byteOffset(text, previous->end.column), to = byteOffset(text, argument->start.column);
-    std::string_view gap = text.substr(from, to - from);
-    size_t comma = gap.find(',');
-    size_t wideComma = gap.find("，");
-    if ((comma == std::string_view::npos) == (wideComma == std::string_view::npos)) continue;
-    size_t commaLength = comma != std::string_view::npos ? 1 : std::string_view("，").size();
-    size_t at = comma != std::string_view::npos ? comma : wideComma;
-    std::string rest = std::string(gap.substr(0, at)) + std::string(gap.substr(at + commaLength));
-    if (!std::all_of(rest.begin(), rest.end(), isBlank)) continue;
-    edits_.push_back({Range{{line, previous->end.column, 0}, {line, argument->start.column, 0}}, ", "});
-  }
+    visitTree(t->callee, 0);
+    for (const auto& argument : t->arguments) visitTree(argument, 0);
+    const auto& lines = document_.lines();
+    for (size_t i = 1; i < t->arguments.size(); ++i) {
+        const auto &previous = t->arguments[i - 1], &argument = t->arguments[i];
+        if (!previous || !argument || previous->end.line != argument->start.line) continue;
+        const uint32_t line = argument->start.line;
+        if (line >= lines.size() || argument->start.column < previous->end.column) continue;
+        if (argument->start.column - previous->end.column == 2) continue;
+        // Only a gap of blanks around the one comma is rewritten, so comments in it stay.
+        std::string_view text = lines[line];
+        size_t from = byteOffset(text, previous->end.column), to = byteOffset(text, argument->start.column);
+        std::string_view gap = text.substr(from, to - from);
+        size_t comma = gap.find(',');
+        size_t wideComma = gap.find("，");
+        if ((comma == std::string_view::npos) == (wideComma == std::string_view::npos)) continue;
+        size_t commaLength = comma != std::string_view::npos ? 1 : std::string_view("，").size();
+        size_t at = comma != std::string_view::npos ? comma : wideComma;
+        std::string rest = std::string(gap.substr(0, at)) + std::string(gap.substr(at + commaLength));
+        if (!std::all_of(rest.begin(), rest.end(), isBlank)) continue;
+        edits_.push_back({Range{{line, previous->end.column, 0}, {line, argument->start.column, 0}}, ", "});
+    }
 }
 
 void IDEFormattingProvider::format(const Uri& uri, const IDERequestToken& token, FormattingResult& result) {
-  DocumentPtr document = workspace_->find(uri);
-  if (!document) {
-    traceLine("IDEWorkspace::getDocument, document == nullptr : " + uri.toString());
-    return;
-  }
-  auto root = recompile(uri);
-  if (!root || token.canceled) {
-    traceLine("IDEFormattingProvider::format, root is nullptr or request canceled");
-    return;
-  }
-  FormattingVisitor(NameTable::instance(context_), *document, result.edits).visitTree(root, 0);
+    DocumentPtr document = workspace_->find(uri);
+    if (!document) {
+        traceLine("IDEWorkspace::getDocument, document == nullptr : " + uri.toString());
+        return;
+    }
+    auto root = recompile(uri);
+    if (!root || token.canceled) {
+        traceLine("IDEFormattingProvider::format, root is nullptr or request canceled");
+        return;
+    }
+    FormattingVisitor(NameTable::instance(context_), *document, result.edits).visitTree(root, 0);
 }
 
 }  // namespace voxc

@@ -10,75 +10,77 @@ namespace {
 
 // What a resolved name stands for; nothing for a package.
 bool referenceKind(const Symbol& symbol, ElementKind& kind) {
-  switch (symbol.getKind()) {
-    case SymbolKind::PACKAGE: return false;
-    case SymbolKind::CLASS: kind = ElementKind::CLASS; return true;
-    case SymbolKind::METHOD: kind = methodElementKind(static_cast<const MethodSymbol&>(symbol).methodKind); return true;
-    case SymbolKind::EVENT: kind = ElementKind::EVENT_DECLARE; return true;
-    default: kind = ElementKind::VARIABLE; return true;
-  }
+    switch (symbol.getKind()) {
+        case SymbolKind::PACKAGE: return false;
+        case SymbolKind::CLASS: kind = ElementKind::CLASS; return true;
+        case SymbolKind::METHOD:
+            kind = methodElementKind(static_cast<const MethodSymbol&>(symbol).methodKind);
+            return true;
+        case SymbolKind::EVENT: kind = ElementKind::EVENT_DECLARE; return true;
+        default: kind = ElementKind::VARIABLE; return true;
+    }
 }
 
 }  // namespace
 
 void HighlightVisitor::add(const Tree* name, ElementKind kind, const SymbolPtr& tagsOf) {
-  // A name the parser made up (the class of a file's top-level members) covers no text.
-  if (!name || (name->start.line == name->end.line && name->start.column == name->end.column)) return;
-  highlights_.push_back({name->range(), kind, elementTagsOf(tagsOf)});
+    // A name the parser made up (the class of a file's top-level members) covers no text.
+    if (!name || (name->start.line == name->end.line && name->start.column == name->end.column)) return;
+    highlights_.push_back({name->range(), kind, elementTagsOf(tagsOf)});
 }
 
 void HighlightVisitor::visitClass(const std::shared_ptr<ClassTree>& t, int p) {
-  add(t->name.get(), ElementKind::CLASS, t->symbol);
-  walkChildren(*t, p);
+    add(t->name.get(), ElementKind::CLASS, t->symbol);
+    walkChildren(*t, p);
 }
 
 void HighlightVisitor::visitVariable(const std::shared_ptr<VariableTree>& t, int p) {
-  add(t->name.get(), t->isParameter ? ElementKind::PARAMETER : ElementKind::VARIABLE, t->symbol);
-  walkChildren(*t, p);
+    add(t->name.get(), t->isParameter ? ElementKind::PARAMETER : ElementKind::VARIABLE, t->symbol);
+    walkChildren(*t, p);
 }
 
 void HighlightVisitor::visitMethod(const std::shared_ptr<MethodTree>& t, int p) {
-  auto method = symbolAs<MethodSymbol>(t->symbol);
-  int32_t methodKind = method ? method->methodKind : t->methodKind;
-  ElementKind kind = methodKind == METHOD_GETTER   ? ElementKind::GETTER
-                     : methodKind == METHOD_SETTER ? ElementKind::SETTER
-                                                   : ElementKind::COMMON_METHOD;
-  add(t->name.get(), kind, t->symbol);
-  walkChildren(*t, p);
+    auto method = symbolAs<MethodSymbol>(t->symbol);
+    int32_t methodKind = method ? method->methodKind : t->methodKind;
+    ElementKind kind = methodKind == METHOD_GETTER   ? ElementKind::GETTER
+                       : methodKind == METHOD_SETTER ? ElementKind::SETTER
+                                                     : ElementKind::COMMON_METHOD;
+    add(t->name.get(), kind, t->symbol);
+    walkChildren(*t, p);
 }
 
 void HighlightVisitor::visitEvent(const std::shared_ptr<EventTree>& t, int p) {
-  add(t->name.get(), ElementKind::EVENT_DECLARE, t->symbol);
-  walkChildren(*t, p);
+    add(t->name.get(), ElementKind::EVENT_DECLARE, t->symbol);
+    walkChildren(*t, p);
 }
 
 void HighlightVisitor::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) {
-  ElementKind kind;
-  if (t->symbol && referenceKind(*t->symbol, kind)) add(t.get(), kind, t->symbol);
+    ElementKind kind;
+    if (t->symbol && referenceKind(*t->symbol, kind)) add(t.get(), kind, t->symbol);
 }
 
 void HighlightVisitor::visitAnnotation(const std::shared_ptr<AnnotationTree>& t, int p) {
-  AnnotationNameHighlightVisitor(*this).visitTree(t->name, p);
-  walkChildren(*t, p);  // the arguments
+    AnnotationNameHighlightVisitor(*this).visitTree(t->name, p);
+    walkChildren(*t, p);  // the arguments
 }
 
 void HighlightVisitor::AnnotationNameHighlightVisitor::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) {
-  outer_.add(t.get(), ElementKind::ANNOTATION, nullptr);
+    outer_.add(t.get(), ElementKind::ANNOTATION, nullptr);
 }
 
 void HighlightVisitor::AnnotationNameHighlightVisitor::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t,
-                                                                       int p) {
-  visitTree(t->target, p);
-  visitTree(t->member, p);
+                                                                        int p) {
+    visitTree(t->target, p);
+    visitTree(t->member, p);
 }
 
 void IDEHighlightProvider::highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result) {
-  auto root = recompile(uri);
-  if (!root || token.canceled) {
-    traceLine("IDEHighlightProvider::highlight, recompile: root is nullptr or request canceled");
-    return;
-  }
-  HighlightVisitor(result.highlights).visitTree(root, 0);
+    auto root = recompile(uri);
+    if (!root || token.canceled) {
+        traceLine("IDEHighlightProvider::highlight, recompile: root is nullptr or request canceled");
+        return;
+    }
+    HighlightVisitor(result.highlights).visitTree(root, 0);
 }
 
 }  // namespace voxc

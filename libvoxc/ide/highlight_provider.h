@@ -15,37 +15,37 @@ struct IDERequestToken;
 // Walks a unit depth-first in source order; each declaration name, each identifier that attribution
 // resolved (packages aside) and each part of an annotation's name adds one entry.
 class HighlightVisitor : public TreeWalker<int> {
- public:
-  explicit HighlightVisitor(std::vector<SemanticHighlight>& highlights) : highlights_(highlights) {}
+public:
+    explicit HighlightVisitor(std::vector<SemanticHighlight>& highlights) : highlights_(highlights) {}
 
-  void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
-  void visitVariable(const std::shared_ptr<VariableTree>& t, int) override;
-  void visitMethod(const std::shared_ptr<MethodTree>& t, int) override;
-  void visitEvent(const std::shared_ptr<EventTree>& t, int) override;
-  void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) override;
-  void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, int) override;
-
- private:
-  // The name of an annotation, "废弃使用" or "附加清单.组件配置": every identifier of it is ANNOTATION.
-  class AnnotationNameHighlightVisitor : public TreeWalker<int> {
-   public:
-    explicit AnnotationNameHighlightVisitor(HighlightVisitor& outer) : outer_(outer) {}
+    void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
+    void visitVariable(const std::shared_ptr<VariableTree>& t, int) override;
+    void visitMethod(const std::shared_ptr<MethodTree>& t, int) override;
+    void visitEvent(const std::shared_ptr<EventTree>& t, int) override;
     void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) override;
-    void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int) override;
+    void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, int) override;
 
-   private:
-    HighlightVisitor& outer_;
-  };
+private:
+    // The name of an annotation, "废弃使用" or "附加清单.组件配置": every identifier of it is ANNOTATION.
+    class AnnotationNameHighlightVisitor : public TreeWalker<int> {
+    public:
+        explicit AnnotationNameHighlightVisitor(HighlightVisitor& outer) : outer_(outer) {}
+        void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) override;
+        void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int) override;
 
-  void add(const Tree* name, ElementKind kind, const SymbolPtr& tagsOf);
+    private:
+        HighlightVisitor& outer_;
+    };
 
-  std::vector<SemanticHighlight>& highlights_;
+    void add(const Tree* name, ElementKind kind, const SymbolPtr& tagsOf);
+
+    std::vector<SemanticHighlight>& highlights_;
 };
 
 class IDEHighlightProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  void highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    void highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result);
 };
 
 }  // namespace voxc

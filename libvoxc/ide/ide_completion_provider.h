@@ -14,27 +14,27 @@ namespace voxc {
 struct IDERequestToken;
 
 class IDECompletionProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  // The service's line for each completion request, written before the request starts.
-  static void logRequest(const CompletionParams& params);
-  void complete(const CompletionParams& params, const IDERequestToken& token, CompletionResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    // The service's line for each completion request, written before the request starts.
+    static void logRequest(const CompletionParams& params);
+    void complete(const CompletionParams& params, const IDERequestToken& token, CompletionResult& result);
 
- private:
-  // What every candidate of one request is matched against and where its text goes.
-  struct Place {
-    std::string typed;
-    Range range;        // the text the chosen item replaces
-    bool invoke = false;  // the leaf is the callee of a call: methods go in without "("
-    bool assign = false;  // the leaf is the left side of an assignment: setters go in without " = "
-  };
+private:
+    // What every candidate of one request is matched against and where its text goes.
+    struct Place {
+        std::string typed;
+        Range range;          // the text the chosen item replaces
+        bool invoke = false;  // the leaf is the callee of a call: methods go in without "("
+        bool assign = false;  // the leaf is the left side of an assignment: setters go in without " = "
+    };
 
-  // Locals of the scopes around the leaf, innermost first; answers the enclosing class met on the way.
-  std::shared_ptr<ClassSymbol> completeIdentifier(const std::shared_ptr<CompilationUnitTree>& root,
-                                                  const TreePathPtr& path, const Place& place,
-                                                  CompletionResult& result);
-  void addGlobalMembers(const Place& place, CompletionResult& result);
-  void addClassNames(const Place& place, CompletionResult& result);
+    // Locals of the scopes around the leaf, innermost first; answers the enclosing class met on the way.
+    std::shared_ptr<ClassSymbol> completeIdentifier(const std::shared_ptr<CompilationUnitTree>& root,
+                                                    const TreePathPtr& path, const Place& place,
+                                                    CompletionResult& result);
+    void addGlobalMembers(const Place& place, CompletionResult& result);
+    void addClassNames(const Place& place, CompletionResult& result);
 };
 
 }  // namespace voxc

@@ -11,10 +11,10 @@ namespace voxc {
 struct IDERequestToken;
 
 class IDEHoverProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  void hover(const CursorParams& params, const IDERequestToken& token, MarkupContent& result);
-  void signatureHelp(const SignatureHelpParams& params, const IDERequestToken& token, SignatureHelpResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    void hover(const CursorParams& params, const IDERequestToken& token, MarkupContent& result);
+    void signatureHelp(const SignatureHelpParams& params, const IDERequestToken& token, SignatureHelpResult& result);
 };
 
 // Project text (a name, a comment) made literal for a Markdown renderer: every ASCII punctuation

@@ -10,36 +10,36 @@
 namespace voxc {
 
 class IDEService : public Compiler {
- public:
-  // Creates the service implementation on the context.
-  static std::shared_ptr<IDEService> create(ContextPtr context);
+public:
+    // Creates the service implementation on the context.
+    static std::shared_ptr<IDEService> create(ContextPtr context);
 
-  // Notifications that keep the documents current.
-  virtual void didChangeSource(const Uri& uri, const std::string& newContent) = 0;
-  virtual void didChangeSourceIncremental(const Uri& uri, const TextChange& change) = 0;
-  virtual void didCreateSource(const Uri& uri, const std::string& initialText) = 0;
-  virtual void didDeleteSource(const Uri& uri) = 0;
-  virtual void didRenameSource(const Uri& uri, const Uri& newUri) = 0;
+    // Notifications that keep the documents current.
+    virtual void didChangeSource(const Uri& uri, const std::string& newContent) = 0;
+    virtual void didChangeSourceIncremental(const Uri& uri, const TextChange& change) = 0;
+    virtual void didCreateSource(const Uri& uri, const std::string& initialText) = 0;
+    virtual void didDeleteSource(const Uri& uri) = 0;
+    virtual void didRenameSource(const Uri& uri, const Uri& newUri) = 0;
 
-  // Requests fill a result record the caller passes in empty; nothing to answer leaves it empty.
-  virtual void complete(const CompletionParams& params, CompletionResult& result) = 0;
-  virtual void hover(const CursorParams& params, MarkupContent& result) = 0;
-  virtual void lintFile(const Uri& uri, LintResult& result) = 0;
-  virtual void lintAll(LintResult& result) = 0;
-  virtual void highlight(const Uri& uri, HighlightResult& result) = 0;
-  virtual void format(const Uri& uri, FormattingResult& result) = 0;
-  virtual void sourceElements(const Uri& uri, SourceElementsResult& result) = 0;
-  virtual void workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) = 0;
-  virtual void signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) = 0;
-  virtual void findDefinition(const CursorParams& params, DefinitionResult& result) = 0;
-  virtual void findReferences(const CursorParams& params, ReferenceResult& result) = 0;
-  virtual void prepareRename(const CursorParams& params, RenameSymbolInfo& result) = 0;
-  virtual void rename(const CursorParams& params, const std::string& newName, RenameResult& result) = 0;
-  virtual void smartEnter(const CursorParams& params, SmartEnterResult& result) = 0;
-  virtual void generateEvent(const CursorParams& params, CodeActionResult& result) = 0;
+    // Requests fill a result record the caller passes in empty; nothing to answer leaves it empty.
+    virtual void complete(const CompletionParams& params, CompletionResult& result) = 0;
+    virtual void hover(const CursorParams& params, MarkupContent& result) = 0;
+    virtual void lintFile(const Uri& uri, LintResult& result) = 0;
+    virtual void lintAll(LintResult& result) = 0;
+    virtual void highlight(const Uri& uri, HighlightResult& result) = 0;
+    virtual void format(const Uri& uri, FormattingResult& result) = 0;
+    virtual void sourceElements(const Uri& uri, SourceElementsResult& result) = 0;
+    virtual void workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) = 0;
+    virtual void signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) = 0;
+    virtual void findDefinition(const CursorParams& params, DefinitionResult& result) = 0;
+    virtual void findReferences(const CursorParams& params, ReferenceResult& result) = 0;
+    virtual void prepareRename(const CursorParams& params, RenameSymbolInfo& result) = 0;
+    virtual void rename(const CursorParams& params, const std::string& newName, RenameResult& result) = 0;
+    virtual void smartEnter(const CursorParams& params, SmartEnterResult& result) = 0;
+    virtual void generateEvent(const CursorParams& params, CodeActionResult& result) = 0;
 
-  // Cancels the request that is running, if any.
-  virtual void cancel() = 0;
+    // Cancels the request that is running, if any.
+    virtual void cancel() = 0;
 };
 
 }  // namespace voxc

@@ -9,119 +9,115 @@
 namespace voxc {
 
 std::shared_ptr<IDEService> IDEService::create(ContextPtr context) {
-  return std::make_shared<IDEServiceImpl>(std::move(context));
+    return std::make_shared<IDEServiceImpl>(std::move(context));
 }
 
 namespace {
 ContextPtr setUp(ContextPtr context) {
-  setUpContext(context);
-  return context;
+    setUpContext(context);
+    return context;
 }
 }  // namespace
 
 IDEServiceImpl::IDEServiceImpl(ContextPtr context)
-    : context_(setUp(std::move(context))),
-      options_(Options::instance(context_)),
-      messages_(Messages::instance(context_)),
-      lint_(context_, workspace_),
-      formatting_(context_, workspace_),
-      sourceGenerating_(context_, workspace_),
-      rename_(context_, workspace_) {
-  messages_->setHandler(lint_.collector());
+    : context_(setUp(std::move(context))), options_(Options::instance(context_)),
+      messages_(Messages::instance(context_)), lint_(context_, workspace_), formatting_(context_, workspace_),
+      sourceGenerating_(context_, workspace_), rename_(context_, workspace_) {
+    messages_->setHandler(lint_.collector());
 }
 
 void IDEServiceImpl::setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> handler) {
-  messages_->setHandler(std::move(handler));
+    messages_->setHandler(std::move(handler));
 }
 
 bool IDEServiceImpl::compileSources(const SourceList& sources) {
-  messages_->beginCompilation();
-  for (const auto& source : sources)
-    if (source) {
-      didCreateSource(source->getUri(), source->readContent());
-      lint_.collector()->clear(source->getUri());
-    }
-  SourceManager::instance(context_)->addSources(sources);
-  for (const auto& source : sources)
-    if (source) phases::parseSource(context_, source);
-  phases::UnitList units;
-  for (const auto& entry : TreeTable::instance(context_)->units()) units.push_back(entry.unit);
-  phases::enterUnits(context_, units);
-  bool entered = !messages_->hasFatalError();
-  if (entered) phases::attributeUnits(context_, units);
-  return entered;
+    messages_->beginCompilation();
+    for (const auto& source : sources)
+        if (source) {
+            didCreateSource(source->getUri(), source->readContent());
+            lint_.collector()->clear(source->getUri());
+        }
+    SourceManager::instance(context_)->addSources(sources);
+    for (const auto& source : sources)
+        if (source) phases::parseSource(context_, source);
+    phases::UnitList units;
+    for (const auto& entry : TreeTable::instance(context_)->units()) units.push_back(entry.unit);
+    phases::enterUnits(context_, units);
+    bool entered = !messages_->hasFatalError();
+    if (entered) phases::attributeUnits(context_, units);
+    return entered;
 }
 
 void IDEServiceImpl::didChangeSource(const Uri& uri, const std::string& newContent) {
-  workspace_->didChangeSource(uri, newContent);
+    workspace_->didChangeSource(uri, newContent);
 }
 void IDEServiceImpl::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {
-  workspace_->didChangeSourceIncremental(uri, change);
+    workspace_->didChangeSourceIncremental(uri, change);
 }
 void IDEServiceImpl::didCreateSource(const Uri& uri, const std::string& initialText) {
-  workspace_->didCreateSource(uri, initialText);
+    workspace_->didCreateSource(uri, initialText);
 }
 // A deleted file's classes must not outlive it: another file declaring them again would be reported
 // as a duplicate, and uses of them as valid.
 void IDEServiceImpl::didDeleteSource(const Uri& uri) {
-  workspace_->didDeleteSource(uri);
-  lint_.forget(uri);
+    workspace_->didDeleteSource(uri);
+    lint_.forget(uri);
 }
 // A moved file's classes are entered again under the new URI at once, so the files that use them keep
 // finding them and the old entries never clash with the new ones.
 void IDEServiceImpl::didRenameSource(const Uri& uri, const Uri& newUri) {
-  bool moves = workspace_->find(uri) && !(uri == newUri);
-  workspace_->didRenameSource(uri, newUri);
-  if (!moves) return;
-  lint_.forget(uri);
-  lint_.recompile(newUri);
+    bool moves = workspace_->find(uri) && !(uri == newUri);
+    workspace_->didRenameSource(uri, newUri);
+    if (!moves) return;
+    lint_.forget(uri);
+    lint_.recompile(newUri);
 }
 
 std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
-  if (token_) token_->canceled = true;
-  token_ = std::make_shared<IDERequestToken>();
-  return token_;
+    if (token_) token_->canceled = true;
+    token_ = std::make_shared<IDERequestToken>();
+    return token_;
 }
 
 std::shared_ptr<CompilationUnitTree> IDEServiceImpl::recompileFor(const IDERequestToken& token, const Uri& uri,
                                                                   const std::string& logName) {
-  auto root = lint_.recompile(uri);
-  if (root && !token.canceled) return root;
-  traceLine(logName + ", recompile: root is nullptr or request canceled");
-  return nullptr;
+    auto root = lint_.recompile(uri);
+    if (root && !token.canceled) return root;
+    traceLine(logName + ", recompile: root is nullptr or request canceled");
+    return nullptr;
 }
 
 void IDEServiceImpl::lintFile(const Uri& uri, LintResult& result) {
-  auto token = beginRequest();
-  if (token->canceled) return;
-  lint_.collector()->clear(uri);
-  recompileFor(*token, uri, "IDELintProvider::lintFile");
-  lint_.collectedFor(uri, result);
+    auto token = beginRequest();
+    if (token->canceled) return;
+    lint_.collector()->clear(uri);
+    recompileFor(*token, uri, "IDELintProvider::lintFile");
+    lint_.collectedFor(uri, result);
 }
 
 void IDEServiceImpl::lintAll(LintResult& result) {
-  auto token = beginRequest();
-  if (token->canceled) return;
-  lint_.lintAll(result);
+    auto token = beginRequest();
+    if (token->canceled) return;
+    lint_.lintAll(result);
 }
 
 void IDEServiceImpl::format(const Uri& uri, FormattingResult& result) {
-  auto token = beginRequest();
-  formatting_.format(uri, *token, result);
+    auto token = beginRequest();
+    formatting_.format(uri, *token, result);
 }
 
 void IDEServiceImpl::smartEnter(const CursorParams& params, SmartEnterResult& result) {
-  auto token = beginRequest();
-  voxc::smartEnter(rename_, context_, params, *token, result);
+    auto token = beginRequest();
+    voxc::smartEnter(rename_, context_, params, *token, result);
 }
 
 void IDEServiceImpl::generateEvent(const CursorParams& params, CodeActionResult& result) {
-  auto token = beginRequest();
-  sourceGenerating_.generateEvent(params, *token, result);
+    auto token = beginRequest();
+    sourceGenerating_.generateEvent(params, *token, result);
 }
 
 void IDEServiceImpl::cancel() {
-  if (token_) token_->canceled = true;
+    if (token_) token_->canceled = true;
 }
 
 }  // namespace voxc

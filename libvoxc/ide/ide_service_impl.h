@@ -25,77 +25,77 @@ namespace voxc {
 
 // One per request; the next request or `cancel` sets the flag of the one before.
 struct IDERequestToken {
-  bool canceled = false;
+    bool canceled = false;
 };
 
 class IDEServiceImpl final : public IDEService {
- public:
-  // Sets the context up and installs the lint collector as its diagnostic handler.
-  explicit IDEServiceImpl(ContextPtr context);
+public:
+    // Sets the context up and installs the lint collector as its diagnostic handler.
+    explicit IDEServiceImpl(ContextPtr context);
 
-  ContextPtr getContext() const override { return context_; }
-  void addTaskListener(std::shared_ptr<TaskListener> listener) override { listeners_.add(std::move(listener)); }
-  void removeTaskListener(const std::shared_ptr<TaskListener>& listener) override { listeners_.remove(listener); }
-  // Replaces the lint collector too: lint requests then find nothing new.
-  void setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> handler) override;
-  // Parse, enter and attribute every source; true unless a fatal error was reported.
-  bool compileSources(const SourceList& sources) override;
+    ContextPtr getContext() const override { return context_; }
+    void addTaskListener(std::shared_ptr<TaskListener> listener) override { listeners_.add(std::move(listener)); }
+    void removeTaskListener(const std::shared_ptr<TaskListener>& listener) override { listeners_.remove(listener); }
+    // Replaces the lint collector too: lint requests then find nothing new.
+    void setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> handler) override;
+    // Parse, enter and attribute every source; true unless a fatal error was reported.
+    bool compileSources(const SourceList& sources) override;
 
-  void didChangeSource(const Uri& uri, const std::string& newContent) override;
-  void didChangeSourceIncremental(const Uri& uri, const TextChange& change) override;
-  void didCreateSource(const Uri& uri, const std::string& initialText) override;
-  void didDeleteSource(const Uri& uri) override;
-  void didRenameSource(const Uri& uri, const Uri& newUri) override;
+    void didChangeSource(const Uri& uri, const std::string& newContent) override;
+    void didChangeSourceIncremental(const Uri& uri, const TextChange& change) override;
+    void didCreateSource(const Uri& uri, const std::string& initialText) override;
+    void didDeleteSource(const Uri& uri) override;
+    void didRenameSource(const Uri& uri, const Uri& newUri) override;
 
-  void complete(const CompletionParams& params, CompletionResult& result) override;
-  void hover(const CursorParams& params, MarkupContent& result) override;
-  void lintFile(const Uri& uri, LintResult& result) override;
-  void lintAll(LintResult& result) override;
-  void highlight(const Uri& uri, HighlightResult& result) override;
-  void format(const Uri& uri, FormattingResult& result) override;
-  void sourceElements(const Uri& uri, SourceElementsResult& result) override;
-  void workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) override;
-  void signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) override;
-  void findDefinition(const CursorParams& params, DefinitionResult& result) override;
-  void findReferences(const CursorParams& params, ReferenceResult& result) override;
-  void prepareRename(const CursorParams& params, RenameSymbolInfo& result) override;
-  void rename(const CursorParams& params, const std::string& newName, RenameResult& result) override;
-  void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
-  void generateEvent(const CursorParams& params, CodeActionResult& result) override;
-  void cancel() override;
+    void complete(const CompletionParams& params, CompletionResult& result) override;
+    void hover(const CursorParams& params, MarkupContent& result) override;
+    void lintFile(const Uri& uri, LintResult& result) override;
+    void lintAll(LintResult& result) override;
+    void highlight(const Uri& uri, HighlightResult& result) override;
+    void format(const Uri& uri, FormattingResult& result) override;
+    void sourceElements(const Uri& uri, SourceElementsResult& result) override;
+    void workspaceElements(const std::string& keyword, WorkspaceElementsResult& result) override;
+    void signatureHelp(const SignatureHelpParams& params, SignatureHelpResult& result) override;
+    void findDefinition(const CursorParams& params, DefinitionResult& result) override;
+    void findReferences(const CursorParams& params, ReferenceResult& result) override;
+    void prepareRename(const CursorParams& params, RenameSymbolInfo& result) override;
+    void rename(const CursorParams& params, const std::string& newName, RenameResult& result) override;
+    void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
+    void generateEvent(const CursorParams& params, CodeActionResult& result) override;
+    void cancel() override;
 
-  const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }
+    const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }
 
- private:
-  // Cancels the current request and starts the next; the answer is the new token.
-  std::shared_ptr<IDERequestToken> beginRequest();
-  // The request's file recompiled, or null with one line under the provider's log name
-  // ("IDEHoverProvider::hover", …) when there is no root or the request was cancelled meanwhile.
-  std::shared_ptr<CompilationUnitTree> recompileFor(const IDERequestToken& token, const Uri& uri,
-                                                    const std::string& logName);
+private:
+    // Cancels the current request and starts the next; the answer is the new token.
+    std::shared_ptr<IDERequestToken> beginRequest();
+    // The request's file recompiled, or null with one line under the provider's log name
+    // ("IDEHoverProvider::hover", …) when there is no root or the request was cancelled meanwhile.
+    std::shared_ptr<CompilationUnitTree> recompileFor(const IDERequestToken& token, const Uri& uri,
+                                                      const std::string& logName);
 
-  ContextPtr context_;
-  std::shared_ptr<Options> options_;
-  std::shared_ptr<Messages> messages_;
-  std::shared_ptr<IDEWorkspace> workspace_ = std::make_shared<IDEWorkspace>();
-  std::shared_ptr<IDERequestToken> token_;
-  TaskListenerSet listeners_;
-  // Providers last, so they are released first.
-  // completion provider
-  IDECompletionProvider completion_{context_, workspace_};
-  // hover provider
-  IDEHoverProvider hover_{context_, workspace_};
-  IDELintProvider lint_;
-  // highlight and elements providers
-  IDEHighlightProvider highlight_{context_, workspace_};
-  IDEElementsProvider elements_{context_, workspace_};
-  IDEFormattingProvider formatting_;
-  // definition, reference and rename providers
-  IDEDefinitionProvider definition_{context_, workspace_};
-  IDEReferenceProvider references_{context_, workspace_};
-  IDESourceGeneratingProvider sourceGenerating_;
-  // The rename provider, which also serves smart enter.
-  IDERenameProvider rename_;
+    ContextPtr context_;
+    std::shared_ptr<Options> options_;
+    std::shared_ptr<Messages> messages_;
+    std::shared_ptr<IDEWorkspace> workspace_ = std::make_shared<IDEWorkspace>();
+    std::shared_ptr<IDERequestToken> token_;
+    TaskListenerSet listeners_;
+    // Providers last, so they are released first.
+    // completion provider
+    IDECompletionProvider completion_{context_, workspace_};
+    // hover provider
+    IDEHoverProvider hover_{context_, workspace_};
+    IDELintProvider lint_;
+    // highlight and elements providers
+    IDEHighlightProvider highlight_{context_, workspace_};
+    IDEElementsProvider elements_{context_, workspace_};
+    IDEFormattingProvider formatting_;
+    // definition, reference and rename providers
+    IDEDefinitionProvider definition_{context_, workspace_};
+    IDEReferenceProvider references_{context_, workspace_};
+    IDESourceGeneratingProvider sourceGenerating_;
+    // The rename provider, which also serves smart enter.
+    IDERenameProvider rename_;
 };
 
 }  // namespace voxc

@@ -5,43 +5,43 @@
 namespace voxc {
 
 DocumentPtr IDEWorkspace::find(const Uri& uri) const {
-  auto it = documents_.find(uri);
-  return it == documents_.end() ? nullptr : it->second;
+    auto it = documents_.find(uri);
+    return it == documents_.end() ? nullptr : it->second;
 }
 
 void IDEWorkspace::didCreateSource(const Uri& uri, const std::string& text) {
-  traceLine("IDEWorkspace::didCreateSource: " + uri.toString());
-  documents_[uri] = std::make_shared<Document>(text);
+    traceLine("IDEWorkspace::didCreateSource: " + uri.toString());
+    documents_[uri] = std::make_shared<Document>(text);
 }
 
 void IDEWorkspace::didChangeSource(const Uri& uri, const std::string& text) {
-  traceLine("IDEWorkspace::didChangeSource: " + uri.toString());
-  documents_[uri] = std::make_shared<Document>(text);
+    traceLine("IDEWorkspace::didChangeSource: " + uri.toString());
+    documents_[uri] = std::make_shared<Document>(text);
 }
 
 void IDEWorkspace::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {
-  traceLine("IDEWorkspace::didChangeSourceIncremental: " + uri.toString());
-  auto it = documents_.find(uri);
-  if (it == documents_.end()) {
-    documents_.emplace(uri, std::make_shared<Document>(change.newText));
-    return;
-  }
-  it->second->applyChange(change);
+    traceLine("IDEWorkspace::didChangeSourceIncremental: " + uri.toString());
+    auto it = documents_.find(uri);
+    if (it == documents_.end()) {
+        documents_.emplace(uri, std::make_shared<Document>(change.newText));
+        return;
+    }
+    it->second->applyChange(change);
 }
 
 void IDEWorkspace::didDeleteSource(const Uri& uri) {
-  traceLine("IDEWorkspace::didDeleteSource: " + uri.toString());
-  documents_.erase(uri);
+    traceLine("IDEWorkspace::didDeleteSource: " + uri.toString());
+    documents_.erase(uri);
 }
 
 void IDEWorkspace::didRenameSource(const Uri& uri, const Uri& newUri) {
-  auto it = documents_.find(uri);
-  if (it == documents_.end()) return;
-  traceLine("IDEWorkspace::didRenameSource, origin: " + uri.toString() + ", new: " + newUri.toString());
-  if (uri == newUri) return;
-  DocumentPtr document = it->second;
-  documents_[newUri] = document;
-  documents_.erase(uri);
+    auto it = documents_.find(uri);
+    if (it == documents_.end()) return;
+    traceLine("IDEWorkspace::didRenameSource, origin: " + uri.toString() + ", new: " + newUri.toString());
+    if (uri == newUri) return;
+    DocumentPtr document = it->second;
+    documents_[newUri] = document;
+    documents_.erase(uri);
 }
 
 }  // namespace voxc

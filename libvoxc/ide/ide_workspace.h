@@ -11,23 +11,23 @@
 namespace voxc {
 
 class IDEWorkspace {
- public:
-  using Map = std::unordered_map<Uri, DocumentPtr, UriHash>;
+public:
+    using Map = std::unordered_map<Uri, DocumentPtr, UriHash>;
 
-  DocumentPtr find(const Uri& uri) const;
-  const Map& documents() const { return documents_; }
+    DocumentPtr find(const Uri& uri) const;
+    const Map& documents() const { return documents_; }
 
-  // Both create the document or replace the one the URI has.
-  void didCreateSource(const Uri& uri, const std::string& text);
-  void didChangeSource(const Uri& uri, const std::string& text);
-  // A URI without a document gets one made of the change's text alone.
-  void didChangeSourceIncremental(const Uri& uri, const TextChange& change);
-  void didDeleteSource(const Uri& uri);
-  // Moves the document, replacing one already at the new URI; a URI without a document is ignored.
-  void didRenameSource(const Uri& uri, const Uri& newUri);
+    // Both create the document or replace the one the URI has.
+    void didCreateSource(const Uri& uri, const std::string& text);
+    void didChangeSource(const Uri& uri, const std::string& text);
+    // A URI without a document gets one made of the change's text alone.
+    void didChangeSourceIncremental(const Uri& uri, const TextChange& change);
+    void didDeleteSource(const Uri& uri);
+    // Moves the document, replacing one already at the new URI; a URI without a document is ignored.
+    void didRenameSource(const Uri& uri, const Uri& newUri);
 
- private:
-  Map documents_;
+private:
+    Map documents_;
 };
 
 }  // namespace voxc

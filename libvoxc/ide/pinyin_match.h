@@ -21,41 +21,41 @@ namespace voxc {
 // The forms of one family as a graph: node i < boundaries is the boundary before character i (the last
 // boundary ends the text); a path from a boundary to the next spells one alternative of that character.
 class PinyinFormGraph {
- public:
-  struct Edge {
-    char32_t symbol;
-    uint32_t to;
-  };
+public:
+    struct Edge {
+        char32_t symbol;
+        uint32_t to;
+    };
 
-  // `alternatives[i]` lists what character i may stand for; every alternative is non-empty.
-  explicit PinyinFormGraph(const std::vector<std::vector<std::u32string>>& alternatives);
+    // `alternatives[i]` lists what character i may stand for; every alternative is non-empty.
+    explicit PinyinFormGraph(const std::vector<std::vector<std::u32string>>& alternatives);
 
-  uint32_t nodeCount() const { return uint32_t(firstEdge_.size() - 1); }
-  uint32_t end() const { return end_; }
-  // Letters of the shortest and of the longest form.
-  size_t shortest() const { return shortest_; }
-  size_t longest() const { return longest_; }
-  const Edge* edgesBegin(uint32_t node) const { return edges_.data() + firstEdge_[node]; }
-  const Edge* edgesEnd(uint32_t node) const { return edges_.data() + firstEdge_[node + 1]; }
+    uint32_t nodeCount() const { return uint32_t(firstEdge_.size() - 1); }
+    uint32_t end() const { return end_; }
+    // Letters of the shortest and of the longest form.
+    size_t shortest() const { return shortest_; }
+    size_t longest() const { return longest_; }
+    const Edge* edgesBegin(uint32_t node) const { return edges_.data() + firstEdge_[node]; }
+    const Edge* edgesEnd(uint32_t node) const { return edges_.data() + firstEdge_[node + 1]; }
 
-  // Whether a whole form of `pattern` (start boundary to end) occurs inside some form of this graph.
-  bool containsFormOf(const PinyinFormGraph& pattern) const;
+    // Whether a whole form of `pattern` (start boundary to end) occurs inside some form of this graph.
+    bool containsFormOf(const PinyinFormGraph& pattern) const;
 
- private:
-  std::vector<uint32_t> firstEdge_;
-  std::vector<Edge> edges_;
-  uint32_t end_ = 0;
-  size_t shortest_ = 0, longest_ = 0;
+private:
+    std::vector<uint32_t> firstEdge_;
+    std::vector<Edge> edges_;
+    uint32_t end_ = 0;
+    size_t shortest_ = 0, longest_ = 0;
 };
 
 struct PinyinForms {
-  PinyinForms(std::vector<std::vector<std::u32string>> full, std::vector<std::vector<std::u32string>> initials);
+    PinyinForms(std::vector<std::vector<std::u32string>> full, std::vector<std::vector<std::u32string>> initials);
 
-  // Per character, without repeats: its syllables, resp. their initial letters, or the character itself.
-  std::vector<std::vector<std::u32string>> fullAlternatives;
-  std::vector<std::vector<std::u32string>> initialAlternatives;
-  PinyinFormGraph full;
-  PinyinFormGraph initials;
+    // Per character, without repeats: its syllables, resp. their initial letters, or the character itself.
+    std::vector<std::vector<std::u32string>> fullAlternatives;
+    std::vector<std::vector<std::u32string>> initialAlternatives;
+    PinyinFormGraph full;
+    PinyinFormGraph initials;
 };
 
 // The forms of a UTF-8 text (an invalid byte reads as U+FFFD).
@@ -70,7 +70,6 @@ bool pinyinMatches(std::string_view candidate, std::string_view typed);
 
 // The same decision by listing every form of both texts, as the rule reads; nullopt when either text has
 // more than `limit` forms in a family. The reference the matcher is checked and measured against.
-std::optional<bool> pinyinMatchesByEnumeration(std::string_view candidate, std::string_view typed,
-                                               size_t limit);
+std::optional<bool> pinyinMatchesByEnumeration(std::string_view candidate, std::string_view typed, size_t limit);
 
 }  // namespace voxc

@@ -7,9 +7,9 @@
 namespace voxc {
 
 struct PinyinEntry {
-  std::string_view initial;       // one letter; "zh", "ch" and "sh" syllables have "z", "c", "s"
-  std::string_view syllable;      // without tone, ü written v
-  std::u32string_view characters;
+    std::string_view initial;   // one letter; "zh", "ch" and "sh" syllables have "z", "c", "s"
+    std::string_view syllable;  // without tone, ü written v
+    std::u32string_view characters;
 };
 
 // The 411 entries, grouped by initial letter; the order within a letter is fixed and matters (below).

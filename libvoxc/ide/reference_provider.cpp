@@ -6,39 +6,39 @@
 namespace voxc {
 
 bool ReferenceVisitor::refersToTarget(const SymbolPtr& symbol) {
-  if (!symbol) return false;
-  if (symbol == target_) return true;
-  // Most identifiers name something else: the name and kind settle those before the full comparison.
-  if (symbol->name != target_->name || symbol->getKind() != target_->getKind()) return false;
-  return comparator_.equals(symbol, target_);
+    if (!symbol) return false;
+    if (symbol == target_) return true;
+    // Most identifiers name something else: the name and kind settle those before the full comparison.
+    if (symbol->name != target_->name || symbol->getKind() != target_->getKind()) return false;
+    return comparator_.equals(symbol, target_);
 }
 
 void ReferenceVisitor::add(const Tree& name) {
-  if (name.source == kNoSource) return;
-  locations_.push_back({sources_->uriOf(name.source), name.range()});
+    if (name.source == kNoSource) return;
+    locations_.push_back({sources_->uriOf(name.source), name.range()});
 }
 
 void ReferenceVisitor::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) {
-  if (refersToTarget(t->symbol)) add(*t);
+    if (refersToTarget(t->symbol)) add(*t);
 }
 
 void ReferenceVisitor::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int p) {
-  walkChildren(*t, p);
-  if (t->member && refersToTarget(t->symbol)) add(*t->member);
+    walkChildren(*t, p);
+    if (t->member && refersToTarget(t->symbol)) add(*t->member);
 }
 
 std::vector<Location> ReferenceVisitor::inProject(const ContextPtr& context, const SymbolPtr& target) {
-  ReferenceVisitor visitor(target, SourceManager::instance(context));
-  if (target)
-    for (const auto& entry : TreeTable::instance(context)->units()) visitor.visitTree(entry.unit, 0);
-  return std::move(visitor.locations());
+    ReferenceVisitor visitor(target, SourceManager::instance(context));
+    if (target)
+        for (const auto& entry : TreeTable::instance(context)->units()) visitor.visitTree(entry.unit, 0);
+    return std::move(visitor.locations());
 }
 
-void IDEReferenceProvider::findReferences(const std::shared_ptr<CompilationUnitTree>& root,
-                                          const CursorParams& params, ReferenceResult& result) {
-  auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), result.identifierRange);
-  if (!symbol) return;
-  result.locations = ReferenceVisitor::inProject(context_, symbol);
+void IDEReferenceProvider::findReferences(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
+                                          ReferenceResult& result) {
+    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), result.identifierRange);
+    if (!symbol) return;
+    result.locations = ReferenceVisitor::inProject(context_, symbol);
 }
 
 }  // namespace voxc

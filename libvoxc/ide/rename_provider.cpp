@@ -8,58 +8,58 @@
 namespace voxc {
 
 ElementKind renameKindOf(const Symbol& symbol) {
-  switch (symbol.getKind()) {
-    case SymbolKind::CLASS: return ElementKind::CLASS;
-    case SymbolKind::VAR: return ElementKind::VARIABLE;
-    case SymbolKind::EVENT: return ElementKind::EVENT_DECLARE;
-    case SymbolKind::METHOD:
-      switch (static_cast<const MethodSymbol&>(symbol).methodKind) {
-        case METHOD_COMMON: return ElementKind::COMMON_METHOD;
-        case METHOD_GETTER: return ElementKind::GETTER;
-        case METHOD_SETTER: return ElementKind::SETTER;
-        case METHOD_EVENT_DECL: return ElementKind::EVENT_DECLARE;
+    switch (symbol.getKind()) {
+        case SymbolKind::CLASS: return ElementKind::CLASS;
+        case SymbolKind::VAR: return ElementKind::VARIABLE;
+        case SymbolKind::EVENT: return ElementKind::EVENT_DECLARE;
+        case SymbolKind::METHOD:
+            switch (static_cast<const MethodSymbol&>(symbol).methodKind) {
+                case METHOD_COMMON: return ElementKind::COMMON_METHOD;
+                case METHOD_GETTER: return ElementKind::GETTER;
+                case METHOD_SETTER: return ElementKind::SETTER;
+                case METHOD_EVENT_DECL: return ElementKind::EVENT_DECLARE;
+                default: return ElementKind::UNDEFINED;
+            }
         default: return ElementKind::UNDEFINED;
-      }
-    default: return ElementKind::UNDEFINED;
-  }
+    }
 }
 
 void IDERenameProvider::prepareRename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
                                       RenameSymbolInfo& result) {
-  Range range;
-  auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), range);
-  if (!symbol) return;
-  result.name = symbol->nameText();
-  result.range = range;
-  result.kind = renameKindOf(*symbol);
+    Range range;
+    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), range);
+    if (!symbol) return;
+    result.name = symbol->nameText();
+    result.range = range;
+    result.kind = renameKindOf(*symbol);
 }
 
 void IDERenameProvider::rename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
                                const std::string& newName, RenameResult& result) {
-  auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params));
-  if (!symbol) return;
-  TreePtr declaration = TreeApi::instance(context_)->declarationOf(symbol);
-  if (!declaration) return;
-  switch (declaration->getKind()) {
-    case TreeKind::VARIABLE:
-    case TreeKind::METHOD:
-    case TreeKind::EVENT:
-    case TreeKind::CLASS: break;
-    default: return;
-  }
-  auto& fileEdits = result.projectEdit.fileEdits;
-  // A member declared by its first assignment has that identifier as its name too: one place is
-  // edited once, or the editor would apply two overlapping edits.
-  auto add = [&](const Uri& uri, const Range& range) {
-    auto& edits = fileEdits[uri];
-    for (const auto& e : edits)
-      if (e.range == range) return;
-    edits.push_back({range, newName});
-  };
-  const auto& name = std::static_pointer_cast<AnnotatedTree>(declaration)->name;
-  if (name && declaration->source != kNoSource)
-    add(SourceManager::instance(context_)->uriOf(declaration->source), name->range());
-  for (auto& location : ReferenceVisitor::inProject(context_, symbol)) add(location.uri, location.range);
+    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params));
+    if (!symbol) return;
+    TreePtr declaration = TreeApi::instance(context_)->declarationOf(symbol);
+    if (!declaration) return;
+    switch (declaration->getKind()) {
+        case TreeKind::VARIABLE:
+        case TreeKind::METHOD:
+        case TreeKind::EVENT:
+        case TreeKind::CLASS: break;
+        default: return;
+    }
+    auto& fileEdits = result.projectEdit.fileEdits;
+    // A member declared by its first assignment has that identifier as its name too: one place is
+    // edited once, or the editor would apply two overlapping edits.
+    auto add = [&](const Uri& uri, const Range& range) {
+        auto& edits = fileEdits[uri];
+        for (const auto& e : edits)
+            if (e.range == range) return;
+        edits.push_back({range, newName});
+    };
+    const auto& name = std::static_pointer_cast<AnnotatedTree>(declaration)->name;
+    if (name && declaration->source != kNoSource)
+        add(SourceManager::instance(context_)->uriOf(declaration->source), name->range());
+    for (auto& location : ReferenceVisitor::inProject(context_, symbol)) add(location.uri, location.range);
 }
 
 }  // namespace voxc

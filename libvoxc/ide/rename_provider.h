@@ -9,13 +9,13 @@
 namespace voxc {
 
 class IDERenameProvider : public IDEProviderBase {
- public:
-  using IDEProviderBase::IDEProviderBase;
-  void prepareRename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                     RenameSymbolInfo& result);
-  // The new name is taken as it is: neither its syntax nor clashes with other names are examined.
-  void rename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-              const std::string& newName, RenameResult& result);
+public:
+    using IDEProviderBase::IDEProviderBase;
+    void prepareRename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
+                       RenameSymbolInfo& result);
+    // The new name is taken as it is: neither its syntax nor clashes with other names are examined.
+    void rename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
+                const std::string& newName, RenameResult& result);
 };
 
 // The element kind a rename of that symbol reports.

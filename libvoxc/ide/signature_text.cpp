@@ -6,16 +6,16 @@
 namespace voxc {
 
 std::string methodSignature(const MethodSymbol& method, bool withNames, const char* colon) {
-  std::string out = method.nameText() + "(";
-  for (size_t i = 0; i < method.parameters.size(); ++i) {
-    const auto& p = method.parameters[i];
-    if (i) out += ", ";
-    if (withNames) out += p->nameText() + colon;
-    out += typeName(p->type);
-  }
-  out += ")";
-  if (method.type && method.type->getKind() != TypeKind::VOID) out += colon + typeName(method.type);
-  return out;
+    std::string out = method.nameText() + "(";
+    for (size_t i = 0; i < method.parameters.size(); ++i) {
+        const auto& p = method.parameters[i];
+        if (i) out += ", ";
+        if (withNames) out += p->nameText() + colon;
+        out += typeName(p->type);
+    }
+    out += ")";
+    if (method.type && method.type->getKind() != TypeKind::VOID) out += colon + typeName(method.type);
+    return out;
 }
 
 }  // namespace voxc

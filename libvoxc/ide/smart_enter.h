@@ -15,10 +15,10 @@ namespace voxc {
 // The first construct, outer before inner and in source order, that holds the cursor and takes a
 // value the editor can offer.
 class FindSmartEnterAtCursor {
- public:
-  static std::optional<SmartEnterResult> search(const ContextPtr& context,
-                                                const std::shared_ptr<CompilationUnitTree>& unit,
-                                                const CursorParams& params);
+public:
+    static std::optional<SmartEnterResult> search(const ContextPtr& context,
+                                                  const std::shared_ptr<CompilationUnitTree>& unit,
+                                                  const CursorParams& params);
 };
 
 class IDEProviderBase;

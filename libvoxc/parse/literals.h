@@ -16,8 +16,8 @@ float floatLiteralValue(std::string_view text);
 double doubleLiteralValue(std::string_view text);
 
 struct CharLiteral {
-  bool valid = false;     // exactly one character between the quotes
-  uint32_t value = 0;     // the code point after the opening quote
+    bool valid = false;  // exactly one character between the quotes
+    uint32_t value = 0;  // the code point after the opening quote
 };
 CharLiteral charLiteralValue(std::string_view text);
 

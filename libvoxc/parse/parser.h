@@ -10,15 +10,15 @@
 namespace voxc {
 
 class Parser {
- public:
-  virtual ~Parser() = default;
-  virtual std::shared_ptr<CompilationUnitTree> parseCompilationUnit() = 0;
-  virtual StmtPtr parseStatement() = 0;
-  virtual ExprPtr parseExpression() = 0;
-  virtual ExprPtr parseType() = 0;
-  virtual std::shared_ptr<CodeStatementTree> parseCode() = 0;
-  // One entity of the layout format; answers null until that format is read here.
-  virtual TreePtr parseKVLEntity() = 0;
+public:
+    virtual ~Parser() = default;
+    virtual std::shared_ptr<CompilationUnitTree> parseCompilationUnit() = 0;
+    virtual StmtPtr parseStatement() = 0;
+    virtual ExprPtr parseExpression() = 0;
+    virtual ExprPtr parseType() = 0;
+    virtual std::shared_ptr<CodeStatementTree> parseCode() = 0;
+    // One entity of the layout format; answers null until that format is read here.
+    virtual TreePtr parseKVLEntity() = 0;
 };
 
 // How deep declarations, statements and expressions may nest (a chain of operators counts one level
@@ -26,21 +26,21 @@ class Parser {
 inline constexpr int kMaxNesting = 500;
 
 class SourceParser final : public Parser {
- public:
-  // `allowEmptyElements`: whether an array literal may hold empty elements (layout entities).
-  SourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
-  ~SourceParser() override;
+public:
+    // `allowEmptyElements`: whether an array literal may hold empty elements (layout entities).
+    SourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
+    ~SourceParser() override;
 
-  std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
-  StmtPtr parseStatement() override;
-  ExprPtr parseExpression() override;
-  ExprPtr parseType() override;
-  std::shared_ptr<CodeStatementTree> parseCode() override;
-  TreePtr parseKVLEntity() override;
+    std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
+    StmtPtr parseStatement() override;
+    ExprPtr parseExpression() override;
+    ExprPtr parseType() override;
+    std::shared_ptr<CodeStatementTree> parseCode() override;
+    TreePtr parseKVLEntity() override;
 
- private:
-  class Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace voxc

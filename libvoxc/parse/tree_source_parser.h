@@ -7,24 +7,25 @@
 namespace voxc {
 
 class TreeSourceParser final : public Parser {
- public:
-  TreeSourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
+public:
+    TreeSourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
 
-  std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
-  // Only whole units are parsed here; the others throw std::runtime_error.
-  StmtPtr parseStatement() override;
-  ExprPtr parseExpression() override;
-  ExprPtr parseType() override;
-  std::shared_ptr<CodeStatementTree> parseCode() override;
-  TreePtr parseKVLEntity() override;
+    std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
+    // Only whole units are parsed here; the others throw std::runtime_error.
+    StmtPtr parseStatement() override;
+    ExprPtr parseExpression() override;
+    ExprPtr parseType() override;
+    std::shared_ptr<CodeStatementTree> parseCode() override;
+    TreePtr parseKVLEntity() override;
 
- private:
-  std::shared_ptr<CompilationUnitTree> merge(const std::shared_ptr<CompilationUnitTree>& parent, const SourcePtr& source);
+private:
+    std::shared_ptr<CompilationUnitTree> merge(const std::shared_ptr<CompilationUnitTree>& parent,
+                                               const SourcePtr& source);
 
-  ContextPtr context_;
-  SourcePtr source_;
-  bool allowEmpty_;
-  std::shared_ptr<CompilationUnitMerger> merger_;
+    ContextPtr context_;
+    SourcePtr source_;
+    bool allowEmpty_;
+    std::shared_ptr<CompilationUnitMerger> merger_;
 };
 
 }  // namespace voxc

@@ -10,177 +10,177 @@ namespace voxc {
 namespace {
 
 TEST(Catalogue, ResourceHasItsExactSizeKeysAndChecksum) {
-  std::string_view res = catalogueResource();
-  EXPECT_EQ(res.size(), 19449u);
-  EXPECT_EQ(res.substr(0, 3), "\xEF\xBB\xBF");
-  EXPECT_EQ(res.back(), '\n');
-  EXPECT_EQ(murmurHash2(res), 0x979809E1u) << "checksum of the catalogue text";
-  size_t lines = 0, blank = 0, longest = 0, start = 0;
-  for (size_t i = 0; i < res.size(); ++i) {
-    if (res[i] != '\n') continue;
-    ++lines;
-    if (i == start) ++blank;
-    longest = std::max(longest, i - start);
-    start = i + 1;
-  }
-  EXPECT_EQ(lines, 247u);
-  EXPECT_EQ(blank, 6u) << "seven blocks";
-  EXPECT_EQ(longest, 173u);
-  const Catalogue& cat = Catalogue::instance();
-  EXPECT_EQ(cat.size(), 241u);
-  ASSERT_NE(cat.find("parse.expected.end"), nullptr);
-  EXPECT_EQ(*cat.find("parse.expected.end"), "此处需要'结束'");
-  EXPECT_EQ(*cat.find("parse.annotation.expected.name"), "\"@\"后需要指定属性名称");
-  EXPECT_EQ(cat.find("diagnostic.info"), nullptr);
-  EXPECT_EQ(cat.find("parse.annotation.require-setter.compat"), nullptr);
+    std::string_view res = catalogueResource();
+    EXPECT_EQ(res.size(), 19449u);
+    EXPECT_EQ(res.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(res.back(), '\n');
+    EXPECT_EQ(murmurHash2(res), 0x979809E1u) << "checksum of the catalogue text";
+    size_t lines = 0, blank = 0, longest = 0, start = 0;
+    for (size_t i = 0; i < res.size(); ++i) {
+        if (res[i] != '\n') continue;
+        ++lines;
+        if (i == start) ++blank;
+        longest = std::max(longest, i - start);
+        start = i + 1;
+    }
+    EXPECT_EQ(lines, 247u);
+    EXPECT_EQ(blank, 6u) << "seven blocks";
+    EXPECT_EQ(longest, 173u);
+    const Catalogue& cat = Catalogue::instance();
+    EXPECT_EQ(cat.size(), 241u);
+    ASSERT_NE(cat.find("parse.expected.end"), nullptr);
+    EXPECT_EQ(*cat.find("parse.expected.end"), "此处需要'结束'");
+    EXPECT_EQ(*cat.find("parse.annotation.expected.name"), "\"@\"后需要指定属性名称");
+    EXPECT_EQ(cat.find("diagnostic.info"), nullptr);
+    EXPECT_EQ(cat.find("parse.annotation.require-setter.compat"), nullptr);
 }
 
 TEST(Catalogue, LoadRules) {
-  Catalogue cat = Catalogue::parse(
-      "\xEF\xBB\xBF"
-      "a=1\r\n"
-      "  # comment\n"
-      "! also a comment\n"
-      "b : two words \n"
-      "c=x=y\n"
-      "a=second\n"
-      "d=tab\\there\\n\\u4e00\\q\\\n"
-      "  continued\n"
-      "e\n"
-      "e2=v\n"
-      "e2\n"
-      "=no key\n");
-  EXPECT_EQ(*cat.find("a"), "1");
-  EXPECT_EQ(*cat.find("b"), "two words");
-  EXPECT_EQ(*cat.find("c"), "x=y");
-  EXPECT_EQ(*cat.find("d"), "tab\there\n\\u4e00q\ncontinued");
-  EXPECT_EQ(*cat.find("e"), "");
-  EXPECT_EQ(*cat.find("e2"), "") << "a line without separator empties the key";
-  EXPECT_EQ(cat.size(), 6u);
+    Catalogue cat = Catalogue::parse(
+        "\xEF\xBB\xBF"
+        "a=1\r\n"
+        "  # comment\n"
+        "! also a comment\n"
+        "b : two words \n"
+        "c=x=y\n"
+        "a=second\n"
+        "d=tab\\there\\n\\u4e00\\q\\\n"
+        "  continued\n"
+        "e\n"
+        "e2=v\n"
+        "e2\n"
+        "=no key\n");
+    EXPECT_EQ(*cat.find("a"), "1");
+    EXPECT_EQ(*cat.find("b"), "two words");
+    EXPECT_EQ(*cat.find("c"), "x=y");
+    EXPECT_EQ(*cat.find("d"), "tab\there\n\\u4e00q\ncontinued");
+    EXPECT_EQ(*cat.find("e"), "");
+    EXPECT_EQ(*cat.find("e2"), "") << "a line without separator empties the key";
+    EXPECT_EQ(cat.size(), 6u);
 }
 
 TEST(Catalogue, FormatterNeverReadsPastItsArguments) {
-  struct Case {
-    std::string format;
-    std::vector<FormatArg> args;
-    std::string expected;
-  } cases[] = {
-      {"%s:错误(%u,%u): %s", {"/p/a.vx", 1u, 5u, "消息"}, "/p/a.vx:错误(1,5): 消息"},
-      {"%s and %s", {"one"}, "one and %s"},
-      {"%d%%", {}, "%d%"},
-      {"%d / %u", {-3, -1}, "-3 / 4294967295"},
-      {"%s", {42}, "42"},
-      {"%x %5d end%", {7}, "%x %5d end%"},
-      {"名称 \"%s\"", {"甲"}, "名称 \"甲\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.format);
-    EXPECT_EQ(formatMessage(c.format, c.args.data(), c.args.size()), c.expected);
-  }
-  EXPECT_EQ(Catalogue::instance().format("no.such.key", {"x"}), "");
-  EXPECT_EQ(Catalogue::instance().format("parse.unexpected", {"结束"}), "此处不应该出现 '结束'");
-  EXPECT_EQ(Catalogue::instance().format("parse.unexpected"), "此处不应该出现 '%s'");
+    struct Case {
+        std::string format;
+        std::vector<FormatArg> args;
+        std::string expected;
+    } cases[] = {
+        {"%s:错误(%u,%u): %s", {"/p/a.vx", 1u, 5u, "消息"}, "/p/a.vx:错误(1,5): 消息"},
+        {"%s and %s", {"one"}, "one and %s"},
+        {"%d%%", {}, "%d%"},
+        {"%d / %u", {-3, -1}, "-3 / 4294967295"},
+        {"%s", {42}, "42"},
+        {"%x %5d end%", {7}, "%x %5d end%"},
+        {"名称 \"%s\"", {"甲"}, "名称 \"甲\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(formatMessage(c.format, c.args.data(), c.args.size()), c.expected);
+    }
+    EXPECT_EQ(Catalogue::instance().format("no.such.key", {"x"}), "");
+    EXPECT_EQ(Catalogue::instance().format("parse.unexpected", {"结束"}), "此处不应该出现 '结束'");
+    EXPECT_EQ(Catalogue::instance().format("parse.unexpected"), "此处不应该出现 '%s'");
 }
 
 struct Sink {
-  std::shared_ptr<Options> options = std::make_shared<Options>();
-  ContextPtr context;
-  std::shared_ptr<Messages> messages;
-  std::shared_ptr<MockingDiagnosticHandler> seen = std::make_shared<MockingDiagnosticHandler>();
-  explicit Sink(LogLevel level) {
-    options->logLevel = level;
-    context = Context::create(options);
-    setUpContext(context);
-    messages = Messages::instance(context);
-    messages->setHandler(seen);
-  }
+    std::shared_ptr<Options> options = std::make_shared<Options>();
+    ContextPtr context;
+    std::shared_ptr<Messages> messages;
+    std::shared_ptr<MockingDiagnosticHandler> seen = std::make_shared<MockingDiagnosticHandler>();
+    explicit Sink(LogLevel level) {
+        options->logLevel = level;
+        context = Context::create(options);
+        setUpContext(context);
+        messages = Messages::instance(context);
+        messages->setHandler(seen);
+    }
 };
 
 TEST(Messages, CountsByLevelAndFiltersByMinimum) {
-  Sink s(LogLevel::WARNING);
-  s.messages->info("i");
-  s.messages->warning("w");
-  s.messages->error("e");
-  s.messages->report(Diagnostic{{}, {}, "", "d", int32_t(LogLevel::DEBUG)});
-  EXPECT_EQ(s.messages->warningCount(), 1);
-  EXPECT_EQ(s.messages->errorCount(), 1);
-  EXPECT_FALSE(s.messages->hasFatalError());
-  s.messages->fatal("f");
-  EXPECT_EQ(s.messages->errorCount(), 2);
-  EXPECT_TRUE(s.messages->hasFatalError());
-  ASSERT_EQ(s.seen->diagnostics.size(), 3u);
-  EXPECT_EQ(s.seen->diagnostics[0].message, "w");
-  EXPECT_EQ(s.seen->diagnostics[2].level, kLevelFatal);
+    Sink s(LogLevel::WARNING);
+    s.messages->info("i");
+    s.messages->warning("w");
+    s.messages->error("e");
+    s.messages->report(Diagnostic{{}, {}, "", "d", int32_t(LogLevel::DEBUG)});
+    EXPECT_EQ(s.messages->warningCount(), 1);
+    EXPECT_EQ(s.messages->errorCount(), 1);
+    EXPECT_FALSE(s.messages->hasFatalError());
+    s.messages->fatal("f");
+    EXPECT_EQ(s.messages->errorCount(), 2);
+    EXPECT_TRUE(s.messages->hasFatalError());
+    ASSERT_EQ(s.seen->diagnostics.size(), 3u);
+    EXPECT_EQ(s.seen->diagnostics[0].message, "w");
+    EXPECT_EQ(s.seen->diagnostics[2].level, kLevelFatal);
 
-  // Counting does not depend on the minimum level.
-  Sink high(LogLevel::ERROR);
-  high.messages->warning("w");
-  EXPECT_EQ(high.messages->warningCount(), 1);
-  EXPECT_TRUE(high.seen->diagnostics.empty());
+    // Counting does not depend on the minimum level.
+    Sink high(LogLevel::ERROR);
+    high.messages->warning("w");
+    EXPECT_EQ(high.messages->warningCount(), 1);
+    EXPECT_TRUE(high.seen->diagnostics.empty());
 
-  // The minimum level was read when the component was made.
-  s.options->logLevel = LogLevel::DEBUG;
-  s.messages->info("still filtered");
-  EXPECT_EQ(s.seen->diagnostics.size(), 3u);
+    // The minimum level was read when the component was made.
+    s.options->logLevel = LogLevel::DEBUG;
+    s.messages->info("still filtered");
+    EXPECT_EQ(s.seen->diagnostics.size(), 3u);
 }
 
 TEST(Messages, WithoutHandlerNothingIsCountedAndCompilationsStartFresh) {
-  Sink s(LogLevel::DEBUG);
-  s.messages->setHandler(nullptr);
-  s.messages->error("dropped");
-  EXPECT_EQ(s.messages->errorCount(), 0);
-  s.messages->setHandler(s.seen);
-  s.messages->fatal("x");
-  s.messages->warning("y");
-  s.messages->beginCompilation();
-  EXPECT_EQ(s.messages->errorCount(), 0);
-  EXPECT_EQ(s.messages->warningCount(), 0);
-  EXPECT_FALSE(s.messages->hasFatalError());
+    Sink s(LogLevel::DEBUG);
+    s.messages->setHandler(nullptr);
+    s.messages->error("dropped");
+    EXPECT_EQ(s.messages->errorCount(), 0);
+    s.messages->setHandler(s.seen);
+    s.messages->fatal("x");
+    s.messages->warning("y");
+    s.messages->beginCompilation();
+    EXPECT_EQ(s.messages->errorCount(), 0);
+    EXPECT_EQ(s.messages->warningCount(), 0);
+    EXPECT_FALSE(s.messages->hasFatalError());
 }
 
 TEST(Messages, ReportAtFormatsFromTheCatalogue) {
-  Sink s(LogLevel::DEBUG);
-  Range r{{2, 3, 30}, {2, 5, 31}};
-  reportAt(*s.messages, Uri::fromString("file:///p/a.vx"), r, int32_t(LogLevel::ERROR), "parse.unexpected", {"，"});
-  reportAt(*s.messages, Uri{}, r, int32_t(LogLevel::ERROR), "not.a.key");
-  ASSERT_EQ(s.seen->diagnostics.size(), 2u);
-  EXPECT_EQ(s.seen->diagnostics[0].message, "此处不应该出现 '，'");
-  EXPECT_EQ(s.seen->diagnostics[0].key, "parse.unexpected");
-  EXPECT_EQ(s.seen->diagnostics[1].message, "") << "an unknown key is still reported";
-  EXPECT_EQ(s.messages->errorCount(), 2);
-  Diagnostic other = s.seen->diagnostics[0];
-  other.message = "different";
-  other.range.start.index = 99;
-  EXPECT_EQ(other, s.seen->diagnostics[0]);
+    Sink s(LogLevel::DEBUG);
+    Range r{{2, 3, 30}, {2, 5, 31}};
+    reportAt(*s.messages, Uri::fromString("file:///p/a.vx"), r, int32_t(LogLevel::ERROR), "parse.unexpected", {"，"});
+    reportAt(*s.messages, Uri{}, r, int32_t(LogLevel::ERROR), "not.a.key");
+    ASSERT_EQ(s.seen->diagnostics.size(), 2u);
+    EXPECT_EQ(s.seen->diagnostics[0].message, "此处不应该出现 '，'");
+    EXPECT_EQ(s.seen->diagnostics[0].key, "parse.unexpected");
+    EXPECT_EQ(s.seen->diagnostics[1].message, "") << "an unknown key is still reported";
+    EXPECT_EQ(s.messages->errorCount(), 2);
+    Diagnostic other = s.seen->diagnostics[0];
+    other.message = "different";
+    other.range.start.index = 99;
+    EXPECT_EQ(other, s.seen->diagnostics[0]);
 }
 
 TEST(StdOutDiagnosticHandler, LinesPerLevelAndPlace) {
-  Uri placed = Uri::fromString("file:///p/a.vx");
-  Range r{{0, 4, 4}, {0, 6, 6}};
-  struct Case {
-    Uri uri;
-    int32_t level;
-    std::string line;
-  } cases[] = {
-      {placed, 3, "[ERROR] /p/a.vx:错误(1,5): m"},
-      {placed, kLevelFatal, "[ERROR] /p/a.vx:错误(1,5): m"},
-      {{}, 3, "[ERROR] 错误：m"},
-      {placed, 2, "[WARNING] /p/a.vx:警告(1,5): m"},
-      {Uri::fromString("a.vx"), 2, "[WARNING] 警告：m"},
-      {placed, 1, "[INFO] /p/a.vx:信息(1,5): m"},
-      {{}, 0, "[INFO] m"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(StdOutDiagnosticHandler::line(Diagnostic{c.uri, r, "k", "m", c.level}), c.line);
-  }
-  testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
-  StdOutDiagnosticHandler h;
-  h.report(Diagnostic{placed, r, "k", "m", 3});
-  h.report(Diagnostic{{}, r, "k", "n", 1});
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[INFO] n\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] /p/a.vx:错误(1,5): m\n");
+    Uri placed = Uri::fromString("file:///p/a.vx");
+    Range r{{0, 4, 4}, {0, 6, 6}};
+    struct Case {
+        Uri uri;
+        int32_t level;
+        std::string line;
+    } cases[] = {
+        {placed, 3, "[ERROR] /p/a.vx:错误(1,5): m"},
+        {placed, kLevelFatal, "[ERROR] /p/a.vx:错误(1,5): m"},
+        {{}, 3, "[ERROR] 错误：m"},
+        {placed, 2, "[WARNING] /p/a.vx:警告(1,5): m"},
+        {Uri::fromString("a.vx"), 2, "[WARNING] 警告：m"},
+        {placed, 1, "[INFO] /p/a.vx:信息(1,5): m"},
+        {{}, 0, "[INFO] m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(StdOutDiagnosticHandler::line(Diagnostic{c.uri, r, "k", "m", c.level}), c.line);
+    }
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    StdOutDiagnosticHandler h;
+    h.report(Diagnostic{placed, r, "k", "m", 3});
+    h.report(Diagnostic{{}, r, "k", "n", 1});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[INFO] n\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] /p/a.vx:错误(1,5): m\n");
 }
 
 }  // namespace

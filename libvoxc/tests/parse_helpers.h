@@ -13,26 +13,26 @@
 namespace voxc::test {
 
 struct Parsed {
-  ContextPtr context;
-  std::shared_ptr<MockingDiagnosticHandler> diagnostics = std::make_shared<MockingDiagnosticHandler>();
-  std::shared_ptr<CompilationUnitTree> unit;
-  std::string sexp() const { return toSExpression(unit); }
+    ContextPtr context;
+    std::shared_ptr<MockingDiagnosticHandler> diagnostics = std::make_shared<MockingDiagnosticHandler>();
+    std::shared_ptr<CompilationUnitTree> unit;
+    std::string sexp() const { return toSExpression(unit); }
 };
 
 inline Parsed parse(const std::string& text, bool topLevel = false, const std::string& uri = "file:///p/a.vx") {
-  Parsed out;
-  auto options = std::make_shared<Options>();
-  options->enableTopLevelStmt = topLevel;
-  out.context = Context::create(options);
-  setUpContext(out.context);
-  Messages::instance(out.context)->setHandler(out.diagnostics);
-  out.unit = SourceParser(out.context, defineSource(uri, text)).parseCompilationUnit();
-  return out;
+    Parsed out;
+    auto options = std::make_shared<Options>();
+    options->enableTopLevelStmt = topLevel;
+    out.context = Context::create(options);
+    setUpContext(out.context);
+    Messages::instance(out.context)->setHandler(out.diagnostics);
+    out.unit = SourceParser(out.context, defineSource(uri, text)).parseCompilationUnit();
+    return out;
 }
 
 // The body of the first method of the first class.
 inline std::string methodBody(const std::string& statements) {
-  return "类 甲\n\t方法 乙()\n" + statements + "\n\t结束 方法\n";
+    return "类 甲\n\t方法 乙()\n" + statements + "\n\t结束 方法\n";
 }
 
 }  // namespace voxc::test

@@ -22,87 +22,88 @@
 namespace {
 
 const std::vector<std::string> kPieces = {
-    "类 ", "结束 ", "方法 ", "如果 ", "则", "否则 ", "循环(", "假如 ", "是 ", "事件 ", "属性读 ", "属性写 ",
-    "定义事件 ", "变量 ", "常量 ", "返回 ", "创建 ", "订阅事件 ", "等待 ", "@code", "@end", "code ", "#", "#cls<",
-    "#mem<", "#<", "#[", "@", "(", ")", "[", "]", "{", "}", "<", ">", ",", ".", "...", ":", "=", "==", "<=>",
-    "->", "+", "-", "*", ";", "\n", "\t", " ", "甲", "x", "1", "0x1F", "'a'", "\"s\"", "[[l]]", "//c\n", "/*",
-    "*/", "属性需求", "为", "属于", "且", "或"};
+    "类 ",     "结束 ",     "方法 ", "如果 ", "则",    "否则 ", "循环(",     "假如 ", "是 ",   "事件 ", "属性读 ",
+    "属性写 ", "定义事件 ", "变量 ", "常量 ", "返回 ", "创建 ", "订阅事件 ", "等待 ", "@code", "@end",  "code ",
+    "#",       "#cls<",     "#mem<", "#<",    "#[",    "@",     "(",         ")",     "[",     "]",     "{",
+    "}",       "<",         ">",     ",",     ".",     "...",   ":",         "=",     "==",    "<=>",   "->",
+    "+",       "-",         "*",     ";",     "\n",    "\t",    " ",         "甲",    "x",     "1",     "0x1F",
+    "'a'",     "\"s\"",     "[[l]]", "//c\n", "/*",    "*/",    "属性需求",  "为",    "属于",  "且",    "或"};
 
 std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 class Counter : public voxc::TreeWalker<int> {
- public:
-  size_t n = 0;
-  void visitTree(const voxc::TreePtr& t, int p) override {
-    if (t) ++n;
-    voxc::TreeWalker<int>::visitTree(t, p);
-  }
+public:
+    size_t n = 0;
+    void visitTree(const voxc::TreePtr& t, int p) override {
+        if (t) ++n;
+        voxc::TreeWalker<int>::visitTree(t, p);
+    }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = argc > 1 ? std::atof(argv[1]) : 60;
-  std::vector<std::string> corpus;
-  for (const auto& e : std::filesystem::directory_iterator(VOXC_FIXTURES_DIR))
-    if (e.path().extension() == ".vx") corpus.push_back(readFile(e.path()));
-  std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1215);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  size_t runs = 0, trees = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string text;
-    switch (rng() % 3) {
-      case 0: {  // a fixture with spliced pieces, cut lines and flipped bytes
-        text = corpus[rng() % corpus.size()];
-        int edits = 1 + rng() % 12;
-        for (int i = 0; i < edits && !text.empty(); ++i) {
-          size_t at = rng() % text.size();
-          switch (rng() % 4) {
-            case 0: text.insert(at, kPieces[rng() % kPieces.size()]); break;
-            case 1: text.erase(at, rng() % 40); break;
-            case 2: text[at] = static_cast<char>(rng()); break;
-            default: text.insert(at, text.substr(rng() % text.size(), rng() % 80));
-          }
+    double seconds = argc > 1 ? std::atof(argv[1]) : 60;
+    std::vector<std::string> corpus;
+    for (const auto& e : std::filesystem::directory_iterator(VOXC_FIXTURES_DIR))
+        if (e.path().extension() == ".vx") corpus.push_back(readFile(e.path()));
+    std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1215);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    size_t runs = 0, trees = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text;
+        switch (rng() % 3) {
+            case 0: {  // a fixture with spliced pieces, cut lines and flipped bytes
+                text = corpus[rng() % corpus.size()];
+                int edits = 1 + rng() % 12;
+                for (int i = 0; i < edits && !text.empty(); ++i) {
+                    size_t at = rng() % text.size();
+                    switch (rng() % 4) {
+                        case 0: text.insert(at, kPieces[rng() % kPieces.size()]); break;
+                        case 1: text.erase(at, rng() % 40); break;
+                        case 2: text[at] = static_cast<char>(rng()); break;
+                        default: text.insert(at, text.substr(rng() % text.size(), rng() % 80));
+                    }
+                }
+                break;
+            }
+            case 1: {  // token soup
+                int n = rng() % 200;
+                for (int i = 0; i < n; ++i) text += kPieces[rng() % kPieces.size()];
+                break;
+            }
+            default: {  // random bytes
+                int n = rng() % 300;
+                for (int i = 0; i < n; ++i) text += static_cast<char>(rng());
+            }
         }
-        break;
-      }
-      case 1: {  // token soup
-        int n = rng() % 200;
-        for (int i = 0; i < n; ++i) text += kPieces[rng() % kPieces.size()];
-        break;
-      }
-      default: {  // random bytes
-        int n = rng() % 300;
-        for (int i = 0; i < n; ++i) text += static_cast<char>(rng());
-      }
+        auto options = std::make_shared<voxc::Options>();
+        options->enableTopLevelStmt = rng() % 2;
+        options->ideMode = rng() % 2;
+        auto context = voxc::Context::create(options);
+        voxc::setUpContext(context);
+        voxc::Messages::instance(context)->setHandler(std::make_shared<voxc::MockingDiagnosticHandler>());
+        auto unit = voxc::SourceParser(context, voxc::defineSource("file:///fuzz.vx", text)).parseCompilationUnit();
+        if (!unit) {
+            std::fprintf(stderr, "no unit for input %zu\n", runs);
+            return 1;
+        }
+        size_t checked = 0;
+        if (auto outside = voxc::test::treeOutsideItsMember(*unit, checked)) {
+            std::fprintf(stderr, "a tree of %s for input %zu:\n%s\n", outside->c_str(), runs, text.c_str());
+            return 1;
+        }
+        Counter counter;
+        counter.visitTree(unit, 0);
+        trees += counter.n;
+        if (voxc::toSExpression(unit).empty()) return 1;
+        ++runs;
     }
-    auto options = std::make_shared<voxc::Options>();
-    options->enableTopLevelStmt = rng() % 2;
-    options->ideMode = rng() % 2;
-    auto context = voxc::Context::create(options);
-    voxc::setUpContext(context);
-    voxc::Messages::instance(context)->setHandler(std::make_shared<voxc::MockingDiagnosticHandler>());
-    auto unit = voxc::SourceParser(context, voxc::defineSource("file:///fuzz.vx", text)).parseCompilationUnit();
-    if (!unit) {
-      std::fprintf(stderr, "no unit for input %zu\n", runs);
-      return 1;
-    }
-    size_t checked = 0;
-    if (auto outside = voxc::test::treeOutsideItsMember(*unit, checked)) {
-      std::fprintf(stderr, "a tree of %s for input %zu:\n%s\n", outside->c_str(), runs, text.c_str());
-      return 1;
-    }
-    Counter counter;
-    counter.visitTree(unit, 0);
-    trees += counter.n;
-    if (voxc::toSExpression(unit).empty()) return 1;
-    ++runs;
-  }
-  std::printf("parser fuzz: %zu inputs, %zu trees, no failure\n", runs, trees);
-  return 0;
+    std::printf("parser fuzz: %zu inputs, %zu trees, no failure\n", runs, trees);
+    return 0;
 }

@@ -13,128 +13,141 @@ namespace {
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
 Ranges collect(bool (*pred)(UChar32)) {
-  Ranges out;
-  for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates have no UTF-8 form
-    if (!pred(static_cast<UChar32>(c))) continue;
-    if (!out.empty() && out.back().second + 1 == c) out.back().second = c;
-    else out.emplace_back(c, c);
-  }
-  return out;
+    Ranges out;
+    for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates have no UTF-8 form
+        if (!pred(static_cast<UChar32>(c))) continue;
+        if (!out.empty() && out.back().second + 1 == c) out.back().second = c;
+        else out.emplace_back(c, c);
+    }
+    return out;
 }
 
 // Java's identifier classes: letters, letter numbers, currency symbols and connector punctuation
 // start one; digits, combining marks and the identifier-ignorable characters may follow.
 // (ICU's own u_isJavaIDStart leaves letter numbers out, so the categories are tested here.)
-bool isStart(UChar32 c) {
-  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_NL_MASK | U_GC_SC_MASK | U_GC_PC_MASK)) != 0;
-}
+bool isStart(UChar32 c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_NL_MASK | U_GC_SC_MASK | U_GC_PC_MASK)) != 0; }
 bool isIgnorable(UChar32 c) {
-  return (c >= 0 && c <= 8) || (c >= 0x0E && c <= 0x1B) || (c >= 0x7F && c <= 0x9F) ||
-         u_charType(c) == U_FORMAT_CHAR;
+    return (c >= 0 && c <= 8) || (c >= 0x0E && c <= 0x1B) || (c >= 0x7F && c <= 0x9F) || u_charType(c) == U_FORMAT_CHAR;
 }
 bool isPart(UChar32 c) {
-  return isStart(c) || (U_GET_GC_MASK(c) & (U_GC_ND_MASK | U_GC_MC_MASK | U_GC_MN_MASK)) != 0 || isIgnorable(c);
+    return isStart(c) || (U_GET_GC_MASK(c) & (U_GC_ND_MASK | U_GC_MC_MASK | U_GC_MN_MASK)) != 0 || isIgnorable(c);
 }
 
 int encode(uint32_t c, unsigned char* b) {
-  if (c < 0x80) { b[0] = c; return 1; }
-  if (c < 0x800) { b[0] = 0xC0 | (c >> 6); b[1] = 0x80 | (c & 0x3F); return 2; }
-  if (c < 0x10000) {
-    b[0] = 0xE0 | (c >> 12); b[1] = 0x80 | ((c >> 6) & 0x3F); b[2] = 0x80 | (c & 0x3F);
-    return 3;
-  }
-  b[0] = 0xF0 | (c >> 18); b[1] = 0x80 | ((c >> 12) & 0x3F);
-  b[2] = 0x80 | ((c >> 6) & 0x3F); b[3] = 0x80 | (c & 0x3F);
-  return 4;
+    if (c < 0x80) {
+        b[0] = c;
+        return 1;
+    }
+    if (c < 0x800) {
+        b[0] = 0xC0 | (c >> 6);
+        b[1] = 0x80 | (c & 0x3F);
+        return 2;
+    }
+    if (c < 0x10000) {
+        b[0] = 0xE0 | (c >> 12);
+        b[1] = 0x80 | ((c >> 6) & 0x3F);
+        b[2] = 0x80 | (c & 0x3F);
+        return 3;
+    }
+    b[0] = 0xF0 | (c >> 18);
+    b[1] = 0x80 | ((c >> 12) & 0x3F);
+    b[2] = 0x80 | ((c >> 6) & 0x3F);
+    b[3] = 0x80 | (c & 0x3F);
+    return 4;
 }
 
 int lengthOf(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 std::string byteClass(unsigned lo, unsigned hi) {
-  char buf[32];
-  if (lo == hi) std::snprintf(buf, sizeof buf, "[\\x%02X]", lo);
-  else std::snprintf(buf, sizeof buf, "[\\x%02X-\\x%02X]", lo, hi);
-  return buf;
+    char buf[32];
+    if (lo == hi) std::snprintf(buf, sizeof buf, "[\\x%02X]", lo);
+    else std::snprintf(buf, sizeof buf, "[\\x%02X-\\x%02X]", lo, hi);
+    return buf;
 }
 
 // Splits [lo, hi] (same encoded length) into sequences of byte ranges.
 void sequences(uint32_t lo, uint32_t hi, std::vector<std::string>& out) {
-  int n = lengthOf(lo);
-  for (int i = 1; i < n; ++i) {
-    uint32_t m = (1u << (6 * i)) - 1;
-    if ((lo & ~m) != (hi & ~m)) {
-      if ((lo & m) != 0) {
-        sequences(lo, lo | m, out);
-        sequences((lo | m) + 1, hi, out);
-        return;
-      }
-      if ((hi & m) != m) {
-        sequences(lo, (hi & ~m) - 1, out);
-        sequences(hi & ~m, hi, out);
-        return;
-      }
+    int n = lengthOf(lo);
+    for (int i = 1; i < n; ++i) {
+        uint32_t m = (1u << (6 * i)) - 1;
+        if ((lo & ~m) != (hi & ~m)) {
+            if ((lo & m) != 0) {
+                sequences(lo, lo | m, out);
+                sequences((lo | m) + 1, hi, out);
+                return;
+            }
+            if ((hi & m) != m) {
+                sequences(lo, (hi & ~m) - 1, out);
+                sequences(hi & ~m, hi, out);
+                return;
+            }
+        }
     }
-  }
-  unsigned char a[4], b[4];
-  encode(lo, a);
-  encode(hi, b);
-  std::string seq;
-  for (int k = 0; k < n; ++k) seq += byteClass(a[k], b[k]);
-  out.push_back(seq);
+    unsigned char a[4], b[4];
+    encode(lo, a);
+    encode(hi, b);
+    std::string seq;
+    for (int k = 0; k < n; ++k) seq += byteClass(a[k], b[k]);
+    out.push_back(seq);
 }
 
 std::vector<std::string> utf8Alternatives(const Ranges& ranges) {
-  std::vector<std::string> out;
-  const uint32_t bounds[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
-  for (auto [lo, hi] : ranges) {
-    while (lo <= hi) {
-      uint32_t top = hi;
-      for (uint32_t b : bounds)
-        if (lo <= b) { top = std::min(hi, b); break; }
-      sequences(lo, top, out);
-      lo = top + 1;
+    std::vector<std::string> out;
+    const uint32_t bounds[] = {0x7F, 0x7FF, 0xFFFF, 0x10FFFF};
+    for (auto [lo, hi] : ranges) {
+        while (lo <= hi) {
+            uint32_t top = hi;
+            for (uint32_t b : bounds)
+                if (lo <= b) {
+                    top = std::min(hi, b);
+                    break;
+                }
+            sequences(lo, top, out);
+            lo = top + 1;
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 void writeTable(FILE* f, const char* name, const Ranges& r) {
-  std::fprintf(f, "inline constexpr CodePointRange %s[] = {\n", name);
-  for (auto [lo, hi] : r) std::fprintf(f, "    {0x%04X, 0x%04X},\n", lo, hi);
-  std::fprintf(f, "};\n\n");
+    std::fprintf(f, "inline constexpr CodePointRange %s[] = {\n", name);
+    for (auto [lo, hi] : r) std::fprintf(f, "    {0x%04X, 0x%04X},\n", lo, hi);
+    std::fprintf(f, "};\n\n");
 }
 
 void writeRe(FILE* f, const char* name, const Ranges& r) {
-  auto alts = utf8Alternatives(r);
-  std::fprintf(f, "%s\n  = ", name);
-  for (size_t i = 0; i < alts.size(); ++i) std::fprintf(f, "%s%s\n", i ? "  | " : "", alts[i].c_str());
-  std::fprintf(f, "  ;\n\n");
+    auto alts = utf8Alternatives(r);
+    std::fprintf(f, "%s\n  = ", name);
+    for (size_t i = 0; i < alts.size(); ++i) std::fprintf(f, "%s%s\n", i ? "  | " : "", alts[i].c_str());
+    std::fprintf(f, "  ;\n\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s TABLE.inc CLASSES.re\n", argv[0]);
-    return 2;
-  }
-  Ranges start = collect(isStart), part = collect(isPart);
-  FILE* inc = std::fopen(argv[1], "w");
-  FILE* re = std::fopen(argv[2], "w");
-  if (!inc || !re) return 1;
-  std::fprintf(inc, "// Generated by libvoxc/tools/gen_identifier_classes.sh from ICU %s (Unicode %s). Do not edit.\n",
-               U_ICU_VERSION, U_UNICODE_VERSION);
-  std::fprintf(inc, "// Included by parse/identifier_chars.cpp.\n\n");
-  writeTable(inc, "kIdentifierStart", start);
-  writeTable(inc, "kIdentifierPart", part);
-  std::fprintf(re, "/* Generated by libvoxc/tools/gen_identifier_classes.sh from ICU %s (Unicode %s). Do not edit. */\n",
-               U_ICU_VERSION, U_UNICODE_VERSION);
-  std::fprintf(re, "/*!re2c\n");
-  writeRe(re, "identifier_start", start);
-  writeRe(re, "identifier_part", part);
-  std::fprintf(re, "*/\n");
-  std::fclose(inc);
-  std::fclose(re);
-  return 0;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s TABLE.inc CLASSES.re\n", argv[0]);
+        return 2;
+    }
+    Ranges start = collect(isStart), part = collect(isPart);
+    FILE* inc = std::fopen(argv[1], "w");
+    FILE* re = std::fopen(argv[2], "w");
+    if (!inc || !re) return 1;
+    std::fprintf(inc,
+                 "// Generated by libvoxc/tools/gen_identifier_classes.sh from ICU %s (Unicode %s). Do not edit.\n",
+                 U_ICU_VERSION, U_UNICODE_VERSION);
+    std::fprintf(inc, "// Included by parse/identifier_chars.cpp.\n\n");
+    writeTable(inc, "kIdentifierStart", start);
+    writeTable(inc, "kIdentifierPart", part);
+    std::fprintf(re,
+                 "/* Generated by libvoxc/tools/gen_identifier_classes.sh from ICU %s (Unicode %s). Do not edit. */\n",
+                 U_ICU_VERSION, U_UNICODE_VERSION);
+    std::fprintf(re, "/*!re2c\n");
+    writeRe(re, "identifier_start", start);
+    writeRe(re, "identifier_part", part);
+    std::fprintf(re, "*/\n");
+    std::fclose(inc);
+    std::fclose(re);
+    return 0;
 }

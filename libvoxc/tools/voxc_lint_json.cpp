@@ -15,42 +15,42 @@
 #include "util/options.h"
 
 int main(int argc, char** argv) {
-  using namespace voxc;
-  if (argc < 3) {
-    std::cerr << "usage: voxc_lint_json OUT ROOT FILE...\n";
-    return 2;
-  }
-  const std::string outPath = argv[1], root = argv[2];
-  std::vector<std::string> files(argv + 3, argv + argc);
-
-  SourceList library;
-  std::vector<std::pair<std::string, SourcePtr>> projectFiles;
-  for (const auto& file : files) {
-    std::ifstream in(root + "/" + file, std::ios::binary);
-    if (!in) {
-      std::cerr << "cannot read " << root << "/" << file << "\n";
-      return 1;
+    using namespace voxc;
+    if (argc < 3) {
+        std::cerr << "usage: voxc_lint_json OUT ROOT FILE...\n";
+        return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto source = defineSource("file:///" + file, text.str());
-    if (file.rfind("基本库/", 0) == 0) library.push_back(source);
-    else projectFiles.emplace_back(file, source);
-  }
-  std::string out;
-  for (const auto& [file, source] : projectFiles) {
-    auto options = std::make_shared<Options>();
-    options->ideMode = true;
-    options->logLevel = LogLevel::WARNING;
-    auto service = IDEService::create(Context::create(options));
-    SourceList sources = library;
-    sources.push_back(source);
-    out += service->compileSources(sources) ? "true\n" : "false\n";
-    LintResult result;
-    service->lintFile(Uri::fromString("file:///" + file), result);
-    out += result.toJson() + "\n";
-  }
-  std::ofstream json(outPath, std::ios::binary);
-  json << out;
-  return json ? 0 : 1;
+    const std::string outPath = argv[1], root = argv[2];
+    std::vector<std::string> files(argv + 3, argv + argc);
+
+    SourceList library;
+    std::vector<std::pair<std::string, SourcePtr>> projectFiles;
+    for (const auto& file : files) {
+        std::ifstream in(root + "/" + file, std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << root << "/" << file << "\n";
+            return 1;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto source = defineSource("file:///" + file, text.str());
+        if (file.rfind("基本库/", 0) == 0) library.push_back(source);
+        else projectFiles.emplace_back(file, source);
+    }
+    std::string out;
+    for (const auto& [file, source] : projectFiles) {
+        auto options = std::make_shared<Options>();
+        options->ideMode = true;
+        options->logLevel = LogLevel::WARNING;
+        auto service = IDEService::create(Context::create(options));
+        SourceList sources = library;
+        sources.push_back(source);
+        out += service->compileSources(sources) ? "true\n" : "false\n";
+        LintResult result;
+        service->lintFile(Uri::fromString("file:///" + file), result);
+        out += result.toJson() + "\n";
+    }
+    std::ofstream json(outPath, std::ios::binary);
+    json << out;
+    return json ? 0 : 1;
 }

@@ -12,16 +12,16 @@
 namespace voxc {
 
 class TreeApi : public Component {
- public:
-  explicit TreeApi(const ContextPtr& context) : context_(context) {}
-  static std::shared_ptr<TreeApi> instance(const ContextPtr& context);
-  std::string getName() const override { return "TreeApi"; }
+public:
+    explicit TreeApi(const ContextPtr& context) : context_(context) {}
+    static std::shared_ptr<TreeApi> instance(const ContextPtr& context);
+    std::string getName() const override { return "TreeApi"; }
 
-  // Empty for a package, for a symbol whose class has no tree, and when no declaration matches.
-  TreePtr declarationOf(const SymbolPtr& symbol);
+    // Empty for a package, for a symbol whose class has no tree, and when no declaration matches.
+    TreePtr declarationOf(const SymbolPtr& symbol);
 
- private:
-  std::weak_ptr<Context> context_;
+private:
+    std::weak_ptr<Context> context_;
 };
 
 }  // namespace voxc

@@ -13,60 +13,61 @@
 namespace voxc {
 
 class TreeTable : public Component {
- public:
-  static std::shared_ptr<TreeTable> instance(const ContextPtr& context);
-  std::string getName() const override { return "TreeTable"; }
+public:
+    static std::shared_ptr<TreeTable> instance(const ContextPtr& context);
+    std::string getName() const override { return "TreeTable"; }
 
-  struct UnitEntry {
-    SourcePtr source;
-    std::shared_ptr<CompilationUnitTree> unit;
-  };
-  struct ClassEntry {
-    std::string fullName;
-    std::shared_ptr<ClassTree> cls;
-    std::shared_ptr<CompilationUnitTree> unit;
-  };
+    struct UnitEntry {
+        SourcePtr source;
+        std::shared_ptr<CompilationUnitTree> unit;
+    };
+    struct ClassEntry {
+        std::string fullName;
+        std::shared_ptr<ClassTree> cls;
+        std::shared_ptr<CompilationUnitTree> unit;
+    };
 
-  // Replaces the unit of a source with an equal URI; new sources keep their insertion order.
-  void putUnit(const SourcePtr& source, std::shared_ptr<CompilationUnitTree> unit);
-  std::shared_ptr<CompilationUnitTree> unitOf(const Uri& uri) const;
-  const std::vector<UnitEntry>& units() const { return units_; }
+    // Replaces the unit of a source with an equal URI; new sources keep their insertion order.
+    void putUnit(const SourcePtr& source, std::shared_ptr<CompilationUnitTree> unit);
+    std::shared_ptr<CompilationUnitTree> unitOf(const Uri& uri) const;
+    const std::vector<UnitEntry>& units() const { return units_; }
 
-  void putClass(const std::string& fullName, std::shared_ptr<ClassTree> cls, std::shared_ptr<CompilationUnitTree> unit);
-  const ClassEntry* findClass(const std::string& fullName) const;
-  const std::vector<ClassEntry>& classes() const { return classes_; }
+    void putClass(const std::string& fullName, std::shared_ptr<ClassTree> cls,
+                  std::shared_ptr<CompilationUnitTree> unit);
+    const ClassEntry* findClass(const std::string& fullName) const;
+    const std::vector<ClassEntry>& classes() const { return classes_; }
 
-  // Drops the source's unit and every class entry of that unit, with one log line each.
-  void removeTreesBySource(const SourcePtr& source);
+    // Drops the source's unit and every class entry of that unit, with one log line each.
+    void removeTreesBySource(const SourcePtr& source);
 
-  // The default value written for a parameter (keyed by the parameter's symbol).
-  void putDefaultValue(const std::shared_ptr<Symbol>& parameter, ExprPtr value) {
-    defaultValues_[parameter.get()] = {parameter, std::move(value)};
-  }
-  ExprPtr defaultValueOf(const std::shared_ptr<Symbol>& parameter) const {
-    auto it = defaultValues_.find(parameter.get());
-    if (it == defaultValues_.end() || it->second.first.lock() != parameter) return nullptr;
-    return it->second.second;
-  }
+    // The default value written for a parameter (keyed by the parameter's symbol).
+    void putDefaultValue(const std::shared_ptr<Symbol>& parameter, ExprPtr value) {
+        defaultValues_[parameter.get()] = {parameter, std::move(value)};
+    }
+    ExprPtr defaultValueOf(const std::shared_ptr<Symbol>& parameter) const {
+        auto it = defaultValues_.find(parameter.get());
+        if (it == defaultValues_.end() || it->second.first.lock() != parameter) return nullptr;
+        return it->second.second;
+    }
 
- private:
-  std::vector<UnitEntry> units_;
-  std::vector<ClassEntry> classes_;
-  std::unordered_map<const Symbol*, std::pair<std::weak_ptr<Symbol>, ExprPtr>> defaultValues_;
+private:
+    std::vector<UnitEntry> units_;
+    std::vector<ClassEntry> classes_;
+    std::unordered_map<const Symbol*, std::pair<std::weak_ptr<Symbol>, ExprPtr>> defaultValues_;
 };
 
 // Gives the top-level variables, methods and events of a unit a class of their own, named after the
 // source file, inserted as the unit's first definition.
 class CompilationUnitMerger : public Component {
- public:
-  explicit CompilationUnitMerger(const ContextPtr& context) : context_(context) {}
-  static std::shared_ptr<CompilationUnitMerger> instance(const ContextPtr& context);
-  std::string getName() const override { return "CompilationUnitMerger"; }
+public:
+    explicit CompilationUnitMerger(const ContextPtr& context) : context_(context) {}
+    static std::shared_ptr<CompilationUnitMerger> instance(const ContextPtr& context);
+    std::string getName() const override { return "CompilationUnitMerger"; }
 
-  void merge(const std::shared_ptr<CompilationUnitTree>& unit);
+    void merge(const std::shared_ptr<CompilationUnitTree>& unit);
 
- private:
-  std::weak_ptr<Context> context_;
+private:
+    std::weak_ptr<Context> context_;
 };
 
 }  // namespace voxc

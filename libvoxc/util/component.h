@@ -5,10 +5,10 @@
 namespace voxc {
 
 class Component {
- public:
-  virtual ~Component() = default;
-  // The component's own class name ("Options", "Messages", …).
-  virtual std::string getName() const = 0;
+public:
+    virtual ~Component() = default;
+    // The component's own class name ("Options", "Messages", …).
+    virtual std::string getName() const = 0;
 };
 
 }  // namespace voxc

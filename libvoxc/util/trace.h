@@ -13,15 +13,15 @@ void errorLine(std::string_view text);
 // Trace lines gathered and written together when it goes out of scope: a step that logs a line
 // per item then costs one write instead of one per line.
 class TraceLines {
- public:
-  TraceLines() = default;
-  TraceLines(const TraceLines&) = delete;
-  TraceLines& operator=(const TraceLines&) = delete;
-  ~TraceLines();
-  void add(std::string_view text);
+public:
+    TraceLines() = default;
+    TraceLines(const TraceLines&) = delete;
+    TraceLines& operator=(const TraceLines&) = delete;
+    ~TraceLines();
+    void add(std::string_view text);
 
- private:
-  std::string text_;
+private:
+    std::string text_;
 };
 
 }  // namespace voxc

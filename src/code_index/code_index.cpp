@@ -36,13 +36,13 @@ constexpr std::string_view kWriteIndexFailed = "写入索引失败";
 constexpr std::string_view kDeleteIndexFailed = "删除索引失败";
 
 constexpr std::array<std::string_view, 33> kIndexedExtensions = {
-    "ts",  "tsx", "js",    "jsx",    "rs",   "py",   "java", "kt",   "go",   "c",    "cpp",
-    "h",   "hpp", "cs",    "rb",     "php",  "swift", "vue", "svelte", "json", "toml", "yaml",
-    "yml", "md",  "css",   "scss",   "html", "xml",  "sql",  "sh",   "bat",  "ps1",  "voxc",
+    "ts",  "tsx", "js",  "jsx",  "rs",   "py",    "java", "kt",     "go",   "c",    "cpp",
+    "h",   "hpp", "cs",  "rb",   "php",  "swift", "vue",  "svelte", "json", "toml", "yaml",
+    "yml", "md",  "css", "scss", "html", "xml",   "sql",  "sh",     "bat",  "ps1",  "voxc",
 };
 
-constexpr std::array<std::string_view, 6> kSkippedDirNames = {"dist", "build", "target", "vendor", "node_modules",
-                                                              "__pycache__"};
+constexpr std::array<std::string_view, 6> kSkippedDirNames = {"dist",   "build",        "target",
+                                                              "vendor", "node_modules", "__pycache__"};
 
 bool indexed(std::string_view name) {
     const auto ext = file_extension(name);
@@ -97,7 +97,8 @@ private:
             if (is_link || entry->d_type == DT_UNKNOWN) is_dir = is_directory(full);
             if (is_dir) {
                 if (name.starts_with('.')) continue;
-                if (std::find(kSkippedDirNames.begin(), kSkippedDirNames.end(), name) != kSkippedDirNames.end()) continue;
+                if (std::find(kSkippedDirNames.begin(), kSkippedDirNames.end(), name) != kSkippedDirNames.end())
+                    continue;
                 if (is_link && !inside_project(full)) continue;
                 collect(full, child_rel, depth + 1);
             } else if (indexed(name)) {
@@ -242,7 +243,7 @@ double score_snippet(const CodeSnippet& snippet, const std::vector<std::string>&
 }
 
 Result<std::vector<SearchResult>> search_code_index(const std::string& project_path, const std::string& query,
-                                                   std::optional<std::uint64_t> max_results) {
+                                                    std::optional<std::uint64_t> max_results) {
     IndexRead r = read_index(project_path);
     if (r.failure != IndexRead::Failure::None) return read_failure(r, kIndexMissingForSearch);
     const std::vector<std::string> terms = query_terms(query);
@@ -251,7 +252,8 @@ Result<std::vector<SearchResult>> search_code_index(const std::string& project_p
         const double score = score_snippet(s, terms);
         if (score > 0) hits.push_back({std::move(s), score});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const SearchResult& a, const SearchResult& b) { return a.score > b.score; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const SearchResult& a, const SearchResult& b) { return a.score > b.score; });
     const std::uint64_t limit = max_results.value_or(kDefaultMaxResults);
     if (hits.size() > limit) hits.resize(static_cast<std::size_t>(limit));
     return hits;

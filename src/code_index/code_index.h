@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kDefaultMaxResults = 10;
 
 Result<IndexMeta> build_code_index(const std::string& project_path);
 Result<std::vector<SearchResult>> search_code_index(const std::string& project_path, const std::string& query,
-                                                   std::optional<std::uint64_t> max_results);
+                                                    std::optional<std::uint64_t> max_results);
 IndexStatus get_index_status(const std::string& project_path);
 Status reset_code_index(const std::string& project_path);
 Result<std::vector<FileSummary>> get_file_summaries(const std::string& project_path);

@@ -77,9 +77,9 @@ struct vx::Record<vx::code_index::CodeSnippet> {
     using T = vx::code_index::CodeSnippet;
     static constexpr std::string_view name = "CodeSnippet";
     static constexpr auto fields =
-        std::make_tuple(vx::field("file_path", &T::file_path), vx::field("kind", &T::kind),
-                        vx::field("name", &T::name), vx::field("content", &T::content),
-                        vx::field("start_line", &T::start_line), vx::field("end_line", &T::end_line));
+        std::make_tuple(vx::field("file_path", &T::file_path), vx::field("kind", &T::kind), vx::field("name", &T::name),
+                        vx::field("content", &T::content), vx::field("start_line", &T::start_line),
+                        vx::field("end_line", &T::end_line));
 };
 
 template <>

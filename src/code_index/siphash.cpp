@@ -48,7 +48,8 @@ std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0, std::uint64_t 
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t whole = bytes.size() / 8 * 8;
     for (std::size_t i = 0; i < whole; i += 8) s.compress(load_le(p + i, 8));
-    const std::uint64_t last = load_le(p + whole, bytes.size() - whole) | (static_cast<std::uint64_t>(bytes.size()) << 56);
+    const std::uint64_t last =
+        load_le(p + whole, bytes.size() - whole) | (static_cast<std::uint64_t>(bytes.size()) << 56);
     s.compress(last);
     s.v2 ^= 0xff;
     s.round();

@@ -149,7 +149,8 @@ std::optional<Found> rust_definition(std::string_view t) {
     if (starts_with_any(t, {"impl ", "impl<"})) {
         auto name = extract_name_after(t, "impl ");
         if (!name) {
-            if (const std::size_t gt = t.find('>'); gt != std::string_view::npos) name = non_empty(identifier_run(t.substr(gt + 1)));
+            if (const std::size_t gt = t.find('>'); gt != std::string_view::npos)
+                name = non_empty(identifier_run(t.substr(gt + 1)));
         }
         if (name) return Found{"impl", std::move(*name)};
     }
@@ -187,7 +188,8 @@ std::optional<Found> script_definition(std::string_view t) {
             if (auto name = non_empty(identifier_run(after))) return Found{"function", std::move(*name)};
         }
     }
-    const std::string_view declared = without_prefix(without_prefix(without_prefix(t, "export "), "default "), "abstract ");
+    const std::string_view declared =
+        without_prefix(without_prefix(without_prefix(t, "export "), "default "), "abstract ");
     if (declared.starts_with("class ")) {
         if (auto name = non_empty(identifier_run(declared.substr(6)))) return Found{"class", std::move(*name)};
     }
@@ -198,7 +200,8 @@ std::optional<Found> script_definition(std::string_view t) {
     if (starts_with_any(exported, {"const ", "let ", "var "})) {
         const std::string_view a = exported.substr(exported.find(' ') + 1);
         std::string name = identifier_run(a);
-        if (!name.empty() && (contains(a, "=>") || contains(a, "= (") || contains(a, "= async") || contains(a, "= function"))) {
+        if (!name.empty() &&
+            (contains(a, "=>") || contains(a, "= (") || contains(a, "= async") || contains(a, "= function"))) {
             return Found{"function", std::move(name)};
         }
     }
@@ -212,7 +215,8 @@ enum class Family { Vexorin, Rust, Python, JavaKotlin, Script, WholeFile };
 
 Family family_of(const std::string& rel) {
     const std::size_t slash = rel.rfind('/');
-    const auto ext = file_extension(slash == std::string::npos ? std::string_view(rel) : std::string_view(rel).substr(slash + 1));
+    const auto ext =
+        file_extension(slash == std::string::npos ? std::string_view(rel) : std::string_view(rel).substr(slash + 1));
     if (!ext) return Family::WholeFile;
     if (*ext == "voxc") return Family::Vexorin;
     if (*ext == "rs") return Family::Rust;

@@ -70,14 +70,14 @@ int collect_line(const git_diff_delta* delta, const git_diff_hunk* hunk, const g
         case GIT_DIFF_LINE_DEL_EOFNL:
         case GIT_DIFF_LINE_BINARY:
         case GIT_DIFF_LINE_FILE_HDR:
-        case GIT_DIFF_LINE_HUNK_HDR:
-            return 0;
-        default:
-            break;
+        case GIT_DIFF_LINE_HUNK_HDR: return 0;
+        default: break;
     }
     if (file.hunks.empty()) return 0;
     const char* origin = line->origin == '+' ? "+" : line->origin == '-' ? "-" : " ";
-    auto number = [](int n) { return n < 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n)); };
+    auto number = [](int n) {
+        return n < 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));
+    };
     file.hunks.back().lines.push_back(DiffLine{origin, utf8_lossy(std::string_view(line->content, line->content_len)),
                                                number(line->old_lineno), number(line->new_lineno)});
     return 0;

@@ -9,11 +9,10 @@ namespace vx::git {
 namespace {
 
 constexpr std::array<std::string_view, 35> kClassNames = {
-    "",          "NoMemory", "Os",       "Invalid",    "Reference", "Zlib",       "Repository",
-    "Config",    "Regex",    "Odb",      "Index",      "Object",    "Net",        "Tag",
-    "Tree",      "Indexer",  "Ssl",      "Submodule",  "Thread",    "Stash",      "Checkout",
-    "FetchHead", "Merge",    "Ssh",      "Filter",     "Revert",    "Callback",   "CherryPick",
-    "Describe",  "Rebase",   "Filesystem", "Patch",    "Worktree",  "Sha1",       "Http",
+    "",           "NoMemory", "Os",       "Invalid",    "Reference", "Zlib",     "Repository", "Config", "Regex",
+    "Odb",        "Index",    "Object",   "Net",        "Tag",       "Tree",     "Indexer",    "Ssl",    "Submodule",
+    "Thread",     "Stash",    "Checkout", "FetchHead",  "Merge",     "Ssh",      "Filter",     "Revert", "Callback",
+    "CherryPick", "Describe", "Rebase",   "Filesystem", "Patch",     "Worktree", "Sha1",       "Http",
 };
 
 std::string_view code_name(int code) {
@@ -81,8 +80,6 @@ LibError take_last_error(int code) {
 
 Error lib_error(int code) { return error(git_error_text(take_last_error(code))); }
 
-Error lib_error(std::string_view prefix, int code) {
-    return prefixed(prefix, git_error_text(take_last_error(code)));
-}
+Error lib_error(std::string_view prefix, int code) { return prefixed(prefix, git_error_text(take_last_error(code))); }
 
 }  // namespace vx::git

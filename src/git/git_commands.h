@@ -196,10 +196,9 @@ template <>
 struct vx::Record<vx::git::CommitFile> {
     using T = vx::git::CommitFile;
     static constexpr std::string_view name = "CommitFile";
-    static constexpr auto fields =
-        std::make_tuple(vx::field("path", &T::path), vx::field("status", &T::status),
-                        vx::field("old_path", &T::old_path), vx::field("additions", &T::additions),
-                        vx::field("deletions", &T::deletions));
+    static constexpr auto fields = std::make_tuple(
+        vx::field("path", &T::path), vx::field("status", &T::status), vx::field("old_path", &T::old_path),
+        vx::field("additions", &T::additions), vx::field("deletions", &T::deletions));
 };
 
 template <>
@@ -207,9 +206,9 @@ struct vx::Record<vx::git::CommitDetail> {
     using T = vx::git::CommitDetail;
     static constexpr std::string_view name = "CommitDetail";
     static constexpr auto fields =
-        std::make_tuple(vx::field("id", &T::id), vx::field("short_id", &T::short_id),
-                        vx::field("message", &T::message), vx::field("author", &T::author),
-                        vx::field("email", &T::email), vx::field("date", &T::date), vx::field("files", &T::files));
+        std::make_tuple(vx::field("id", &T::id), vx::field("short_id", &T::short_id), vx::field("message", &T::message),
+                        vx::field("author", &T::author), vx::field("email", &T::email), vx::field("date", &T::date),
+                        vx::field("files", &T::files));
 };
 
 template <>

@@ -41,7 +41,7 @@ public:
     explicit OutParam(Handle& h) : handle_(h) {}
     OutParam(const OutParam&) = delete;
     ~OutParam() { handle_.reset(raw_); }
-    operator typename Handle::pointer*() { return &raw_; }
+    operator typename Handle::pointer *() { return &raw_; }
 
 private:
     Handle& handle_;

@@ -95,7 +95,8 @@ Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std
         info.date = local_date_text(info.timestamp);
         const unsigned parents = git_commit_parentcount(commit.get());
         for (unsigned p = 0; p < parents; ++p) {
-            if (const git_oid* pid = git_commit_parent_id(commit.get(), p)) info.parents.push_back(object_id_to_string(*pid));
+            if (const git_oid* pid = git_commit_parent_id(commit.get(), p))
+                info.parents.push_back(object_id_to_string(*pid));
         }
         if (auto it = labels.find(info.id); it != labels.end()) info.refs = it->second;
         commits.push_back(std::move(info));

@@ -36,9 +36,10 @@ Result<std::string> current_branch(std::string_view path) {
 
 Result<std::string> run_git(std::string_view path, std::vector<std::string> args, std::string_view start_failed) {
     args.insert(args.begin(), "git");
-    ProcessRequest request{std::move(args), std::string(path),
-                     // Never wait for a password: no terminal prompt, no helper program asking for one.
-                     {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""}, {"SSH_ASKPASS_REQUIRE", "never"}}};
+    ProcessRequest request{std::move(args),
+                           std::string(path),
+                           // Never wait for a password: no terminal prompt, no helper program asking for one.
+                           {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""}, {"SSH_ASKPASS_REQUIRE", "never"}}};
     auto run = run_process(request);
     if (!run) return prefixed(start_failed, run.error());
     if (run->exit_code != 0) return error(utf8_lossy(run->err));

@@ -64,10 +64,16 @@ std::string utf8_lossy(std::string_view s) {
         std::size_t j = i + 1;
         bool valid = need > 0;
         for (std::size_t k = 0; valid && k < need; ++k, ++j) {
-            if (j >= n) { valid = false; break; }
+            if (j >= n) {
+                valid = false;
+                break;
+            }
             const unsigned char b = p[j];
             const unsigned char l = k == 0 ? lo : 0x80, h = k == 0 ? hi : 0xBF;
-            if (b < l || b > h) { valid = false; break; }
+            if (b < l || b > h) {
+                valid = false;
+                break;
+            }
         }
         if (valid) {
             out.append(s.substr(i, need + 1));
@@ -101,12 +107,28 @@ std::string lower(std::string_view s) {
 
 std::string type_by_extension(std::string_view key) {
     static const std::array<std::pair<std::string_view, std::string_view>, 22> table = {{
-        {"html", "text/html"}, {"htm", "text/html"}, {"js", "text/javascript"}, {"mjs", "text/javascript"},
-        {"css", "text/css"}, {"json", "application/json"}, {"map", "application/json"},
-        {"svg", "image/svg+xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"}, {"webp", "image/webp"}, {"ico", "image/x-icon"}, {"wasm", "application/wasm"},
-        {"ttf", "application/font-sfnt"}, {"otf", "application/font-sfnt"}, {"woff", "font/woff"},
-        {"woff2", "font/woff2"}, {"txt", "text/plain"}, {"xml", "application/xml"}, {"pdf", "application/pdf"},
+        {"html", "text/html"},
+        {"htm", "text/html"},
+        {"js", "text/javascript"},
+        {"mjs", "text/javascript"},
+        {"css", "text/css"},
+        {"json", "application/json"},
+        {"map", "application/json"},
+        {"svg", "image/svg+xml"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"ico", "image/x-icon"},
+        {"wasm", "application/wasm"},
+        {"ttf", "application/font-sfnt"},
+        {"otf", "application/font-sfnt"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"txt", "text/plain"},
+        {"xml", "application/xml"},
+        {"pdf", "application/pdf"},
     }};
     const std::string ext = lower(extension_of(key));
     for (const auto& [e, type] : table)
@@ -121,13 +143,12 @@ bool looks_like_html(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f')) ++i;
     static constexpr std::array<std::string_view, 18> tags = {
-        "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
-        "<a", "<style", "<title", "<b", "<body", "<br", "<p", "<!--", "<?xml"};
+        "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
+        "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--", "<?xml"};
     const std::string head = lower(s.substr(i, 16));
     for (auto tag : tags) {
         if (tag == "<?xml") continue;  // XML is not HTML; left to the extension
-        if (head.size() > tag.size() && head.starts_with(tag) &&
-            (head[tag.size()] == ' ' || head[tag.size()] == '>'))
+        if (head.size() > tag.size() && head.starts_with(tag) && (head[tag.size()] == ' ' || head[tag.size()] == '>'))
             return true;
     }
     return false;
@@ -141,7 +162,10 @@ std::string_view type_by_signature(std::string_view c) {
     if (starts_with_bytes(c, "GIF87a"sv) || starts_with_bytes(c, "GIF89a"sv)) return "image/gif";
     if (c.size() >= 12 && starts_with_bytes(c, "RIFF"sv) && c.substr(8, 4) == "WEBP"sv) return "image/webp";
     if (starts_with_bytes(c, "\x00\x00\x01\x00"sv)) return "image/x-icon";
-    if (starts_with_bytes(c, "\x00" "asm"sv)) return "application/wasm";
+    if (starts_with_bytes(c,
+                          "\x00"
+                          "asm"sv))
+        return "application/wasm";
     if (starts_with_bytes(c, "\x00\x01\x00\x00\x00"sv) || starts_with_bytes(c, "OTTO"sv))
         return "application/font-sfnt";
     if (starts_with_bytes(c, "wOFF"sv)) return "font/woff";

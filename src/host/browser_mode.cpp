@@ -129,8 +129,8 @@ struct Connection {
         if (!open()) return;
         // The frame's bytes stay in the string; GBytes frees it when libsoup is done with it.
         auto* owned = new std::string(std::move(text));
-        GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
         soup_websocket_connection_send_message(ws, SOUP_WEBSOCKET_DATA_TEXT, bytes);
         g_bytes_unref(bytes);
     }
@@ -139,9 +139,7 @@ struct Connection {
 class BrowserServer {
 public:
     BrowserServer()
-        : sink_(nullptr),
-          headless_(sink_),
-          app_{sink_, executor_, new_terminal_manager()},
+        : sink_(nullptr), headless_(sink_), app_{sink_, executor_, new_terminal_manager()},
           router_(app_, headless_, [this](CommandCall& call) { return headless_.handle_test_call(call, executor_); }) {
         sink_.set_deliver([this](const std::string& name, const std::string& payload) { deliver(name, payload); });
     }
@@ -269,9 +267,8 @@ private:
             }),
             holder, [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Connection>*>(data); },
             GConnectFlags{});
-        g_signal_connect(ws, "closed", G_CALLBACK(+[](SoupWebsocketConnection* closed, gpointer) {
-                             current_server->forget(closed);
-                         }),
+        g_signal_connect(ws, "closed",
+                         G_CALLBACK(+[](SoupWebsocketConnection* closed, gpointer) { current_server->forget(closed); }),
                          nullptr);
     }
 

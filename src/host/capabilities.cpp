@@ -18,27 +18,48 @@ struct ServiceGrant {
 // kWindowPattern; none has a scope of its own (the opener's service-wide scope is below).
 const std::vector<ServiceGrant>& grants() {
     static const std::vector<ServiceGrant> table = {
-        {"app", {"name", "version", "identifier", "bundle_type", "host_version", "register_listener",
-                 "remove_listener"}},
+        {"app",
+         {"name", "version", "identifier", "bundle_type", "host_version", "register_listener", "remove_listener"}},
         {"event", {"listen", "unlisten", "emit", "emit_to"}},
-        {"window", {"get_all_windows", "scale_factor", "inner_position", "outer_position", "inner_size",
-                    "outer_size", "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated",
-                    "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled",
-                    "title", "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
-                    "cursor_position", "theme", "is_always_on_top", "internal_toggle_maximize",
-                    // granted one by one, beyond the default set
-                    "start_dragging", "minimize", "maximize", "unmaximize", "toggle_maximize", "close"}},
+        {"window",
+         {"get_all_windows", "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
+          "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable",
+          "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled", "title", "current_monitor",
+          "primary_monitor", "monitor_from_point", "available_monitors", "cursor_position", "theme", "is_always_on_top",
+          "internal_toggle_maximize",
+          // granted one by one, beyond the default set
+          "start_dragging", "minimize", "maximize", "unmaximize", "toggle_maximize", "close"}},
         {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
         {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
-        {"menu", {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
-                  "create_default", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",
-                  "set_enabled", "set_accelerator", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp",
-                  "is_checked", "set_checked", "set_icon"}},
-        {"path", {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
-                  "is_absolute"}},
+        {"menu",
+         {"new",
+          "append",
+          "prepend",
+          "insert",
+          "remove",
+          "remove_at",
+          "items",
+          "get",
+          "popup",
+          "create_default",
+          "set_as_app_menu",
+          "set_as_window_menu",
+          "text",
+          "set_text",
+          "is_enabled",
+          "set_enabled",
+          "set_accelerator",
+          "set_as_windows_menu_for_nsapp",
+          "set_as_help_menu_for_nsapp",
+          "is_checked",
+          "set_checked",
+          "set_icon"}},
+        {"path",
+         {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename", "is_absolute"}},
         {"resources", {"close"}},
-        {"tray", {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
-                  "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
+        {"tray",
+         {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
+          "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
         {"dialog", {"ask", "confirm", "message", "open", "save"}},
         {"opener", {"open_url", "reveal_item_in_dir"}},
     };
@@ -48,8 +69,8 @@ const std::vector<ServiceGrant>& grants() {
 constexpr std::string_view kWindowPattern = "main";
 
 struct Resolved {
-    std::vector<std::string> names;            // owns the texts
-    std::vector<std::string_view> views;       // sorted by byte order
+    std::vector<std::string> names;       // owns the texts
+    std::vector<std::string_view> views;  // sorted by byte order
 };
 
 const Resolved& resolved() {

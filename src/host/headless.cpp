@@ -121,7 +121,8 @@ bool HeadlessHost::handle_test_call(CommandCall& call, vx::TaskExecutor& executo
     if (name == "state") {
         call.reply(CommandReply{true, state_json()});
     } else if (name == "answer_confirm") {
-        if (!args.contains("answer") || !args["answer"].is_boolean()) return bad("answer_confirm needs a boolean `answer`");
+        if (!args.contains("answer") || !args["answer"].is_boolean())
+            return bad("answer_confirm needs a boolean `answer`");
         const bool answer = args["answer"].get<bool>();
         if (!pending_confirms_.empty()) {
             auto done = std::move(pending_confirms_.front());

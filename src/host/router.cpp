@@ -43,7 +43,8 @@ public:
     std::optional<std::string> text(std::string_view key) {
         const json* v = member(key);
         if (!v) {
-            if (error.empty()) fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+            if (error.empty())
+                fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
             return std::nullopt;
         }
         if (!v->is_string()) {
@@ -65,7 +66,8 @@ public:
     std::optional<std::uint32_t> u32(std::string_view key) {
         const json* v = member(key);
         if (!v) {
-            if (error.empty()) fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+            if (error.empty())
+                fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
             return std::nullopt;
         }
         if (!v->is_number_integer() && !v->is_number_unsigned()) {

@@ -90,9 +90,9 @@ public:
     }
 
     void build() {
-        WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-            "base-data-directory", options_.data_dir.c_str(), "base-cache-directory", options_.cache_dir.c_str(),
-            nullptr);
+        WebKitWebsiteDataManager* data =
+            webkit_website_data_manager_new("base-data-directory", options_.data_dir.c_str(), "base-cache-directory",
+                                            options_.cache_dir.c_str(), nullptr);
         context_ = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
 
@@ -116,8 +116,8 @@ public:
         g_signal_connect(content_, "script-message-with-reply-received::vexorin",
                          G_CALLBACK(&GtkMainWindow::on_script_message), this);
 
-        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                             content_, nullptr));
+        view_ = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, nullptr));
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
@@ -166,8 +166,8 @@ public:
         g_variant_dict_insert(&args, "n", "s", name.c_str());
         g_variant_dict_insert(&args, "p", "s", payload_json.c_str());
         static constexpr char kBody[] = "const d = window.__VEXORIN_DELIVER__; if (d) d(t, n, p);";
-        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_dict_end(&args), nullptr,
-                                                       nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr);
     }
 
     // ---- vx::Window ----
@@ -265,8 +265,8 @@ private:
     // The system's folder chooser with its default options and no parent; answers through its signal.
     void show_picker(const std::shared_ptr<PickJob>& job) {
         if (shut_down_) return job->finish(std::nullopt);
-        job->chooser = gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                   nullptr, nullptr);
+        job->chooser =
+            gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
         pickers_.push_back(job);
         g_signal_connect(job->chooser, "response", G_CALLBACK(&GtkMainWindow::on_picker_response), this);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(job->chooser));
@@ -294,8 +294,8 @@ private:
     static Status closed() { return vx::error("runtime error: the window is closed"); }
 
     void show_dialog(const DialogRequest& request, GtkButtonsType buttons, std::function<void(bool)> done) {
-        GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                                   message_type(request.kind), buttons, "%s", request.message.c_str());
+        GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_DESTROY_WITH_PARENT, message_type(request.kind),
+                                                   buttons, "%s", request.message.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog),
                              request.title.empty() ? options_.window.title.c_str() : request.title.c_str());
         gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
@@ -307,8 +307,9 @@ private:
                 auto done = std::move(*answer);
                 *answer = nullptr;
                 gtk_widget_destroy(GTK_WIDGET(d));
-                if (done) done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_ACCEPT ||
-                               response == GTK_RESPONSE_YES);
+                if (done)
+                    done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_ACCEPT ||
+                         response == GTK_RESPONSE_YES);
             }),
             answer,
             +[](gpointer data, GClosure*) {
@@ -340,8 +341,8 @@ private:
         std::string type = answer.content_type;
         if (starts_with(type, "text/") && type.find("charset") == std::string::npos) type += "; charset=utf-8";
         auto* content = new std::string(std::move(answer.body));
-        GBytes* bytes = g_bytes_new_with_free_func(content->data(), content->size(),
-                                                   [](gpointer p) { delete static_cast<std::string*>(p); }, content);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            content->data(), content->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, content);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse* response =
             webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -402,8 +403,9 @@ private:
         auto answered = std::make_shared<std::atomic<bool>>(false);
         call.reply = [weak, reply, answered](CommandReply r) {
             if (answered->exchange(true)) return;
-            std::string envelope = r.ok ? "{\"ok\":true,\"value\":" + (r.json.empty() ? std::string("null") : r.json) + "}"
-                                        : "{\"ok\":false,\"error\":" + (r.json.empty() ? quote_json("") : r.json) + "}";
+            std::string envelope =
+                r.ok ? "{\"ok\":true,\"value\":" + (r.json.empty() ? std::string("null") : r.json) + "}"
+                     : "{\"ok\":false,\"error\":" + (r.json.empty() ? quote_json("") : r.json) + "}";
             auto pending = std::make_shared<Pending>(Pending{weak, reply, std::move(envelope)});
             run_on_main(nullptr, [pending] {
                 if (auto self = pending->window.lock()) {
@@ -505,8 +507,8 @@ private:
         int w = 0, h = 0;
         gtk_window_get_size(window_, &w, &h);
         int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-        events_->emit("window-resized", "{\"width\":" + std::to_string(w * scale) +
-                                            ",\"height\":" + std::to_string(h * scale) + "}");
+        events_->emit("window-resized",
+                      "{\"width\":" + std::to_string(w * scale) + ",\"height\":" + std::to_string(h * scale) + "}");
     }
 
     static void on_destroy(GtkWidget*, gpointer data) {

@@ -123,9 +123,7 @@ CommandReply not_built(CallArgs&);
 
 // Reply helpers: a value, nothing, or an error text.
 CommandReply reply_error(std::string_view text);
-inline CommandReply reply(const Status& s) {
-    return s.ok() ? CommandReply{true, "null"} : reply_error(s.error());
-}
+inline CommandReply reply(const Status& s) { return s.ok() ? CommandReply{true, "null"} : reply_error(s.error()); }
 // A value the writer cannot finish (it ran out of memory) is rejected with "JSON error: " + the reason.
 template <class T>
 CommandReply reply(const T& v) {

@@ -86,8 +86,8 @@ std::variant<std::uint64_t, ArgFailure> unsigned_in_range(const json& v, ArgKind
 }
 
 std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view command, const ArgSpec& arg,
-                                                            const std::variant<std::string, BytesPayload>& raw,
-                                                            const json* payload) {
+                                                             const std::variant<std::string, BytesPayload>& raw,
+                                                             const json* payload) {
     if (std::holds_alternative<BytesPayload>(raw)) {
         return ArgFailure{"command " + std::string(command) + " expected a value for key " + std::string(arg.key) +
                           " but the IPC call used a bytes payload"};
@@ -132,7 +132,8 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
         case ArgKind::OptionalU32: {
             auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint32_t>::max());
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
-            return CallArgs::Value{std::optional<std::uint32_t>{static_cast<std::uint32_t>(std::get<std::uint64_t>(r))}};
+            return CallArgs::Value{
+                std::optional<std::uint32_t>{static_cast<std::uint32_t>(std::get<std::uint64_t>(r))}};
         }
         case ArgKind::OptionalCount: {
             auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint64_t>::max());

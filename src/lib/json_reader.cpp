@@ -291,7 +291,10 @@ void Cursor::skip_value() {
         const int c = peek_value();
         bool done = true;  // the value ends before the next loop step (false: a container was opened)
         switch (c) {
-            case '"': eat(); skip_string(); break;
+            case '"':
+                eat();
+                skip_string();
+                break;
             case 'n':
             case 't':
             case 'f': skip_word(); break;

@@ -176,10 +176,14 @@ private:
     const char* end_;
 };
 
-template <class T> struct is_vector : std::false_type {};
-template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
-template <class T> struct is_text_map : std::false_type {};
-template <class V, class C, class A> struct is_text_map<std::map<std::string, V, C, A>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_text_map : std::false_type {};
+template <class V, class C, class A>
+struct is_text_map<std::map<std::string, V, C, A>> : std::true_type {};
 template <class V, class H, class E, class A>
 struct is_text_map<std::unordered_map<std::string, V, H, E, A>> : std::true_type {};
 

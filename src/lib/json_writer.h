@@ -63,12 +63,18 @@ template <class T>
 void write_value(JsonWriter& w, const T& v);
 
 namespace detail {
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type {};
-template <class T> struct is_vector : std::false_type {};
-template <class T, class A> struct is_vector<std::vector<T, A>> : std::true_type {};
-template <class T> struct is_string_map : std::false_type {};
-template <class V, class C, class A> struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_string_map : std::false_type {};
+template <class V, class C, class A>
+struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
 template <class V, class H, class E, class A>
 struct is_string_map<std::unordered_map<std::string, V, H, E, A>> : std::true_type {};
 }  // namespace detail
@@ -88,14 +94,18 @@ void write_value(JsonWriter& w, const T& v) {
     } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
         w.null();
     } else if constexpr (detail::is_optional<T>::value) {
-        if (v) write_value(w, *v); else w.null();
+        if (v) write_value(w, *v);
+        else w.null();
     } else if constexpr (detail::is_vector<T>::value) {
         w.begin_array();
         for (const auto& e : v) write_value(w, e);
         w.end_array();
     } else if constexpr (detail::is_string_map<T>::value) {
         w.begin_object();
-        for (const auto& [k, e] : v) { w.key(k); write_value(w, e); }
+        for (const auto& [k, e] : v) {
+            w.key(k);
+            write_value(w, e);
+        }
         w.end_object();
     } else if constexpr (IsRecord<T>) {
         w.begin_object();

@@ -39,7 +39,10 @@ constexpr Field<T, M> field_omitted_when_absent(std::string_view name, M T::*mem
 }
 
 template <class T>
-concept IsRecord = requires { Record<T>::fields; Record<T>::name; };
+concept IsRecord = requires {
+    Record<T>::fields;
+    Record<T>::name;
+};
 
 template <class T, class F>
 constexpr void for_each_field(F&& f) {

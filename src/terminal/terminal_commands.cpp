@@ -60,8 +60,7 @@ void read_until_end(std::shared_ptr<Terminal> terminal, std::shared_ptr<Terminal
     const int code = terminal->run(events);
     try {
         events.emit(kExitEvent, write_json_compact(TerminalExit{terminal->id(), code}));
-    } catch (...) {
-    }
+    } catch (...) {}
     std::shared_ptr<TerminalSession> removed;  // destroyed after the lock is released
     {
         std::lock_guard lock(state->mutex);
@@ -81,8 +80,7 @@ std::string user_shell() {
     passwd pw{};
     passwd* found = nullptr;
     char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_shell &&
-        *found->pw_shell)
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_shell && *found->pw_shell)
         return found->pw_shell;
     return "/bin/bash";
 }

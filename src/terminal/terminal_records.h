@@ -30,18 +30,21 @@ inline constexpr const char* kExitEvent = "terminal-exit";
 
 }  // namespace vx::terminal
 
-template <> struct vx::Record<vx::terminal::TerminalInfo> {
+template <>
+struct vx::Record<vx::terminal::TerminalInfo> {
     static constexpr std::string_view name = "TerminalInfo";
-    static constexpr auto fields = std::make_tuple(field("id", &terminal::TerminalInfo::id),
-                                                   field("title", &terminal::TerminalInfo::title));
+    static constexpr auto fields =
+        std::make_tuple(field("id", &terminal::TerminalInfo::id), field("title", &terminal::TerminalInfo::title));
 };
-template <> struct vx::Record<vx::terminal::TerminalOutput> {
+template <>
+struct vx::Record<vx::terminal::TerminalOutput> {
     static constexpr std::string_view name = "TerminalOutput";
-    static constexpr auto fields = std::make_tuple(field("id", &terminal::TerminalOutput::id),
-                                                   field("data", &terminal::TerminalOutput::data));
+    static constexpr auto fields =
+        std::make_tuple(field("id", &terminal::TerminalOutput::id), field("data", &terminal::TerminalOutput::data));
 };
-template <> struct vx::Record<vx::terminal::TerminalExit> {
+template <>
+struct vx::Record<vx::terminal::TerminalExit> {
     static constexpr std::string_view name = "TerminalExit";
-    static constexpr auto fields = std::make_tuple(field("id", &terminal::TerminalExit::id),
-                                                   field("code", &terminal::TerminalExit::code));
+    static constexpr auto fields =
+        std::make_tuple(field("id", &terminal::TerminalExit::id), field("code", &terminal::TerminalExit::code));
 };

@@ -49,8 +49,7 @@ Status Terminal::write(std::string_view data) {
     if (!write_error_.empty()) return error(write_error_);
     if (data.empty()) return {};
     const std::size_t queued = pending_.size() - pending_start_;
-    if (queued + data.size() > kInputQueueLimit)
-        return error("终端 " + id_ + " 的输入积压超过 1 MiB，本次写入未执行");
+    if (queued + data.size() > kInputQueueLimit) return error("终端 " + id_ + " 的输入积压超过 1 MiB，本次写入未执行");
     if (queued == 0) {
         // Nothing waits: give the pty what it takes now, queue the rest.
         const ssize_t n = ::write(pty_->master(), data.data(), data.size());
@@ -73,8 +72,7 @@ bool Terminal::has_pending() {
 void Terminal::flush_pending() {
     std::lock_guard lock(input_mutex_);
     while (pending_start_ < pending_.size()) {
-        const ssize_t n =
-            ::write(pty_->master(), pending_.data() + pending_start_, pending_.size() - pending_start_);
+        const ssize_t n = ::write(pty_->master(), pending_.data() + pending_start_, pending_.size() - pending_start_);
         if (n > 0) {
             pending_start_ += static_cast<std::size_t>(n);
             continue;
@@ -102,7 +100,8 @@ void Terminal::close() {
 bool Terminal::wait_exit(int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!pty_->try_wait()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (pty_->exit_fd() >= 0) {
             pollfd p{pty_->exit_fd(), POLLIN, 0};

@@ -50,9 +50,9 @@ private:
     std::atomic<bool> closing_{false};
 
     std::mutex input_mutex_;
-    std::string pending_;          // queued input; bytes before pending_start_ are written already
+    std::string pending_;  // queued input; bytes before pending_start_ are written already
     std::size_t pending_start_ = 0;
-    std::string write_error_;      // set once a write failed; every later write answers it
+    std::string write_error_;  // set once a write failed; every later write answers it
 };
 
 }  // namespace vx::terminal

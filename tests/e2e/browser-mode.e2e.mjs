@@ -14,7 +14,10 @@ const GREET_BYTES =
 // Processes whose parent is `pid`.
 function childrenOf(pid) {
   try {
-    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -99,7 +102,8 @@ describe('the server', () => {
     ]);
 
     const many = 200;
-    for (let id = 100; id < 100 + many; id++) c.sendText(JSON.stringify({ id, cmd: 'greet', args: { name: String(id) } }));
+    for (let id = 100; id < 100 + many; id++)
+      c.sendText(JSON.stringify({ id, cmd: 'greet', args: { name: String(id) } }));
     for (let id = 100; id < 100 + many; id++) assert.equal((await c.next()).json.id, id);
     c.close();
   });
@@ -120,7 +124,11 @@ describe('the server', () => {
     const c = await connectRaw(server);
     const listened = await c.call('plugin:event|listen', { event: 'tick' });
     assert.equal(listened.ok, true);
-    assert.deepEqual(await c.call('vexorin-test:emit_from_thread', { event: 'other', count: 5 }), { id: 2, ok: true, value: null });
+    assert.deepEqual(await c.call('vexorin-test:emit_from_thread', { event: 'other', count: 5 }), {
+      id: 2,
+      ok: true,
+      value: null,
+    });
     await c.call('vexorin-test:emit_from_thread', { event: 'tick', count: 1000 });
     for (let i = 0; i < 1000; i++) {
       const m = await c.next();
@@ -227,7 +235,10 @@ describe('the page in Chromium', () => {
       const dialogs = (await page.evaluate(() => window.host.invoke('vexorin-test:state'))).dialogs;
       assert.deepEqual(
         dialogs.map((d) => [d.type, d.message]),
-        [['message', '注意'], ['confirm', '继续？']],
+        [
+          ['message', '注意'],
+          ['confirm', '继续？'],
+        ],
       );
     }));
 
@@ -238,7 +249,9 @@ describe('the page in Chromium', () => {
       page.on('pageerror', (e) => errors.push(String(e)));
       await page.goto(server.url);
       assert.equal(await page.title(), '岚枢 VexOrinIDE');
-      await page.waitForFunction(() => document.getElementById('root')?.childElementCount > 0, null, { timeout: 15000 });
+      await page.waitForFunction(() => document.getElementById('root')?.childElementCount > 0, null, {
+        timeout: 15000,
+      });
       assert.deepEqual(errors, []);
     });
   });

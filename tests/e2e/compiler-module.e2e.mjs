@@ -47,21 +47,24 @@ test('the page and a module worker load /libvoxc/ through an object URL and lint
     const source = `(${lintInModule})`;
     const args = { origin: host.url, stdlib: stdlibFiles() };
     const onMain = await page.evaluate(lintInModule, args);
-    const inWorker = await page.evaluate(async ([code, args]) => {
-      const body = `self.onmessage = async (e) => {
+    const inWorker = await page.evaluate(
+      async ([code, args]) => {
+        const body = `self.onmessage = async (e) => {
         try { self.postMessage({ result: await (${code})(e.data) }); }
         catch (err) { self.postMessage({ failed: String(err) }); }
       };`;
-      const worker = new Worker(URL.createObjectURL(new Blob([body], { type: 'application/javascript' })), {
-        type: 'module',
-      });
-      const answer = await new Promise((resolve) => {
-        worker.onmessage = (e) => resolve(e.data);
-        worker.postMessage(args);
-      });
-      worker.terminate();
-      return answer;
-    }, [source, args]);
+        const worker = new Worker(URL.createObjectURL(new Blob([body], { type: 'application/javascript' })), {
+          type: 'module',
+        });
+        const answer = await new Promise((resolve) => {
+          worker.onmessage = (e) => resolve(e.data);
+          worker.postMessage(args);
+        });
+        worker.terminate();
+        return answer;
+      },
+      [source, args],
+    );
     assert.equal(inWorker.failed, undefined, inWorker.failed);
     for (const answer of [onMain, inWorker.result]) {
       const lint = JSON.parse(answer.json);

@@ -185,7 +185,10 @@ function frame(opcode, payload) {
 
 // Opens ws://127.0.0.1:PORT/ipc by hand. `protocol`, `origin` and `host` default to the right ones;
 // pass null to leave a header out. Resolves with {status} for a refused upgrade, or with a connection.
-export function connectRaw(server, { protocol = `vexorin.${server.token}`, origin = server.origin, host, path = '/ipc' } = {}) {
+export function connectRaw(
+  server,
+  { protocol = `vexorin.${server.token}`, origin = server.origin, host, path = '/ipc' } = {},
+) {
   const headers = {
     Connection: 'Upgrade',
     Upgrade: 'websocket',

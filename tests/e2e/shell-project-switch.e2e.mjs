@@ -36,7 +36,10 @@ test('A→B, A→welcome→B and A→welcome→A', async (t) => {
     const compiles = () => host.calls.filter((c) => c.cmd === 'scan_vexorin_sources').map((c) => c.args.path);
     const resets = () => b.logs.filter((l) => l.startsWith('[resetProjectState] 项目状态清理完成')).length;
     const openFromWelcome = async (name) => {
-      await page.getByRole('button', { name: new RegExp(name) }).first().click();
+      await page
+        .getByRole('button', { name: new RegExp(name) })
+        .first()
+        .click();
       await page.waitForSelector('[data-testid="title-bar"]');
     };
     const openFromMenu = async (name) => {

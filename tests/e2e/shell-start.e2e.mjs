@@ -60,7 +60,10 @@ describe('start-up', () => {
       await page.reload();
       await waitForStart(page);
       assert.equal(await zoom(), '');
-      const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).state.appearanceSettings.uiScale, LAYOUT);
+      const stored = await page.evaluate(
+        (k) => JSON.parse(localStorage.getItem(k)).state.appearanceSettings.uiScale,
+        LAYOUT,
+      );
       assert.equal(stored, 100);
     }));
 });
@@ -73,10 +76,22 @@ describe('themes', () => {
       name: 'custom, with one unreadable colour',
       state: {
         themeMode: 'custom-sea',
-        customThemes: [{
-          id: 'custom-sea', name: 'Sea', baseMode: 'light',
-          colors: { primary: 'nonsense', secondary: '#ff8800', background: '#102030', paper: '#203040', divider: '#405060', textPrimary: '#ffffff', textSecondary: '#cccccc' },
-        }],
+        customThemes: [
+          {
+            id: 'custom-sea',
+            name: 'Sea',
+            baseMode: 'light',
+            colors: {
+              primary: 'nonsense',
+              secondary: '#ff8800',
+              background: '#102030',
+              paper: '#203040',
+              divider: '#405060',
+              textPrimary: '#ffffff',
+              textSecondary: '#cccccc',
+            },
+          },
+        ],
       },
       bg: [16, 32, 48],
       dataTheme: null,
@@ -92,7 +107,8 @@ describe('themes', () => {
         // Right of the paper-coloured left column, in the padding of the recent-projects area.
         assert.deepEqual(await pixelAt(page, 330, 400), c.bg);
         assert.equal(await page.getAttribute('#app-root', 'data-theme'), c.dataTheme);
-      }));
+      }),
+    );
   }
 });
 
@@ -128,7 +144,9 @@ describe('background picture', () => {
       }));
       assert.deepEqual(shown, { active: true, image: true, hasClass: true, body: 'rgba(0, 0, 0, 0)' });
       // Surfaces let the picture through: 1 − 0.15.
-      const welcomeBg = await page.locator('[data-testid="welcome-page"]').evaluate((el) => getComputedStyle(el).backgroundColor);
+      const welcomeBg = await page
+        .locator('[data-testid="welcome-page"]')
+        .evaluate((el) => getComputedStyle(el).backgroundColor);
       assert.equal(welcomeBg, 'rgba(30, 30, 30, 0.85)');
       await page.evaluate(() => window.dispatchEvent(new CustomEvent('bg-image-changed', { detail: null })));
       await page.waitForFunction(() => !document.getElementById('app-root').classList.contains('has-bg-image'));

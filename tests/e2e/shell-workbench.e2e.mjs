@@ -129,7 +129,10 @@ test('a toast appears in each chosen corner and lands in the history', async (t)
       await page.waitForTimeout(250);
     }
     await page.getByRole('button', { name: '返回' }).click();
-    await page.locator('[data-testid="right-activity-strip"]').getByRole('button', { name: '通知', exact: true }).click();
+    await page
+      .locator('[data-testid="right-activity-strip"]')
+      .getByRole('button', { name: '通知', exact: true })
+      .click();
     const entries = page.locator('[data-testid="history-entry"]');
     // The panel draws its entries after the click; wait for the last before counting.
     await entries.nth(5).waitFor();
@@ -142,7 +145,10 @@ test('a toast appears in each chosen corner and lands in the history', async (t)
 
 test('the context menu stays inside the window near its edges', async (t) => {
   const viewport = { width: 700, height: 500 };
-  const w = await openWorkbench(t, { viewport, layout: { leftSidebar: { visible: true, width: 500, collapsed: false } } });
+  const w = await openWorkbench(t, {
+    viewport,
+    layout: { leftSidebar: { visible: true, width: 500, collapsed: false } },
+  });
   if (!w) return;
   try {
     const { page } = w;
@@ -152,7 +158,10 @@ test('the context menu stays inside the window near its edges', async (t) => {
     await menu.waitFor();
     await page.waitForTimeout(300);
     const m = await menu.boundingBox();
-    assert.ok(m.x >= 0 && m.y >= 0 && m.x + m.width <= viewport.width && m.y + m.height <= viewport.height, JSON.stringify(m));
+    assert.ok(
+      m.x >= 0 && m.y >= 0 && m.x + m.width <= viewport.width && m.y + m.height <= viewport.height,
+      JSON.stringify(m),
+    );
     // The empty area's menu: nothing on the tree's clipboard, so nothing to paste.
     assert.equal(await menu.getByRole('menuitem', { name: /粘贴/ }).getAttribute('aria-disabled'), 'true');
     await page.keyboard.press('Escape');

@@ -2,7 +2,17 @@
 // capability table and the opener's scope, navigation refusal and link routing, and the bridge's reach.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, makeHome, makeDist, launchHarness, cleanup, productWindows, x, waitFor, sleep } from './window-lib.mjs';
+import {
+  startDisplay,
+  makeHome,
+  makeDist,
+  launchHarness,
+  cleanup,
+  productWindows,
+  x,
+  waitFor,
+  sleep,
+} from './window-lib.mjs';
 
 let display, home, run;
 
@@ -156,10 +166,10 @@ test('clicked links: new-window browser links go to the opener, the page stays',
     x(display, 'xdotool', ['click', String(button)]);
     for (const m of mods) x(display, 'xdotool', ['keyup', m]);
   };
-  click(200, 150);                  // target=_blank https link
-  click(800, 150);                  // target=_blank file: link
-  click(200, 550, 1, ['ctrl']);     // ctrl-click on a plain https link
-  click(1200, 550, 1, ['alt']);     // alt-click: left to the web view, whose new window is refused
+  click(200, 150); // target=_blank https link
+  click(800, 150); // target=_blank file: link
+  click(200, 550, 1, ['ctrl']); // ctrl-click on a plain https link
+  click(1200, 550, 1, ['alt']); // alt-click: left to the web view, whose new window is refused
   assert.ok(await waitFor(() => home.opened().includes('https://example.test/plain')), home.opened().join(','));
   assert.ok(await waitFor(() => home.opened().includes('https://example.test/alt')), home.opened().join(','));
   await sleep(300);

@@ -26,7 +26,11 @@ function stop(child, signal = 'SIGTERM') {
   try {
     process.kill(-child.pid, signal);
   } catch {
-    try { child.kill(signal); } catch { /* gone */ }
+    try {
+      child.kill(signal);
+    } catch {
+      /* gone */
+    }
   }
 }
 
@@ -39,10 +43,12 @@ export async function cleanup() {
 
 // A private X server on a free display number, with openbox when `wm` is set.
 export async function startDisplay({ wm = false } = {}) {
-  const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-    detached: true,
-  }));
+  const xvfb = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+      detached: true,
+    }),
+  );
   const display = await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
@@ -56,7 +62,13 @@ export async function startDisplay({ wm = false } = {}) {
     xvfb.on('exit', () => reject(new Error('Xvfb exited')));
   });
   if (wm) {
-    track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore', detached: true }));
+    track(
+      spawn('openbox', ['--sm-disable'], {
+        env: { ...process.env, DISPLAY: display },
+        stdio: 'ignore',
+        detached: true,
+      }),
+    );
     await sleep(500);
   }
   return display;
@@ -76,10 +88,14 @@ export function makeHome(display) {
   chmodSync(recorder, 0o755);
   mkdirSync(path.join(dirs.data, 'applications'), { recursive: true });
   const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
-  writeFileSync(path.join(dirs.data, 'applications', 'fake-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${recorder} %u\nMimeType=${schemes.join(';')};\nNoDisplay=true\n`);
-  writeFileSync(path.join(dirs.config, 'mimeapps.list'),
-    `[Default Applications]\n${schemes.map((s) => `${s}=fake-browser.desktop`).join('\n')}\n`);
+  writeFileSync(
+    path.join(dirs.data, 'applications', 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${recorder} %u\nMimeType=${schemes.join(';')};\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    path.join(dirs.config, 'mimeapps.list'),
+    `[Default Applications]\n${schemes.map((s) => `${s}=fake-browser.desktop`).join('\n')}\n`,
+  );
   const env = {
     PATH: process.env.PATH,
     LANG: 'C.UTF-8',
@@ -108,11 +124,16 @@ export function makeHome(display) {
 // A page folder for the harness: index.html running `script` (a module) with `r(value)` reporting one line.
 export function makeDist(root, script, { body = '' } = {}) {
   const dist = mkdtempSync(path.join(root, 'dist-'));
-  writeFileSync(path.join(dist, 'index.html'), `<!doctype html>
+  writeFileSync(
+    path.join(dist, 'index.html'),
+    `<!doctype html>
 <html><head><meta charset="utf-8"><title>window test</title>
 <style>html,body{margin:0;height:100%;background:#2a6}</style></head>
-<body>${body}<script type="module" src="/test.js"></script></body></html>`);
-  writeFileSync(path.join(dist, 'test.js'), `
+<body>${body}<script type="module" src="/test.js"></script></body></html>`,
+  );
+  writeFileSync(
+    path.join(dist, 'test.js'),
+    `
 const bridge = window.__VEXORIN_BRIDGE__;
 const r = (value) => bridge.invoke('vexorin-test:report', { line: JSON.stringify(value) });
 const wait = (ms) => new Promise((res) => setTimeout(res, ms));
@@ -121,7 +142,8 @@ ${script}
 } catch (e) {
   await r({ error: String(e && e.stack || e) });
 }
-`);
+`,
+  );
   return dist;
 }
 
@@ -142,8 +164,14 @@ export function launch(binary, args, env) {
     }
   });
   child.stderr.setEncoding('utf8');
-  child.stderr.on('data', (d) => { run.stderr += d; });
-  child.on('error', (e) => { run.stderr += String(e); run.reports.push({ error: String(e) }); for (const w of run.waiters) w(); });
+  child.stderr.on('data', (d) => {
+    run.stderr += d;
+  });
+  child.on('error', (e) => {
+    run.stderr += String(e);
+    run.reports.push({ error: String(e) });
+    for (const w of run.waiters) w();
+  });
   run.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   // Resolves with the first report for which `pick` returns a value.
   run.report = (pick, timeout = 60000) =>
@@ -164,7 +192,10 @@ export function launch(binary, args, env) {
           reject(new Error('page failed: ' + err.error));
         }
       };
-      const timer = setTimeout(() => reject(new Error(`no such report; got ${JSON.stringify(run.reports)}\n${run.stderr}`)), timeout);
+      const timer = setTimeout(
+        () => reject(new Error(`no such report; got ${JSON.stringify(run.reports)}\n${run.stderr}`)),
+        timeout,
+      );
       run.waiters.push(check);
       check();
     });
@@ -187,13 +218,19 @@ export async function waitFor(fn, timeout = 10000, step = 100) {
 }
 
 export function x(display, cmd, args) {
-  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  return execFileSync(cmd, args, {
+    env: { ...process.env, DISPLAY: display },
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
 }
 
 // The top-level windows titled like the product (xdotool lists X window ids).
 export function productWindows(display) {
   try {
-    return x(display, 'xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`]).split('\n').filter(Boolean);
+    return x(display, 'xdotool', ['search', '--onlyvisible', '--name', `^${TITLE}$`])
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }

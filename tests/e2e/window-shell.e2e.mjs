@@ -6,8 +6,18 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
-  startDisplay, makeHome, makeDist, launch, launchHarness, cleanup, productWindows, x, waitFor, sleep,
-  buildDir, productBinary,
+  startDisplay,
+  makeHome,
+  makeDist,
+  launch,
+  launchHarness,
+  cleanup,
+  productWindows,
+  x,
+  waitFor,
+  sleep,
+  buildDir,
+  productBinary,
 } from './window-lib.mjs';
 
 let display, home;
@@ -27,8 +37,12 @@ after(async () => {
 test('one frameless 1280 × 800 window shows the embedded page; closing it exits 0', async () => {
   const run = realPage
     ? launch(productBinary, [], home.env)
-    : launchHarness(home, makeDist(home.root, `await r({ shown: true });`,
-      { body: '<h1 style="color:#fff;font:48px sans-serif;padding:40px">岚枢 VexOrinIDE 测试</h1>' }));
+    : launchHarness(
+        home,
+        makeDist(home.root, `await r({ shown: true });`, {
+          body: '<h1 style="color:#fff;font:48px sans-serif;padding:40px">岚枢 VexOrinIDE 测试</h1>',
+        }),
+      );
   assert.ok(await waitFor(() => productWindows(display).length > 0, 60000), 'a window appears');
   if (!realPage) await run.report((r) => r.shown, 60000);
   const windows = productWindows(display);
@@ -45,11 +59,15 @@ test('one frameless 1280 × 800 window shows the embedded page; closing it exits
   const at = x(display, 'xdotool', ['getwindowgeometry', '--shell', win]);
   const [, left] = at.match(/X=(\d+)/);
   const [, top] = at.match(/Y=(\d+)/);
-  const colours = await waitFor(() => {
-    x(display, 'import', ['-window', 'root', '-crop', `1280x800+${left}+${top}`, '+repage', shot]);
-    const n = Number(x(display, 'identify', ['-format', '%k', shot]));
-    return n > 16 ? n : 0;
-  }, 60000, 1000);
+  const colours = await waitFor(
+    () => {
+      x(display, 'import', ['-window', 'root', '-crop', `1280x800+${left}+${top}`, '+repage', shot]);
+      const n = Number(x(display, 'identify', ['-format', '%k', shot]));
+      return n > 16 ? n : 0;
+    },
+    60000,
+    1000,
+  );
   assert.ok(colours > 16, 'the page never painted');
   assert.match(x(display, 'identify', [shot]), /1280x800/);
 

@@ -2,7 +2,17 @@
 // storage that survives a restart, and closing the window ending the process with 0.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, makeHome, makeDist, launchHarness, cleanup, productWindows, x, waitFor, sleep } from './window-lib.mjs';
+import {
+  startDisplay,
+  makeHome,
+  makeDist,
+  launchHarness,
+  cleanup,
+  productWindows,
+  x,
+  waitFor,
+  sleep,
+} from './window-lib.mjs';
 
 let display, home;
 
@@ -17,7 +27,11 @@ after(async () => {
 });
 
 test('maximise toggles through the window manager and reports resize events', async () => {
-  const run = launchHarness(home, makeDist(home.root, String.raw`
+  const run = launchHarness(
+    home,
+    makeDist(
+      home.root,
+      String.raw`
     const sizes = [];
     bridge.listen('window-resized', (p) => sizes.push(p));
     await wait(300);
@@ -32,7 +46,9 @@ test('maximise toggles through the window manager and reports resize events', as
     await wait(300);
     await r({ states, maxSize, restored: sizes.at(-1) });
     await bridge.invoke('plugin:window|close');
-  `));
+  `,
+    ),
+  );
   const result = await run.report((r) => r.states && r);
   assert.deepEqual(result.states, [false, true, false]);
   assert.equal(result.maxSize.width, 1600);
@@ -42,7 +58,11 @@ test('maximise toggles through the window manager and reports resize events', as
 });
 
 test('alert returns at once, confirm answers a promise when the dialog is closed', async () => {
-  const run = launchHarness(home, makeDist(home.root, String.raw`
+  const run = launchHarness(
+    home,
+    makeDist(
+      home.root,
+      String.raw`
     const t0 = performance.now();
     const alerted = alert('第一条消息');
     await r({ alert: { returned: alerted === undefined, fast: performance.now() - t0 < 1000 } });
@@ -52,11 +72,14 @@ test('alert returns at once, confirm answers a promise when the dialog is closed
     const second = confirm('再来一次?');
     await r({ askAgain: true });
     await r({ confirmedAgain: await second });
-  `));
+  `,
+    ),
+  );
   assert.deepEqual(await run.report((r) => r.alert), { returned: true, fast: true });
   assert.equal(await run.report((r) => r.confirmIsPromise), true);
   // The message and the confirmation are both up, beside the main window; the page kept running meanwhile.
-  const dialogs = () => productWindows(display).filter((w) => !/1280x800/.test(x(display, 'xdotool', ['getwindowgeometry', w])));
+  const dialogs = () =>
+    productWindows(display).filter((w) => !/1280x800/.test(x(display, 'xdotool', ['getwindowgeometry', w])));
   assert.ok(await waitFor(() => dialogs().length === 2), `dialogs: ${dialogs().length}`);
   const press = (key) => {
     for (const w of dialogs()) {
@@ -64,11 +87,11 @@ test('alert returns at once, confirm answers a promise when the dialog is closed
       x(display, 'xdotool', ['key', key]);
     }
   };
-  press('Return');  // OK on both
+  press('Return'); // OK on both
   assert.equal(await run.report((r) => r.confirmed), true);
   await run.report((r) => r.askAgain);
   assert.ok(await waitFor(() => dialogs().length === 1));
-  press('Escape');  // cancels the confirmation
+  press('Escape'); // cancels the confirmation
   assert.equal(await run.report((r) => r.confirmedAgain), false);
   assert.ok(await waitFor(() => dialogs().length === 0));
   run.stop();
@@ -101,17 +124,25 @@ test('local storage and IndexedDB written in one launch are read in the next', a
 });
 
 test('the folder picker answers when it closes, and other calls are served while it is open', async () => {
-  const run = launchHarness(home, makeDist(home.root, String.raw`
+  const run = launchHarness(
+    home,
+    makeDist(
+      home.root,
+      String.raw`
     await wait(300);
     const picked = bridge.invoke('pick_folder');
     await r({ during: await bridge.invoke('greet', { name: 'meanwhile' }) });
     await r({ cancelled: await picked });
     await bridge.invoke('plugin:window|close');
-  `));
+  `,
+    ),
+  );
   // The chooser has no title of its own, so it carries the program's name.
   const pickers = () => {
     try {
-      return x(display, 'xdotool', ['search', '--onlyvisible', '--name', '^vexorin-window-harness$']).split('\n').filter(Boolean);
+      return x(display, 'xdotool', ['search', '--onlyvisible', '--name', '^vexorin-window-harness$'])
+        .split('\n')
+        .filter(Boolean);
     } catch {
       return [];
     }
@@ -125,12 +156,18 @@ test('the folder picker answers when it closes, and other calls are served while
 });
 
 test('closing the window while the picker is open still exits 0', async () => {
-  const run = launchHarness(home, makeDist(home.root, String.raw`
+  const run = launchHarness(
+    home,
+    makeDist(
+      home.root,
+      String.raw`
     await wait(300);
     bridge.invoke('pick_folder');
     await wait(1500);
     await bridge.invoke('plugin:window|close');
-  `));
+  `,
+    ),
+  );
   const exit = await Promise.race([run.exited, sleep(60000).then(() => 'still running')]);
   assert.deepEqual(exit, { code: 0, signal: null });
 });

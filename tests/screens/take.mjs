@@ -12,7 +12,10 @@ try {
     try {
       const { page } = b;
       await page.goto(host.origin + '/');
-      await page.evaluate((t) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: { themeMode: t }, version: 0 })), theme);
+      await page.evaluate(
+        (t) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: { themeMode: t }, version: 0 })),
+        theme,
+      );
       await page.reload();
       await waitForStart(page);
       await page.screenshot({ path: join(here, `welcome-${theme}.png`) });

@@ -6,16 +6,16 @@
 namespace voxc {
 
 class HtmlPlatformEnter : public PlatformEnter {
- public:
-  using PlatformEnter::PlatformEnter;
-  void enterPlatform() override;
+public:
+    using PlatformEnter::PlatformEnter;
+    void enterPlatform() override;
 };
 
 class HtmlPlatformStrategy : public PlatformStrategy {
- public:
-  std::unique_ptr<PlatformEnter> createEnter(const ContextPtr& context) override {
-    return std::make_unique<HtmlPlatformEnter>(context);
-  }
+public:
+    std::unique_ptr<PlatformEnter> createEnter(const ContextPtr& context) override {
+        return std::make_unique<HtmlPlatformEnter>(context);
+    }
 };
 
 }  // namespace voxc

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 class CodeIndexTest : public testing::Test {
 protected:
     std::string index_file(const std::string& project) const { return index_dir_for_project(project) + "/index.json"; }
-    void store_index(const std::string& project, const std::string& text) const { write_file(index_file(project), text); }
+    void store_index(const std::string& project, const std::string& text) const {
+        write_file(index_file(project), text);
+    }
     CodeIndex stored_index(const std::string& project) const {
         auto r = vx::read_json_strict<CodeIndex>(slurp(index_file(project)));
         EXPECT_TRUE(std::holds_alternative<CodeIndex>(r));
@@ -208,7 +210,8 @@ TEST_F(CodeIndexTest, AbsentAndCorruptIndexesHaveTheirOwnTexts) {
     EXPECT_FALSE(get_index_status(p).exists);
 
     store_index(p, "");
-    EXPECT_EQ(search_code_index(p, "a", std::nullopt).error(), "解析索引失败: EOF while parsing a value at line 1 column 0");
+    EXPECT_EQ(search_code_index(p, "a", std::nullopt).error(),
+              "解析索引失败: EOF while parsing a value at line 1 column 0");
     EXPECT_EQ(get_file_summaries(p).error(), "解析索引失败: EOF while parsing a value at line 1 column 0");
     EXPECT_FALSE(get_index_status(p).exists);
 }
@@ -244,10 +247,14 @@ TEST_F(CodeIndexTest, TheIndexFileIsReadStrictly) {
     const std::string trailing = good + " x";
     const Case cases[] = {
         {"as written", good, ""},
-        {"other order, an extra member", R"({"version":[{"deep":[[{}]]}],"file_summaries":)" + sums +
-                                             R"(,"snippets":[)" + snip + R"(],"meta":)" + meta + "}", ""},
-        {"array forms", R"([["/p","t",1,1,1],[["a.rs","function","main","fn main(){}",1,1]],)"
-                        R"({"a.rs":["a.rs",1,["function: main"]]}])", ""},
+        {"other order, an extra member",
+         R"({"version":[{"deep":[[{}]]}],"file_summaries":)" + sums + R"(,"snippets":[)" + snip + R"(],"meta":)" +
+             meta + "}",
+         ""},
+        {"array forms",
+         R"([["/p","t",1,1,1],[["a.rs","function","main","fn main(){}",1,1]],)"
+         R"({"a.rs":["a.rs",1,["function: main"]]}])",
+         ""},
         {"a line break at the end", good + "\n", ""},
         {"meta twice", twice, "duplicate field `meta` at line 1 column " + column_after(twice, R"("meta")", 2)},
         {"no file_summaries", no_summaries,

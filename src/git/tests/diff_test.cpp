@@ -8,7 +8,8 @@ using namespace testing;
 std::vector<std::string> files_of(const CommitDetail& d) {
     std::vector<std::string> out;
     for (const auto& f : d.files) {
-        out.push_back(f.path + " " + f.status + " +" + std::to_string(f.additions) + " -" + std::to_string(f.deletions));
+        out.push_back(f.path + " " + f.status + " +" + std::to_string(f.additions) + " -" +
+                      std::to_string(f.deletions));
         EXPECT_FALSE(f.old_path.has_value());
     }
     return out;
@@ -23,7 +24,8 @@ std::vector<std::string> patch_of(const std::vector<FileDiff>& files) {
         std::string s = f.file_path;
         for (const auto& h : f.hunks) {
             s += " [" + h.header + "]";
-            for (const auto& l : h.lines) s += " " + l.origin + lineno(l.old_lineno) + "," + lineno(l.new_lineno) + ":" + l.content;
+            for (const auto& l : h.lines)
+                s += " " + l.origin + lineno(l.old_lineno) + "," + lineno(l.new_lineno) + ":" + l.content;
         }
         out.push_back(s);
     }
@@ -82,8 +84,8 @@ TEST(GitCommitDetail, MalformedOrUnknownIdsFail) {
 TEST(GitCommitDiff, LinesWithNumbersAndNoEndOfFileNotice) {
     Repo repo;
     const std::string root = repo.commit({{"a.txt", "one\ntwo\nthree\n"}, {"bin.dat", std::string("\0\1", 2)}}, "root");
-    const std::string next =
-        repo.commit({{"a.txt", "one\n2\nthree\nno end"}, {"bin.dat", std::string("\0\2", 2)}, {"c.txt", "c\n"}}, "next");
+    const std::string next = repo.commit(
+        {{"a.txt", "one\n2\nthree\nno end"}, {"bin.dat", std::string("\0\2", 2)}, {"c.txt", "c\n"}}, "next");
 
     auto root_patch = git_commit_diff(repo.str(), root, std::string("a.txt"));
     ASSERT_TRUE(root_patch.ok()) << root_patch.error();

@@ -27,8 +27,8 @@ fs::path base_dir() {
 }
 
 std::vector<std::pair<std::string, std::string>> git_env() {
-    return {{"GIT_AUTHOR_NAME", "Test Author"},     {"GIT_AUTHOR_EMAIL", "author@example.com"},
-            {"GIT_COMMITTER_NAME", "Test Author"},  {"GIT_COMMITTER_EMAIL", "author@example.com"},
+    return {{"GIT_AUTHOR_NAME", "Test Author"},          {"GIT_AUTHOR_EMAIL", "author@example.com"},
+            {"GIT_COMMITTER_NAME", "Test Author"},       {"GIT_COMMITTER_EMAIL", "author@example.com"},
             {"GIT_AUTHOR_DATE", "2024-03-01T12:00:00Z"}, {"GIT_COMMITTER_DATE", "2024-03-01T12:00:00Z"}};
 }
 

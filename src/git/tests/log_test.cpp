@@ -166,9 +166,10 @@ TEST(GitLog, MessageIsTrimmedAndTheRowIsWrittenInFieldOrder) {
     EXPECT_EQ(c.message, "subject\n\nbody");
     EXPECT_EQ(c.timestamp, 1700000000);
     c.date = "D";
-    EXPECT_EQ(write_json_compact(c), R"({"id":")" + c.id + R"(","short_id":")" + c.short_id +
-                                         R"(","message":"subject\n\nbody","author":"Test Author","email":"author@example.com",)"
-                                         R"("timestamp":1700000000,"date":"D","parents":[],"graph_col":0,"graph_lines":[],"refs":["main"]})");
+    EXPECT_EQ(write_json_compact(c),
+              R"({"id":")" + c.id + R"(","short_id":")" + c.short_id +
+                  R"(","message":"subject\n\nbody","author":"Test Author","email":"author@example.com",)"
+                  R"("timestamp":1700000000,"date":"D","parents":[],"graph_col":0,"graph_lines":[],"refs":["main"]})");
 }
 
 }  // namespace

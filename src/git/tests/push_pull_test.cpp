@@ -154,7 +154,8 @@ TEST(RunProcess, ReadsLargeOutputOnBothStreamsWithoutBlocking) {
     auto r = run_process({{"sh", "-c",
                            "i=0; while [ $i -lt 20 ]; do head -c 65536 /dev/zero | tr '\\0' e >&2; "
                            "head -c 65536 /dev/zero | tr '\\0' o; i=$((i+1)); done; exit 3"},
-                          "", {}});
+                          "",
+                          {}});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->exit_code, 3);
     EXPECT_EQ(r->out.size(), 20u * 65536u);

@@ -26,9 +26,12 @@ TEST(GitStage, StagesEditsDeletionsAndLinksByTheirDiskState) {
     };
     const std::vector<Case> cases = {
         {"edited file", "a.txt", [](Repo& r) { r.write("a.txt", "one\n"); }, {"a.txt modified staged +0 -1"}},
-        {"file deleted on disk stages the deletion", "b.txt", [](Repo& r) { fs::remove(r.dir() / "b.txt"); },
+        {"file deleted on disk stages the deletion",
+         "b.txt",
+         [](Repo& r) { fs::remove(r.dir() / "b.txt"); },
          {"b.txt deleted staged +0 -1"}},
-        {"only the named file", "c.txt",
+        {"only the named file",
+         "c.txt",
          [](Repo& r) {
              r.write("c.txt", "c\n");
              r.write("d.txt", "d\n");
@@ -36,7 +39,9 @@ TEST(GitStage, StagesEditsDeletionsAndLinksByTheirDiskState) {
          {"c.txt added staged +1 -0", "d.txt untracked unstaged +0 -0"}},
         {"path neither on disk nor tracked changes nothing", "ghost.txt", [](Repo&) {}, {}},
         // A link whose target is gone is still a link on disk, not a deleted file.
-        {"dangling link is staged as a link", "link", [](Repo& r) { fs::create_symlink("missing", r.dir() / "link"); },
+        {"dangling link is staged as a link",
+         "link",
+         [](Repo& r) { fs::create_symlink("missing", r.dir() / "link"); },
          {"link added staged +1 -0"}},
     };
     for (const auto& c : cases) {
@@ -108,8 +113,8 @@ TEST(GitUnstageAll, ResetsTheIndexAndKeepsEveryChange) {
         repo.write("n.txt", "n\n");
         repo.git({"add", "-A"});
         ASSERT_TRUE(git_unstage_all(repo.str()).ok());
-        EXPECT_EQ(status_of(repo), (std::vector<std::string>{"a.txt modified unstaged +1 -2",
-                                                             "n.txt untracked unstaged +0 -0"}));
+        EXPECT_EQ(status_of(repo),
+                  (std::vector<std::string>{"a.txt modified unstaged +1 -2", "n.txt untracked unstaged +0 -0"}));
     }
     {
         SCOPED_TRACE("without commits the index is emptied");
@@ -119,8 +124,8 @@ TEST(GitUnstageAll, ResetsTheIndexAndKeepsEveryChange) {
         repo.git({"add", "-A"});
         ASSERT_TRUE(git_unstage_all(repo.str()).ok());
         EXPECT_EQ(repo.git({"ls-files"}), "");
-        EXPECT_EQ(status_of(repo), (std::vector<std::string>{"a.txt untracked unstaged +0 -0",
-                                                             "d/b.txt untracked unstaged +0 -0"}));
+        EXPECT_EQ(status_of(repo),
+                  (std::vector<std::string>{"a.txt untracked unstaged +0 -0", "d/b.txt untracked unstaged +0 -0"}));
     }
 }
 

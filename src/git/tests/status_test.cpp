@@ -21,9 +21,14 @@ TEST(GitStatus, RecordsPerChangeKind) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"unstaged edit", [](Repo& r) { r.write("a.txt", "one\n2\nthree\nfour\n"); },
+        {"unstaged edit",
+         [](Repo& r) { r.write("a.txt", "one\n2\nthree\nfour\n"); },
          {"a.txt modified unstaged +2 -1"}},
-        {"staged new file", [](Repo& r) { r.write("n.txt", "1\n2\n3\n"); r.git({"add", "n.txt"}); },
+        {"staged new file",
+         [](Repo& r) {
+             r.write("n.txt", "1\n2\n3\n");
+             r.git({"add", "n.txt"});
+         },
          {"n.txt added staged +3 -0"}},
         {"staged then edited again",
          [](Repo& r) {
@@ -33,9 +38,15 @@ TEST(GitStatus, RecordsPerChangeKind) {
          },
          {"n.txt added staged +2 -0", "n.txt modified unstaged +1 -0"}},
         {"deleted on disk", [](Repo& r) { fs::remove(r.dir() / "a.txt"); }, {"a.txt deleted unstaged +0 -3"}},
-        {"removed from the index only", [](Repo& r) { r.git({"rm", "-q", "--cached", "b.txt"}); },
+        {"removed from the index only",
+         [](Repo& r) {
+             r.git({"rm", "-q", "--cached", "b.txt"});
+         },
          {"b.txt deleted staged +0 -2", "b.txt untracked unstaged +0 -0"}},
-        {"renamed and staged", [](Repo& r) { r.git({"mv", "a.txt", "c.txt"}); },
+        {"renamed and staged",
+         [](Repo& r) {
+             r.git({"mv", "a.txt", "c.txt"});
+         },
          {"a.txt deleted staged +0 -3", "c.txt added staged +3 -0"}},
         {"untracked folder is recursed",
          [](Repo& r) {
@@ -95,8 +106,9 @@ TEST(GitStatus, RepositoryWithoutCommitsComparesAgainstAnEmptyTree) {
 
 TEST(GitStatus, ReplyIsCompactJsonInFieldOrder) {
     FileStatus s{"中/a\"b.txt", "modified", false, std::nullopt, 1, 2};
-    EXPECT_EQ(write_json_compact(std::vector<FileStatus>{s}),
-              R"([{"path":"中/a\"b.txt","status":"modified","staged":false,"old_path":null,"additions":1,"deletions":2}])");
+    EXPECT_EQ(
+        write_json_compact(std::vector<FileStatus>{s}),
+        R"([{"path":"中/a\"b.txt","status":"modified","staged":false,"old_path":null,"additions":1,"deletions":2}])");
     EXPECT_EQ(write_json_compact(RepoInfo{}), R"({"is_repo":false,"branch":null,"ahead":0,"behind":0})");
 }
 

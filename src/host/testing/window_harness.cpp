@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     }
     vx::host::WindowRunOptions options;
     options.assets = [dist](std::string_view request) {
-        return vx::host::serve_from(request, [&dist](std::string_view key) { return read_file(dist + std::string(key)); });
+        return vx::host::serve_from(request,
+                                    [&dist](std::string_view key) { return read_file(dist + std::string(key)); });
     };
     options.extra = test_call;
     return vx::host::run_window(std::move(options));

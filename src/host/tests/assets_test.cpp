@@ -123,8 +123,8 @@ TEST(AssetServing, MappingCandidatesAndTypes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        const auto served = vx::host::serve_from(
-            c.request, [&](std::string_view key) { return vx::host::asset_content(t, key); });
+        const auto served =
+            vx::host::serve_from(c.request, [&](std::string_view key) { return vx::host::asset_content(t, key); });
         EXPECT_EQ(served.status, 200);
         EXPECT_EQ(served.content_type, c.type);
         EXPECT_EQ(served.body, files.at(c.served_key));
@@ -136,11 +136,11 @@ TEST(AssetServing, PathDecoding) {
         {"/a/b/?q=1", "/a/b"},
         {"/a%2Fb", "/a/b"},
         {"/%E5%B2%9A", "/岚"},
-        {"/%FFx", "/\xEF\xBF\xBDx"},           // invalid UTF-8 becomes U+FFFD
-        {"/%E5%B2", "/\xEF\xBF\xBD"},           // a truncated sequence is one replacement
-        {"/100%", "/100%"},                     // a malformed escape stays
+        {"/%FFx", "/\xEF\xBF\xBDx"},   // invalid UTF-8 becomes U+FFFD
+        {"/%E5%B2", "/\xEF\xBF\xBD"},  // a truncated sequence is one replacement
+        {"/100%", "/100%"},            // a malformed escape stays
         {"/%zz", "/%zz"},
-        {"/a%3Fb?c", "/a?b"},                   // an escaped '?' is part of the path
+        {"/a%3Fb?c", "/a?b"},  // an escaped '?' is part of the path
     };
     for (const auto& [request, path] : cases) {
         SCOPED_TRACE(request);
@@ -155,10 +155,8 @@ TEST(AssetServing, SignatureDecidesOverExtensionExceptForSvg) {
         const char* type;
     } cases[] = {
         {"/x.js", "<!DOCTYPE html><html>", "text/html; charset=utf-8"},  // the document's own signature
-        {"/x.bin", std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},
-        {"/x.svg", "<html>", "image/svg+xml"},
-        {"/x.ttf", std::string("\0\1\0\0\0", 5), "application/font-sfnt"},
-        {"/x.css", "body{}", "text/css"},
+        {"/x.bin", std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},      {"/x.svg", "<html>", "image/svg+xml"},
+        {"/x.ttf", std::string("\0\1\0\0\0", 5), "application/font-sfnt"}, {"/x.css", "body{}", "text/css"},
         {"/x.unknown", "plain words", "text/html; charset=utf-8"},
     };
     for (const auto& c : cases) {

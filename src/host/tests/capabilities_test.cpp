@@ -52,9 +52,17 @@ TEST(Capabilities, OpenerScope) {
         const char* url;
         bool allowed;
     } cases[] = {
-        {"https://example.org/a?b", true}, {"http://x", true},  {"mailto:a@b.c", true}, {"tel:+123", true},
-        {"file:///etc/passwd", false},     {"javascript:alert(1)", false},               {"ftp://x", false},
-        {"https:x", false},                {"HTTPS://x", false}, {" https://x", false},   {"", false},
+        {"https://example.org/a?b", true},
+        {"http://x", true},
+        {"mailto:a@b.c", true},
+        {"tel:+123", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://x", false},
+        {"https:x", false},
+        {"HTTPS://x", false},
+        {" https://x", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

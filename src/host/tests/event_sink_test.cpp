@@ -30,8 +30,7 @@ TEST(EventSink, DeliversOnTheLoopThreadInEmitOrder) {
         });
     for (auto& th : threads) th.join();
     EXPECT_TRUE(got.empty());  // nothing is delivered outside the loop
-    while (g_main_context_iteration(ctx, FALSE)) {
-    }
+    while (g_main_context_iteration(ctx, FALSE)) {}
 
     ASSERT_EQ(got.size(), std::size_t(kThreads * kEach));
     EXPECT_FALSE(off_thread);
@@ -50,8 +49,7 @@ TEST(EventSink, RunOnMainFromAWorker) {
     std::thread::id ran_on;
     std::thread worker([&] { vx::host::run_on_main(ctx, [&] { ran_on = std::this_thread::get_id(); }); });
     worker.join();
-    while (g_main_context_iteration(ctx, FALSE)) {
-    }
+    while (g_main_context_iteration(ctx, FALSE)) {}
     EXPECT_EQ(ran_on, std::this_thread::get_id());
     g_main_context_release(ctx);
     g_main_context_unref(ctx);

@@ -92,7 +92,8 @@ TEST(Router, AnswersEveryKindOfNameOnce) {
          R"("invalid args `name` for command `greet`: invalid type: integer `42`, expected a borrowed string")"},
         {"Greet", "{}", false, R"("Command Greet not found")"},
         {"plugin:window|set_size", "{}", false, R"("Command plugin:window|set_size not allowed by ACL")"},
-        {"plugin:opener|open_path", R"({"path":"/"})", false, R"("Command plugin:opener|open_path not allowed by ACL")"},
+        {"plugin:opener|open_path", R"({"path":"/"})", false,
+         R"("Command plugin:opener|open_path not allowed by ACL")"},
         {"plugin:window|minimize", "{}", true, "null"},
         {"plugin:window|close", "{}", false, R"("window already closed")"},
         {"plugin:window|is_maximized", "{}", true, "false"},
@@ -122,8 +123,9 @@ TEST(Router, BytesPayloadToAHostServiceIsAnArgumentError) {
     Fixture f;
     auto& a = f.call("plugin:opener|open_url", vx::BytesPayload{"https://x"});
     EXPECT_FALSE(a.reply.ok);
-    EXPECT_EQ(a.reply.json,
-              R"("invalid args `url` for command `open_url`: command open_url expected a value for key url but the IPC call used a bytes payload")");
+    EXPECT_EQ(
+        a.reply.json,
+        R"("invalid args `url` for command `open_url`: command open_url expected a value for key url but the IPC call used a bytes payload")");
 }
 
 TEST(Router, ConfirmAnswersWhenTheDialogCloses) {

@@ -68,8 +68,7 @@ struct Harness {
     Answer call(std::string name, std::variant<std::string, vx::BytesPayload> payload,
                 const std::vector<vx::CommandRow>* table = nullptr, bool from_window = true) {
         Answer a;
-        vx::CommandCall c{std::move(name), std::move(payload), from_window ? window : nullptr,
-                          [&](vx::CommandReply r) {
+        vx::CommandCall c{std::move(name), std::move(payload), from_window ? window : nullptr, [&](vx::CommandReply r) {
                               EXPECT_FALSE(a.answered) << "answered twice";
                               a.answered = true;
                               a.reply = std::move(r);
@@ -116,15 +115,20 @@ TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
     const Case cases[] = {
         {"text", R"({"v":"路径 \"x\""})", true, R"("路径 \"x\"")"},
         {"text", R"({})", false, R"("invalid args `v` for command `text`: command text missing required key v")"},
-        {"text", R"({"v":null})", false, R"("invalid args `v` for command `text`: invalid type: null, expected a string")"},
-        {"text", R"({"v":5})", false, R"("invalid args `v` for command `text`: invalid type: integer `5`, expected a string")"},
+        {"text", R"({"v":null})", false,
+         R"("invalid args `v` for command `text`: invalid type: null, expected a string")"},
+        {"text", R"({"v":5})", false,
+         R"("invalid args `v` for command `text`: invalid type: integer `5`, expected a string")"},
         {"text", R"({"v":-5.5})", false,
          R"("invalid args `v` for command `text`: invalid type: floating point `-5.5`, expected a string")"},
         {"text", R"({"v":true})", false,
          R"("invalid args `v` for command `text`: invalid type: boolean `true`, expected a string")"},
-        {"text", R"({"v":["a"]})", false, R"("invalid args `v` for command `text`: invalid type: sequence, expected a string")"},
-        {"text", R"({"v":{}})", false, R"("invalid args `v` for command `text`: invalid type: map, expected a string")"},
-        {"text", R"({"V":"x"})", false, R"("invalid args `v` for command `text`: command text missing required key v")"},
+        {"text", R"({"v":["a"]})", false,
+         R"("invalid args `v` for command `text`: invalid type: sequence, expected a string")"},
+        {"text", R"({"v":{}})", false,
+         R"("invalid args `v` for command `text`: invalid type: map, expected a string")"},
+        {"text", R"({"V":"x"})", false,
+         R"("invalid args `v` for command `text`: command text missing required key v")"},
         {"borrowed", R"({"v":42})", false,
          R"("invalid args `v` for command `borrowed`: invalid type: integer `42`, expected a borrowed string")"},
         {"opt_text", R"({})", true, "null"},
@@ -135,20 +139,24 @@ TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
         {"f64", R"({"v":2})", true, "2.0"},
         {"f64", R"({"v":-1.5})", true, "-1.5"},
         {"f64", R"({"v":18446744073709551615})", true, "1.8446744073709552e+19"},
-        {"f64", R"({"v":"2"})", false, R"("invalid args `v` for command `f64`: invalid type: string \"2\", expected f64")"},
+        {"f64", R"({"v":"2"})", false,
+         R"("invalid args `v` for command `f64`: invalid type: string \"2\", expected f64")"},
         {"f64", R"({"v":null})", false, R"("invalid args `v` for command `f64`: invalid type: null, expected f64")"},
         {"f64", R"({})", false, R"("invalid args `v` for command `f64`: command f64 missing required key v")"},
         {"u16", R"({"v":0})", true, "0"},
         {"u16", R"({"v":65535})", true, "65535"},
-        {"u16", R"({"v":65536})", false, R"("invalid args `v` for command `u16`: invalid value: integer `65536`, expected u16")"},
-        {"u16", R"({"v":-1})", false, R"("invalid args `v` for command `u16`: invalid value: integer `-1`, expected u16")"},
+        {"u16", R"({"v":65536})", false,
+         R"("invalid args `v` for command `u16`: invalid value: integer `65536`, expected u16")"},
+        {"u16", R"({"v":-1})", false,
+         R"("invalid args `v` for command `u16`: invalid value: integer `-1`, expected u16")"},
         {"u16", R"({"v":80.5})", false,
          R"("invalid args `v` for command `u16`: invalid type: floating point `80.5`, expected u16")"},
         {"u16", R"({"v":80.0})", false,
          R"("invalid args `v` for command `u16`: invalid type: floating point `80.0`, expected u16")"},
         {"u16", R"({"v":1e2})", false,
          R"("invalid args `v` for command `u16`: invalid type: floating point `100.0`, expected u16")"},
-        {"u16", R"({"v":"80"})", false, R"("invalid args `v` for command `u16`: invalid type: string \"80\", expected u16")"},
+        {"u16", R"({"v":"80"})", false,
+         R"("invalid args `v` for command `u16`: invalid type: string \"80\", expected u16")"},
         {"u16", R"({"v":null})", false, R"("invalid args `v` for command `u16`: invalid type: null, expected u16")"},
         {"opt_u32", R"({"v":4294967295})", true, "4294967295"},
         {"opt_u32", R"({"v":null})", true, "null"},
@@ -243,7 +251,8 @@ TEST(Dispatcher, SetZoomPassesTheFactorOnAndAnswersTheWindowsFailure) {
 
 TEST(Dispatcher, NamesMatchExactlyOrAreLeftUnanswered) {
     Harness h;
-    for (const char* name : {"Greet", "git-status", "run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
+    for (const char* name :
+         {"Greet", "git-status", "run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
         SCOPED_TRACE(name);
         const Answer a = h.call(name, std::string(R"({"name":"x"})"));
         EXPECT_FALSE(a.handled);
@@ -260,7 +269,11 @@ TEST(Dispatcher, RepliesCarryValuesNothingOrTheErrorTextUnchanged) {
     const std::vector<vx::CommandRow> rows = {
         {"nothing", {}, [](CallArgs&) { return vx::reply(vx::Status{}); }},
         {"fails", {}, [](CallArgs&) { return vx::reply(vx::Status{vx::error("文件已存在: \"/a\"")}); }},
-        {"value_or_error", {}, [](CallArgs&) { return vx::reply(vx::Result<std::vector<std::string>>({"a", "b"})); }},
+        {"value_or_error",
+         {},
+         [](CallArgs&) {
+             return vx::reply(vx::Result<std::vector<std::string>>({"a", "b"}));
+         }},
         {"unwritable", {}, [](CallArgs&) { return vx::reply(Unwritable{}); }},
         {"throws", {}, [](CallArgs&) -> vx::CommandReply { throw std::runtime_error("disk on fire"); }},
     };
@@ -284,8 +297,8 @@ TEST(Dispatcher, FolderPickerAnswersLaterWhileOtherCallsAreServed) {
     auto start_pick = [&](std::shared_ptr<vx::Window> w) {
         auto promise = std::make_shared<std::promise<vx::CommandReply>>();
         auto future = promise->get_future();
-        EXPECT_TRUE(vx::command_dispatcher(
-            app, {"pick_folder", std::string("{}"), std::move(w), [promise](vx::CommandReply r) { promise->set_value(r); }}));
+        EXPECT_TRUE(vx::command_dispatcher(app, {"pick_folder", std::string("{}"), std::move(w),
+                                                 [promise](vx::CommandReply r) { promise->set_value(r); }}));
         return future;
     };
 
@@ -293,9 +306,8 @@ TEST(Dispatcher, FolderPickerAnswersLaterWhileOtherCallsAreServed) {
     window->wait_until_picker_open();
     // The dialog is open; another call is answered at once, on this thread.
     bool greeted = false;
-    EXPECT_TRUE(vx::command_dispatcher(app, {"greet", std::string(R"({"name":"x"})"), window, [&](vx::CommandReply r) {
-                                                 greeted = r.ok;
-                                             }}));
+    EXPECT_TRUE(vx::command_dispatcher(
+        app, {"greet", std::string(R"({"name":"x"})"), window, [&](vx::CommandReply r) { greeted = r.ok; }}));
     EXPECT_TRUE(greeted);
     EXPECT_EQ(picked.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
 

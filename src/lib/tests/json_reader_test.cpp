@@ -45,29 +45,33 @@ struct Wrapper {
 
 }  // namespace
 
-template <> struct vx::Record<Pair> {
+template <>
+struct vx::Record<Pair> {
     static constexpr std::string_view name = "Pair";
     static constexpr auto fields = std::make_tuple(field("name", &Pair::name), field("count", &Pair::count));
 };
-template <> struct vx::Record<Snippet> {
+template <>
+struct vx::Record<Snippet> {
     static constexpr std::string_view name = "CodeSnippet";
-    static constexpr auto fields = std::make_tuple(
-        field("file_path", &Snippet::file_path), field("kind", &Snippet::kind), field("name", &Snippet::name),
-        field("content", &Snippet::content), field("start_line", &Snippet::start_line),
-        field("end_line", &Snippet::end_line));
+    static constexpr auto fields =
+        std::make_tuple(field("file_path", &Snippet::file_path), field("kind", &Snippet::kind),
+                        field("name", &Snippet::name), field("content", &Snippet::content),
+                        field("start_line", &Snippet::start_line), field("end_line", &Snippet::end_line));
 };
-template <> struct vx::Record<Summary> {
+template <>
+struct vx::Record<Summary> {
     static constexpr std::string_view name = "FileSummary";
-    static constexpr auto fields = std::make_tuple(field("path", &Summary::path),
-                                                   field("line_count", &Summary::line_count),
-                                                   field("symbols", &Summary::symbols));
+    static constexpr auto fields = std::make_tuple(
+        field("path", &Summary::path), field("line_count", &Summary::line_count), field("symbols", &Summary::symbols));
 };
-template <> struct vx::Record<Index> {
+template <>
+struct vx::Record<Index> {
     static constexpr std::string_view name = "CodeIndex";
     static constexpr auto fields = std::make_tuple(field("meta", &Index::meta), field("snippets", &Index::snippets),
                                                    field("file_summaries", &Index::file_summaries));
 };
-template <> struct vx::Record<Wrapper> {
+template <>
+struct vx::Record<Wrapper> {
     static constexpr std::string_view name = "Wrapper";
     static constexpr auto fields = std::make_tuple(field("items", &Wrapper::items));
 };
@@ -155,7 +159,8 @@ TEST(JsonReader, ErrorsNameTheProblemAndItsBytePosition) {
         {R"({"name":"a","count":1.)", "EOF while parsing a value at line 1 column 22"},
         // Strings and escapes.
         {R"({"name":"a)", "EOF while parsing a string at line 1 column 10"},
-        {"{\"name\":\"a\x01\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+        {"{\"name\":\"a\x01\"}",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
         {R"({"name":"\q"})", "invalid escape at line 1 column 11"},
         {R"({"name":"\u12"})", "invalid escape at line 1 column 15"},
         {R"({"name":"\u12)", "EOF while parsing a string at line 1 column 13"},
@@ -232,16 +237,16 @@ TEST(JsonReader, AcceptsBothRecordFormsAndSkipsUnknownMembers) {
 
 TEST(JsonReader, SkipsUnknownMembersOfAnyDepthWithoutRecursion) {
     constexpr int depth = 100000;
-    for (const auto& [open, close] : {std::pair{std::string("["), std::string("]")},
-                                      std::pair{std::string("{\"k\":"), std::string("}")}}) {
+    for (const auto& [open, close] :
+         {std::pair{std::string("["), std::string("]")}, std::pair{std::string("{\"k\":"), std::string("}")}}) {
         std::string deep;
         for (int i = 0; i < depth; ++i) deep += open;
         deep += "1";
         for (int i = 0; i < depth; ++i) deep += close;
         EXPECT_EQ(value_of<Pair>(R"({"name":"a","deep":)" + deep + R"(,"count":1})"), (Pair{"a", 1}));
         // The same value left open is reported, not run past.
-        const std::string text = R"({"name":"a","count":1,"deep":)" + deep.substr(0, deep.size() - 1) +
-                                 (open == "[" ? "}" : "]") + "}";
+        const std::string text =
+            R"({"name":"a","count":1,"deep":)" + deep.substr(0, deep.size() - 1) + (open == "[" ? "}" : "]") + "}";
         EXPECT_NE(error_of<Pair>(text).find(open == "[" ? "expected `,` or `]`" : "expected `,` or `}`"),
                   std::string::npos);
     }
@@ -250,8 +255,8 @@ TEST(JsonReader, SkipsUnknownMembersOfAnyDepthWithoutRecursion) {
 // ---- round trips through the writer ----------------------------------------------------------------
 
 std::string random_text(std::mt19937_64& rng) {
-    static const char32_t specials[] = {U'"', U'\\', U'/', U'\b', U'\f', U'\n', U'\r', U'\t', 0x00, 0x1b, 0x7f,
-                                        U'中', U'文', 0xe9, 0xFFFD, 0x1F600, 0x10FFFF, U'{', U'}', U'[', U','};
+    static const char32_t specials[] = {U'"',  U'\\', U'/', U'\b',  U'\f',   U'\n',    U'\r', U'\t', 0x00, 0x1b, 0x7f,
+                                        U'中', U'文', 0xe9, 0xFFFD, 0x1F600, 0x10FFFF, U'{',  U'}',  U'[', U','};
     std::string s;
     const int len = static_cast<int>(rng() % 24);
     for (int i = 0; i < len; ++i) {
@@ -311,8 +316,12 @@ nlohmann::ordered_json as_document(const Index& index) {
     using oj = nlohmann::ordered_json;
     oj snippets = oj::array();
     for (const auto& s : index.snippets)
-        snippets.push_back(oj{{"file_path", s.file_path}, {"kind", s.kind}, {"name", s.name},
-                              {"content", s.content}, {"start_line", s.start_line}, {"end_line", s.end_line}});
+        snippets.push_back(oj{{"file_path", s.file_path},
+                              {"kind", s.kind},
+                              {"name", s.name},
+                              {"content", s.content},
+                              {"start_line", s.start_line},
+                              {"end_line", s.end_line}});
     oj summaries = oj::object();
     for (const auto& [path, s] : index.file_summaries)
         summaries[path] = oj{{"path", s.path}, {"line_count", s.line_count}, {"symbols", s.symbols}};

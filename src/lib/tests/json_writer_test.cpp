@@ -37,30 +37,36 @@ struct Hit {
 
 }  // namespace
 
-template <> struct vx::Record<Project> {
+template <>
+struct vx::Record<Project> {
     static constexpr std::string_view name = "RecentProject";
     static constexpr auto fields = std::make_tuple(field("name", &Project::name), field("path", &Project::path),
                                                    field("opened_at", &Project::opened_at));
 };
-template <> struct vx::Record<ProjectsFile> {
+template <>
+struct vx::Record<ProjectsFile> {
     static constexpr std::string_view name = "RecentProjectsData";
     static constexpr auto fields = std::make_tuple(field("projects", &ProjectsFile::projects));
 };
-template <> struct vx::Record<Node> {
+template <>
+struct vx::Record<Node> {
     static constexpr std::string_view name = "FileNode";
     static constexpr auto fields = std::make_tuple(field("id", &Node::id), field("label", &Node::label),
                                                    field_omitted_when_absent("children", &Node::children));
 };
-template <> struct vx::Record<Meta> {
+template <>
+struct vx::Record<Meta> {
     static constexpr std::string_view name = "IndexMeta";
     static constexpr auto fields =
         std::make_tuple(field("project_path", &Meta::project_path), field("file_count", &Meta::file_count));
 };
-template <> struct vx::Record<Status> {
+template <>
+struct vx::Record<Status> {
     static constexpr std::string_view name = "IndexStatus";
     static constexpr auto fields = std::make_tuple(field("exists", &Status::exists), field("meta", &Status::meta));
 };
-template <> struct vx::Record<Hit> {
+template <>
+struct vx::Record<Hit> {
     static constexpr std::string_view name = "Hit";
     static constexpr auto fields =
         std::make_tuple(field("name", &Hit::name), field("score", &Hit::score), field("code", &Hit::code));
@@ -75,15 +81,30 @@ TEST(JsonWriter, FloatsUseTheShortestExactText) {
     };
     const Case cases[] = {
         // zero
-        {0, "0.0"}, {-0.0, "-0.0"},
+        {0, "0.0"},
+        {-0.0, "-0.0"},
         // positional from 1e-5 up to below 1e16
-        {12, "12.0"}, {14.4, "14.4"}, {0.00001, "0.00001"}, {-3.25, "-3.25"}, {0.1 + 0.2, "0.30000000000000004"},
-        {1e15, "1000000000000000.0"}, {9999999999999998, "9999999999999998.0"}, {123456.789, "123456.789"},
+        {12, "12.0"},
+        {14.4, "14.4"},
+        {0.00001, "0.00001"},
+        {-3.25, "-3.25"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},
+        {9999999999999998, "9999999999999998.0"},
+        {123456.789, "123456.789"},
         // exponent form outside it
-        {1e16, "1e+16"}, {0.000001, "1e-6"}, {9.999999e-6, "9.999999e-6"}, {1.5e-7, "1.5e-7"}, {-1.5e-7, "-1.5e-7"},
-        {2.5e20, "2.5e+20"}, {1e300, "1e+300"}, {DBL_MAX, "1.7976931348623157e+308"}, {5e-324, "5e-324"},
+        {1e16, "1e+16"},
+        {0.000001, "1e-6"},
+        {9.999999e-6, "9.999999e-6"},
+        {1.5e-7, "1.5e-7"},
+        {-1.5e-7, "-1.5e-7"},
+        {2.5e20, "2.5e+20"},
+        {1e300, "1e+300"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {5e-324, "5e-324"},
         // not finite
-        {std::nan(""), "null"}, {std::numeric_limits<double>::infinity(), "null"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
         {-std::numeric_limits<double>::infinity(), "null"},
     };
     for (const auto& c : cases) {
@@ -96,7 +117,9 @@ TEST(JsonWriter, FloatsUseTheShortestExactText) {
 
 TEST(JsonWriter, TextsEscapeOnlyQuotesBackslashesAndControls) {
     std::string out;
-    vx::append_json_string(out, std::string("a\"b\\c\td\x1b" "e\x7f/中文\n\b\f\r") + std::string(1, '\0') + "\x1f");
+    vx::append_json_string(out, std::string("a\"b\\c\td\x1b"
+                                            "e\x7f/中文\n\b\f\r") +
+                                    std::string(1, '\0') + "\x1f");
     EXPECT_EQ(out, "\"a\\\"b\\\\c\\td\\u001be\x7f/中文\\n\\b\\f\\r\\u0000\\u001f\"");
 }
 
@@ -126,12 +149,14 @@ TEST(JsonWriter, CompactLayoutWritesFieldsInOrderWithNoSpaces) {
     const Case cases[] = {
         // a file node has no children member; a directory has an array, empty or not
         {vx::write_json_compact(Node{"src/a.vx", "a.vx", std::nullopt}), R"({"id":"src/a.vx","label":"a.vx"})"},
-        {vx::write_json_compact(Node{"src", "src", std::vector<Node>{}}), R"({"id":"src","label":"src","children":[]})"},
+        {vx::write_json_compact(Node{"src", "src", std::vector<Node>{}}),
+         R"({"id":"src","label":"src","children":[]})"},
         {vx::write_json_compact(std::vector<Node>{{"d", "d", std::vector<Node>{{"d/f", "f", std::nullopt}}}}),
          R"([{"id":"d","label":"d","children":[{"id":"d/f","label":"f"}]}])"},
         // an absent optional member is written as null
         {vx::write_json_compact(Status{}), R"({"exists":false,"meta":null})"},
-        {vx::write_json_compact(Status{true, Meta{"/p", 3}}), R"({"exists":true,"meta":{"project_path":"/p","file_count":3}})"},
+        {vx::write_json_compact(Status{true, Meta{"/p", 3}}),
+         R"({"exists":true,"meta":{"project_path":"/p","file_count":3}})"},
         {vx::write_json_compact(Hit{"x", 12, -7}), R"({"name":"x","score":12.0,"code":-7})"},
         {vx::write_json_compact(std::vector<std::string>{}), "[]"},
         {vx::write_json_compact(std::optional<std::string>{}), "null"},

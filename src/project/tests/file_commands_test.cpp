@@ -267,9 +267,15 @@ TEST(FileCommands, CopyOfAFolderWithALinkBackToAnAncestorEnds) {
 
 TEST(FileCommands, ProjectNameIsTheLastNormalComponent) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/work/demo", "demo"},     {"/work/demo/", "demo"},   {"/work/demo/.", "demo"},
-        {"C:/work/demo/", "demo"},  {"C:\\work\\演示 项目", "演示 项目"}, {"demo", "demo"},
-        {"/", "/"},                 {"", ""},                   {"/work/..", "/work/.."},
+        {"/work/demo", "demo"},
+        {"/work/demo/", "demo"},
+        {"/work/demo/.", "demo"},
+        {"C:/work/demo/", "demo"},
+        {"C:\\work\\演示 项目", "演示 项目"},
+        {"demo", "demo"},
+        {"/", "/"},
+        {"", ""},
+        {"/work/..", "/work/.."},
         {"./", "./"},
     };
     for (const auto& [path, name] : cases) {

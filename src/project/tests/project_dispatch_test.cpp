@@ -26,8 +26,7 @@ struct FakeWindow : vx::Window {
     std::optional<std::string> pick_folder() override { return answer; }
 };
 
-vx::CommandReply call(const std::string& name, const std::string& args,
-                      std::shared_ptr<vx::Window> window = nullptr) {
+vx::CommandReply call(const std::string& name, const std::string& args, std::shared_ptr<vx::Window> window = nullptr) {
     NullSink sink;
     InlineExecutor executor;
     vx::App app{sink, executor, vx::new_terminal_manager()};
@@ -52,7 +51,9 @@ TEST(ProjectCommands, FileCommandsTakeCamelCaseKeys) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.json, R"("路径不存在")");
     auto bad = call("rename_path", R"({"old_path":"/x","newPath":"/y"})");
-    EXPECT_EQ(bad.json, R"("invalid args `oldPath` for command `rename_path`: command rename_path missing required key oldPath")");
+    EXPECT_EQ(
+        bad.json,
+        R"("invalid args `oldPath` for command `rename_path`: command rename_path missing required key oldPath")");
 }
 
 TEST(ProjectCommands, TreeAndScansAnswerTheirRecords) {

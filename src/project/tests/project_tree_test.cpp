@@ -72,8 +72,9 @@ TEST(ProjectTree, ScansFindTheSourcesOfTheProjectAndOfItsLibrary) {
     };
     EXPECT_EQ(sorted_files(scan_vexorin_sources(d / "proj")),
               (std::vector<std::string>{"Dist/d.vx=D", "src/主程序.vx=类 主程序\n"}));
-    EXPECT_EQ(sorted_files(scan_stdlib_sources(d / "proj")),
-              (std::vector<std::string>{"基本库/dist/d.vx=库 d", "基本库/node_modules/n.vx=库 n", "基本库/核心.vx=库"}));
+    EXPECT_EQ(
+        sorted_files(scan_stdlib_sources(d / "proj")),
+        (std::vector<std::string>{"基本库/dist/d.vx=库 d", "基本库/node_modules/n.vx=库 n", "基本库/核心.vx=库"}));
 
     TempDir bare;
     EXPECT_EQ(json_or_error(scan_stdlib_sources(bare.path())), "[]");
@@ -101,10 +102,9 @@ TEST(ProjectTree, ScanKeepsTheListingPlaceOfEachFolder) {
 TEST(ProjectTree, SiblingsComeFoldersFirstThenByLowerCasedName) {
     auto file = [](const char* label) { return FileNode{label, label, std::nullopt}; };
     auto folder = [](const char* label) { return FileNode{label, label, std::vector<FileNode>{}}; };
-    std::vector<FileNode> nodes = {file("beta.vx"), file("Readme"), file("Alpha.vx"), folder("zeta"),
-                                   file("readme"),  folder("Zeta"), file("中文.vx"),  file("ΣΑΣ"),
-                                   file("σας"),     file("İx"),     file("ix"),       folder("Ärger"),
-                                   folder("apfel")};
+    std::vector<FileNode> nodes = {file("beta.vx"), file("Readme"),  file("Alpha.vx"), folder("zeta"), file("readme"),
+                                   folder("Zeta"),  file("中文.vx"), file("ΣΑΣ"),      file("σας"),    file("İx"),
+                                   file("ix"),      folder("Ärger"), folder("apfel")};
     sort_siblings(nodes);
     std::vector<std::string> labels;
     for (const auto& n : nodes) labels.push_back(n.label);

@@ -41,18 +41,21 @@ TEST_F(RecentProjects, FirstAdditionCreatesTheFolderAndAnIndentedFile) {
     const RecentProject& p = list->front();
     EXPECT_EQ(p.name, "我的 项目");
     EXPECT_EQ(p.path, "/home/用户/我的 项目");
-    EXPECT_TRUE(std::regex_match(p.opened_at,
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
+    EXPECT_TRUE(std::regex_match(
+        p.opened_at, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
         << p.opened_at;
-    EXPECT_EQ(slurp(file()), "{\n"
-                             "  \"projects\": [\n"
-                             "    {\n"
-                             "      \"name\": \"我的 项目\",\n"
-                             "      \"path\": \"/home/用户/我的 项目\",\n"
-                             "      \"opened_at\": \"" + p.opened_at + "\"\n"
-                             "    }\n"
-                             "  ]\n"
-                             "}");
+    EXPECT_EQ(slurp(file()),
+              "{\n"
+              "  \"projects\": [\n"
+              "    {\n"
+              "      \"name\": \"我的 项目\",\n"
+              "      \"path\": \"/home/用户/我的 项目\",\n"
+              "      \"opened_at\": \"" +
+                  p.opened_at +
+                  "\"\n"
+                  "    }\n"
+                  "  ]\n"
+                  "}");
     ASSERT_TRUE(clear_recent_projects().ok());
     EXPECT_EQ(slurp(file()), "{\n  \"projects\": []\n}");
 }

@@ -194,9 +194,11 @@ TEST_F(Terminals, AShellAnswersIsResizedAndItsExitEndsTheTerminal) {
     ASSERT_TRUE(info.ok()) << info.error();
     const std::string id = info->id;
     opened.push_back(id);
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_EQ(info->title, "终端 " + id.substr(0, 6));
-    EXPECT_EQ(vx::write_json_compact(info.value()), R"({"id":")" + id + R"(","title":"终端 )" + id.substr(0, 6) + R"("})");
+    EXPECT_EQ(vx::write_json_compact(info.value()),
+              R"({"id":")" + id + R"(","title":"终端 )" + id.substr(0, 6) + R"("})");
     EXPECT_TRUE(listed(id));
     sink().wait_output(id, "$ ");
 

@@ -32,15 +32,23 @@ TEST(Utf8Stream, InvalidBytesBecomeOneReplacementPerMaximalSubpart) {
         std::string text;
     };
     const Case cases[] = {
-        {"\xFF" "a", R + "a"},
-        {"\xE4\xB8" "a", R + "a"},                // a character cut short by a plain byte
-        {"\xE4\xB8", R},                           // ... by the end of the output
+        {"\xFF"
+         "a",
+         R + "a"},
+        {"\xE4\xB8"
+         "a",
+         R + "a"},        // a character cut short by a plain byte
+        {"\xE4\xB8", R},  // ... by the end of the output
         {"\xF0\x9F\x98", R},
-        {"\xC0\xAF", R + R},                       // overlong: neither byte can start or continue
-        {"\xED\xA0\x80", R + R + R},               // a surrogate's encoding
-        {"\xF4\x90\x80\x80", R + R + R + R},       // beyond U+10FFFF
-        {"\x80\x80" "ok", R + R + "ok"},
-        {"\xE4\xB8\xAD\xE4" "\xE6\x96\x87", "中" + R + "文"},
+        {"\xC0\xAF", R + R},                  // overlong: neither byte can start or continue
+        {"\xED\xA0\x80", R + R + R},          // a surrogate's encoding
+        {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
+        {"\x80\x80"
+         "ok",
+         R + R + "ok"},
+        {"\xE4\xB8\xAD\xE4"
+         "\xE6\x96\x87",
+         "中" + R + "文"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

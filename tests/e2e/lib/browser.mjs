@@ -13,8 +13,13 @@ export async function launchBrowser({ width = 1280, height = 800 } = {}) {
     headless: true,
     viewport: { width, height },
     args: [
-      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-sync',
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
     ],
   });
   // The machine is offline: the font service is refused at once, as an unreachable network would be.

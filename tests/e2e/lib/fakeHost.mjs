@@ -7,8 +7,14 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-  '.svg': 'image/svg+xml', '.png': 'image/png', '.wasm': 'application/wasm', '.ttf': 'font/ttf',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.wasm': 'application/wasm',
+  '.ttf': 'font/ttf',
 };
 
 function encodeFrame(text) {
@@ -17,10 +23,14 @@ function encodeFrame(text) {
   if (body.length < 126) head = Buffer.from([0x81, body.length]);
   else if (body.length < 65536) {
     head = Buffer.alloc(4);
-    head[0] = 0x81; head[1] = 126; head.writeUInt16BE(body.length, 2);
+    head[0] = 0x81;
+    head[1] = 126;
+    head.writeUInt16BE(body.length, 2);
   } else {
     head = Buffer.alloc(10);
-    head[0] = 0x81; head[1] = 127; head.writeBigUInt64BE(BigInt(body.length), 2);
+    head[0] = 0x81;
+    head[1] = 127;
+    head.writeBigUInt64BE(BigInt(body.length), 2);
   }
   return Buffer.concat([head, body]);
 }
@@ -33,8 +43,15 @@ function decodeFrames(buffer) {
     const opcode = buffer[offset] & 0x0f;
     let len = buffer[offset + 1] & 0x7f;
     let pos = offset + 2;
-    if (len === 126) { if (buffer.length < pos + 2) break; len = buffer.readUInt16BE(pos); pos += 2; }
-    else if (len === 127) { if (buffer.length < pos + 8) break; len = Number(buffer.readBigUInt64BE(pos)); pos += 8; }
+    if (len === 126) {
+      if (buffer.length < pos + 2) break;
+      len = buffer.readUInt16BE(pos);
+      pos += 2;
+    } else if (len === 127) {
+      if (buffer.length < pos + 8) break;
+      len = Number(buffer.readBigUInt64BE(pos));
+      pos += 8;
+    }
     if (buffer.length < pos + 4 + len) break;
     const mask = buffer.subarray(pos, pos + 4);
     const data = Buffer.from(buffer.subarray(pos + 4, pos + 4 + len));
@@ -71,12 +88,16 @@ export async function startFakeHost({ dist, handlers = {} }) {
   });
 
   server.on('upgrade', (req, socket) => {
-    const protocols = String(req.headers['sec-websocket-protocol'] ?? '').split(',').map((p) => p.trim());
+    const protocols = String(req.headers['sec-websocket-protocol'] ?? '')
+      .split(',')
+      .map((p) => p.trim());
     if (new URL(req.url, 'http://x').pathname !== '/ipc' || !protocols.includes('vexorin.' + token)) {
       socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
       return;
     }
-    const accept = createHash('sha1').update(req.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11').digest('base64');
+    const accept = createHash('sha1')
+      .update(req.headers['sec-websocket-key'] + '258EAFA5-E914-47DA-95CA-C5AB0DC85B11')
+      .digest('base64');
     socket.write(
       'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
         `Sec-WebSocket-Accept: ${accept}\r\nSec-WebSocket-Protocol: vexorin.${token}\r\n\r\n`,
@@ -87,7 +108,10 @@ export async function startFakeHost({ dist, handlers = {} }) {
       const { frames, rest } = decodeFrames(Buffer.concat([pending, chunk]));
       pending = rest;
       for (const { opcode, data } of frames) {
-        if (opcode === 8) { socket.end(); return; }
+        if (opcode === 8) {
+          socket.end();
+          return;
+        }
         if (opcode !== 1) continue;
         const msg = JSON.parse(data.toString('utf8'));
         calls.push({ cmd: msg.cmd, args: msg.args ?? {} });

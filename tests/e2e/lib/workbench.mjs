@@ -35,7 +35,10 @@ export async function openWorkbench(t, { viewport, layout, handlers = {}, projec
   };
   await b.page.goto(host.url);
   if (layout) {
-    await b.page.evaluate((v) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: v, version: 0 })), layout);
+    await b.page.evaluate(
+      (v) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: v, version: 0 })),
+      layout,
+    );
     await b.page.reload();
   }
   await waitForStart(b.page);
