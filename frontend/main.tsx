@@ -1,7 +1,7 @@
 import { createRoot } from 'react-dom/client';
-import { AppRoot } from './shell/AppRoot';
-import { installDragRegions } from './shell/dragRegion';
-import { loadWebFonts } from './shell/webFonts';
+import { AppRoot } from './workbench/AppRoot';
+import { installDragRegions } from './base/dragRegion';
+import { loadWebFonts } from './base/webFonts';
 
 // The page offers its own menus; the web view's menu never shows.
 document.addEventListener('contextmenu', (e) => e.preventDefault());

@@ -1,5 +1,5 @@
 import { Box, Button, Typography } from '@mui/material';
-import { useLayoutStore } from '../shell/layoutStore';
+import { useLayoutStore } from '../base/layoutStore';
 
 // The help page frame; its documentation arrives with its own feature.
 export function DocsPage() {

@@ -1,6 +1,6 @@
 // The language store: compiler readiness, the open project's compile state and its diagnostics.
 import { create } from 'zustand';
-import { hasHost, invoke } from '../shell/host';
+import { hasHost, invoke } from '../base/host';
 import { callWorker, getProjectGeneration } from './compilerClient';
 
 export interface Diagnostic {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 const calls: Array<[string, Record<string, unknown>]> = [];
 let tree: unknown[] = [];
-vi.mock('../shell/host', () => ({
+vi.mock('../base/host', () => ({
   hasHost: () => true,
   invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
     calls.push([cmd, args]);
@@ -15,9 +15,14 @@ vi.mock('../shell/host', () => ({
 }));
 
 const { useProjectStore } = await import('./projectStore');
-const { useLayoutStore } = await import('../shell/layoutStore');
+const { useLayoutStore } = await import('../base/layoutStore');
 const { useAttachedFilesStore } = await import('./neighbours');
-const { LeftSidebar } = await import('./LeftSidebar');
+const { ProjectPanel, useFileTreeParts } = await import('./FileTree');
+
+// The tree as the left sidebar shows it: the panel with the state the sidebar keeps for it.
+function TreePanel() {
+  return <ProjectPanel parts={useFileTreeParts()} />;
+}
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -84,7 +89,7 @@ beforeEach(async () => {
   box = document.createElement('div');
   document.body.appendChild(box);
   root = createRoot(box);
-  await act(async () => root.render(<LeftSidebar />));
+  await act(async () => root.render(<TreePanel />));
   await flush();
 });
 afterEach(() => {

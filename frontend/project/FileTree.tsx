@@ -30,8 +30,8 @@ import {
   Typography,
 } from '@mui/material';
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
-import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../shell/ContextMenu';
-import { useLayoutStore } from '../shell/layoutStore';
+import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
+import { useLayoutStore } from '../base/layoutStore';
 import { useAttachedFilesStore } from './neighbours';
 import { isStdlibPath, joinRelative, parentOf, stemLength } from './paths';
 import { useProjectStore, type FileNode } from './projectStore';

@@ -10,7 +10,7 @@ const entry = (name: string, minutesAgo: number) => ({
 });
 let stored = [entry('alpha', 5), entry('beta', 120)];
 const calls: Array<[string, Record<string, unknown>]> = [];
-vi.mock('../shell/host', () => ({
+vi.mock('../base/host', () => ({
   hasHost: () => true,
   openUrl: () => Promise.resolve(),
   invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
@@ -34,7 +34,7 @@ vi.mock('../shell/host', () => ({
 
 const { WelcomePage } = await import('./WelcomePage');
 const { useProjectStore } = await import('./projectStore');
-const { useLayoutStore } = await import('../shell/layoutStore');
+const { useLayoutStore } = await import('../base/layoutStore');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;

@@ -27,10 +27,10 @@ import {
   Typography,
 } from '@mui/material';
 import { Fragment, useEffect, useState } from 'react';
-import { DRAG_REGION_ATTR } from '../shell/dragRegion';
-import { openExternalUrl, SURVEY_FORM_URL } from '../shell/external';
-import { useLayoutStore } from '../shell/layoutStore';
-import { WindowControls } from '../shell/WindowControls';
+import { DRAG_REGION_ATTR } from '../base/dragRegion';
+import { openExternalUrl, SURVEY_FORM_URL } from '../base/external';
+import { useLayoutStore } from '../base/layoutStore';
+import { WindowControls } from '../base/WindowControls';
 import { useProjectStore } from './projectStore';
 import { formatRelativeTime } from './relativeTime';
 

@@ -5,7 +5,7 @@ type Handler = (args: Record<string, unknown>) => unknown;
 const calls: Array<[string, Record<string, unknown>]> = [];
 let handlers: Record<string, Handler> = {};
 let hostPresent = true;
-vi.mock('../shell/host', () => ({
+vi.mock('../base/host', () => ({
   hasHost: () => hostPresent,
   invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
     calls.push([cmd, args]);
@@ -24,7 +24,7 @@ vi.mock('./neighbours', () => ({
 }));
 
 const { useProjectStore } = await import('./projectStore');
-const { useLayoutStore } = await import('../shell/layoutStore');
+const { useLayoutStore } = await import('../base/layoutStore');
 
 const store = () => useProjectStore.getState();
 const initial = useProjectStore.getState();

@@ -5,8 +5,8 @@
 // console with an English prefix and the action ends with its neutral result. Actions that wait for the native
 // side apply their answer to the state as it is when the answer arrives.
 import { create } from 'zustand';
-import { useLayoutStore } from '../shell/layoutStore';
-import { hasHost, invoke } from '../shell/host';
+import { useLayoutStore } from '../base/layoutStore';
+import { hasHost, invoke } from '../base/host';
 import { sourceNotifications } from './neighbours';
 import {
   absolutePath,

@@ -10,7 +10,7 @@ import {
   Switch,
   Typography,
 } from '@mui/material';
-import { useNotificationStore } from '../shell/notificationStore';
+import { useNotificationStore } from '../base/notificationStore';
 
 export const NOTIFICATION_POSITIONS: Array<[string, string]> = [
   ['top-right', '右上角'],

@@ -1,7 +1,7 @@
 import ArrowBackIcon from '@mui/icons-material/ArrowBack';
 import { Box, Button, Divider, Typography } from '@mui/material';
-import { useLayoutStore } from '../shell/layoutStore';
-import { WindowControls } from '../shell/WindowControls';
+import { useLayoutStore } from '../base/layoutStore';
+import { WindowControls } from '../base/WindowControls';
 import { NotificationSection } from './NotificationSection';
 
 // The settings page frame; further sections arrive with their own features.

@@ -126,10 +126,10 @@ export async function withSession(fn, { server: serverOptions } = {}) {
 
 // ---- the page under test ---------------------------------------------------------------------------
 
-// frontend/shell/host.ts as the browser runs it.
+// frontend/base/host.ts as the browser runs it.
 export async function hostModuleSource() {
   const ts = (await import('typescript')).default;
-  const source = readFileSync(join(ROOT, 'frontend', 'shell', 'host.ts'), 'utf8');
+  const source = readFileSync(join(ROOT, 'frontend', 'base', 'host.ts'), 'utf8');
   return ts.transpileModule(source, {
     compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
   }).outputText;

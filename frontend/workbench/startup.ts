@@ -1,5 +1,5 @@
 // The start-up sequence behind the splash: background picture, recent projects, compiler engine.
-import { loadBackgroundImage } from './backgroundImageDb';
+import { loadBackgroundImage } from '../base/backgroundImageDb';
 
 export interface StartupDeps {
   loadBackgroundImage(): Promise<string | null>;

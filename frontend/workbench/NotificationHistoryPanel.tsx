@@ -1,7 +1,7 @@
 import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
-import { TypeIcon } from './notificationLook';
-import { clockTime, useNotificationStore } from './notificationStore';
+import { TypeIcon } from '../base/notificationLook';
+import { clockTime, useNotificationStore } from '../base/notificationStore';
 
 export function NotificationHistoryPanel() {
   const history = useNotificationStore((s) => s.history);

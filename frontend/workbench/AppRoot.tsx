@@ -6,17 +6,17 @@ import { useProjectStore } from '../project/projectStore';
 import { WelcomePage } from '../project/WelcomePage';
 import { SettingsPage } from '../settings/SettingsPage';
 import { DocsPage } from '../docs/DocsPage';
-import { BG_IMAGE_EVENT } from './backgroundImageDb';
+import { BG_IMAGE_EVENT } from '../base/backgroundImageDb';
 import { EditorPage } from './EditorPage';
 import { NotificationStack } from './NotificationStack';
-import { useNotificationStore } from './notificationStore';
-import { useLayoutStore } from './layoutStore';
+import { useNotificationStore } from '../base/notificationStore';
+import { useLayoutStore } from '../base/layoutStore';
 import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
 import { defaultStartupDeps, runStartup } from './startup';
-import { buildAppTheme, isDarkMode } from './theme';
-import { applyZoom, effectiveZoomPercent } from './zoom';
+import { buildAppTheme, isDarkMode } from '../base/theme';
+import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 
 let startupStarted = false;
 

@@ -2,8 +2,8 @@ import CloseIcon from '@mui/icons-material/Close';
 import { Box, IconButton, Typography } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
 import { useEffect, useRef, useState } from 'react';
-import { TYPE_COLORS, TypeIcon } from './notificationLook';
-import { stackPlacement, useNotificationStore, type AppNotification } from './notificationStore';
+import { TYPE_COLORS, TypeIcon } from '../base/notificationLook';
+import { stackPlacement, useNotificationStore, type AppNotification } from '../base/notificationStore';
 
 export function NotificationToast({ notif, onDismiss }: { notif: AppNotification; onDismiss(): void }) {
   const dark = useTheme().palette.mode === 'dark';

@@ -4,7 +4,7 @@ import ErrorOutlineIcon from '@mui/icons-material/ErrorOutlineOutlined';
 import { Box, Typography } from '@mui/material';
 import type { ReactNode } from 'react';
 import { useProjectStore } from '../project/projectStore';
-import { languageDisplayName, useCursorStore } from './cursorStore';
+import { languageDisplayName, useCursorStore } from '../base/cursorStore';
 
 function Item({ icon, children }: { icon?: ReactNode; children: ReactNode }) {
   return (

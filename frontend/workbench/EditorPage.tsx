@@ -1,7 +1,7 @@
 import { Box } from '@mui/material';
 import { BottomPanel } from './BottomPanel';
-import { useLayoutStore } from './layoutStore';
-import { LeftSidebar } from '../project/LeftSidebar';
+import { useLayoutStore } from '../base/layoutStore';
+import { LeftSidebar } from './LeftSidebar';
 import { RightSidebar } from './Sidebars';
 import { StatusBar } from './StatusBar';
 import { TitleBar } from './TitleBar';

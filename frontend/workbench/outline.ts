@@ -1,5 +1,5 @@
 import type { OutlineNode } from '../editor/outlineStore';
-import { extensionOf } from './cursorStore';
+import { extensionOf } from '../base/cursorStore';
 
 export type OutlineKind =
   | 'function'

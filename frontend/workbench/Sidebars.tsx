@@ -9,10 +9,10 @@ import SearchIcon from '@mui/icons-material/Search';
 import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
-import { clamp, useLayoutStore } from './layoutStore';
+import { clamp, useLayoutStore } from '../base/layoutStore';
 import { NotificationHistoryPanel } from './NotificationHistoryPanel';
 import { OutlinePanel } from './OutlinePanel';
-import { ResizeHandle } from './ResizeHandle';
+import { ResizeHandle } from '../base/ResizeHandle';
 
 export interface ActivityEntry {
   id: string;

@@ -1,9 +1,9 @@
 import SettingsIcon from '@mui/icons-material/Settings';
 import { Box, IconButton, Tooltip } from '@mui/material';
-import { useLayoutStore } from '../shell/layoutStore';
-import { ResizeHandle } from '../shell/ResizeHandle';
-import { ActivityStrip, leftActivityPanels, SidePanel, useDragWidth } from '../shell/Sidebars';
-import { ProjectPanel, useFileTreeParts } from './FileTree';
+import { useLayoutStore } from '../base/layoutStore';
+import { ResizeHandle } from '../base/ResizeHandle';
+import { ActivityStrip, leftActivityPanels, SidePanel, useDragWidth } from './Sidebars';
+import { ProjectPanel, useFileTreeParts } from '../project/FileTree';
 
 // The editor page's left edge: the activity strip and the active panel. It holds the file tree's state, so the
 // tree's expansion, menus and inputs last while the editor page does, across panel switches.

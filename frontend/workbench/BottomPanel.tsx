@@ -6,9 +6,9 @@ import TerminalIcon from '@mui/icons-material/Terminal';
 import { Box, ButtonBase, IconButton, Tab, Tabs, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
 import { useVexorinStore } from '../editor/vexorinStore';
-import { clamp, useLayoutStore } from './layoutStore';
+import { clamp, useLayoutStore } from '../base/layoutStore';
 import { ProblemsList } from './ProblemsList';
-import { ResizeHandle } from './ResizeHandle';
+import { ResizeHandle } from '../base/ResizeHandle';
 
 const note = (text: string) => (
   <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.75rem' }}>{text}</Typography>

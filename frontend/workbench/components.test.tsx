@@ -3,7 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 const calls: Array<[string, Record<string, unknown>]> = [];
-vi.mock('./host', () => ({
+vi.mock('../base/host', () => ({
   hasHost: () => true,
   invoke: (cmd: string, args: Record<string, unknown> = {}) => {
     calls.push([cmd, args]);
@@ -19,7 +19,7 @@ vi.mock('./host', () => ({
   },
 }));
 
-const { ContextMenu } = await import('./ContextMenu');
+const { ContextMenu } = await import('../base/ContextMenu');
 const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');

@@ -1,6 +1,6 @@
 import { Box, LinearProgress, Typography } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
-import { DRAG_REGION_ATTR } from './dragRegion';
+import { DRAG_REGION_ATTR } from '../base/dragRegion';
 
 export interface SplashScreenProps {
   progress: number;

@@ -17,7 +17,7 @@ import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useMemo, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
-import { extensionOf } from './cursorStore';
+import { extensionOf } from '../base/cursorStore';
 import { groupProblems, type ProblemGroup, type ProblemItem } from './problems';
 
 export function FileIcon({ path }: { path: string }) {

@@ -29,11 +29,11 @@ import {
 import { useTheme } from '@mui/material/styles';
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import { useProjectStore } from '../project/projectStore';
-import { DRAG_REGION_ATTR } from './dragRegion';
-import { useLayoutStore } from './layoutStore';
-import { glassPaperSx, glassItemSx } from './glass';
-import { useAcrylicStyle } from './theme';
-import { WindowControls } from './WindowControls';
+import { DRAG_REGION_ATTR } from '../base/dragRegion';
+import { useLayoutStore } from '../base/layoutStore';
+import { glassPaperSx, glassItemSx } from '../base/glass';
+import { useAcrylicStyle } from '../base/theme';
+import { WindowControls } from '../base/WindowControls';
 
 export function projectDisplayName(path: string | null): string {
   if (path === null) return '未打开项目';

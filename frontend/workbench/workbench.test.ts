@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { Diagnostic } from '../editor/vexorinStore';
-import { languageDisplayName, useCursorStore } from './cursorStore';
+import { languageDisplayName, useCursorStore } from '../base/cursorStore';
 import { convertElements, scanScriptOutline } from './outline';
 import { groupProblems } from './problems';
 import { cursorText } from './StatusBar';
