@@ -8,6 +8,7 @@ import {
 } from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { useGitStore } from '../git/gitStore';
 import { useAttachedFilesStore } from '../project/neighbours';
 import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
 
@@ -47,7 +48,7 @@ describe('project reset', () => {
     log.mockRestore();
   });
 
-  test('clears the compile state and outline, and rejects a request still waiting', async () => {
+  test('clears the compile state, outline and Git view, and rejects a request still waiting', async () => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const answers = new Map<string, (v: unknown) => void>();
     const sent: string[] = [];
@@ -65,6 +66,7 @@ describe('project reset', () => {
     });
     useOutlineStore.setState({ cachedFile: 'a.vx', elements: [{ element: {} as never, children: [] }], version: 4 });
     useAttachedFilesStore.getState().addAttachedFile('src/');
+    useGitStore.setState({ selectedFile: 'a.vx', commitMessage: 'wip', selectedRemote: 'origin' });
     const done = resetProjectState();
     await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
     // The worker is told to close its project; the late hover reply finds no request any more.
@@ -83,6 +85,7 @@ describe('project reset', () => {
     });
     expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
     expect(useAttachedFilesStore.getState().attachedFiles).toEqual([]);
+    expect(useGitStore.getState()).toMatchObject({ selectedFile: null, commitMessage: '', selectedRemote: 'origin' });
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });

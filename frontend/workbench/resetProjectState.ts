@@ -4,6 +4,7 @@
 import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { useGitStore } from '../git/gitStore';
 import { useAttachedFilesStore } from '../project/neighbours';
 
 export interface ResetStep {
@@ -22,7 +23,7 @@ export const RESET_STEPS: ResetStep[] = [
   { name: 'new generation', run: () => void (generation = bumpProjectGeneration()) },
   { name: 'cancel compiler requests', run: () => cancelPendingRequests() },
   { name: 'close the compiler project', run: () => useVexorinStore.getState().closeProject() },
-  { name: 'clear Git view', run: () => {} },
+  { name: 'clear Git view', run: () => useGitStore.getState().reset() },
   { name: 'clear outline', run: () => useOutlineStore.getState().clear() },
   { name: 'clear agent activity', run: () => {} },
   { name: 'clear assistant', run: () => useAttachedFilesStore.getState().clear() },

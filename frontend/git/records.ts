@@ -1,0 +1,84 @@
+// The records the native Git commands answer, as their JSON arrives (snake_case members).
+
+export interface RepoInfo {
+  is_repo: boolean;
+  branch: string | null;
+  ahead: number;
+  behind: number;
+}
+
+export interface FileStatus {
+  path: string;
+  status: string; // "added", "modified", "deleted", "untracked", "conflicted"
+  staged: boolean;
+  old_path: string | null;
+  additions: number;
+  deletions: number;
+}
+
+export interface BranchInfo {
+  name: string;
+  is_current: boolean;
+  is_remote: boolean;
+  upstream: string | null;
+}
+
+export interface RemoteInfo {
+  name: string;
+  url: string;
+}
+
+export interface GraphLine {
+  from_col: number;
+  to_col: number;
+  color_idx: number;
+}
+
+export interface CommitInfo {
+  id: string;
+  short_id: string;
+  message: string;
+  author: string;
+  email: string;
+  timestamp: number;
+  date: string;
+  parents: string[];
+  graph_col: number;
+  graph_lines: GraphLine[];
+  refs: string[];
+}
+
+export interface CommitFile {
+  path: string;
+  status: string; // "added", "deleted", "modified"
+  old_path: string | null;
+  additions: number;
+  deletions: number;
+}
+
+export interface CommitDetail {
+  id: string;
+  short_id: string;
+  message: string;
+  author: string;
+  email: string;
+  date: string;
+  files: CommitFile[];
+}
+
+export interface DiffLine {
+  origin: string; // "+", "-" or " "
+  content: string;
+  old_lineno: number | null;
+  new_lineno: number | null;
+}
+
+export interface DiffHunk {
+  header: string;
+  lines: DiffLine[];
+}
+
+export interface FileDiff {
+  file_path: string;
+  hunks: DiffHunk[];
+}
