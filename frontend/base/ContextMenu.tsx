@@ -10,7 +10,15 @@ export interface ContextMenuItem {
   shortcut?: string;
   disabled?: boolean;
   dividerAfter?: boolean;
+  // Drawn in the error colour: the item throws work away.
+  danger?: boolean;
 }
+
+const dangerItemSx = {
+  ...glassItemSx,
+  color: 'error.main',
+  '& .MuiListItemIcon-root': { ...glassItemSx['& .MuiListItemIcon-root'], color: 'error.main' },
+};
 
 export interface MenuPosition {
   mouseX: number;
@@ -20,6 +28,7 @@ export interface MenuPosition {
 interface CommonProps {
   items: ContextMenuItem[];
   onAction(id: string): void;
+  minWidth?: number;
 }
 type ControlledProps = CommonProps & { position: MenuPosition | null; onClose(): void; children?: never };
 type SelfProps = CommonProps & {
@@ -59,13 +68,18 @@ export function ContextMenu(props: ControlledProps | SelfProps) {
         onClose={close}
         anchorReference="anchorPosition"
         anchorPosition={position ? { top: position.mouseY, left: position.mouseX } : undefined}
-        slotProps={{ paper: { sx: { ...glassPaperSx(dark), minWidth: 160 }, 'data-testid': 'context-menu' } as object }}
+        slotProps={{
+          paper: {
+            sx: { ...glassPaperSx(dark), minWidth: props.minWidth ?? 160 },
+            'data-testid': 'context-menu',
+          } as object,
+        }}
       >
         {props.items.flatMap((item) => {
           const entry = (
             <MenuItem
               key={item.id}
-              sx={glassItemSx}
+              sx={item.danger ? dangerItemSx : glassItemSx}
               disabled={item.disabled}
               onClick={() => {
                 if (item.disabled) return;

@@ -10,6 +10,7 @@ import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
 import { clamp, useLayoutStore } from '../base/layoutStore';
+import { GitPanel } from '../git/GitPanel';
 import { NotificationHistoryPanel } from './NotificationHistoryPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { ResizeHandle } from '../base/ResizeHandle';
@@ -44,7 +45,7 @@ export function SearchPanelPlaceholder() {
 export const leftActivityPanels: ActivityEntry[] = [
   { id: 'project', label: '项目', icon: <FolderOpenIcon />, content: () => null },
   { id: 'search', label: '搜索', icon: <SearchIcon />, content: () => <SearchPanelPlaceholder /> },
-  { id: 'git', label: 'Git', icon: <CallSplitIcon />, content: note('Git') },
+  { id: 'git', label: 'Git', icon: <CallSplitIcon />, content: () => <GitPanel /> },
   { id: 'run', label: '运行', icon: <PlayArrowIcon />, content: note('运行配置') },
   { id: 'extensions', label: '扩展', icon: <ExtensionIcon />, content: note('已安装扩展: 12') },
 ];
