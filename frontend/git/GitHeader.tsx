@@ -22,7 +22,7 @@ import {
   MenuItem,
   Tooltip,
 } from '@mui/material';
-import { useState, type ReactNode } from 'react';
+import { useState, type ReactElement, type ReactNode } from 'react';
 import { useGitStore } from './gitStore';
 
 const git = () => useGitStore.getState();
@@ -111,150 +111,177 @@ export function GitToolbar({
 
 const chipSx = { height: 22, fontSize: 12, maxWidth: '100%', '& .MuiChip-icon': { fontSize: 14 } };
 const deleteSx = { p: '2px', ml: '4px', '& .MuiSvgIcon-root': { fontSize: 14 } };
+const aside = (text: string) => <span style={{ marginLeft: 4 }}>{text}</span>;
 
-export function RemoteChip({ path, onAddRemote }: { path: string; onAddRemote(): void }) {
-  const remotes = useGitStore((s) => s.remotes);
-  const selected = useGitStore((s) => s.selectedRemote);
+// A chip that opens a menu whose first item opens a dialog; `children` are the rest of the menu.
+function ChipMenu({
+  testId,
+  icon,
+  label,
+  first,
+  children,
+}: {
+  testId: string;
+  icon: ReactElement;
+  label: ReactNode;
+  first: { label: string; run(): void };
+  children(close: () => void): ReactNode;
+}) {
   const [anchor, setAnchor] = useState<HTMLElement | null>(null);
   const close = () => setAnchor(null);
   return (
     <>
       <Chip
-        data-testid="git-remote-chip"
-        icon={<CloudIcon />}
+        data-testid={testId}
+        icon={icon}
         size="small"
         variant="outlined"
         sx={chipSx}
         onClick={(e) => setAnchor(e.currentTarget)}
-        label={
-          <>
-            {selected || '无远程仓库'}
-            {remotes.length > 0 && <span style={{ marginLeft: 4 }}>({remotes.length})</span>}
-          </>
-        }
+        label={label}
       />
       <Menu anchorEl={anchor} open={anchor !== null} onClose={close}>
         <MenuItem
           dense
           onClick={() => {
             close();
-            onAddRemote();
+            first.run();
           }}
         >
-          添加远程仓库
+          {first.label}
         </MenuItem>
-        {remotes.length > 0 && <Divider />}
-        {remotes.map((r) => (
-          <MenuItem
+        {children(close)}
+      </Menu>
+    </>
+  );
+}
+
+// One remote or branch: a check mark on the chosen one, its name (and a second line), and a delete button.
+function ChoiceItem({
+  testId,
+  name,
+  detail,
+  chosen,
+  disabled,
+  onChoose,
+  deleteLabel,
+  onDelete,
+}: {
+  testId: string;
+  name: string;
+  detail?: string;
+  chosen: boolean;
+  disabled?: boolean;
+  onChoose?(): void;
+  deleteLabel?: string;
+  onDelete?(): void;
+}) {
+  return (
+    <MenuItem dense data-testid={testId} selected={chosen} disabled={disabled} onClick={onChoose}>
+      <ListItemIcon sx={{ minWidth: 24 }}>{chosen && <CheckIcon sx={{ fontSize: 16 }} />}</ListItemIcon>
+      <ListItemText
+        primary={name}
+        secondary={detail}
+        slotProps={{
+          primary: { sx: { fontSize: 13 } },
+          secondary: { noWrap: true, title: detail, sx: { fontSize: 11, maxWidth: 180 } },
+        }}
+      />
+      {onDelete && (
+        <IconButton
+          aria-label={deleteLabel}
+          sx={deleteSx}
+          onClick={(e) => {
+            e.stopPropagation();
+            onDelete();
+          }}
+        >
+          <CloseIcon />
+        </IconButton>
+      )}
+    </MenuItem>
+  );
+}
+
+export function RemoteChip({ path, onAddRemote }: { path: string; onAddRemote(): void }) {
+  const remotes = useGitStore((s) => s.remotes);
+  const selected = useGitStore((s) => s.selectedRemote);
+  return (
+    <ChipMenu
+      testId="git-remote-chip"
+      icon={<CloudIcon />}
+      label={
+        <>
+          {selected || '无远程仓库'}
+          {remotes.length > 0 && aside(`(${remotes.length})`)}
+        </>
+      }
+      first={{ label: '添加远程仓库', run: onAddRemote }}
+    >
+      {(close) => [
+        remotes.length > 0 && <Divider key="--divider" />,
+        ...remotes.map((r) => (
+          <ChoiceItem
             key={r.name}
-            dense
-            data-testid="git-remote-item"
-            selected={r.name === selected}
-            onClick={() => {
+            testId="git-remote-item"
+            name={r.name}
+            detail={r.url}
+            chosen={r.name === selected}
+            onChoose={() => {
               git().setSelectedRemote(r.name);
               close();
             }}
-          >
-            <ListItemIcon sx={{ minWidth: 24 }}>
-              {r.name === selected && <CheckIcon sx={{ fontSize: 16 }} />}
-            </ListItemIcon>
-            <ListItemText
-              primary={r.name}
-              secondary={r.url}
-              slotProps={{
-                primary: { sx: { fontSize: 13 } },
-                secondary: { noWrap: true, title: r.url, sx: { fontSize: 11, maxWidth: 180 } },
-              }}
-            />
-            <IconButton
-              aria-label={`删除远程仓库 ${r.name}`}
-              sx={deleteSx}
-              onClick={(e) => {
-                e.stopPropagation();
-                void git().removeRemote(path, r.name);
-              }}
-            >
-              <CloseIcon />
-            </IconButton>
-          </MenuItem>
-        ))}
-      </Menu>
-    </>
+            deleteLabel={`删除远程仓库 ${r.name}`}
+            onDelete={() => void git().removeRemote(path, r.name)}
+          />
+        )),
+      ]}
+    </ChipMenu>
   );
 }
 
 export function BranchChip({ path, onNewBranch }: { path: string; onNewBranch(): void }) {
   const repoInfo = useGitStore((s) => s.repoInfo);
   const branches = useGitStore((s) => s.branches);
-  const [anchor, setAnchor] = useState<HTMLElement | null>(null);
-  const close = () => setAnchor(null);
   const local = branches.filter((b) => !b.is_remote);
   const remote = branches.filter((b) => b.is_remote);
   const ahead = repoInfo?.ahead ?? 0;
   const behind = repoInfo?.behind ?? 0;
   return (
-    <>
-      <Chip
-        data-testid="git-branch-chip"
-        icon={<CallSplitIcon />}
-        size="small"
-        variant="outlined"
-        sx={chipSx}
-        onClick={(e) => setAnchor(e.currentTarget)}
-        label={
-          <>
-            {repoInfo?.branch ?? 'HEAD'}
-            {ahead > 0 && <span style={{ marginLeft: 4 }}>↑{ahead}</span>}
-            {behind > 0 && <span style={{ marginLeft: 4 }}>↓{behind}</span>}
-          </>
-        }
-      />
-      <Menu anchorEl={anchor} open={anchor !== null} onClose={close}>
-        <MenuItem
-          dense
-          onClick={() => {
-            close();
-            onNewBranch();
-          }}
-        >
-          新建分支
-        </MenuItem>
-        <Divider />
-        {local.map((b) => (
-          <MenuItem
+    <ChipMenu
+      testId="git-branch-chip"
+      icon={<CallSplitIcon />}
+      label={
+        <>
+          {repoInfo?.branch ?? 'HEAD'}
+          {ahead > 0 && aside(`↑${ahead}`)}
+          {behind > 0 && aside(`↓${behind}`)}
+        </>
+      }
+      first={{ label: '新建分支', run: onNewBranch }}
+    >
+      {(close) => [
+        <Divider key="--local" />,
+        ...local.map((b) => (
+          <ChoiceItem
             key={b.name}
-            dense
-            data-testid="git-branch-item"
-            selected={b.is_current}
-            onClick={() => {
+            testId="git-branch-item"
+            name={b.name}
+            chosen={b.is_current}
+            onChoose={() => {
               close();
               if (!b.is_current) void git().checkoutBranch(path, b.name);
             }}
-          >
-            <ListItemIcon sx={{ minWidth: 24 }}>{b.is_current && <CheckIcon sx={{ fontSize: 16 }} />}</ListItemIcon>
-            <ListItemText primary={b.name} slotProps={{ primary: { sx: { fontSize: 13 } } }} />
-            {!b.is_current && (
-              <IconButton
-                aria-label={`删除分支 ${b.name}`}
-                sx={deleteSx}
-                onClick={(e) => {
-                  e.stopPropagation();
-                  void git().deleteBranch(path, b.name);
-                }}
-              >
-                <CloseIcon />
-              </IconButton>
-            )}
-          </MenuItem>
-        ))}
-        {remote.length > 0 && <Divider />}
-        {remote.map((b) => (
-          <MenuItem key={b.name} dense disabled data-testid="git-remote-branch-item">
-            <ListItemIcon sx={{ minWidth: 24 }} />
-            <ListItemText primary={b.name} slotProps={{ primary: { sx: { fontSize: 13 } } }} />
-          </MenuItem>
-        ))}
-      </Menu>
-    </>
+            deleteLabel={`删除分支 ${b.name}`}
+            onDelete={b.is_current ? undefined : () => void git().deleteBranch(path, b.name)}
+          />
+        )),
+        remote.length > 0 && <Divider key="--remote" />,
+        // Remote-tracking branches are shown for orientation only.
+        ...remote.map((b) => (
+          <ChoiceItem key={b.name} testId="git-remote-branch-item" name={b.name} chosen={false} disabled />
+        )),
+      ]}
+    </ChipMenu>
   );
 }

@@ -2,6 +2,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { BranchInfo, FileStatus, RemoteInfo, RepoInfo } from './gitStore';
+import { change as rec } from './testRecords';
 
 // A repository behind the Git commands, as plain data the tests set.
 const repo: { info: RepoInfo; status: FileStatus[]; branches: BranchInfo[]; remotes: RemoteInfo[] } = {
@@ -34,14 +35,6 @@ const { areaMenuItems, fileMenuItems } = await import('./GitMenus');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const rec = (path: string, status: string, staged: boolean, additions = 1, deletions = 0): FileStatus => ({
-  path,
-  status,
-  staged,
-  old_path: null,
-  additions,
-  deletions,
-});
 const initialGit = useGitStore.getState();
 
 let root: Root;

@@ -1,28 +1,17 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 
 // The native side as a table of command handlers; every call is recorded.
-type Handler = (args: Record<string, unknown>) => unknown;
-const calls: Array<[string, Record<string, unknown>]> = [];
-let handlers: Record<string, Handler> = {};
-let hostPresent = true;
-vi.mock('../base/host', () => ({
-  hasHost: () => hostPresent,
-  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push([cmd, args]);
-    const h = handlers[cmd];
-    if (!h) throw `no handler for ${cmd}`;
-    return h(args);
-  },
-}));
+const host = await vi.hoisted(async () => (await import('../base/testdata/fakeHost')).fakeHost());
+vi.mock('../base/host', () => host.module);
 
 const { useGitStore } = await import('./gitStore');
 const { useProjectStore } = await import('../project/projectStore');
 import type { FileStatus } from './gitStore';
+import { change as rec, remotesNamed as remotes } from './testRecords';
 
 const store = () => useGitStore.getState();
 const initial = useGitStore.getState();
-const cmds = () => calls.map(([c]) => c);
-const argsOf = (cmd: string) => calls.filter(([c]) => c === cmd).map(([, a]) => a);
+const { cmds, argsOf } = host;
 const fail = (text: string) => () => {
   throw text;
 };
@@ -33,23 +22,11 @@ function later<T>() {
   return { promise, release };
 }
 
-const rec = (path: string, status: string, staged: boolean, additions = 1, deletions = 0): FileStatus => ({
-  path,
-  status,
-  staged,
-  old_path: null,
-  additions,
-  deletions,
-});
-const remotes = (...names: string[]) => names.map((name) => ({ name, url: `https://example.org/${name}.git` }));
-
 const projectCalls: string[] = [];
 
 beforeEach(() => {
-  calls.length = 0;
+  host.reset();
   projectCalls.length = 0;
-  hostPresent = true;
-  handlers = {};
   useGitStore.setState(initial, true);
   useProjectStore.setState({
     reloadFile: async (p: string) => void projectCalls.push(`reloadFile ${p}`),
@@ -68,7 +45,7 @@ describe('the remote choice', () => {
     ['then to the first name', 'gitee', ['upstream', 'fork'], 'upstream'],
   ])('%s', async (_name, selected, names, expected) => {
     useGitStore.setState({ selectedRemote: selected });
-    handlers.git_list_remotes = () => remotes(...names);
+    host.handlers.git_list_remotes = () => remotes(...names);
     await store().fetchRemotes('/p');
     expect(store().selectedRemote).toBe(expected);
     expect(store().remotes.map((r) => r.name)).toEqual(names);
@@ -80,15 +57,15 @@ describe('the remote choice', () => {
     ['else no remote key, so the native side chooses', '', '', {}],
   ])('push sends %s, no branch and no upstream', async (_name, asked, selected, expected) => {
     useGitStore.setState({ selectedRemote: selected });
-    handlers.git_push = () => 'pushed';
-    handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
+    host.handlers.git_push = () => 'pushed';
+    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
     expect(await store().push('/p', asked)).toBe('pushed');
     expect(argsOf('git_push')).toEqual([{ path: '/p', ...expected, branch: null, setUpstream: false }]);
     expect(cmds()).toEqual(['git_push', 'git_repo_info']);
   });
 
   test("a push without remotes sends the default and shows the program's complaint", async () => {
-    handlers.git_push = fail('fatal: gitee does not appear to be a git repository');
+    host.handlers.git_push = fail('fatal: gitee does not appear to be a git repository');
     const seen: boolean[] = [];
     const unsubscribe = useGitStore.subscribe((s) => seen.push(s.loading));
     expect(await store().push('/p')).toBeNull();
@@ -101,24 +78,24 @@ describe('the remote choice', () => {
 
 describe('the commit flow', () => {
   beforeEach(() => {
-    handlers.git_commit = () => 'abc1234';
-    handlers.git_status = () => [];
-    handlers.git_log = () => [];
-    handlers.git_push = () => 'pushed';
-    handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
+    host.handlers.git_commit = () => 'abc1234';
+    host.handlers.git_status = () => [];
+    host.handlers.git_log = () => [];
+    host.handlers.git_push = () => 'pushed';
+    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
   });
 
   test('a blank message is refused before anything is sent', async () => {
     store().setCommitMessage('   \n ');
     expect(await store().commit('/p')).toBeNull();
     expect(store().error).toBe('请输入提交信息');
-    expect(calls).toEqual([]);
+    expect(host.calls).toEqual([]);
   });
 
   test('sends the message as typed, then clears it and reads status and log', async () => {
     useGitStore.setState({ commitMessage: '  修复 \n', error: 'old failure' });
     const loadingAtCommit: boolean[] = [];
-    handlers.git_commit = () => (loadingAtCommit.push(store().loading), 'abc1234');
+    host.handlers.git_commit = () => (loadingAtCommit.push(store().loading), 'abc1234');
     expect(await store().commit('/p')).toBe('abc1234');
     expect(argsOf('git_commit')).toEqual([{ path: '/p', message: '  修复 \n' }]);
     expect(loadingAtCommit).toEqual([true]);
@@ -138,14 +115,14 @@ describe('the commit flow', () => {
   });
 
   test('a failed automatic push leaves the commit standing with its own error', async () => {
-    handlers.git_push = fail('rejected');
+    host.handlers.git_push = fail('rejected');
     useGitStore.setState({ commitMessage: 'x', autoPushAfterCommit: true, remotes: remotes('origin') });
     expect(await store().commit('/p')).toBe('abc1234');
     expect(store()).toMatchObject({ error: '推送失败: rejected', commitMessage: '', loading: false });
   });
 
   test('a refused commit keeps the message and shows the reason', async () => {
-    handlers.git_commit = fail('nothing to commit');
+    host.handlers.git_commit = fail('nothing to commit');
     useGitStore.setState({ commitMessage: 'x' });
     expect(await store().commit('/p')).toBeNull();
     expect(store()).toMatchObject({ error: '提交失败: nothing to commit', commitMessage: 'x', loading: false });
@@ -160,17 +137,17 @@ describe('the change records', () => {
       rec('a.vx', 'modified', false, 2, 1),
       rec('b.vx', 'untracked', false, 0),
     ];
-    handlers.git_status = () => structuredClone(first);
+    host.handlers.git_status = () => structuredClone(first);
     await store().fetchStatus('/p');
     const list = store().fileStatuses;
     expect(list).toEqual(first);
 
     // old_path is not part of the comparison.
-    handlers.git_status = () => first.map((r) => ({ ...r, old_path: r.path === 'b.vx' ? 'x' : null }));
+    host.handlers.git_status = () => first.map((r) => ({ ...r, old_path: r.path === 'b.vx' ? 'x' : null }));
     await store().fetchStatus('/p');
     expect(store().fileStatuses).toBe(list);
 
-    handlers.git_status = () => [
+    host.handlers.git_status = () => [
       rec('a.vx', 'modified', true),
       rec('a.vx', 'modified', false, 3, 1),
       rec('b.vx', 'untracked', false, 0),
@@ -187,8 +164,8 @@ describe('the change records', () => {
   test('a failed status empties the list and logs; other failed reads keep their field', async () => {
     useGitStore.setState({ fileStatuses: [rec('a.vx', 'modified', false)], branches: [] });
     const branches = store().branches;
-    handlers.git_status = fail('无法打开 Git 仓库: gone');
-    handlers.git_branches = fail('gone');
+    host.handlers.git_status = fail('无法打开 Git 仓库: gone');
+    host.handlers.git_branches = fail('gone');
     await store().fetchStatus('/p');
     await store().fetchBranches('/p');
     expect(store().fileStatuses).toEqual([]);
@@ -200,14 +177,14 @@ describe('the change records', () => {
 
   test('a diff without a file asks for the whole side; a failed one keeps the last answer', async () => {
     const diff = [{ file_path: 'a.vx', hunks: [] }];
-    handlers.git_diff = () => diff;
+    host.handlers.git_diff = () => diff;
     await store().fetchDiff('/p');
     await store().fetchDiff('/p', 'a.vx', true);
     expect(argsOf('git_diff')).toEqual([
       { path: '/p', filePath: null, staged: false },
       { path: '/p', filePath: 'a.vx', staged: true },
     ]);
-    handlers.git_diff = fail('bad');
+    host.handlers.git_diff = fail('bad');
     await store().fetchDiff('/p', 'b.vx');
     expect(store().diffResults).toBe(diff);
   });
@@ -239,7 +216,7 @@ describe('changing actions', () => {
     ['creating a branch', () => store().createBranch('/p', 'dev'), 'git_create_branch', ['git_branches'], []],
   ])('%s refreshes what it changed', async (_name, action, cmd, reads, projectSteps) => {
     for (const c of [cmd, ...reads])
-      handlers[c] = () => (c === 'git_list_remotes' || c === 'git_status' || c === 'git_branches' ? [] : null);
+      host.handlers[c] = () => (c === 'git_list_remotes' || c === 'git_status' || c === 'git_branches' ? [] : null);
     await action();
     expect(cmds()).toEqual([cmd, ...reads]);
     expect(projectCalls).toEqual(projectSteps);
@@ -247,8 +224,8 @@ describe('changing actions', () => {
   });
 
   test('a failure shows its prefix and the text as received, and clears the busy flag', async () => {
-    handlers.git_create_branch = fail('创建分支失败: a reference with that name already exists');
-    handlers.git_checkout_branch = fail("找不到分支 'x': not found");
+    host.handlers.git_create_branch = fail('创建分支失败: a reference with that name already exists');
+    host.handlers.git_checkout_branch = fail("找不到分支 'x': not found");
     await store().createBranch('/p', 'main');
     expect(store().error).toBe('创建分支失败: 创建分支失败: a reference with that name already exists');
     await store().checkoutBranch('/p', 'x');
@@ -257,13 +234,13 @@ describe('changing actions', () => {
   });
 
   test('without the native host nothing is sent and nothing changes', async () => {
-    hostPresent = false;
+    host.present = false;
     useGitStore.setState({ commitMessage: '' });
     expect(await store().commit('/p')).toBeNull();
     expect(await store().push('/p')).toBeNull();
     await store().refreshAll('/p');
     await store().stageAll('/p');
-    expect(calls).toEqual([]);
+    expect(host.calls).toEqual([]);
     expect(store().error).toBeNull();
   });
 });
@@ -300,8 +277,8 @@ describe('the project switch', () => {
   test('answers of the old project that arrive after the reset are dropped', async () => {
     const status = later<FileStatus[]>();
     const info = later<unknown>();
-    handlers.git_status = () => status.promise;
-    handlers.git_repo_info = () => info.promise;
+    host.handlers.git_status = () => status.promise;
+    host.handlers.git_repo_info = () => info.promise;
     const oldStatus = store().fetchStatus('/old');
     const oldInfo = store().fetchRepoInfo('/old');
     store().reset();
@@ -312,14 +289,14 @@ describe('the project switch', () => {
     expect(store().repoInfo).toBeNull();
 
     // The new project's own answers land as usual.
-    handlers.git_status = () => [rec('new.vx', 'added', true)];
+    host.handlers.git_status = () => [rec('new.vx', 'added', true)];
     await store().fetchStatus('/new');
     expect(store().fileStatuses.map((r) => r.path)).toEqual(['new.vx']);
   });
 
   test("a slow commit of the old project neither ends the new project's busy state nor refreshes", async () => {
     const answer = later<string>();
-    handlers.git_commit = () => answer.promise;
+    host.handlers.git_commit = () => answer.promise;
     useGitStore.setState({ commitMessage: 'old work' });
     const committing = store().commit('/old');
     store().reset();
@@ -331,7 +308,7 @@ describe('the project switch', () => {
     expect(cmds()).toEqual(['git_commit']);
 
     const refused = later<string>();
-    handlers.git_push = () => refused.promise.then((t) => Promise.reject(t));
+    host.handlers.git_push = () => refused.promise.then((t) => Promise.reject(t));
     const pushing = store().push('/old');
     store().reset();
     refused.release('rejected');
