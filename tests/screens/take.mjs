@@ -70,6 +70,9 @@ for (const theme of ['dark', 'light']) {
   if (!w) break;
   try {
     await w.page.getByTestId('git-file-row').first().waitFor();
+    await w.page.getByRole('textbox', { name: '提交信息' }).fill('登录页与工具函数');
+    // The commit button fades into its enabled colours.
+    await w.page.waitForTimeout(500);
     await w.page.screenshot({ path: join(here, `git-panel-${theme}.png`) });
   } finally {
     await w.close();
