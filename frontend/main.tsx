@@ -1,12 +1,11 @@
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './workbench/AppRoot';
 import { installDragRegions } from './base/dragRegion';
-import { loadWebFonts } from './base/webFonts';
+import './base/webFonts';
 
 // The page offers its own menus; the web view's menu never shows.
 document.addEventListener('contextmenu', (e) => e.preventDefault());
 installDragRegions();
-loadWebFonts();
 
 const root = document.getElementById('root');
 if (root) createRoot(root).render(<AppRoot />);

@@ -50,11 +50,28 @@ function copyWasmModules(): Plugin {
   };
 }
 
+// The page's fonts come from the npm font packages and are served with the page, never fetched from outside. The
+// packages name their families "X Variable"; the page and the user's font settings name them "X", so the
+// families are renamed as they are bundled. One variable file per subset carries every weight, and it is
+// marked plain woff2, which every engine reads (some ignore a source marked "woff2-variations").
+function bundledFontNames(): Plugin {
+  return {
+    name: 'vexorin-bundled-font-names',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/[\\/]@fontsource-variable[\\/][^?]+\.css(\?|$)/.test(id)) return null;
+      return code
+        .replace(/font-family: '([^']+) Variable'/g, "font-family: '$1'")
+        .replace(/format\('woff2-variations'\)/g, "format('woff2')");
+    },
+  };
+}
+
 export default defineConfig({
   root: here,
   publicDir: join(here, 'public'),
   base: '/',
-  plugins: [react(), tailwindcss(), copyWasmModules()],
+  plugins: [bundledFontNames(), react(), tailwindcss(), copyWasmModules()],
   build: {
     outDir,
     emptyOutDir: true,

@@ -1,14 +1,8 @@
-// The text fonts come from the public web-font service. The style sheet is added after the page has started, so
-// that an unreachable service (an offline machine) never holds up the first paint; until and unless the fonts
-// arrive, the local faces of the page's font lists are used.
-export const WEB_FONTS_URL =
-  'https://fonts.googleapis.com/css2?family=JetBrains+Mono:wght@400;500;700&family=Inter:wght@300;400;500;600;700' +
-  '&family=Noto+Sans+Mono:wght@400;500;700&family=Noto+Sans+SC:wght@300;400;500;600;700&display=swap';
-
-export function loadWebFonts(): void {
-  const link = document.createElement('link');
-  link.rel = 'stylesheet';
-  link.href = WEB_FONTS_URL;
-  link.onerror = () => link.remove();
-  document.head.appendChild(link);
-}
+// The page's text fonts, bundled with the page from the npm font packages (the build names each family as the
+// page does: Inter, JetBrains Mono, Noto Sans Mono, Noto Sans SC). Each family comes as one variable font per
+// character subset, so a face is loaded only when text needs it, every weight from the same file, and nothing
+// is ever asked of a server outside the page's own.
+import '@fontsource-variable/inter';
+import '@fontsource-variable/jetbrains-mono';
+import '@fontsource-variable/noto-sans-mono';
+import '@fontsource-variable/noto-sans-sc';

@@ -22,8 +22,6 @@ export async function launchBrowser({ width = 1280, height = 800 } = {}) {
       '--disable-sync',
     ],
   });
-  // The machine is offline: the font service is refused at once, as an unreachable network would be.
-  await context.route(/fonts\.(googleapis|gstatic)\.com/, (route) => route.abort());
   const page = context.pages()[0] ?? (await context.newPage());
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
