@@ -84,7 +84,8 @@ export interface ThemeColors {
 export interface CustomTheme {
   id: string;
   name: string;
-  baseMode: 'dark' | 'light';
+  // "dark" or "light"; an imported theme keeps the text its file gave, which counts as light.
+  baseMode: string;
   colors: ThemeColors;
 }
 

@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import type { CustomTheme } from './layoutStore';
 import { acrylicStyle, buildAppTheme, hexWithAlpha, isDarkMode } from './theme';
 
-const custom = (colors: Partial<CustomTheme['colors']>, baseMode: 'dark' | 'light' = 'dark'): CustomTheme => ({
+const custom = (colors: Partial<CustomTheme['colors']>, baseMode = 'dark'): CustomTheme => ({
   id: 'custom-1',
   name: 'Mine',
   baseMode,
@@ -48,6 +48,10 @@ describe('palettes', () => {
     expect(t.palette.secondary.main).toBe('#abcdef');
     const light = buildAppTheme('custom-1', [{ ...bad, baseMode: 'light' }]);
     expect(light.palette.primary.main).toBe('#1976d2');
+  });
+
+  test('an imported base mode other than dark builds a light palette, as its card says', () => {
+    expect(buildAppTheme('custom-1', [custom({}, 'blue')]).palette.mode).toBe('light');
   });
 
   test('a custom theme with a light base counts as dark for the shell colours', () => {

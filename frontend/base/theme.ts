@@ -59,8 +59,9 @@ export function isReadableColor(value: unknown): value is string {
 
 // A custom theme's palette. A colour the library cannot read keeps the base mode's built-in colour, so that a
 // mistyped or imported value never stops the page from rendering.
+// A base mode other than "dark" (an imported "blue") builds a light palette, as the theme editor labels it.
 function customPalette(theme: CustomTheme): Palette {
-  const mode = theme.baseMode === 'light' ? 'light' : 'dark';
+  const mode = theme.baseMode === 'dark' ? 'dark' : 'light';
   const base = BUILT_IN_PALETTES[mode];
   const colors: Partial<ThemeColors> = theme.colors ?? {};
   const pick = (value: unknown, fallback: string) => (isReadableColor(value) ? value.trim() : fallback);

@@ -1,16 +1,6 @@
-import {
-  Box,
-  FormControl,
-  FormControlLabel,
-  InputLabel,
-  Link,
-  MenuItem,
-  Select,
-  Slider,
-  Switch,
-  Typography,
-} from '@mui/material';
+import { Divider, Link } from '@mui/material';
 import { useNotificationStore } from '../base/notificationStore';
+import { Column, SelectBox, SliderRow, SwitchRow } from './controls';
 
 export const NOTIFICATION_POSITIONS: Array<[string, string]> = [
   ['top-right', '右上角'],
@@ -21,60 +11,49 @@ export const NOTIFICATION_POSITIONS: Array<[string, string]> = [
   ['bottom-center', '底部居中'],
 ];
 
-// The settings of the notification store; every control writes at once.
+// The settings of the notification store (kept in memory only, so they return to their defaults at start).
 export function NotificationSection() {
   const s = useNotificationStore();
   return (
-    <Box sx={{ display: 'flex', flexDirection: 'column', gap: '12px', maxWidth: 420 }}>
-      <FormControl size="small" sx={{ maxWidth: 300 }}>
-        <InputLabel id="notif-position">通知位置</InputLabel>
-        <Select
-          labelId="notif-position"
-          label="通知位置"
-          value={s.position}
-          onChange={(e) => s.setPosition(e.target.value)}
-          data-testid="notification-position"
-        >
-          {NOTIFICATION_POSITIONS.map(([value, label]) => (
-            <MenuItem key={value} value={value}>
-              {label}
-            </MenuItem>
-          ))}
-        </Select>
-      </FormControl>
-      <Box>
-        <Typography variant="body2">自动关闭时间</Typography>
-        <Slider
-          size="small"
-          min={1}
-          max={30}
-          step={1}
-          value={s.defaultDuration / 1000}
-          valueLabelDisplay="auto"
-          valueLabelFormat={(v) => `${v}秒`}
-          onChange={(_e, v) => s.setDefaultDuration((v as number) * 1000)}
-        />
-      </Box>
-      <Box>
-        <Typography variant="body2">最大显示数量</Typography>
-        <Slider
-          size="small"
-          min={1}
-          max={10}
-          step={1}
-          marks
-          value={s.maxCount}
-          valueLabelDisplay="auto"
-          onChange={(_e, v) => s.setMaxCount(v as number)}
-        />
-      </Box>
-      <FormControlLabel
-        control={<Switch checked={s.notifyOnSave} onChange={(e) => s.setNotifyOnSave(e.target.checked)} />}
-        label="手动保存通知"
+    <Column gap={8}>
+      <SelectBox
+        label="通知位置"
+        value={s.position}
+        options={NOTIFICATION_POSITIONS.map(([value, label]) => ({ value, label }))}
+        onChange={s.setPosition}
+        testId="notification-position"
       />
-      <FormControlLabel
-        control={<Switch checked={s.notifyOnAutoSave} onChange={(e) => s.setNotifyOnAutoSave(e.target.checked)} />}
+      <SliderRow
+        label="自动关闭时间"
+        min={1}
+        max={30}
+        step={1}
+        value={s.defaultDuration / 1000}
+        format={(v) => `${v}秒`}
+        onChange={(v) => s.setDefaultDuration(v * 1000)}
+      />
+      <SliderRow
+        label="最大显示数量"
+        min={1}
+        max={10}
+        step={1}
+        ticks
+        value={s.maxCount}
+        format={String}
+        onChange={s.setMaxCount}
+      />
+      <Divider />
+      <SwitchRow
+        label="手动保存通知"
+        caption="Ctrl+S 保存文件时显示通知"
+        checked={s.notifyOnSave}
+        onChange={s.setNotifyOnSave}
+      />
+      <SwitchRow
         label="自动保存通知"
+        caption="文件自动保存时显示通知"
+        checked={s.notifyOnAutoSave}
+        onChange={s.setNotifyOnAutoSave}
       />
       <Link
         component="button"
@@ -84,6 +63,6 @@ export function NotificationSection() {
       >
         发送测试通知
       </Link>
-    </Box>
+    </Column>
   );
 }
