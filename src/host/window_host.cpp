@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -81,6 +82,23 @@ GtkMessageType message_type(const std::string& kind) {
     return GTK_MESSAGE_INFO;
 }
 
+// The name a download suggests, as the save dialog may offer it: one file name, never a path. Separators and
+// control characters become "_", leading dots go (no hidden file, no ".."), and it fits 255 bytes without
+// cutting a UTF-8 sequence.
+std::string safe_download_name(std::string_view suggested) {
+    std::string name;
+    for (unsigned char c : suggested) name += (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) ? '_' : char(c);
+    name.erase(0, std::min(name.find_first_not_of(" ."), name.size()));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    constexpr std::size_t kMaxName = 255;
+    if (name.size() > kMaxName) {
+        std::size_t cut = kMaxName;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return name.empty() ? std::string("download") : name;
+}
+
 class GtkMainWindow final : public MainWindow, public std::enable_shared_from_this<GtkMainWindow> {
 public:
     explicit GtkMainWindow(WindowHostOptions options) : options_(std::move(options)) {}
@@ -102,6 +120,7 @@ public:
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
         webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &GtkMainWindow::on_scheme_request, this,
                                                nullptr);
+        g_signal_connect(context_, "download-started", G_CALLBACK(&GtkMainWindow::on_download_started), this);
 
         content_ = webkit_user_content_manager_new();
         std::string script = bridge_script(options_.token);
@@ -199,6 +218,7 @@ public:
             job->finish(std::nullopt);
         }
         pickers_.clear();
+        while (!saves_.empty()) finish_save(saves_.front().chooser, std::nullopt);
     }
 
     // ---- host services ----
@@ -289,6 +309,69 @@ private:
             break;
         }
         g_object_unref(dialog);
+    }
+
+    // ---- downloads ----
+
+    // A download of the page (an exported file) is saved only where the user chooses in the save dialog; the
+    // page's suggested name only fills in the dialog. Cancelling the dialog cancels the download.
+    struct SaveJob {
+        GtkFileChooserNative* chooser;
+        WebKitDownload* download;  // one reference, held while the dialog is open
+    };
+
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkMainWindow::on_decide_destination), data);
+    }
+
+    static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+        auto* self = static_cast<GtkMainWindow*>(data);
+        if (self->shut_down_ || !self->window_) {
+            webkit_download_cancel(download);
+            return TRUE;
+        }
+        GtkFileChooserNative* chooser =
+            gtk_file_chooser_native_new("保存文件", self->window_, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
+        GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
+        const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+        gtk_file_chooser_set_current_folder(files, folder ? folder : g_get_home_dir());
+        gtk_file_chooser_set_current_name(files, safe_download_name(suggested ? suggested : "").c_str());
+        self->saves_.push_back(SaveJob{chooser, WEBKIT_DOWNLOAD(g_object_ref(download))});
+        g_signal_connect(chooser, "response", G_CALLBACK(&GtkMainWindow::on_save_response), self);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+        return TRUE;  // answered later, when the dialog closes
+    }
+
+    static void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+        auto* self = static_cast<GtkMainWindow*>(data);
+        std::optional<std::string> uri;
+        if (response == GTK_RESPONSE_ACCEPT) {
+            char* chosen = gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(dialog));
+            if (chosen) uri = std::string(chosen);
+            g_free(chosen);
+        }
+        self->finish_save(GTK_FILE_CHOOSER_NATIVE(dialog), std::move(uri));
+    }
+
+    // Sets the download's destination, or cancels it, and lets go of the dialog and the download.
+    void finish_save(GtkFileChooserNative* chooser, std::optional<std::string> uri) {
+        for (auto it = saves_.begin(); it != saves_.end(); ++it) {
+            if (it->chooser != chooser) continue;
+            SaveJob job = *it;
+            saves_.erase(it);
+            if (uri) {
+                // The dialog has asked before replacing a file.
+                webkit_download_set_allow_overwrite(job.download, TRUE);
+                webkit_download_set_destination(job.download, uri->c_str());
+            } else {
+                webkit_download_cancel(job.download);
+            }
+            g_object_unref(job.download);
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(job.chooser));
+            g_object_unref(job.chooser);
+            return;
+        }
     }
 
     static Status closed() { return vx::error("runtime error: the window is closed"); }
@@ -539,6 +622,7 @@ private:
     guint32 press_time_ = 0;
     int last_width_ = -1, last_height_ = -1;
     std::vector<std::shared_ptr<PickJob>> pickers_;
+    std::vector<SaveJob> saves_;
     bool shut_down_ = false;
     GdkWindowState state_ = GdkWindowState(0);
 };
