@@ -12,8 +12,9 @@ export function downloadTextFile(fileName: string, text: string, type = 'applica
   document.body.appendChild(link);
   link.click();
   link.remove();
-  // The save dialog may stay open a long while; the address must still answer when it is closed.
-  setTimeout(() => URL.revokeObjectURL(url), 10 * 60 * 1000);
+  // The download has taken the data once it started (also while a save dialog stays open); the address is let go
+  // after that.
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
 export function readAsDataUrl(file: Blob): Promise<string> {
