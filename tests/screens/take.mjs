@@ -1,11 +1,28 @@
 // Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench
-// and the Git panel with changes, in the dark and the light theme. Run: node tests/screens/take.mjs
+// and the Git panel with changes, in the dark and the light theme, and the settings page's appearance section
+// and theme editor. Run: node tests/screens/take.mjs
 import { join } from 'node:path';
 import { DIST, launchBrowser, waitForStart } from '../e2e/lib/browser.mjs';
 import { startFakeHost } from '../e2e/lib/fakeHost.mjs';
 import { openWorkbench } from '../e2e/lib/workbench.mjs';
 
 const here = import.meta.dirname;
+
+async function settingsScreens(page) {
+  await page.getByTestId('title-bar').getByRole('button', { name: '设置' }).click();
+  await page.getByTestId('settings-page').waitFor();
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(here, 'settings-appearance.png') });
+  await page.getByTestId('settings-nav-themeEditor').click();
+  await page.getByRole('button', { name: '基于浅色创建' }).click();
+  await page.getByLabel('主题名称').fill('晨光');
+  await page.getByLabel('主色调文本').fill('#e65100');
+  await page.mouse.move(0, 0);
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: join(here, 'settings-theme-editor.png') });
+  await page.getByRole('button', { name: '返回' }).click();
+}
+
 const host = await startFakeHost({ dist: DIST });
 try {
   for (const theme of ['dark', 'light']) {
@@ -26,6 +43,7 @@ try {
       await page.waitForSelector('[data-testid="title-bar"]');
       await page.waitForTimeout(600);
       await page.screenshot({ path: join(here, `workbench-${theme}.png`) });
+      if (theme === 'dark') await settingsScreens(page);
     } finally {
       await b.close();
     }
