@@ -10,6 +10,7 @@ import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
 import { clamp, useLayoutStore } from '../base/layoutStore';
+import { QuickHelpPanel } from '../docs/QuickHelpPanel';
 import { GitPanel } from '../git/GitPanel';
 import { NotificationHistoryPanel } from './NotificationHistoryPanel';
 import { OutlinePanel } from './OutlinePanel';
@@ -54,7 +55,7 @@ export const rightActivityPanels: ActivityEntry[] = [
   { id: 'ai', label: 'AI 助手', icon: <SmartToyIcon />, content: note('AI 助手') },
   { id: 'outline', label: '大纲', icon: <AccountTreeIcon />, content: () => <OutlinePanel /> },
   { id: 'notifications', label: '通知', icon: <NotificationsIcon />, content: () => <NotificationHistoryPanel /> },
-  { id: 'help', label: '帮助', icon: <HelpOutlineIcon />, content: note('帮助') },
+  { id: 'help', label: '帮助', icon: <HelpOutlineIcon />, content: () => <QuickHelpPanel /> },
 ];
 
 export function ActivityStrip({
