@@ -3,15 +3,20 @@ import { hasHost, openUrl } from './host';
 // The questionnaire's address: an outside form, the same for the welcome page, the reminder and the about page.
 export const SURVEY_FORM_URL = 'https://forms.vexorin-ide.org/feedback';
 
-// Opens an outside address with the system inside the host, or in a new browser window outside it. With
-// `fallback`, an address the host's opener refuses opens in a new window of the page instead.
-export function openExternalUrl(url: string, { fallback = false }: { fallback?: boolean } = {}): void {
-  if (hasHost()) {
-    openUrl(url).catch((e) => {
-      console.error('[App] 打开链接失败:', e);
-      if (fallback) window.open(url, '_blank', 'noopener');
-    });
-    return;
-  }
-  window.open(url, '_blank', 'noopener');
+// Opens an outside address with the system's browser through the host's opener; outside the host, or when the
+// opener refuses or fails, in a new window of the page instead. Never reports an error to the caller: in the
+// window a new window is itself handed to the system's browser by the host, or refused.
+export function openExternalUrl(url: string): void {
+  const inNewWindow = () => {
+    try {
+      window.open(url, '_blank', 'noopener');
+    } catch {
+      // Nothing more to try.
+    }
+  };
+  if (!hasHost()) return inNewWindow();
+  openUrl(url).catch((e) => {
+    console.error('[App] 打开链接失败:', e);
+    inNewWindow();
+  });
 }

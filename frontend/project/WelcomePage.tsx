@@ -36,7 +36,7 @@ import { formatRelativeTime } from './relativeTime';
 
 const VERSION = 'v1.2.0-alpha';
 
-const openSurvey = () => openExternalUrl(SURVEY_FORM_URL, { fallback: true });
+const openSurvey = () => openExternalUrl(SURVEY_FORM_URL);
 
 const RELEASE_NOTES = {
   features: [

@@ -14,6 +14,7 @@ import { useLayoutStore } from '../base/layoutStore';
 import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
+import { SurveyPopup } from './SurveyPopup';
 import { defaultStartupDeps, runStartup } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
@@ -279,6 +280,7 @@ export function AppRoot() {
               <DocsPage />
             </Box>
           </Slide>
+          <SurveyPopup />
           <NotificationStack />
         </div>
       </ThemeProvider>
