@@ -1,7 +1,7 @@
 // The product head and the credits, as the help page's about chapter and the quick help panel draw them.
 import FavoriteIcon from '@mui/icons-material/Favorite';
 import GroupsIcon from '@mui/icons-material/GroupsOutlined';
-import { Avatar, Box, Link, Typography } from '@mui/material';
+import { Avatar, Box, Link, Typography, type SxProps, type Theme } from '@mui/material';
 import type { ReactNode } from 'react';
 import { contributors, projectLead, relatedRepositories, userGroup, type Repository } from './creditData';
 
@@ -34,6 +34,19 @@ function RepositoryName({ repo, fontSize }: { repo: Repository; fontSize: string
     <Typography component="span" sx={{ fontSize, color: 'text.primary' }}>
       {repo.name}
     </Typography>
+  );
+}
+
+function Contributors({ avatar, gap, textSx }: { avatar: number; gap: string; textSx: SxProps<Theme> }) {
+  return (
+    <Box sx={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap }}>
+      {contributors.map((name) => (
+        <Box key={name} sx={{ display: 'flex', alignItems: 'center', gap: '4px' }}>
+          <CreditAvatar name={name} size={avatar} />
+          <Typography sx={textSx}>{name}</Typography>
+        </Box>
+      ))}
+    </Box>
   );
 }
 
@@ -84,14 +97,7 @@ export function DocCredits() {
       ))}
       {heading('感谢')}
       <Typography sx={{ ...body, mb: '6px' }}>感谢群友：</Typography>
-      <Box sx={row}>
-        {contributors.map((name) => (
-          <Box key={name} sx={{ display: 'flex', alignItems: 'center', gap: '4px' }}>
-            <CreditAvatar name={name} size={24} />
-            <Typography sx={body}>{name}</Typography>
-          </Box>
-        ))}
-      </Box>
+      <Contributors avatar={24} gap="8px" textSx={body} />
       {heading(userGroup.name)}
       <Box sx={row}>
         <CreditAvatar name={userGroup.name} size={36} />
@@ -141,14 +147,7 @@ export function QuickHelpCredits() {
         </Box>
       ))}
       {caption(<FavoriteIcon sx={{ fontSize: 12, color: 'error.main' }} />, ' 感谢')}
-      <Box sx={{ display: 'flex', gap: '6px', flexWrap: 'wrap' }}>
-        {contributors.map((name) => (
-          <Box key={name} sx={{ display: 'flex', alignItems: 'center', gap: '3px' }}>
-            <CreditAvatar name={name} size={18} />
-            <Typography sx={small}>{name}</Typography>
-          </Box>
-        ))}
-      </Box>
+      <Contributors avatar={18} gap="6px" textSx={small} />
       {caption(<GroupsIcon sx={{ fontSize: 14 }} />, ' 交流群')}
       <Box sx={{ display: 'flex', alignItems: 'center', gap: '6px' }}>
         <CreditAvatar name={userGroup.name} size={24} />

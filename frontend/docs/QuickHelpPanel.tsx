@@ -7,7 +7,7 @@ import OpenInNewIcon from '@mui/icons-material/OpenInNew';
 import RocketLaunchIcon from '@mui/icons-material/RocketLaunchOutlined';
 import SettingsIcon from '@mui/icons-material/SettingsOutlined';
 import { Box, ButtonBase, Chip, Collapse, Divider, Link, Tooltip, Typography } from '@mui/material';
-import { Fragment, useState, type ReactNode } from 'react';
+import { Fragment, useState, type ReactElement, type ReactNode } from 'react';
 import { useLayoutStore } from '../base/layoutStore';
 import { PRODUCT_LINE, PRODUCT_NAME, QuickHelpCredits } from './Credits';
 import { SOURCE_EXTENSION } from './docContent';
@@ -23,6 +23,34 @@ const slot = (width: number, child: ReactNode) => (
   <Box sx={{ width, flexShrink: 0, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>{child}</Box>
 );
 
+// A clickable row that opens and closes what follows it: a section, a shortcut group or a guide card.
+function ToggleRow({
+  open,
+  onClick,
+  chevronSize = 14,
+  chevronSlot = 20,
+  spacing,
+  children,
+}: {
+  open: boolean;
+  onClick(): void;
+  chevronSize?: number;
+  chevronSlot?: number;
+  spacing: { pl: string; pr: string; py: string; minHeight?: number };
+  children: ReactNode;
+}) {
+  return (
+    <ButtonBase
+      onClick={onClick}
+      aria-expanded={open}
+      sx={{ width: '100%', justifyContent: 'flex-start', ...spacing, '&:hover': { bgcolor: 'action.hover' } }}
+    >
+      {slot(chevronSlot, chevron(open, chevronSize))}
+      {children}
+    </ButtonBase>
+  );
+}
+
 export function QuickHelpSectionHeader({
   title,
   icon,
@@ -35,57 +63,16 @@ export function QuickHelpSectionHeader({
   onClick(): void;
 }) {
   return (
-    <ButtonBase
+    <ToggleRow
+      open={open}
       onClick={onClick}
-      aria-expanded={open}
-      sx={{
-        width: '100%',
-        justifyContent: 'flex-start',
-        py: '3px',
-        px: '6px',
-        '&:hover': { bgcolor: 'action.hover' },
-      }}
+      chevronSize={16}
+      chevronSlot={24}
+      spacing={{ pl: '6px', pr: '6px', py: '3px' }}
     >
-      {slot(24, chevron(open, 16))}
       {slot(28, icon)}
       <Typography sx={{ fontSize: '0.8125rem', fontWeight: 600 }}>{title}</Typography>
-    </ButtonBase>
-  );
-}
-
-// A row that opens and closes one group or card.
-function ToggleRow({
-  open,
-  onClick,
-  indent,
-  minHeight,
-  py,
-  children,
-}: {
-  open: boolean;
-  onClick(): void;
-  indent: string;
-  minHeight: number;
-  py: string;
-  children: ReactNode;
-}) {
-  return (
-    <ButtonBase
-      onClick={onClick}
-      aria-expanded={open}
-      sx={{
-        width: '100%',
-        justifyContent: 'flex-start',
-        pl: indent,
-        pr: '6px',
-        py,
-        minHeight,
-        '&:hover': { bgcolor: 'action.hover' },
-      }}
-    >
-      {slot(20, chevron(open, 14))}
-      {children}
-    </ButtonBase>
+    </ToggleRow>
   );
 }
 
@@ -138,7 +125,11 @@ function Shortcuts({
         const open = openGroups.has(g.title);
         return (
           <Fragment key={g.title}>
-            <ToggleRow open={open} onClick={() => toggle(g.title)} indent="12px" minHeight={28} py="1px">
+            <ToggleRow
+              open={open}
+              onClick={() => toggle(g.title)}
+              spacing={{ pl: '12px', pr: '6px', py: '1px', minHeight: 28 }}
+            >
               <Typography sx={{ fontSize: '0.75rem', fontWeight: 500 }}>{g.title}</Typography>
             </ToggleRow>
             {open &&
@@ -186,7 +177,11 @@ function Guide({ openCards, toggle }: { openCards: Set<string>; toggle(title: st
         const open = openCards.has(card.title);
         return (
           <Fragment key={card.title}>
-            <ToggleRow open={open} onClick={() => toggle(card.title)} indent="10px" minHeight={30} py="2px">
+            <ToggleRow
+              open={open}
+              onClick={() => toggle(card.title)}
+              spacing={{ pl: '10px', pr: '6px', py: '2px', minHeight: 30 }}
+            >
               {slot(26, card.icon)}
               <Typography sx={{ fontSize: '0.75rem', fontWeight: 500 }}>{card.title}</Typography>
             </ToggleRow>
@@ -216,6 +211,32 @@ const sections: { key: SectionKey; title: string; icon: ReactNode }[] = [
   { key: 'guide', title: '功能指南', icon: <InfoIcon sx={{ fontSize: 16 }} color="info" /> },
   { key: 'about', title: '关于项目', icon: <InfoIcon sx={{ fontSize: 16 }} color="warning" /> },
 ];
+
+function FooterChip({
+  label,
+  tooltip,
+  icon,
+  onClick,
+}: {
+  label: string;
+  tooltip: string;
+  icon: ReactElement;
+  onClick(): void;
+}) {
+  return (
+    <Tooltip title={tooltip}>
+      <Chip
+        label={label}
+        icon={icon}
+        size="small"
+        variant="outlined"
+        clickable
+        onClick={onClick}
+        sx={{ height: 24, fontSize: '0.7rem', cursor: 'pointer' }}
+      />
+    </Tooltip>
+  );
+}
 
 export function QuickHelpPanel() {
   const setCurrentPage = useLayoutStore((s) => s.setCurrentPage);
@@ -291,28 +312,18 @@ export function QuickHelpPanel() {
           gap: '2px',
         }}
       >
-        <Tooltip title="打开设置">
-          <Chip
-            label="设置"
-            icon={<SettingsIcon sx={{ fontSize: 14 }} />}
-            size="small"
-            variant="outlined"
-            clickable
-            onClick={() => setCurrentPage('settings')}
-            sx={{ height: 24, fontSize: '0.7rem', cursor: 'pointer' }}
-          />
-        </Tooltip>
-        <Tooltip title="查看完整文档">
-          <Chip
-            label="文档"
-            icon={<OpenInNewIcon sx={{ fontSize: 14 }} />}
-            size="small"
-            variant="outlined"
-            clickable
-            onClick={() => setCurrentPage('docs')}
-            sx={{ height: 24, fontSize: '0.7rem', cursor: 'pointer' }}
-          />
-        </Tooltip>
+        <FooterChip
+          label="设置"
+          tooltip="打开设置"
+          icon={<SettingsIcon sx={{ fontSize: 14 }} />}
+          onClick={() => setCurrentPage('settings')}
+        />
+        <FooterChip
+          label="文档"
+          tooltip="查看完整文档"
+          icon={<OpenInNewIcon sx={{ fontSize: 14 }} />}
+          onClick={() => setCurrentPage('docs')}
+        />
       </Box>
     </Box>
   );

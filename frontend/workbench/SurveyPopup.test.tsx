@@ -1,6 +1,6 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { useTestRoot } from '../base/testRoot';
 
 const opened: string[] = [];
 let opener: 'works' | 'refuses' | 'absent' = 'works';
@@ -17,9 +17,7 @@ const { useLayoutStore } = await import('../base/layoutStore');
 const { SURVEY_FORM_URL } = await import('../base/external');
 const { SurveyPopup } = await import('./SurveyPopup');
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-let root: Root;
-let host: HTMLDivElement;
+const root = useTestRoot();
 const S = 1000;
 const MIN = 60 * S;
 
@@ -32,14 +30,9 @@ beforeEach(() => {
     return null;
   });
   useLayoutStore.setState({ surveyPopupEnabled: true });
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
-  act(() => root.render(<SurveyPopup />));
+  root.render(<SurveyPopup />);
 });
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.restoreAllMocks();
   vi.useRealTimers();
 });
