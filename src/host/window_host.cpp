@@ -1,6 +1,7 @@
 // The GTK window, its WebKitGTK view, the asset scheme, the bridge's host side and the navigation rules.
 #include "window_host.h"
 
+#include "capabilities.h"
 #include "event_sink.h"
 
 #include <gio/gio.h>
@@ -519,11 +520,24 @@ private:
             webkit_policy_decision_use(decision);
             return TRUE;
         }
-        // Away from the app origin, or a new window: the page stays; browser-type addresses go to the system.
         webkit_policy_decision_ignore(decision);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            hand_new_window_to_system(uri);
+            return TRUE;
+        }
+        // Away from the app origin: the page stays; browser-type addresses go to the system.
         Status opened = open_with_system(uri);
         if (!opened.ok()) std::fprintf(stderr, "%s\n", opened.error().c_str());
         return TRUE;
+    }
+
+    // A window the page asks for never becomes a web view of its own, which would run pages outside the
+    // bridge's rules: a web or mail address goes to the system's browser, anything else is refused.
+    static void hand_new_window_to_system(const std::string& uri) {
+        bool browser_address =
+            starts_with(uri, "http://") || starts_with(uri, "https://") || starts_with(uri, "mailto:");
+        Status opened = browser_address ? open_with_system(uri) : vx::error(opener_refusal_text(uri));
+        if (!opened.ok()) std::fprintf(stderr, "%s\n", opened.error().c_str());
     }
 
     static bool allowed_in_view(std::string_view uri) {
@@ -537,12 +551,9 @@ private:
     }
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
-        // Never a second web view (it would have no bridge rules): browser addresses go to the system.
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-        if (request) {
-            Status opened = open_with_system(webkit_uri_request_get_uri(request));
-            if (!opened.ok()) std::fprintf(stderr, "%s\n", opened.error().c_str());
-        }
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri) hand_new_window_to_system(uri);
         return nullptr;
     }
 

@@ -79,8 +79,30 @@ await wait(500);
 const popup = window.open('https://example.test/popup');
 await wait(500);
 await r({ stayed: { href: location.href, loads: sessionStorage.getItem('navigated'), popup: popup === null } });
+
+// Windows asked for from a click, which lets a popup through: none becomes a view of its own.
+for (const [id, url] of Object.entries(popupTargets)) {
+  document.getElementById(id).addEventListener('click', () => {
+    const win = window.open(url, '_blank');
+    r({ popup: { id, returned: win === null ? null : typeof win } });
+  });
+}
 await r({ clickMe: true });
 `;
+
+const popupTargets = {
+  'pop-web': 'https://example.test/from-window-open',
+  'pop-app': 'vexorin://localhost/index.html',
+  'pop-tel': 'tel:+100200300',
+  'pop-file': 'file:///etc/hostname',
+};
+// Where each popup button sits on the page (clear of the links below).
+const popupButtons = {
+  'pop-web': [450, 400],
+  'pop-file': [720, 400],
+  'pop-app': [1000, 0],
+  'pop-tel': [1140, 0],
+};
 
 const body = `<a id="out" href="https://example.test/clicked" target="_blank"
   style="position:fixed;left:0;top:0;width:400px;height:300px;background:#36c">out</a>
@@ -89,12 +111,21 @@ const body = `<a id="out" href="https://example.test/clicked" target="_blank"
 <a id="plain" href="https://example.test/plain"
   style="position:fixed;left:0;top:400px;width:400px;height:300px;background:#999">plain</a>
 <a id="alt" href="https://example.test/alt" target="_blank"
-  style="position:fixed;left:1000px;top:400px;width:250px;height:300px;background:#639">alt</a>`;
+  style="position:fixed;left:1000px;top:400px;width:250px;height:300px;background:#639">alt</a>
+${Object.entries(popupButtons)
+  .map(
+    ([id, [left, top]]) =>
+      `<button id="${id}" style="position:fixed;left:${left}px;top:${top}px;width:130px;height:250px">${id}</button>`,
+  )
+  .join('\n')}`;
 
 before(async () => {
   display = await startDisplay();
   home = makeHome(display);
-  run = launchHarness(home, makeDist(home.root, script, { body }));
+  run = launchHarness(
+    home,
+    makeDist(home.root, `const popupTargets = ${JSON.stringify(popupTargets)};\n` + script, { body }),
+  );
   await run.report((r) => r.ready);
 });
 
@@ -178,4 +209,33 @@ test('clicked links: new-window browser links go to the opener, the page stays',
   assert.ok(!opened.some((u) => u.startsWith('file:')), opened.join(','));
   assert.equal(productWindows(display).length, 1);
   assert.equal(run.child.exitCode, null);
+});
+
+test('a window the page opens goes to the system browser or nowhere, never into a view with the bridge', async () => {
+  await run.report((r) => r.clickMe);
+  const [win] = productWindows(display);
+  for (const [px, py] of Object.values(popupButtons)) {
+    x(display, 'xdotool', ['mousemove', '--window', win, String(px + 60), String(py + 120)]);
+    x(display, 'xdotool', ['click', '1']);
+  }
+  const popups = await waitFor(() => {
+    const seen = run.reports.filter((r) => r.popup).map((r) => r.popup);
+    return seen.length === 4 && seen;
+  });
+  assert.ok(popups, JSON.stringify(run.reports));
+  // window.open answers null: no page object exists for the script to reach.
+  assert.deepEqual(
+    popups.map((p) => p.returned),
+    [null, null, null, null],
+  );
+  assert.ok(await waitFor(() => home.opened().includes(popupTargets['pop-web'])), home.opened().join(','));
+  await sleep(500);
+  const opened = home.opened();
+  assert.equal(opened.filter((u) => u === popupTargets['pop-web']).length, 1, opened.join(','));
+  for (const refused of ['pop-app', 'pop-tel', 'pop-file'])
+    assert.ok(!opened.includes(popupTargets[refused]), `${refused}: ${opened.join(',')}`);
+  assert.match(run.stderr, /Not allowed to open url tel:\+100200300/);
+  // The app's own page opened in a second view would have run again and reported once more.
+  assert.equal(run.reports.filter((r) => r.ready).length, 1);
+  assert.equal(productWindows(display).length, 1);
 });
