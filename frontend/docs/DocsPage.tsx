@@ -14,7 +14,7 @@ import {
   Tooltip,
   Typography,
 } from '@mui/material';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { DRAG_REGION_ATTR } from '../base/dragRegion';
 import { useLayoutStore } from '../base/layoutStore';
 import { WindowControls } from '../base/WindowControls';
@@ -202,6 +202,13 @@ export function DocsPage() {
   // Both live only as long as the page: every opening starts at the first chapter with an empty search.
   const [active, setActive] = useState<DocChapterId>('welcome');
   const [query, setQuery] = useState('');
+  // Opened again while still sliding out, the page is the same instance: start it afresh all the same.
+  const currentPage = useLayoutStore((s) => s.currentPage);
+  useEffect(() => {
+    if (currentPage !== 'docs') return;
+    setActive('welcome');
+    setQuery('');
+  }, [currentPage]);
   const results = useMemo(() => searchDocs(query), [query]);
   const choose = (id: DocChapterId) => {
     setActive(id);
@@ -212,8 +219,8 @@ export function DocsPage() {
       data-testid="docs-page"
       sx={{
         position: 'relative',
-        width: '100vw',
-        height: '100vh',
+        width: '100%',
+        height: '100%',
         bgcolor: 'background.default',
         color: 'text.primary',
         display: 'flex',
