@@ -9,6 +9,7 @@ import { useVexorinStore } from '../editor/vexorinStore';
 import { clamp, useLayoutStore } from '../base/layoutStore';
 import { ProblemsList } from './ProblemsList';
 import { ResizeHandle } from '../base/ResizeHandle';
+import { TerminalPanel } from '../terminal/TerminalPanel';
 
 const note = (text: string) => (
   <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.75rem' }}>{text}</Typography>
@@ -37,7 +38,7 @@ export function OutputView() {
 }
 
 const TABS: Array<{ id: string; label: string; icon: ReactNode; content: () => ReactNode }> = [
-  { id: 'terminal', label: '终端', icon: <TerminalIcon sx={{ fontSize: 16 }} />, content: () => note('终端') },
+  { id: 'terminal', label: '终端', icon: <TerminalIcon sx={{ fontSize: 16 }} />, content: () => <TerminalPanel /> },
   { id: 'problems', label: '问题', icon: <ErrorOutlineIcon sx={{ fontSize: 16 }} />, content: () => <ProblemsList /> },
   { id: 'output', label: '输出', icon: <IosShareIcon sx={{ fontSize: 16 }} />, content: () => <OutputView /> },
   { id: 'gitlog', label: 'Git 日志', icon: <HistoryIcon sx={{ fontSize: 16 }} />, content: () => note('Git 日志') },

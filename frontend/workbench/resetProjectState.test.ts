@@ -10,6 +10,7 @@ import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
 import { useAttachedFilesStore } from '../project/neighbours';
+import { useTerminalStore } from '../terminal/terminalStore';
 import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
 
 beforeEach(() => vi.useFakeTimers());
@@ -86,6 +87,16 @@ describe('project reset', () => {
     expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
     expect(useAttachedFilesStore.getState().attachedFiles).toEqual([]);
     expect(useGitStore.getState()).toMatchObject({ selectedFile: null, commitMessage: '', selectedRemote: 'origin' });
+    await vi.advanceTimersByTimeAsync(50);
+    await done;
+  });
+
+  test('empties the terminal list, so the next terminal is number 1 again', async () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    useTerminalStore.getState().addTerminal({ id: 'a' });
+    useTerminalStore.getState().addTerminal({ id: 'b' });
+    const done = resetProjectState();
+    expect(useTerminalStore.getState()).toMatchObject({ terminals: [], activeTerminalId: null, nextIndex: 1 });
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });

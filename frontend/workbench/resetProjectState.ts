@@ -6,6 +6,7 @@ import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
 import { useAttachedFilesStore } from '../project/neighbours';
+import { useTerminalStore } from '../terminal/terminalStore';
 
 export interface ResetStep {
   name: string;
@@ -27,7 +28,7 @@ export const RESET_STEPS: ResetStep[] = [
   { name: 'clear outline', run: () => useOutlineStore.getState().clear() },
   { name: 'clear agent activity', run: () => {} },
   { name: 'clear assistant', run: () => useAttachedFilesStore.getState().clear() },
-  { name: 'close terminals', run: () => {} },
+  { name: 'close terminals', run: () => useTerminalStore.getState().reset() },
   { name: 'drop highlight documents', run: () => {} },
 ];
 
