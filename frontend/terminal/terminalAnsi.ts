@@ -115,21 +115,26 @@ export function applySgr(pen: Pen, params: ArrayLike<number>, count: number): vo
   }
 }
 
-// Every range starts at or above U+2E80, so most text is decided by one comparison.
 const WIDE_RANGES = [
-  0x4e00, 0x9fff, 0x3400, 0x4dbf, 0x3040, 0x309f, 0x30a0, 0x30ff, 0xac00, 0xd7af, 0xff00, 0xffef, 0x3000, 0x303f,
-  0x2e80, 0x2eff, 0x2f00, 0x2fdf, 0x31c0, 0x31ef, 0xf900, 0xfaff,
+  [0x4e00, 0x9fff],
+  [0x3400, 0x4dbf],
+  [0x3040, 0x309f],
+  [0x30a0, 0x30ff],
+  [0xac00, 0xd7af],
+  [0xff00, 0xffef],
+  [0x3000, 0x303f],
+  [0x2e80, 0x2eff],
+  [0x2f00, 0x2fdf],
+  [0x31c0, 0x31ef],
+  [0xf900, 0xfaff],
 ];
+// One byte per code unit, so the printing loop decides a width with one load.
+const WIDE = new Uint8Array(0x10000);
+for (const [from, to] of WIDE_RANGES) WIDE.fill(1, from, to + 1);
 
 // Whether a UTF-16 code unit takes two cells: CJK ideographs, kana, hangul, full-width forms and CJK
 // punctuation. Each half of a surrogate pair is one cell.
-export function isWideChar(code: number): boolean {
-  if (code < 0x2e80) return false;
-  for (let i = 0; i < WIDE_RANGES.length; i += 2) {
-    if (code >= WIDE_RANGES[i] && code <= WIDE_RANGES[i + 1]) return true;
-  }
-  return false;
-}
+export const isWideChar = (code: number): boolean => WIDE[code] === 1;
 
 export const isHighSurrogate = (code: number): boolean => code >= 0xd800 && code <= 0xdbff;
 export const isLowSurrogate = (code: number): boolean => code >= 0xdc00 && code <= 0xdfff;

@@ -63,7 +63,7 @@ export class TerminalViewController {
       if (this.settings.bellSound) this.host.bell();
     };
     // The pty starts at 80 × 24: tell it the real grid at once.
-    this.host.resize(cols, rows);
+    this.gridChanged(cols, rows);
     if (typeof ResizeObserver !== 'undefined') {
       this.observer = new ResizeObserver(() => this.containerResized());
       this.observer.observe(container);
@@ -144,9 +144,16 @@ export class TerminalViewController {
     const { cols, rows } = this.gridSize();
     if (cols !== this.buffer.cols || rows !== this.buffer.rows) {
       this.buffer.resize(cols, rows);
-      this.host.resize(cols, rows);
+      this.gridChanged(cols, rows);
     }
     this.requestDraw();
+  }
+
+  // The grid is also written on the container, where tests and the inspector can read it.
+  private gridChanged(cols: number, rows: number): void {
+    this.container.dataset.cols = String(cols);
+    this.container.dataset.rows = String(rows);
+    this.host.resize(cols, rows);
   }
 
   requestDraw(): void {
