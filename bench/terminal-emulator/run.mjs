@@ -16,7 +16,7 @@ const { TerminalBuffer } = await import('../../frontend/terminal/TerminalBuffer.
 const { Terminal } = createRequire(import.meta.url)('@xterm/headless');
 
 const megabytes = Number(process.argv[2] ?? 50);
-const runs = Number(process.env.BENCH_RUNS ?? 3);
+const runs = Number(process.env.BENCH_RUNS ?? 5);
 const COLS = 120;
 const ROWS = 40;
 const SCROLLBACK = 1000;
@@ -131,15 +131,20 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function time(feed, texts) {
-  await feed(texts.slice(0, Math.ceil(texts.length / 10))); // warm up
-  const times = [];
+// Runs the contestants in turns, so that a busy moment of the machine falls on all of them alike; answers
+// each one's median time in ms.
+async function timeInTurns(contestants, texts) {
+  const warmUp = texts.slice(0, Math.ceil(texts.length / 10));
+  for (const feed of contestants) await feed(warmUp);
+  const times = contestants.map(() => []);
   for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    await feed(texts);
-    times.push(performance.now() - start);
+    for (const [k, feed] of contestants.entries()) {
+      const start = performance.now();
+      await feed(texts);
+      times[k].push(performance.now() - start);
+    }
   }
-  return median(times);
+  return times.map(median);
 }
 
 const ours = async (texts) => {
@@ -174,9 +179,7 @@ console.log(
   `terminal emulator: ${mb.toFixed(1)} MB of recorded output in ${texts.length} chunks, ${COLS}×${ROWS}, ` +
     `scrollback ${SCROLLBACK}, median of ${runs}`,
 );
-const oursMs = await time(ours, texts);
-const peerMs = await time(peerWrite, texts);
-const peerSyncMs = await time(peerWriteSync, texts);
+const [oursMs, peerMs, peerSyncMs] = await timeInTurns([ours, peerWrite, peerWriteSync], texts);
 const row = (name, ms) =>
   console.log(`  ${name.padEnd(34)} ${rate(ms).toFixed(1).padStart(7)} MB/s  (${(ms / 1000).toFixed(2)} s)`);
 row('TerminalBuffer.write', oursMs);

@@ -83,15 +83,17 @@ export class TerminalBuffer implements DecoderSink {
     return index < back ? (index >= 0 ? this.scrollback.at(index) : undefined) : this.lines[index - back];
   }
 
-  print(text: string, start: number, end: number): void {
+  print(text: string, start: number, end: number): number {
     const cols = this.cols;
     const flags = this.sgr.flags << FLAG_SHIFT;
     const { fg, bg } = this.sgr;
     this.ensureCursorInBounds();
     let col = this.cursorCol;
     let line = this.lines[this.cursorRow];
-    for (let i = start; i < end; i++) {
+    let i = start;
+    for (; i < end; i++) {
       const code = text.charCodeAt(i);
+      if (code < 0x20) break;
       let wide = false;
       if (code >= 0x2e80) {
         wide = isWideChar(code);
@@ -121,6 +123,7 @@ export class TerminalBuffer implements DecoderSink {
       }
     }
     this.cursorCol = col;
+    return i;
   }
 
   // Column 0 of the next row, scrolling at the bottom; answers the cursor's new line.

@@ -7,8 +7,9 @@
 // up after MAX_OSC units.
 
 export interface DecoderSink {
-  // Units start…end−1 of `text`, all at or above U+0020.
-  print(text: string, start: number, end: number): void;
+  // Prints `text` from `start` up to its first unit below U+0020 or up to `end`, and answers where it stopped.
+  // (The sink finds the end of the run itself, so printable text is read once.)
+  print(text: string, start: number, end: number): number;
   // A C0 control unit (below U+0020) other than ESC.
   control(code: number): void;
   // A CSI sequence: its final unit and its first `count` parameters (count ≥ 1).
@@ -57,9 +58,7 @@ export class ControlSequenceDecoder {
     let i = 0;
     while (i < n) {
       if (this.state === GROUND) {
-        const start = i;
-        while (i < n && text.charCodeAt(i) >= 0x20) i++;
-        if (i > start) sink.print(text, start, i);
+        i = sink.print(text, i, n);
         if (i === n) return;
         const c = text.charCodeAt(i++);
         if (c === ESC) this.state = ESCAPE;
