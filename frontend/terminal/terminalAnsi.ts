@@ -16,14 +16,14 @@ export const ansiBrightColors = [
 
 // A colour as the buffer stores it in one 32-bit word: 0 is the theme's default, PALETTE | i is entry i of the
 // 16 palette colours (normal then bright), RGB | 0xRRGGBB a colour of its own.
-export const DEFAULT_COLOR = 0;
+const DEFAULT_COLOR = 0;
 const PALETTE = 0x1000000;
 const RGB = 0x2000000;
 
-export const paletteColor = (index: number): number => PALETTE | index;
+const paletteColor = (index: number): number => PALETTE | index;
 
 // Components outside 0–255 are clamped, which is what CSS does with them when they are drawn.
-export function rgbColor(r: number, g: number, b: number): number {
+function rgbColor(r: number, g: number, b: number): number {
   const c = (v: number) => (v < 0 ? 0 : v > 255 ? 255 : v | 0);
   return RGB | (c(r) << 16) | (c(g) << 8) | c(b);
 }

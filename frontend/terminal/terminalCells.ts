@@ -19,9 +19,6 @@ const CODE_MASK = 0xffff;
 export const blankLine = (width: number): Line => new Uint32Array(width * CELL_WORDS);
 export const lineWidth = (line: Line): number => line.length / CELL_WORDS;
 
-// Word 0 of a printed cell.
-export const cellWord = (code: number, flags: number): number => (code ^ 0x20) | (flags << FLAG_SHIFT);
-
 export const isPlaceholder = (line: Line, col: number): boolean => (line[col * CELL_WORDS] & PLACEHOLDER) !== 0;
 
 // The cell's code unit; −1 for a placeholder, which holds no character.

@@ -16,9 +16,9 @@ export interface DecoderSink {
   handleCSI(final: number, params: Int32Array, count: number): void;
 }
 
-export const MAX_PARAMS = 32;
-export const MAX_PARAM = 65535;
-export const MAX_OSC = 65536;
+const MAX_PARAMS = 32;
+const MAX_PARAM = 65535;
+const MAX_OSC = 65536;
 
 const ESC = 0x1b;
 const BEL = 0x07;
@@ -47,11 +47,6 @@ export class ControlSequenceDecoder {
   private privateMarker = false;
   private atStart = true;
   private oscLength = 0;
-
-  // True when the last chunk ended inside a sequence.
-  get pending(): boolean {
-    return this.state !== GROUND;
-  }
 
   feed(text: string, sink: DecoderSink): void {
     const n = text.length;

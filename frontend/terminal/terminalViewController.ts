@@ -28,11 +28,11 @@ export interface TerminalViewSettings {
   colors: TerminalColors;
 }
 
-export const EXIT_LINE = '\r\n\x1b[90m[进程已退出]\x1b[0m\r\n';
+const EXIT_LINE = '\r\n\x1b[90m[进程已退出]\x1b[0m\r\n';
 const WHEEL_LINES = 3;
 const BLINK_MS = 500;
 
-interface PointerEvent {
+interface PointerPosition {
   clientX: number;
   clientY: number;
 }
@@ -246,7 +246,7 @@ export class TerminalViewController {
 
   // ---- mouse ----
 
-  private cellAt(e: PointerEvent): CellPos {
+  private cellAt(e: PointerPosition): CellPos {
     const rect = this.canvas.getBoundingClientRect();
     const cell = this.cell;
     const clamp = (v: number, max: number) => Math.max(0, Math.min(max, v));
@@ -256,14 +256,14 @@ export class TerminalViewController {
     };
   }
 
-  mouseDown(e: PointerEvent & { button: number }): void {
+  mouseDown(e: PointerPosition & { button: number }): void {
     if (e.button !== 0) return;
     this.dragAnchor = this.cellAt(e);
     this.select(null);
     this.container.focus();
   }
 
-  mouseMove(e: PointerEvent): void {
+  mouseMove(e: PointerPosition): void {
     if (this.dragAnchor) this.select({ start: this.dragAnchor, end: this.cellAt(e) });
   }
 
@@ -274,7 +274,7 @@ export class TerminalViewController {
     if (this.settings.copyOnSelect) this.copySelection();
   }
 
-  doubleClick(e: PointerEvent): void {
+  doubleClick(e: PointerPosition): void {
     this.select(wordAt(this.buffer, this.scrollOffset, this.cellAt(e)));
   }
 
