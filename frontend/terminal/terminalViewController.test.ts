@@ -88,13 +88,13 @@ afterEach(() => {
 });
 
 describe('grid size', () => {
-  test('an 850 × 170 container gives 8 rows, sent to the pty as soon as the view is made', () => {
+  test('an 850 by 170 px container gives 8 rows, sent to the pty as soon as the view is made', () => {
     const { view, host } = mount(850, 170);
     expect(host.resized).toEqual([[105, 8]]);
     expect([view.buffer.cols, view.buffer.rows]).toEqual([105, 8]);
   });
 
-  test('a hidden view gets 10 × 2 and its real grid once its container has a size', () => {
+  test('a hidden view gets 10 columns and 2 rows, and its real grid once its container has a size', () => {
     const { view, host, size } = mount(0, 0);
     expect(host.resized).toEqual([[10, 2]]);
     Object.assign(size, { width: 408, height: 200 });
