@@ -69,6 +69,21 @@ export class TerminalViewController {
       this.observer.observe(container);
     }
     this.updateBlink();
+    this.whenFontLoaded();
+  }
+
+  // The page's fonts load when text first asks for them, so the first measurement may be of a fallback face:
+  // once the terminal font is there, it is measured again and the screen redrawn in it.
+  private whenFontLoaded(): void {
+    const fonts = this.fonts.normal;
+    document.fonts?.load(fonts).then(
+      () => {
+        if (this.gone || fonts !== this.fonts.normal) return;
+        this.cellWidth = 0;
+        this.requestDraw();
+      },
+      () => {},
+    );
   }
 
   // ---- output ----
@@ -93,7 +108,10 @@ export class TerminalViewController {
     const font = this.settings.fontFamily !== settings.fontFamily || this.settings.fontSize !== settings.fontSize;
     this.settings = settings;
     // A new font is measured on the next drawing; the grid keeps its size until the container's size changes.
-    if (font) this.cellWidth = 0;
+    if (font) {
+      this.cellWidth = 0;
+      this.whenFontLoaded();
+    }
     this.updateBlink();
     this.requestDraw();
   }
