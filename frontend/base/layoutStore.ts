@@ -1,5 +1,6 @@
 // The page's layout-and-settings store, kept in local storage under "vexorin-layout".
 import { create } from 'zustand';
+import { isPlainObject, parseStoredState, readStoredText, storedRecordText, writeStoredText } from './storedRecord';
 
 export type PageId = 'welcome' | 'editor' | 'settings' | 'docs';
 
@@ -301,9 +302,6 @@ const MERGED_RECORDS = new Set<string>([
   'terminalSettings',
 ]);
 
-const isPlainObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
-
 // The stored record's text: compact JSON, members in their fixed order, nested records whole.
 export function serializeLayout(state: LayoutData): string {
   const stored: Record<string, unknown> = {};
@@ -312,7 +310,7 @@ export function serializeLayout(state: LayoutData): string {
     ...state.appearanceSettings,
     uiScale: clampUiScale(state.appearanceSettings.uiScale),
   };
-  return JSON.stringify({ state: stored, version: 0 });
+  return storedRecordText(stored);
 }
 
 // Restores a stored record over the defaults. Settings records merge member by member so that members added to
@@ -320,15 +318,8 @@ export function serializeLayout(state: LayoutData): string {
 // Members the page does not know are left out.
 export function restoreLayout(text: string | null): LayoutData {
   const restored = defaultLayout();
-  if (text == null) return restored;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return restored;
-  }
-  if (!isPlainObject(parsed) || parsed.version !== 0 || !isPlainObject(parsed.state)) return restored;
-  const stored = parsed.state;
+  const stored = parseStoredState(text);
+  if (!stored) return restored;
   const target = restored as unknown as Record<string, unknown>;
   for (const key of PERSISTED_ORDER) {
     if (!(key in stored)) continue;
@@ -344,28 +335,12 @@ export function restoreLayout(text: string | null): LayoutData {
   return restored;
 }
 
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
 function readStored(): string | null {
-  try {
-    return storage()?.getItem(LAYOUT_STORAGE_KEY) ?? null;
-  } catch {
-    return null;
-  }
+  return readStoredText(LAYOUT_STORAGE_KEY);
 }
 
 function writeStored(state: LayoutData): void {
-  try {
-    storage()?.setItem(LAYOUT_STORAGE_KEY, serializeLayout(state));
-  } catch {
-    // Without storage the store keeps working in memory.
-  }
+  writeStoredText(LAYOUT_STORAGE_KEY, serializeLayout(state));
 }
 
 function toggleActive(current: string, panel: PanelState, next: string): { active: string; panel: PanelState } {
