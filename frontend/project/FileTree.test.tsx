@@ -16,7 +16,7 @@ vi.mock('../base/host', () => ({
 
 const { useProjectStore } = await import('./projectStore');
 const { useLayoutStore } = await import('../base/layoutStore');
-const { useAttachedFilesStore } = await import('./neighbours');
+const { useAiChatStore } = await import('../ai/aiChatStore');
 const { ProjectPanel, useFileTreeParts } = await import('./FileTree');
 
 // The tree as the left sidebar shows it: the panel with the state the sidebar keeps for it.
@@ -85,7 +85,7 @@ beforeEach(async () => {
     rightActivePanel: 'outline',
     editorSettings: { ...s.editorSettings, stdlibProtection: true },
   }));
-  useAttachedFilesStore.getState().clear();
+  useAiChatStore.getState().clearAttachedFiles();
   box = document.createElement('div');
   document.body.appendChild(box);
   root = createRoot(box);
@@ -201,7 +201,7 @@ describe('file tree', () => {
   test('a folder goes to the assistant with a trailing "/" and shows its panel', async () => {
     await rightClick(entry('src'));
     await choose('添加文件夹到 AI 上下文');
-    expect(useAttachedFilesStore.getState().attachedFiles).toEqual(['src/']);
+    expect(useAiChatStore.getState().attachedFiles).toEqual(['src/']);
     expect(useLayoutStore.getState()).toMatchObject({ rightActivePanel: 'ai', rightSidebar: { visible: true } });
   });
 

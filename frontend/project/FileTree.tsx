@@ -30,9 +30,9 @@ import {
   Typography,
 } from '@mui/material';
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useAiChatStore } from '../ai/aiChatStore';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
 import { useLayoutStore } from '../base/layoutStore';
-import { useAttachedFilesStore } from './neighbours';
 import { isStdlibPath, joinRelative, parentOf, stemLength } from './paths';
 import { useProjectStore, type FileNode } from './projectStore';
 
@@ -467,7 +467,7 @@ export function ProjectPanel({ parts }: { parts: FileTreeParts }) {
       case 'aiAddFile':
       case 'aiAskFile':
       case 'aiAddFolder': {
-        useAttachedFilesStore.getState().addAttachedFile(action === 'aiAddFolder' ? `${node.id}/` : node.id);
+        useAiChatStore.getState().addAttachedFile(action === 'aiAddFolder' ? `${node.id}/` : node.id);
         const layout = useLayoutStore.getState();
         if (!(layout.rightActivePanel === 'ai' && layout.rightSidebar.visible)) layout.setRightActivePanel('ai');
         break;

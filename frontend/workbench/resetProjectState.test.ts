@@ -9,8 +9,9 @@ import {
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
-import { useAttachedFilesStore } from '../project/neighbours';
 import { useTerminalStore } from '../terminal/terminalStore';
+import { useAgentStore } from '../ai/agentStore';
+import { useAiChatStore } from '../ai/aiChatStore';
 import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
 
 beforeEach(() => vi.useFakeTimers());
@@ -66,8 +67,20 @@ describe('project reset', () => {
       diagnostics: { 'a.vx': [] },
     });
     useOutlineStore.setState({ cachedFile: 'a.vx', elements: [{ element: {} as never, children: [] }], version: 4 });
-    useAttachedFilesStore.getState().addAttachedFile('src/');
     useGitStore.setState({ selectedFile: 'a.vx', commitMessage: 'wip', selectedRemote: 'origin' });
+    useAiChatStore.getState().addAttachedFile('src/');
+    useAiChatStore.setState({
+      messages: [{ role: 'user', content: 'x', id: '1', timestamp: 1 }],
+      error: 'e',
+      indexStatus: { exists: true, meta: null },
+      indexBuilding: true,
+    });
+    useAiChatStore.getState().updatePreset('deepseek', { model: 'kept-model' });
+    const agent = useAgentStore.getState();
+    agent.setAgentEnabled(true);
+    agent.addToolCall({ toolName: 'edit_file', args: {} });
+    agent.setAgentRunning(true);
+    const approval = agent.requestApproval(useAgentStore.getState().toolCalls[0]);
     const done = resetProjectState();
     await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
     // The worker is told to close its project; the late hover reply finds no request any more.
@@ -85,8 +98,23 @@ describe('project reset', () => {
       diagnostics: {},
     });
     expect(useOutlineStore.getState()).toMatchObject({ cachedFile: null, elements: [], version: 5 });
-    expect(useAttachedFilesStore.getState().attachedFiles).toEqual([]);
     expect(useGitStore.getState()).toMatchObject({ selectedFile: null, commitMessage: '', selectedRemote: 'origin' });
+    expect(useAiChatStore.getState()).toMatchObject({
+      attachedFiles: [],
+      messages: [],
+      error: null,
+      indexStatus: { exists: false, meta: null },
+      indexBuilding: false,
+    });
+    // Settings are not project-bound.
+    expect(useAiChatStore.getState().settings.presets[0].model).toBe('kept-model');
+    expect(useAgentStore.getState()).toMatchObject({
+      agentEnabled: true,
+      toolCalls: [],
+      pendingApproval: null,
+      agentRunning: false,
+    });
+    expect(await approval).toBe(false);
     await vi.advanceTimersByTimeAsync(50);
     await done;
   });

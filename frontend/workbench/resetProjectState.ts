@@ -1,11 +1,12 @@
 // Clears every piece of project-bound state, in a fixed order, when another project is opened while the old
 // project's state is still loaded. Each subsystem with project-bound state owns one named step; steps of
 // subsystems that keep no such state yet do nothing.
+import { useAgentStore } from '../ai/agentStore';
+import { NO_INDEX, useAiChatStore } from '../ai/aiChatStore';
 import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
-import { useAttachedFilesStore } from '../project/neighbours';
 import { useTerminalStore } from '../terminal/terminalStore';
 
 export interface ResetStep {
@@ -26,8 +27,26 @@ export const RESET_STEPS: ResetStep[] = [
   { name: 'close the compiler project', run: () => useVexorinStore.getState().closeProject() },
   { name: 'clear Git view', run: () => useGitStore.getState().reset() },
   { name: 'clear outline', run: () => useOutlineStore.getState().clear() },
-  { name: 'clear agent activity', run: () => {} },
-  { name: 'clear assistant', run: () => useAttachedFilesStore.getState().clear() },
+  {
+    name: 'clear agent activity',
+    run: () => {
+      const agent = useAgentStore.getState();
+      agent.clearToolCalls();
+      agent.setPendingApproval(null); // also refuses the calls still waiting for an answer
+      agent.setAgentRunning(false);
+    },
+  },
+  {
+    name: 'clear assistant',
+    run: () => {
+      const chat = useAiChatStore.getState();
+      chat.clearMessages();
+      chat.clearAttachedFiles();
+      chat.setError(null);
+      chat.setIndexStatus(NO_INDEX);
+      chat.setIndexBuilding(false);
+    },
+  },
   { name: 'close terminals', run: () => useTerminalStore.getState().reset() },
   { name: 'drop highlight documents', run: () => {} },
 ];
