@@ -113,7 +113,7 @@ struct CommandRow {
     bool runs_as_task = false;  // pick_folder: decoded and run on the task executor
 };
 
-// All 53 rows, in the order of the table; names are unique.
+// All 58 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();
 
 // Text answered by rows whose service is not built yet.

@@ -1,6 +1,7 @@
-// The 53 commands the page can call: name, arguments in decoding order, and the function that does the
+// The 58 commands the page can call: name, arguments in decoding order, and the function that does the
 // work. A service that is not built yet answers kNotBuiltText from its rows.
 #include "command.h"
+#include "ai/ai_commands.h"
 #include "code_index/code_index.h"
 #include "core_commands.h"
 #include "git/git_commands.h"
@@ -163,6 +164,24 @@ std::vector<CommandRow> make_table() {
         {"get_file_summaries",
          {text("projectPath")},
          [](CallArgs& a) { return reply(code_index::get_file_summaries(a.text(0))); }},
+
+        // Assistant: the presets' keys wait on the credential store, which may prompt, so they run as tasks.
+        {"set_ai_api_key",
+         {text("presetId"), text("apiKey")},
+         [](CallArgs& a) { return reply(ai::set_ai_api_key(a.text(0), a.text(1))); },
+         /*runs_as_task=*/true},
+        {"get_ai_api_key",
+         {text("presetId")},
+         [](CallArgs& a) { return reply(ai::get_ai_api_key(a.text(0))); },
+         /*runs_as_task=*/true},
+        {"delete_ai_api_key",
+         {text("presetId")},
+         [](CallArgs& a) { return reply(ai::delete_ai_api_key(a.text(0))); },
+         /*runs_as_task=*/true},
+        {"clear_ai_api_keys", {}, [](CallArgs&) { return reply(ai::clear_ai_api_keys()); }, /*runs_as_task=*/true},
+        {"check_agent_path",
+         {text("projectPath"), text("path")},
+         [](CallArgs& a) { return reply(ai::check_agent_path(a.text(0), a.text(1))); }},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -79,6 +80,77 @@ std::optional<std::string> canonical_path(const std::string& path, int* err) {
     std::string out(resolved);
     std::free(resolved);
     return out;
+}
+
+std::optional<std::string> resolved_target(const std::string& path, int* err) {
+    // Components still to walk, front first; a link's target is put in front of what followed it.
+    std::vector<std::string> pending;
+    const auto push_front_components = [&pending](std::string_view text) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t slash = std::min(text.find('/', start), text.size());
+            if (slash > start) parts.emplace_back(text.substr(start, slash - start));
+            start = slash + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());  // pending is used as a stack
+    };
+    push_front_components(path);
+    std::string resolved = "/";
+    bool missing = false;  // once a step does not exist, the rest is only text
+    int links = 0;
+    const auto drop_last = [&resolved] {
+        const std::size_t slash = resolved.rfind('/');
+        resolved.resize(slash == 0 ? 1 : slash);
+    };
+    while (!pending.empty()) {
+        std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            drop_last();
+            continue;
+        }
+        std::string candidate = join_path(resolved, part);
+        if (missing) {
+            resolved = std::move(candidate);
+            continue;
+        }
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) {
+                if (err) *err = errno;
+                return std::nullopt;
+            }
+            missing = true;
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (++links > 40) {  // the system's own limit for one lookup
+            if (err) *err = ELOOP;
+            return std::nullopt;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(candidate.c_str(), target.data(), target.size());
+        if (n < 0) {
+            if (err) *err = errno;
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (!target.empty() && target[0] == '/') resolved.assign(1, '/');
+        push_front_components(target);
+    }
+    return resolved;
+}
+
+bool is_within(std::string_view root, std::string_view path) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    if (!path.starts_with(root)) return false;
+    return path.size() == root.size() || path[root.size()] == '/';
 }
 
 namespace {

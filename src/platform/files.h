@@ -33,6 +33,15 @@ int make_directories(const std::string& path, bool last_must_be_new = false);
 // The canonical absolute path (links resolved), or nothing with `*err` set to the errno.
 std::optional<std::string> canonical_path(const std::string& path, int* err = nullptr);
 
+// Where `path` (absolute) leads as the system would follow it: every link on the way resolved, a dangling
+// link through its target, and the part that does not exist yet appended as written with "." and ".."
+// applied to what came before. Nothing with `*err` set to the errno for a loop of links or an unreadable
+// step. Unlike canonical_path, a target that does not exist yet still has an answer.
+std::optional<std::string> resolved_target(const std::string& path, int* err = nullptr);
+
+// `path` is `root` or lies below it; both are taken as written (resolve them first).
+bool is_within(std::string_view root, std::string_view path);
+
 bool is_valid_utf8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

@@ -337,12 +337,12 @@ TEST(TaskExecutor, ABlockedTaskDoesNotHoldUpTheNext) {
     release.set_value();
 }
 
-TEST(Dispatcher, TableHasFiftyThreeUniqueCommands) {
+TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
     const auto& table = vx::command_table();
-    EXPECT_EQ(table.size(), 53u);
+    EXPECT_EQ(table.size(), 58u);
     std::set<std::string_view> names;
     for (const auto& row : table) names.insert(row.name);
-    EXPECT_EQ(names.size(), 53u);
+    EXPECT_EQ(names.size(), 58u);
 }
 
 }  // namespace
