@@ -62,7 +62,7 @@ export interface IndexStatus {
   meta: IndexMeta | null;
 }
 
-export const NO_INDEX: IndexStatus = { exists: false, meta: null };
+export const NO_INDEX: Readonly<IndexStatus> = Object.freeze({ exists: false, meta: null });
 
 const DEFAULT_PRESETS: readonly AiPreset[] = [
   { id: 'deepseek', name: 'DeepSeek', apiUrl: 'https://api.deepseek.com/v1', apiKey: '', model: 'deepseek-chat' },
