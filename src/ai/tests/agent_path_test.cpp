@@ -4,32 +4,18 @@
 
 #include <filesystem>
 
-#include "command.h"
+#include "ai_commands.h"
 #include "project/tests/test_support.h"
-#include "terminal/terminal_manager.h"
 
 namespace {
 
 using vx::test::TempDir;
 using vx::test::write_file;
 
-struct NullSink : vx::EventSink {
-    void emit(std::string, std::string) override {}
-};
-struct InlineExecutor : vx::TaskExecutor {
-    void spawn(std::function<void()> task) override { task(); }
-};
-
-vx::CommandReply check(const std::string& project, const std::string& path) {
-    NullSink sink;
-    InlineExecutor executor;
-    vx::App app{sink, executor, vx::new_terminal_manager()};
-    vx::CommandReply reply{false, "no answer"};
-    const std::string args =
-        R"({"projectPath":)" + vx::write_json_compact(project) + R"(,"path":)" + vx::write_json_compact(path) + "}";
-    EXPECT_TRUE(
-        vx::command_dispatcher(app, {"check_agent_path", args, nullptr, [&](vx::CommandReply r) { reply = r; }}));
-    return reply;
+// The command's reply: null, or its refusal as the page receives it.
+std::string check(const std::string& project, const std::string& path) {
+    const vx::Status s = vx::ai::check_agent_path(project, path);
+    return s.ok() ? "null" : s.error();
 }
 
 TEST(AgentPath, LinksAreFollowedToWhereTheyLead) {
@@ -74,23 +60,14 @@ TEST(AgentPath, LinksAreFollowedToWhereTheyLead) {
     for (const std::string& root : {project, base / "proj-link", project + "/"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(root + " | " + c.path);
-            const auto r = check(root, c.path);
-            if (c.inside) {
-                EXPECT_TRUE(r.ok) << r.json;
-            } else {
-                EXPECT_FALSE(r.ok);
-                EXPECT_EQ(r.json, vx::write_json_compact("路径位于项目之外: " + c.path));
-            }
+            EXPECT_EQ(check(root, c.path), c.inside ? "null" : "路径位于项目之外: " + c.path);
         }
     }
 
-    const auto loop = check(project, project + "/loop-a/x");
-    EXPECT_FALSE(loop.ok);
-    EXPECT_EQ(loop.json, vx::write_json_compact("路径无效: " + project +
-                                                "/loop-a/x (Too many levels of symbolic links (os error 40))"));
-    const auto no_project = check(base / "missing", "x");
-    EXPECT_EQ(no_project.json, vx::write_json_compact("项目路径无效: " + (base / "missing") +
-                                                      " (No such file or directory (os error 2))"));
+    EXPECT_EQ(check(project, project + "/loop-a/x"),
+              "路径无效: " + project + "/loop-a/x (Too many levels of symbolic links (os error 40))");
+    EXPECT_EQ(check(base / "missing", "x"),
+              "项目路径无效: " + (base / "missing") + " (No such file or directory (os error 2))");
 }
 
 }  // namespace
