@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "attr/attributor.h"
+#include "compiler/context_setup.h"
 #include "diag/diagnostic_handler.h"
 #include "diag/messages.h"
 #include "enter/enter.h"

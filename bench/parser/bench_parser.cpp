@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "generated_source.h"
 #include "parse/parser.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "annotate/annotation_processor.h"
-#include "code/const_resolver.h"
-#include "code/interpreter.h"
+#include "annotate/const_resolver.h"
+#include "annotate/interpreter.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "util/component.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "parse/token_kind.h"
+#include "tree/token_kind.h"
 
 namespace voxc {
 

@@ -4,7 +4,7 @@
 // is not constant. The optimiser's interpreter takes its place once it exists.
 #include <memory>
 
-#include "code/interpreter.h"
+#include "annotate/interpreter.h"
 #include "tree/tree_visitor.h"
 #include "util/name_table.h"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compiler/context_setup.h"
 #include "compiler/phases.h"
 #include "tree/tree_table.h"
 #include "util/trace.h"

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "annotate/annotation_manager.h"
-#include "backend/name_mangler.h"
-#include "backend/platform_strategy.h"
-#include "backend/template_instance.h"
-#include "code/const_resolver.h"
+#include "code/name_mangler.h"
 #include "diag/messages.h"
+#include "enter/platform_strategy.h"
+#include "enter/template_instance.h"
+#include "enter/template_type_checker.h"
 #include "tree/tree_table.h"
 #include "tree/tree_visitor.h"
 #include "util/name_table.h"

@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include "annotate/annotation_manager.h"
-#include "code/scope_visitor.h"
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
 #include "ide/ide_service_impl.h"
 #include "ide/pinyin_match.h"
+#include "ide/scope_visitor.h"
 #include "ide/signature_text.h"
 #include "util/name_table.h"
 #include "util/trace.h"

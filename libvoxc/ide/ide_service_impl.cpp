@@ -1,5 +1,6 @@
 #include "ide/ide_service_impl.h"
 
+#include "compiler/context_setup.h"
 #include "compiler/phases.h"
 #include "ide/smart_enter.h"
 #include "tree/tree_table.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "ide/pinyin_table.h"
+#include "util/pinyin_table.h"
 
 namespace voxc {
 namespace {

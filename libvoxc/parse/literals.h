@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "parse/token_kind.h"
+#include "tree/token_kind.h"
 
 namespace voxc {
 

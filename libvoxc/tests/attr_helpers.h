@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attr/attributor.h"
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "enter/enter.h"
 #include "parse/parser.h"

@@ -7,11 +7,11 @@
 
 #include "attr/attr_records.h"
 #include "attr_helpers.h"
-#include "backend/platform_strategy.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "diag/catalogue.h"
+#include "enter/platform_strategy.h"
 #include "tree/tree_visitor.h"
 
 namespace voxc::attrtest {

@@ -5,6 +5,7 @@
 
 #include "code/symbol_table.h"
 #include "code/type.h"
+#include "compiler/context_setup.h"
 #include "util/context.h"
 #include "util/name_table.h"
 #include "util/options.h"

@@ -2,8 +2,9 @@
 
 #include <climits>
 
-#include "code/const_resolver.h"
+#include "annotate/const_resolver.h"
 #include "code_helpers.h"
+#include "enter/template_type_checker.h"
 
 namespace voxc {
 namespace {

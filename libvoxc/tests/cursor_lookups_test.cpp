@@ -7,9 +7,10 @@
 #include <regex>
 #include <sstream>
 
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
-#include "member_lines_check.h"
 #include "ide/cursor_lookups.h"
+#include "member_lines_check.h"
 #include "parse/parser.h"
 #include "util/name_table.h"
 #include "util/options.h"

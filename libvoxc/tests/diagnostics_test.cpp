@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compiler/context_setup.h"
 #include "diag/catalogue.h"
 #include "diag/messages.h"
 #include "util/context.h"

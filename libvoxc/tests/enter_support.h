@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code/symbol_table.h"
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "enter/enter.h"
 #include "parse/parser.h"

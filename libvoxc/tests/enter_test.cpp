@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "backend/template_instance.h"
+#include "enter/template_instance.h"
 #include "enter_support.h"
 
 namespace voxc {

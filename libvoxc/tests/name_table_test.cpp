@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compiler/context_setup.h"
 #include "util/context.h"
 #include "util/hash.h"
 #include "util/name_table.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "parse/parser.h"
 #include "tree/tree_printer.h"

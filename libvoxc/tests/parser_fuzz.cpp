@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "member_lines_check.h"
 #include "parse/parser.h"

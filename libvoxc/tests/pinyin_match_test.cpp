@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ide/pinyin_match.h"
-#include "ide/pinyin_table.h"
+#include "util/pinyin_table.h"
 
 namespace voxc {
 namespace {

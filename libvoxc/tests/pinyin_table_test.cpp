@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/pinyin_table.h"
+#include "util/pinyin_table.h"
 
 namespace voxc {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "annotate_helpers.h"
-#include "code/scope_visitor.h"
+#include "ide/scope_visitor.h"
 
 namespace voxc {
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "compiler/context_setup.h"
 #include "util/context.h"
 #include "util/file_searcher.h"
 #include "util/options.h"

@@ -93,7 +93,7 @@ TEST(TreeMaker, BuildsBoundTreesAndTypeExpressions) {
 }  // namespace
 }  // namespace voxc
 
-#include "backend/name_mangler.h"
+#include "code/name_mangler.h"
 
 namespace voxc {
 namespace {

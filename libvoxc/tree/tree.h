@@ -9,7 +9,7 @@
 
 #include "code/const_value.h"
 #include "code/flags.h"
-#include "parse/token_kind.h"
+#include "tree/token_kind.h"
 #include "util/name.h"
 #include "util/position.h"
 #include "util/source_manager.h"

@@ -1,6 +1,6 @@
 #include "tree/tree_maker.h"
 
-#include "backend/name_mangler.h"
+#include "code/name_mangler.h"
 #include "util/name_table.h"
 
 namespace voxc {

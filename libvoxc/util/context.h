@@ -54,7 +54,4 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<Component>> components_;
 };
 
-// Fills a context with its components, creating only what is missing, so it may run again.
-void setUpContext(const ContextPtr& context);
-
 }  // namespace voxc

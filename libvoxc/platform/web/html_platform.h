@@ -1,7 +1,7 @@
 #pragma once
 // The web target. In the enter phase it checks that the library declares the component and page
 // classes the generated pages build on.
-#include "backend/platform_strategy.h"
+#include "enter/platform_strategy.h"
 
 namespace voxc {
 

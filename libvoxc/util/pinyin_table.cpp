@@ -1,4 +1,4 @@
-#include "ide/pinyin_table.h"
+#include "util/pinyin_table.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,7 +8,7 @@ namespace voxc {
 namespace {
 
 const PinyinEntry kEntries[] = {
-#include "ide/pinyin_table.inc"
+#include "util/pinyin_table.inc"
 };
 
 // (character, entry) pairs sorted by character and then by entry, so one character's entries are

@@ -1,8 +1,7 @@
-#include "code/const_resolver.h"
+#include "annotate/const_resolver.h"
 
 #include <algorithm>
 
-#include "code/type.h"
 
 namespace voxc {
 
@@ -47,28 +46,6 @@ ConstValue ConstantResolver::resolveVariable(const std::shared_ptr<VarSymbol>& v
     if (!decl || !decl->init) return {};
     Pushed<const Symbol*> following(following_, var.get());
     return resolve(decl->init, var->enclosingClass());
-}
-
-namespace {
-bool plainClassType(const TypePtr& t) { return t && t->getKind() == TypeKind::CLASS; }
-}  // namespace
-
-bool TemplateTypeChecker::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, int) {
-    return plainClassType(t->type);
-}
-
-bool TemplateTypeChecker::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int) {
-    return plainClassType(t->type);
-}
-
-bool TemplateTypeChecker::visitArrayType(const std::shared_ptr<ArrayTypeTree>& t, int) {
-    return t->elementType && visitTree(t->elementType, 0);
-}
-
-bool TemplateTypeChecker::visitTemplateType(const std::shared_ptr<TemplateTypeTree>& t, int) {
-    for (auto& a : t->arguments)
-        if (!a || !visitTree(a, 0)) return false;
-    return true;
 }
 
 }  // namespace voxc

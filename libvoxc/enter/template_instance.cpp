@@ -1,7 +1,7 @@
 // GCC 12 follows the child walk of every tree kind into the inlined copy of an identifier and warns
 // about member offsets of the other kinds, which that walk never reaches for an identifier.
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#include "backend/template_instance.h"
+#include "enter/template_instance.h"
 
 namespace voxc {
 

@@ -1,10 +1,10 @@
-#include "backend/name_mangler.h"
+#include "code/name_mangler.h"
 
 #include <map>
 #include <mutex>
 
-#include "ide/pinyin_table.h"
 #include "util/name_table.h"
+#include "util/pinyin_table.h"
 
 namespace voxc {
 

@@ -1,4 +1,4 @@
-#include "code/scope_visitor.h"
+#include "ide/scope_visitor.h"
 
 #include "tree/member_lines.h"
 #include "tree/tree_children.h"

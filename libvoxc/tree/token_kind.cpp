@@ -1,4 +1,4 @@
-#include "parse/token_kind.h"
+#include "tree/token_kind.h"
 
 namespace voxc {
 

@@ -36,7 +36,8 @@ protected:
 
 class PlatformStrategy : public Component {
 public:
-    // The context's strategy, chosen by the `platform` option on first request.
+    // The strategy the context set-up registered for the `platform` option; the base one (created on
+    // first request) in a context that was never set up.
     static std::shared_ptr<PlatformStrategy> instance(const ContextPtr& context);
     // The registered strategy, or nothing; never creates one.
     static std::shared_ptr<PlatformStrategy> find(const ContextPtr& context);
