@@ -4,6 +4,7 @@
 
 #include "annotate/condition_evaluator.h"
 #include "annotate/generic_processors.h"
+#include "code/super_chain.h"
 #include "tree/tree_table.h"
 #include "util/options.h"
 
@@ -132,13 +133,9 @@ void AnnotationArgumentsCollector::report(const Tree& at, const std::string& key
 }
 
 SymbolPtr AnnotationArgumentsCollector::member(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const {
-    std::vector<const ClassSymbol*> seen;
-    for (auto c = cls; c && c->members; c = c->superClass) {
-        if (std::find(seen.begin(), seen.end(), c.get()) != seen.end()) break;  // cyclic inheritance
-        seen.push_back(c.get());
-        if (auto s = c->members->findByName(name, false)) return s;
-    }
-    return nullptr;
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> SymbolPtr {
+        return c->members ? c->members->findByName(name, false) : nullptr;
+    });
 }
 
 std::shared_ptr<ClassSymbol> AnnotationArgumentsCollector::classNamed(const NamePtr& simpleName,

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "annotate/annotation_manager.h"
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "util/options.h"
 
@@ -245,19 +246,16 @@ void registerGenericProcessors(AnnotationManager& manager) {
                 // The first method of that name that is not a property reader, up the member's class chain. A
                 // name that denotes a reader is looked up the same way: the reader itself never fits, and the
                 // writer of the same property is the one meant.
-                std::shared_ptr<MethodSymbol> found;
-                std::vector<const ClassSymbol*> seen;
-                for (auto c = required->enclosingClass(); c && !found; c = c->superClass) {
-                    if (std::find(seen.begin(), seen.end(), c.get()) != seen.end()) break;
-                    seen.push_back(c.get());
-                    for (auto& s : c->members->symbolsByName(required->name))
-                        if (auto candidate = symbolAs<MethodSymbol>(s);
-                            candidate && candidate->methodKind != METHOD_GETTER) {
-                            found = candidate;
-                            break;
-                        }
-                }
-                required = found;
+                required =
+                    findInSuperClasses(required->enclosingClass(),
+                                       [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+                                           if (!c->members) return nullptr;
+                                           for (auto& s : c->members->symbolsByName(required->name))
+                                               if (auto candidate = symbolAs<MethodSymbol>(s);
+                                                   candidate && candidate->methodKind != METHOD_GETTER)
+                                                   return candidate;
+                                           return nullptr;
+                                       });
             }
             auto table = SymbolTable::instance(context);
             auto isBool = [&](const TypePtr& t) {

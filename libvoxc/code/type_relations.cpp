@@ -1,9 +1,8 @@
 #include "code/type_relations.h"
 
-#include <algorithm>
 #include <sstream>
-#include <vector>
 
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 
 namespace voxc {
@@ -40,13 +39,13 @@ bool TypeComparator::sameClass(const std::shared_ptr<ClassSymbol>& a, const std:
 bool TypeComparator::classAssignable(const ClassType& t, const TypePtr& s) {
     auto target = t.classSymbol();
     if (target) {
-        // The super chain of a class that (wrongly) inherits from itself is cyclic; each type is walked once.
-        std::vector<const Type*> seen;
-        for (TypePtr cur = s; cur && isClassKind(cur); cur = static_cast<ClassType&>(*cur).superType) {
-            if (std::find(seen.begin(), seen.end(), cur.get()) != seen.end()) break;
-            seen.push_back(cur.get());
-            if (sameClass(classOf(cur), target)) return true;
-        }
+        bool found = false;
+        walkSuperTypes(s, [&](const TypePtr& cur) {
+            if (!isClassKind(cur)) return true;
+            found = sameClass(classOf(cur), target);
+            return found;
+        });
+        if (found) return true;
     }
     return defaultBase_ && defaultBase_.get() == &t;
 }

@@ -4,6 +4,7 @@
 
 #include "annotate/annotation_manager.h"
 #include "code/name_mangler.h"
+#include "code/super_chain.h"
 #include "diag/messages.h"
 #include "enter/platform_strategy.h"
 #include "enter/template_instance.h"
@@ -498,18 +499,15 @@ namespace {
 // The first method of that name in the class or its super classes, nearest first, whose method kind
 // is accepted.
 std::shared_ptr<MethodSymbol> findMember(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, bool readerToo) {
-    std::vector<const ClassSymbol*> seen;
-    for (auto c = cls; c; c = c->superClass) {
-        if (std::find(seen.begin(), seen.end(), c.get()) != seen.end()) break;
-        seen.push_back(c.get());
-        if (!c->members) continue;
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+        if (!c->members) return nullptr;
         for (auto& s : c->members->symbolsByName(name)) {
             auto m = symbolAs<MethodSymbol>(s);
             if (!m || m->getKind() != SymbolKind::METHOD) continue;
             if (m->methodKind == METHOD_COMMON || (readerToo && m->methodKind == METHOD_GETTER)) return m;
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 }  // namespace
 

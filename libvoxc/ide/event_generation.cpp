@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
@@ -108,8 +109,8 @@ void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, cons
 
     // The class's own members first, then those it inherits; a signature is offered once.
     auto symbols = SymbolTable::instance(context_);
-    for (auto cls = targetClass; cls; cls = cls->superClass) {
-        if (!cls->members) continue;
+    walkSuperClasses(targetClass, [&](const std::shared_ptr<ClassSymbol>& cls) {
+        if (!cls->members) return false;
         for (const auto& s : cls->members->symbols()) {
             auto m = symbolAs<MethodSymbol>(s);
             if (!m || s->getKind() != SymbolKind::METHOD) continue;
@@ -133,7 +134,8 @@ void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, cons
             action.edits.push_back({Range{insertAt, insertAt}, std::move(text)});
             result.actions.push_back(std::move(action));
         }
-    }
+        return false;
+    });
 }
 
 }  // namespace voxc

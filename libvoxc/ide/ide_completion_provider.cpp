@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <unordered_set>
 
 #include "annotate/annotation_manager.h"
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
@@ -57,11 +57,13 @@ CompletionItem insertItem(CompletionItemKind kind, const std::string& label, std
     return out;
 }
 
-// The class itself, then each superclass; a broken chain that loops is walked once.
+// The class itself, then each superclass.
 template <class F>
-void forClassAndSupers(std::shared_ptr<ClassSymbol> cls, F&& f) {
-    std::unordered_set<const ClassSymbol*> seen;
-    for (; cls && seen.insert(cls.get()).second; cls = cls->superClass) f(*cls);
+void forClassAndSupers(const std::shared_ptr<ClassSymbol>& cls, F&& f) {
+    walkSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) {
+        f(*c);
+        return false;
+    });
 }
 
 std::shared_ptr<ClassSymbol> ownerClass(const Symbol& member) { return symbolAs<ClassSymbol>(member.getOwner()); }

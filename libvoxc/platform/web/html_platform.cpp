@@ -1,5 +1,6 @@
 #include "platform/web/html_platform.h"
 
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "util/name_table.h"
@@ -8,15 +9,15 @@
 namespace voxc {
 
 namespace {
-std::shared_ptr<MethodSymbol> findCommonMethod(std::shared_ptr<ClassSymbol> cls, const NamePtr& name) {
-    for (size_t depth = 0; cls && depth < 64; cls = cls->superClass, ++depth) {
-        if (!cls->members) continue;
-        for (auto& s : cls->members->symbolsByName(name)) {
+std::shared_ptr<MethodSymbol> findCommonMethod(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) {
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+        if (!c->members) return nullptr;
+        for (auto& s : c->members->symbolsByName(name)) {
             auto m = symbolAs<MethodSymbol>(s);
             if (m && m->getKind() == SymbolKind::METHOD && m->methodKind == METHOD_COMMON) return m;
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 }  // namespace
 
