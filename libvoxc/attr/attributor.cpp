@@ -2,25 +2,22 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#if __has_include("annotate/annotation_manager.h")
 #include "annotate/annotation_manager.h"
-#define VOXC_ATTR_ANNOTATIONS 1
-#endif
+#include "attr/attr_diagnostics.h"
 #include "attr/attr_records.h"
-#include "attr/method_return.h"
+#include "attr/checker.h"
+#include "attr/resolver.h"
 #include "code/name_mangler.h"
 #include "code/scope.h"
+#include "code/super_chain.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
 #include "code/type.h"
 #include "code/type_relations.h"
-#include "diag/messages.h"
 #include "enter/enter.h"
 #include "enter/env_node.h"
 #include "enter/platform_strategy.h"
@@ -29,14 +26,10 @@
 #include "tree/tree_visitor.h"
 #include "util/name_table.h"
 #include "util/options.h"
-#include "util/source_manager.h"
 
 namespace voxc {
 
 namespace {
-
-constexpr int32_t kError = int32_t(LogLevel::ERROR);
-constexpr int32_t kWarning = int32_t(LogLevel::WARNING);
 
 // Position marks: each sub-expression gets a fresh set holding only the mark that concerns it.
 enum Mark : uint32_t {
@@ -54,40 +47,7 @@ enum Mark : uint32_t {
     MARK_STATEMENT = 1u << 10,
 };
 
-// Symbol filters of the lookups.
-enum class Filter {
-    VARIABLE,
-    METHOD,
-    COMMON_METHOD,
-    READER,
-    WRITER,
-    VARIABLE_OR_READER,
-    VARIABLE_OR_WRITER,
-    EVENT_DECL,
-    ANY
-};
-
-bool passes(const SymbolPtr& s, Filter f) {
-    if (!s) return false;
-    SymbolKind k = s->getKind();
-    auto methodKind = [&]() -> int32_t {
-        return k == SymbolKind::METHOD ? std::static_pointer_cast<MethodSymbol>(s)->methodKind : -1;
-    };
-    switch (f) {
-        case Filter::VARIABLE: return k == SymbolKind::VAR;
-        case Filter::METHOD: return k == SymbolKind::METHOD;
-        case Filter::COMMON_METHOD: return methodKind() == METHOD_COMMON;
-        case Filter::READER: return methodKind() == METHOD_GETTER;
-        case Filter::WRITER: return methodKind() == METHOD_SETTER;
-        case Filter::VARIABLE_OR_READER: return k == SymbolKind::VAR || methodKind() == METHOD_GETTER;
-        case Filter::VARIABLE_OR_WRITER: return k == SymbolKind::VAR || methodKind() == METHOD_SETTER;
-        case Filter::EVENT_DECL:
-            return methodKind() == METHOD_EVENT_DECL ||
-                   (methodKind() == METHOD_COMMON && s->hasFlag(FLAG_VIRTUAL_EVENT));
-        case Filter::ANY: return true;
-    }
-    return false;
-}
+using Filter = Resolver::Filter;
 
 // The symbol a name-like tree resolved to.
 SymbolPtr symbolOfTree(const TreePtr& t) {
@@ -133,24 +93,11 @@ public:
     explicit TreeAttributor(Attributor& owner, const ContextPtr& context)
         : owner_(owner), context_(context), names_(NameTable::instance(context)),
           symbols_(SymbolTable::instance(context)), trees_(TreeTable::instance(context)),
-          messages_(Messages::instance(context)), sources_(SourceManager::instance(context)),
           options_(Options::instance(context)), enter_(Enter::instance(context)),
-          mangler_(NameMangler::instance(context)),
+          mangler_(NameMangler::instance(context)), resolver_(Resolver::instance(context)),
+          checker_(Checker::instance(context)), diagnostics_(context),
           platform_(PlatformStrategy::instance(context)->createAttributor(context)) {
-        ideMode_ = options_->ideMode;
-        TypePtr base = symbols_->defaultBaseType();
-        if (ideMode_) {
-            compat_ = std::make_shared<IDETypeComparatorCompat>(base, symbols_);
-            equality_ = std::make_shared<IDETypeEqualityComparator>();
-            plainInferer_ = std::make_shared<IDEPublicBaseTypeInferer>(base);
-        } else {
-            compat_ = std::make_shared<TypeComparatorCompat>(base, symbols_);
-            equality_ = std::make_shared<TypeEqualityComparator>();
-            plainInferer_ = std::make_shared<PublicBaseTypeInferer>(std::make_shared<TypeComparator>(base));
-        }
-        for (auto& c : symbols_->allClasses())
-            if (c->hasFlag(FLAG_GLOBAL_CLASS)) globalClasses_.push_back(c);
-        lintOff_ = [this](const char* k) { return options_->lintDisable.count(k) != 0; };
+        resolver_->collectGlobalClasses();
     }
 
     void attributeUnit(const std::shared_ptr<CompilationUnitTree>& unit) {
@@ -232,7 +179,7 @@ public:
             if (initIsCode) {
                 if (f.method && f.method->hasFlag(FLAG_ASYNC)) report(t->init, "attr.var.initializer.code.in-async");
             } else if (declared && !initFailed) {
-                auto conv = fitValue(t->init, type);
+                auto conv = checker_->fitValue(t->init, type);
                 if (conv.first) {
                     if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
                 } else {
@@ -266,7 +213,7 @@ public:
         processAnnotations(t);
         for (auto& p : t->parameters) attributeParameter(p, e);
         if (t->body) visitTree(t->body, e);
-        checkMethod(t, sym, f);
+        checker_->checkMethod(t, sym, f.cls);
     }
 
     void visitEvent(const std::shared_ptr<EventTree>& t, Env env) override {
@@ -312,36 +259,20 @@ public:
             else report(t->target, "attr.event.obj.invalid");
         }
         NamePtr eventName = t->name ? t->name->name : names_->error;
-        auto decl = symbolAs<MethodSymbol>(memberLookup(targetClass, eventName, Filter::EVENT_DECL));
+        auto decl = symbolAs<MethodSymbol>(resolver_->findMember(targetClass, eventName, Filter::EVENT_DECL));
         TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
         if (!decl) {
             report(at, "attr.event.name.not-found", {targetClass->nameText(), eventName->getString()});
             return;
         }
         sym->eventDeclaration = decl;
-        if (decl->parameters.size() != sym->parameters.size()) {
-            report(at, "attr.event.params.count",
-                   {eventName->getString(), int(decl->parameters.size()), int(sym->parameters.size())});
-            return;
-        }
-        for (size_t i = 0; i < decl->parameters.size(); ++i) {
-            if (!compat_->isAssignable(sym->parameters[i]->type, decl->parameters[i]->type)) {
-                report(at, "attr.event.param.type.not-match",
-                       {eventName->getString(), int(i + 1), typeName(decl->parameters[i]->type)});
-                return;
-            }
-        }
-        TypePtr declReturn = decl->type ? decl->type : symbols_->voidType();
-        if (!compat_->isAssignable(declReturn, sym->type))
-            report(at, "attr.event.return.type.not-match", {eventName->getString(), typeName(declReturn)});
+        checker_->checkHandler(at, eventName, sym, decl);
     }
 
     // The arguments of an annotation its processor has not taken yet; they may name members of any
     // kind, methods too.
     void visitAnnotation(const std::shared_ptr<AnnotationTree>& t, Env env) override {
-#ifdef VOXC_ATTR_ANNOTATIONS
         if (AnnotationManager::instance(context_)->isProcessed(t)) return;
-#endif
         for (auto& a : t->arguments)
             if (a) visitTree(a, env.with(MARK_ANNOTATION_ARGUMENT));
     }
@@ -396,7 +327,7 @@ public:
         for (auto* part : {&t->variable, &t->from, &t->to, &t->step}) {
             if (!*part) continue;
             TypePtr type = (*part)->type;
-            if (!isClassType(type, symbols_->intClass) && !isClassType(type, symbols_->longClass))
+            if (!checker_->isClassType(type, symbols_->intClass) && !checker_->isClassType(type, symbols_->longClass))
                 report(*part, "attr.forloop.arg.must-integral");
         }
         if (auto u = treeAs<UnaryTree>(t->step); u && u->op == int32_t(TokenKind::MINUS))
@@ -413,7 +344,7 @@ public:
             if (t->second) report(t->second, "attr.foreach.array.var2.invalid");
         } else if (auto cls = classOf(source)) {
             TypePtr element;
-            auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->getIterator, Filter::METHOD));
+            auto getter = symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->getIterator, Filter::METHOD));
             if (getter) {
                 auto args =
                     templateArgumentsOf(substitute(getter->type, substitutionOf(source)), symbols_->iteratorClass);
@@ -427,8 +358,8 @@ public:
                     secondType = (*kv)[1];
                 } else {
                     firstType = element;
-                    if (!lintOff_("for-each.destruct"))
-                        report(t->iterated, "attr.foreach.source.destruct.enabled", {}, kWarning);
+                    if (!diagnostics_.lintOff("for-each.destruct"))
+                        warn(t->iterated, "attr.foreach.source.destruct.enabled");
                 }
             } else {
                 firstType = element;
@@ -446,7 +377,7 @@ public:
     void visitSwitch(const std::shared_ptr<SwitchTree>& t, Env env) override {
         if (t->selector) {
             visitTree(t->selector, env.with(0));
-            if (!isConstantType(t->selector->type)) report(t->selector, "attr.switch.selector.not-const");
+            if (!checker_->isConstantType(t->selector->type)) report(t->selector, "attr.switch.selector.not-const");
         }
         for (auto& c : t->cases) visitTree(c, env.with(0));
         if (t->defaultCase) visitTree(t->defaultCase, env.with(0));
@@ -456,7 +387,7 @@ public:
         for (auto& c : t->conditions) {
             if (!c) continue;
             visitTree(c, env.with(0));
-            if (!isConstantType(c->type)) report(c, "attr.case.condition.not-const");
+            if (!checker_->isConstantType(c->type)) report(c, "attr.case.condition.not-const");
         }
         visitTree(t->body, env.with(0));
     }
@@ -472,7 +403,7 @@ public:
         size_t before = errorCount();
         visitTree(t->expression, env.with(0));
         if (suppressed(t->expression, before)) return;
-        auto conv = fitValue(t->expression, expected);
+        auto conv = checker_->fitValue(t->expression, expected);
         if (!conv.first)
             report(t->expression,
                    f.inEvent() ? "attr.return.type.not-match.event" : "attr.return.type.not-match.method");
@@ -579,7 +510,7 @@ public:
             return;
         }
         if (env.has(MARK_LOOP_VARIABLE)) {
-            auto local = findLocal(name, f);
+            auto local = resolver_->findLocal(name, f.scope);
             if (!local) {
                 auto v = std::make_shared<VarSymbol>();
                 v->name = name;
@@ -597,8 +528,8 @@ public:
             return;
         }
         if (env.has(MARK_CALLEE)) {
-            SymbolPtr m = lookupInClass(f.cls, name, Filter::METHOD);
-            if (!m) m = globalLookup(name, Filter::COMMON_METHOD);
+            SymbolPtr m = resolver_->findInClass(f.cls, name, Filter::METHOD);
+            if (!m) m = resolver_->findGlobal(name, Filter::COMMON_METHOD);
             if (!m) {
                 report(t, "attr.symbol.method.not-found", {name->getString()});
                 return;
@@ -618,12 +549,13 @@ public:
             return;
         }
         // A value.
-        SymbolPtr found = findLocal(name, f);
+        SymbolPtr found = resolver_->findLocal(name, f.scope);
         bool local = found != nullptr;
-        if (!found) found = lookupInClass(f.cls, name, Filter::VARIABLE);
-        if (!found) found = lookupInClass(f.cls, name, env.has(MARK_ASSIGN_TARGET) ? Filter::WRITER : Filter::READER);
-        if (!found && env.has(MARK_CODE_MEMBER)) found = lookupInClass(f.cls, name, Filter::METHOD);
-        if (!found) found = globalLookup(name, Filter::VARIABLE);
+        if (!found) found = resolver_->findInClass(f.cls, name, Filter::VARIABLE);
+        if (!found)
+            found = resolver_->findInClass(f.cls, name, env.has(MARK_ASSIGN_TARGET) ? Filter::WRITER : Filter::READER);
+        if (!found && env.has(MARK_CODE_MEMBER)) found = resolver_->findInClass(f.cls, name, Filter::METHOD);
+        if (!found) found = resolver_->findGlobal(name, Filter::VARIABLE);
         if (found) {
             if (local && f.inEvent() && env.has(MARK_ASSIGN_TARGET)) {
                 auto owner = found->getOwner();
@@ -652,7 +584,7 @@ public:
             return;
         }
         if (env.has(MARK_ANNOTATION_ARGUMENT)) {
-            if (auto any = memberLookup(f.cls, name, Filter::ANY)) {
+            if (auto any = resolver_->findMember(f.cls, name, Filter::ANY)) {
                 t->symbol = any;
                 if (any->type) t->type = any->type;
                 return;
@@ -704,26 +636,26 @@ public:
         }
         SymbolPtr found;
         if (env.has(MARK_CALLEE)) {
-            found = lookupInClass(cls, name, Filter::METHOD);
+            found = resolver_->findInClass(cls, name, Filter::METHOD);
             if (!found) {
                 report(t, "attr.symbol.method.not-found", {name->getString()});
                 return;
             }
             if (!accessorCallCheck(t, found)) return;
         } else if (env.has(MARK_ASSIGN_TARGET)) {
-            found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, f);
+            found = resolver_->findVisible(cls, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, f.cls);
             if (!found) {
                 report(t, "attr.symbol.var-setter.not-found", {name->getString()});
                 return;
             }
         } else if (env.has(MARK_CODE_MEMBER)) {
-            found = lookupInClass(cls, name, Filter::ANY);
+            found = resolver_->findInClass(cls, name, Filter::ANY);
             if (!found) {
                 report(t, "attr.code-ref.unknown.member", {name->getString()});
                 return;
             }
         } else {
-            found = withHiddenAlternative(cls, name, Filter::VARIABLE_OR_READER, Filter::READER, f);
+            found = resolver_->findVisible(cls, name, Filter::VARIABLE_OR_READER, Filter::READER, f.cls);
             if (!found) {
                 report(t, "attr.symbol.var-getter.not-found", {name->getString()});
                 return;
@@ -739,8 +671,9 @@ public:
                              t->target->getKind() != TreeKind::METHOD_INVOKE;
         if (targetIsClass && !targetSymbol->hasFlag(FLAG_ALIAS_CLASS) && !found->hasFlag(FLAG_STATIC)) {
             report(t, "attr.symbol.member.not-static", {name->getString()});
-        } else if (targetSymbol && !targetIsClass && found->hasFlag(FLAG_STATIC) && !lintOff_("object.access-static")) {
-            report(t, "attr.symbol.member.static", {name->getString()}, kWarning);
+        } else if (targetSymbol && !targetIsClass && found->hasFlag(FLAG_STATIC) &&
+                   !diagnostics_.lintOff("object.access-static")) {
+            warn(t, "attr.symbol.member.static", {name->getString()});
         }
         hiddenCheck(t, found, f);
     }
@@ -768,7 +701,8 @@ public:
         size_t before = errorCount();
         visitTree(t->operand, env.with(0));
         TypePtr type = t->operand->type;
-        if (!suppressed(t->operand, before) && numericRank(type) == 0) report(t, "attr.unary.value.must-number");
+        if (!suppressed(t->operand, before) && checker_->numericRank(type) == 0)
+            report(t, "attr.unary.value.must-number");
         if (type) t->type = type;
     }
 
@@ -787,20 +721,21 @@ public:
         TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
         if (op == TokenKind::AND || op == TokenKind::OR) {
             for (auto& side : {t->left, t->right})
-                if (!suppressed(side, before) && !equality_->equals(side->type, boolType))
+                if (!suppressed(side, before) && !checker_->equals(side->type, boolType))
                     report(side, "attr.binary.condition.combine.invalid");
             if (boolType) t->type = boolType;
             return;
         }
         if (errorCount() != before && (isVoid(L) || isVoid(R))) return;
-        NamePtr opName = operatorName(op);
+        NamePtr opName = operatorMethodName(*names_, op);
+        if (!opName) opName = names_->error;
         std::shared_ptr<MethodSymbol> M;
         if (auto lc = classOf(L); lc && opName != names_->error)
-            M = symbolAs<MethodSymbol>(lookupInClass(lc, opName, Filter::COMMON_METHOD));
+            M = symbolAs<MethodSymbol>(resolver_->findInClass(lc, opName, Filter::COMMON_METHOD));
         auto useMethod = [&]() {
             if (!M || M->parameters.empty()) return false;
             Substitution subst = substitutionOf(L);
-            if (!compat_->isAssignable(substitute(M->parameters[0]->type, subst), R))
+            if (!checker_->isAssignable(substitute(M->parameters[0]->type, subst), R))
                 report(t->right, "attr.binary.right.type-err", {classOf(L)->nameText(), opName->getString()});
             t->semantic = std::static_pointer_cast<void>(M);
             t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
@@ -820,13 +755,13 @@ public:
             report(t, "attr.binary.operator.invalid", {opName->getString()});
             return;
         }
-        int rl = numericRank(L), rr = numericRank(R);
+        int rl = checker_->numericRank(L), rr = checker_->numericRank(R);
         if (rl && rr) {
             if (relational || equalityOp) t->type = boolType;
             else t->type = rl > rr ? L : R;
             return;
         }
-        if (boolType && equality_->equals(L, boolType) && equality_->equals(R, boolType)) {
+        if (boolType && checker_->equals(L, boolType) && checker_->equals(R, boolType)) {
             if (equalityOp) t->type = boolType;
             else report(t, "attr.binary.bool.only-equality-logical");
             return;
@@ -838,7 +773,7 @@ public:
         }
         if (useMethod()) return;
         if (equalityOp) {
-            if (!compat_->isAssignable(L, R) && !compat_->isAssignable(R, L))
+            if (!checker_->isAssignable(L, R) && !checker_->isAssignable(R, L))
                 report(t, "attr.binary.cannot.cmp-equality");
             t->type = boolType;
             return;
@@ -855,7 +790,7 @@ public:
         if (target) t->type = target;
         if (!t->expression || errorCount() != before) return;
         TypePtr source = t->expression->type;
-        if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
+        if (!checker_->isAssignable(target, source) && !checker_->isAssignable(source, target))
             report(t, "attr.cast.unsupported", {typeName(source), typeName(target)});
     }
 
@@ -866,7 +801,7 @@ public:
         if (t->testedType) visitTree(t->testedType, env.with(0));
         if (!t->expression || !t->testedType || errorCount() != before) return;
         TypePtr source = t->expression->type, target = t->testedType->type;
-        if (!compat_->isAssignable(target, source) && !compat_->isAssignable(source, target))
+        if (!checker_->isAssignable(target, source) && !checker_->isAssignable(source, target))
             report(t, "attr.instanceof.unsupported", {typeName(source), typeName(target)});
     }
 
@@ -929,7 +864,7 @@ public:
                 element = type;
                 continue;
             }
-            TypePtr common = plainInferer_->infer(element, type);
+            TypePtr common = checker_->commonBase(element, type);
             if (!common) common = symbols_->defaultBaseType();
             element = common;
             if (!element) break;
@@ -949,13 +884,13 @@ public:
         if (!t->array || errorCount() != before) return;
         TypePtr target = t->array->type;
         if (auto array = typeAs<ArrayType>(target)) {
-            if (t->index && !isClassType(t->index->type, symbols_->intClass))
+            if (t->index && !checker_->isClassType(t->index->type, symbols_->intClass))
                 report(t->index, "attr.array-access.index.not-int");
             t->type = array->elementType;
             return;
         }
         if (auto cls = classOf(target)) {
-            auto getter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndex, Filter::COMMON_METHOD));
+            auto getter = symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->opIndex, Filter::COMMON_METHOD));
             if (!getter) {
                 report(t, "attr.array-access.cannot.access");
                 return;
@@ -964,13 +899,14 @@ public:
             Substitution subst = substitutionOf(target);
             t->type = getter->type ? substitute(getter->type, subst) : TypePtr(symbols_->voidType());
             if (env.has(MARK_ASSIGN_TARGET) || env.has(MARK_EXCHANGE_LEFT)) {
-                auto setter = symbolAs<MethodSymbol>(memberLookup(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
+                auto setter =
+                    symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
                 if (setter) recorded = setter;
                 else report(t, "attr.array-access.cannot.access-assign");
             }
             t->accessMethod = recorded;
             if (!recorded->parameters.empty() && t->index &&
-                !compat_->isAssignable(substitute(recorded->parameters[0]->type, subst), t->index->type))
+                !checker_->isAssignable(substitute(recorded->parameters[0]->type, subst), t->index->type))
                 report(t->index, "attr.array-access.index.invalid");
             addReference(recorded, *env.f);
             return;
@@ -1010,7 +946,7 @@ public:
             writerName = w->nameText();
         }
         if (valueFailed && isVoid(t->value->type)) return;
-        auto conv = fitValue(t->value, targetType);
+        auto conv = checker_->fitValue(t->value, targetType);
         if (!conv.first) {
             if (writerName.empty()) report(t->value, mismatch);
             else report(t->value, mismatch, {writerName});
@@ -1028,9 +964,9 @@ public:
         if (!t->left || !t->right || errorCount() != before) return;
         auto la = treeAs<ArrayAccessTree>(t->left), ra = treeAs<ArrayAccessTree>(t->right);
         if (!la && !ra) {
-            if (!equality_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
+            if (!checker_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
         } else if (la && ra) {
-            if (!equality_->equals(la->array->type, ra->array->type)) report(t, "attr.exchange.type.not-equal");
+            if (!checker_->equals(la->array->type, ra->array->type)) report(t, "attr.exchange.type.not-equal");
             t->semantic[0] = std::static_pointer_cast<void>(la->accessMethod);
             t->semantic[1] = std::static_pointer_cast<void>(ra->accessMethod);
         } else {
@@ -1105,7 +1041,7 @@ public:
                 for (size_t i = 0; i < written; ++i) {
                     auto& a = t->arguments[i];
                     if (!a) continue;
-                    if (i + offset >= n || !compat_->isAssignable(params[i + offset]->type, a->type)) return false;
+                    if (i + offset >= n || !checker_->isAssignable(params[i + offset]->type, a->type)) return false;
                 }
                 return true;
             };
@@ -1113,12 +1049,12 @@ public:
                 shifted = true;
                 // The written arguments move one place on; the first parameter is supplied.
                 records.assign(n, Conversion{});
-                if (auto s = automaticArgument(params[0]->type, f))
+                if (auto s = checker_->automaticArgument(params[0]->type, f.cls))
                     records[0] = {ARGUMENT_FIRST_AUTO, params[0]->type, s};
                 else report(t, "attr.method-invoke.resolve.first", {M->nameText()});
                 missing = 0;
             } else if (fitsAt(0)) {
-                if (auto s = automaticArgument(params[n - 1]->type, f))
+                if (auto s = checker_->automaticArgument(params[n - 1]->type, f.cls))
                     records[n - 1] = {ARGUMENT_LAST_AUTO, params[n - 1]->type, s};
                 else report(t, "attr.method-invoke.resolve.last", {M->nameText()});
                 missing = 0;
@@ -1132,7 +1068,7 @@ public:
             for (size_t i = 0; i < written; ++i) {
                 auto& a = t->arguments[i];
                 if (!a || failed[i]) continue;
-                auto conv = fitValue(a, params[i]->type);
+                auto conv = checker_->fitValue(a, params[i]->type);
                 if (!conv.first) report(a, "attr.method-invoke.arg.type-err", {M->nameText(), int(i + 1)});
                 else if (conv.second.kind != CONVERSION_NONE) records[i] = conv.second;
             }
@@ -1151,12 +1087,8 @@ private:
 
     // The annotations that run while declarations are attributed.
     void processAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
-#ifdef VOXC_ATTR_ANNOTATIONS
         if (declaration && !declaration->annotations.empty())
             AnnotationManager::instance(context_)->processAnnotations(2, declaration);
-#else
-        (void)declaration;
-#endif
     }
 
     // The frame of a method's or event handler's parameters and body.
@@ -1215,10 +1147,10 @@ private:
             f.scope->add(sym);
             return;
         }
-        if (!lintOff_("var.shadowed")) {
+        if (!diagnostics_.lintOff("var.shadowed")) {
             for (auto p = f.scope->parent(); p; p = p->parent()) {
                 if (p->firstByName(sym->name, isVariable)) {
-                    report(at, "attr.var.decl.shadowed", {sym->nameText()}, kWarning);
+                    warn(at, "attr.var.decl.shadowed", {sym->nameText()});
                     break;
                 }
             }
@@ -1242,12 +1174,6 @@ private:
         if (f.scope) f.scope->add(v);
         id->symbol = v;
         id->type = v->type;
-    }
-
-    SymbolPtr findLocal(const NamePtr& name, const Frame& f) {
-        for (ScopePtr s = f.scope; s; s = s->parent())
-            if (auto sym = s->firstByName(name, isVariable)) return sym;
-        return nullptr;
     }
 
     // The declaration whose references a resolved name joins.
@@ -1352,42 +1278,6 @@ private:
 
     // ---- helpers: lookups ----------------------------------------------------------------------------
 
-    SymbolPtr memberLookup(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
-        int guard = 0;
-        for (auto c = cls; c && guard < 256; c = c->superClass, ++guard) {
-            if (!c->members) continue;
-            if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
-        }
-        return nullptr;
-    }
-
-    // In the class chain, then in the default base class.
-    SymbolPtr lookupInClass(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter filter) {
-        if (auto s = memberLookup(cls, name, filter)) return s;
-        auto base = symbols_->defaultBaseClass();
-        if (base && base != cls) return memberLookup(base, name, filter);
-        return nullptr;
-    }
-
-    SymbolPtr globalLookup(const NamePtr& name, Filter filter) {
-        for (auto& c : globalClasses_) {
-            if (!c->members) continue;
-            if (auto s = c->members->firstByName(name, [&](const SymbolPtr& s) { return passes(s, filter); })) return s;
-        }
-        return nullptr;
-    }
-
-    // A hidden member of another class gives way to the other kind of the same name, so a hidden
-    // variable and a property of one name serve inside and outside their class.
-    SymbolPtr withHiddenAlternative(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name, Filter first,
-                                    Filter accessor, const Frame& f) {
-        SymbolPtr found = lookupInClass(cls, name, first);
-        if (!found || !found->hasFlag(FLAG_HIDDEN) || memberClass(found) == f.cls) return found;
-        SymbolPtr other = found->getKind() == SymbolKind::VAR ? lookupInClass(cls, name, accessor)
-                                                              : lookupInClass(cls, name, Filter::VARIABLE);
-        return other ? other : found;
-    }
-
     static std::shared_ptr<ClassSymbol> memberClass(const SymbolPtr& s) { return symbolAs<ClassSymbol>(s->getOwner()); }
 
     void hiddenCheck(const TreePtr& at, const SymbolPtr& s, const Frame& f) {
@@ -1412,29 +1302,12 @@ private:
 
     std::shared_ptr<PackageSymbol> packageOf(const std::shared_ptr<FieldAccessTree>& t) {
         std::string text;
-        if (!dottedText(t, text)) return nullptr;
-        for (auto& [name, pkg] : symbols_->packages())
-            if (name && name->getString() == text) return pkg;
-        return nullptr;
-    }
-
-    static bool dottedText(const ExprPtr& e, std::string& out) {
-        if (auto id = treeAs<IdentifierTree>(e)) {
-            if (!id->name) return false;
-            out = id->name->getString();
-            return true;
-        }
-        if (auto fa = treeAs<FieldAccessTree>(e)) {
-            if (!fa->member || !fa->member->name || !dottedText(fa->target, out)) return false;
-            out += "." + fa->member->name->getString();
-            return true;
-        }
-        return false;
+        return Resolver::dottedText(t, text) ? resolver_->findPackage(text) : nullptr;
     }
 
     std::string targetText(const ExprPtr& e) {
         std::string text;
-        if (dottedText(e, text)) return text;
+        if (Resolver::dottedText(e, text)) return text;
         return names_->error->getString();
     }
 
@@ -1488,13 +1361,11 @@ private:
         t->type = symbols_->voidType();
         std::string packageText;
         NamePtr name = t->member ? t->member->name : names_->error;
-        if (!dottedText(t->target, packageText)) {
+        if (!Resolver::dottedText(t->target, packageText)) {
             report(t->member ? TreePtr(t->member) : TreePtr(t), "enter.class.name.not-found", {name->getString()});
             return;
         }
-        std::shared_ptr<PackageSymbol> pkg;
-        for (auto& [pn, p] : symbols_->packages())
-            if (pn && pn->getString() == packageText) pkg = p;
+        std::shared_ptr<PackageSymbol> pkg = resolver_->findPackage(packageText);
         std::shared_ptr<ClassSymbol> cls = pkg ? symbols_->findClass(pkg->name, name) : nullptr;
         if (!cls) {
             if (!pkg) report(t->target, "enter.package.name.not-found", {packageText});
@@ -1509,36 +1380,14 @@ private:
     std::optional<std::vector<TypePtr>> templateArgumentsOf(const TypePtr& type,
                                                             const std::shared_ptr<ClassSymbol>& templateClass) {
         if (!templateClass) return std::nullopt;
-        SymbolComparator symbolsEqual;
-        int guard = 0;
-        for (TypePtr t = type; t && guard < 256; ++guard) {
-            auto ct = typeAs<ClassType>(t);
-            if (!ct) return std::nullopt;
-            if (auto tt = typeAs<TemplateType>(t)) {
-                auto tc = tt->templateSymbol();
-                bool same = tc == templateClass || (ideMode_ && symbolsEqual.equals(tc, templateClass));
-                if (same) return tt->typeArguments;
-            }
-            t = ct->superType;
-        }
-        return std::nullopt;
-    }
-
-    // The value of a parameter that the call leaves out, taken from the current class.
-    SymbolPtr automaticArgument(const TypePtr& p, const Frame& f) {
-        if (!f.cls) return nullptr;
-        if (compat_->isAssignable(p, f.cls->type)) return f.cls->thisVariable;
-        if (!f.cls->members) return nullptr;
-        for (auto& m : f.cls->members->symbols()) {
-            if (auto v = symbolAs<VarSymbol>(m)) {
-                if (compat_->isAssignable(p, v->type)) return v;
-            } else if (auto method = symbolAs<MethodSymbol>(m)) {
-                if (method->getKind() == SymbolKind::METHOD && method->parameters.empty() && method->type &&
-                    method->type->getKind() != TypeKind::VOID && compat_->isAssignable(p, method->type))
-                    return method;
-            }
-        }
-        return nullptr;
+        auto instance = walkSuperTypes(type, [&](const TypePtr& t) {
+            if (!typeAs<ClassType>(t)) return true;
+            auto tt = typeAs<TemplateType>(t);
+            return tt && checker_->sameClass(tt->templateSymbol(), templateClass);
+        });
+        auto tt = typeAs<TemplateType>(instance);
+        if (!tt) return std::nullopt;
+        return tt->typeArguments;
     }
 
     // ---- helpers: types ------------------------------------------------------------------------------
@@ -1601,181 +1450,41 @@ private:
     static bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
     static bool isNull(const TypePtr& t) { return t && t->getKind() == TypeKind::NULL_TYPE; }
 
-    bool isClassType(const TypePtr& t, const std::shared_ptr<ClassSymbol>& cls) {
-        return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
-    }
-
-    // 1 to 5 from 字节 to 小数, 0 for every other type; across compilations in IDE mode.
-    int numericRank(const TypePtr& t) { return compat_->rank(t); }
-
-    bool isConstantType(const TypePtr& t) {
-        return numericRank(t) != 0 || isClassType(t, symbols_->textClass) || isClassType(t, symbols_->charClass) ||
-               isClassType(t, symbols_->boolClass);
-    }
-
-    NamePtr operatorName(TokenKind op) {
-        switch (op) {
-            case TokenKind::PLUS: return names_->opPlus;
-            case TokenKind::MINUS: return names_->opMinus;
-            case TokenKind::STAR: return names_->opStar;
-            case TokenKind::SLASH: return names_->opSlash;
-            case TokenKind::CARET: return names_->opCaret;
-            case TokenKind::PERCENT: return names_->opPercent;
-            case TokenKind::LT: return names_->opLt;
-            case TokenKind::GT: return names_->opGt;
-            case TokenKind::LE: return names_->opLe;
-            case TokenKind::GE: return names_->opGe;
-            case TokenKind::EQEQ: return names_->opEqEq;
-            case TokenKind::NE: return names_->opNe;
-            case TokenKind::QUESTION: return names_->opQuestion;
-            default: return names_->error;
-        }
-    }
-
-    // Whether `value` may be stored in a place of type `target`, and the conversion that takes.
-    std::pair<bool, Conversion> fitValue(const ExprPtr& value, const TypePtr& target) {
-        if (!value) return {true, {}};
-        if (value->getKind() == TreeKind::CODE_EXPRESSION) return {true, {}};
-        if (value->getKind() != TreeKind::MULTI_EXPR && compat_->isAssignable(target, value->type)) return {true, {}};
-        return implicitConversion(value, target);
-    }
-
-    std::pair<bool, Conversion> implicitConversion(const ExprPtr& value, const TypePtr& T) {
-        TypePtr S = value->type;
-        if (auto multi = treeAs<MultiExprTree>(value)) {
-            auto cls = classOf(T);
-            auto m = cls ? symbolAs<MethodSymbol>(memberLookup(cls, names_->opAssign, Filter::COMMON_METHOD)) : nullptr;
-            if (!m || !m->hasFlag(FLAG_STATIC)) return {false, {}};
-            if (m->parameters.size() != multi->expressions.size()) {
-                report(value, "attr.multi-expr.args.count",
-                       {cls->nameText(), int(m->parameters.size()), int(multi->expressions.size())});
-                return {true, {CONVERSION_CONSTRUCT, T, m}};
-            }
-            for (size_t i = 0; i < multi->expressions.size(); ++i) {
-                auto& e = multi->expressions[i];
-                if (e && !compat_->isAssignable(m->parameters[i]->type, e->type)) {
-                    report(e, "attr.multi-expr.arg.type-err", {cls->nameText(), int(i + 1)});
-                    break;
-                }
-            }
-            return {true, {CONVERSION_CONSTRUCT, T, m}};
-        }
-        if (auto sc = classOf(S); sc && sc->members) {
-            for (auto& s : sc->members->symbols()) {
-                auto m = symbolAs<MethodSymbol>(s);
-                if (!m || m->getKind() != SymbolKind::METHOD || !m->hasFlag(FLAG_IMPLICIT_CAST) || !m->type) continue;
-                bool same = ideMode_ ? equality_->equals(m->type, T) : m->type == T;
-                if (same) return {true, {CONVERSION_METHOD, T, m}};
-            }
-        }
-        if (S && T && S->getKind() != TypeKind::VOID && compat_->isAssignable(S, T)) {
-            if (!lintOff_("auto.type-cast")) report(value, "attr.implicit.type-cast.unsafe", {typeName(T)}, kWarning);
-            return {true, {CONVERSION_DOWNCAST, T, nullptr}};
-        }
-        if (auto tc = typeAs<ClassType>(T);
-            tc && tc->requiredValueType && compat_->isAssignable(tc->requiredValueType, S))
-            return {true, {CONVERSION_WRAP, T, tc->classSymbol()}};
-        return {false, {}};
-    }
-
     void checkCondition(const ExprPtr& condition, Env env, const char* key) {
         if (!condition) return;
         size_t before = errorCount();
         visitTree(condition, env.with(0));
         if (suppressed(condition, before)) return;
         TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
-        if (!equality_->equals(condition->type, boolType)) report(condition, key);
-    }
-
-    // ---- method checks -------------------------------------------------------------------------------
-
-    void checkMethod(const std::shared_ptr<MethodTree>& t, const std::shared_ptr<MethodSymbol>& sym, const Frame& f) {
-        TreePtr at = t->name ? TreePtr(t->name) : TreePtr(t);
-        TypePtr returnType = sym->type ? sym->type : TypePtr(symbols_->voidType());
-        if (sym->hasFlag(FLAG_VIRTUAL_METHOD) && f.cls && f.cls->superClass) {
-            auto overridden = symbolAs<MethodSymbol>(memberLookup(f.cls->superClass, sym->name, Filter::COMMON_METHOD));
-            if (overridden) checkOverride(at, sym, overridden);
-        }
-        if (sym->name == names_->opAssign) {
-            if (!sym->hasFlag(FLAG_STATIC) || !f.cls || !equality_->equals(returnType, f.cls->type))
-                report(at, "attr.method.overload.equals.return", {f.cls ? f.cls->nameText() : std::string()});
-            sym->flags |= FLAG_STATIC;
-        }
-        if (sym->hasFlag(FLAG_ASYNC) && returnType->getKind() != TypeKind::VOID)
-            report(at, "attr.method.async.not-void");
-        if (sym->hasFlag(FLAG_PLATFORM_CODE) && t->body) {
-            for (auto& s : t->body->statements)
-                if (s && s->getKind() != TreeKind::CODE_STATEMENT)
-                    report(s, "attr.method.platform-code.body.must-code");
-        }
-        if (sym->methodKind == METHOD_EVENT_DECL || lintOff_("method.return") || !t->body ||
-            (t->modifiers & FLAG_ELIDED_BODY) != 0)
-            return;
-        MethodReturnAnalyzer analyzer(
-            [this](const StmtPtr& s) { report(s, "attr.method.return.unreachable", {}, kWarning); });
-        ReturnState state = analyzer.analyze(t->body);
-        if (returnType->getKind() != TypeKind::VOID && !state.ends)
-            report(at, "attr.method.return.missed", {}, kWarning);
-    }
-
-    void checkOverride(const TreePtr& at, const std::shared_ptr<MethodSymbol>& m,
-                       const std::shared_ptr<MethodSymbol>& o) {
-        if (o->parameters.size() != m->parameters.size()) {
-            report(at, "attr.method.overrides.param.count",
-                   {m->nameText(), int(o->parameters.size()), int(m->parameters.size())});
-            return;
-        }
-        for (size_t i = 0; i < o->parameters.size(); ++i) {
-            if (!compat_->isAssignable(m->parameters[i]->type, o->parameters[i]->type)) {
-                report(at, "attr.method.overrides.param.not-match",
-                       {m->nameText(), int(i + 1), typeName(o->parameters[i]->type)});
-                return;
-            }
-        }
-        TypePtr oRet = o->type ? o->type : TypePtr(symbols_->voidType());
-        TypePtr mRet = m->type ? m->type : TypePtr(symbols_->voidType());
-        if (!compat_->isAssignable(oRet, mRet))
-            report(at, "attr.method.overrides.return.not-match", {m->nameText(), typeName(oRet)});
+        if (!checker_->equals(condition->type, boolType)) report(condition, key);
     }
 
     // ---- helpers: diagnostics ------------------------------------------------------------------------
 
     static TreePtr nameTree(const std::shared_ptr<VariableTree>& t) { return t->name ? TreePtr(t->name) : TreePtr(t); }
 
-    size_t errorCount() const { return size_t(messages_->errorCount()); }
+    size_t errorCount() const { return diagnostics_.errorCount(); }
 
     // A value whose own attribution reported an error and left no type is not checked again.
     bool suppressed(const ExprPtr& e, size_t before) const {
         return errorCount() != before && isVoid(e ? e->type : nullptr);
     }
 
-    void report(const TreePtr& at, const char* key, FormatArgs args = {}, int32_t level = kError) {
-        Uri uri;
-        Range range;
-        if (at) {
-            if (at->source != kNoSource) uri = sources_->uriOf(at->source);
-            range = at->range();
-        }
-        reportAt(*messages_, uri, range, level, key, args);
-    }
+    void report(const TreePtr& at, const char* key, FormatArgs args = {}) const { diagnostics_.report(at, key, args); }
+    void warn(const TreePtr& at, const char* key, FormatArgs args = {}) const { diagnostics_.warn(at, key, args); }
 
     Attributor& owner_;
     ContextPtr context_;
     std::shared_ptr<NameTable> names_;
     std::shared_ptr<SymbolTable> symbols_;
     std::shared_ptr<TreeTable> trees_;
-    std::shared_ptr<Messages> messages_;
-    std::shared_ptr<SourceManager> sources_;
     std::shared_ptr<Options> options_;
     std::shared_ptr<Enter> enter_;
     std::shared_ptr<NameMangler> mangler_;
+    std::shared_ptr<Resolver> resolver_;
+    std::shared_ptr<Checker> checker_;
+    AttrDiagnostics diagnostics_;
     std::unique_ptr<PlatformAttributor> platform_;
-    bool ideMode_ = false;
-    std::shared_ptr<TypeComparatorCompat> compat_;
-    std::shared_ptr<TypeEqualityComparator> equality_;
-    std::shared_ptr<PublicBaseTypeInferer> plainInferer_;
-    std::vector<std::shared_ptr<ClassSymbol>> globalClasses_;
-    std::function<bool(const char*)> lintOff_;
     TypePtr assignedValue_;
     std::vector<std::pair<std::shared_ptr<ClassTree>, std::shared_ptr<VariableTree>>> implicitMembers_;
 };

@@ -592,26 +592,6 @@ public:
         }
     }
 
-    NamePtr operatorName(K k) {
-        switch (k) {
-            case K::ASSIGN: return names_->opAssign;
-            case K::GT: return names_->opGt;
-            case K::LT: return names_->opLt;
-            case K::QUESTION: return names_->opQuestion;
-            case K::EQEQ: return names_->opEqEq;
-            case K::LE: return names_->opLe;
-            case K::GE: return names_->opGe;
-            case K::NE: return names_->opNe;
-            case K::PLUS: return names_->opPlus;
-            case K::MINUS: return names_->opMinus;
-            case K::STAR: return names_->opStar;
-            case K::SLASH: return names_->opSlash;
-            case K::CARET: return names_->opCaret;
-            case K::PERCENT: return names_->opPercent;
-            default: return nullptr;
-        }
-    }
-
     // Name, parameters and return type of a method or an event handler.
     void returnType(MethodTree& m, const char* missingKey) {
         if (kind() != K::COLON && kind() != K::AS) return;
@@ -654,7 +634,7 @@ public:
             }
             case K::LPAREN: noName = true; break;
             default:
-                if (NamePtr op = operatorName(kind())) {
+                if (NamePtr op = operatorMethodName(*names_, kind())) {
                     m->name = identifier(op, tok().start, tok().end);
                     m->modifiers |= FLAG_OPERATOR;
                     advanceBlanks();

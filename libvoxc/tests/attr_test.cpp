@@ -6,6 +6,8 @@
 #include <set>
 
 #include "attr/attr_records.h"
+#include "attr/checker.h"
+#include "attr/resolver.h"
 #include "attr_helpers.h"
 #include "code/symbol.h"
 #include "code/symbol_table.h"
@@ -13,6 +15,7 @@
 #include "diag/catalogue.h"
 #include "enter/platform_strategy.h"
 #include "tree/tree_visitor.h"
+#include "util/name_table.h"
 
 namespace voxc::attrtest {
 namespace {
@@ -102,38 +105,11 @@ Compiled compileWithVersion(const std::string& text, int version) {
     return compileText(text, version ? set : nullptr);
 }
 
-// Whether declaration annotations ("@静态" …) reach the symbols in this build.
-bool annotationsProcessed() {
-    static const bool processed = [] {
-        auto c = compileText("包名 测试\n类 甲\n\t@静态\n\t方法 乙()\n\t结束 方法\n结束 类\n");
-        auto cls = SymbolTable::instance(c.context)->findClassByFullName(std::string_view("测试.甲"));
-        if (!cls || !cls->members || cls->members->symbols().empty()) return false;
-        return cls->members->symbols()[0]->hasFlag(FLAG_STATIC);
-    }();
-    return processed;
-}
-
-bool usesAnnotations(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto at = line.find_first_not_of('\t');
-        if (at == std::string::npos || line[at] != '@') continue;
-        if (line.compare(at, 5, "@code") != 0 && line.compare(at, 4, "@end") != 0) return true;
-    }
-    return false;
-}
-
 TEST(AttrErrors, EachProgramReportsExactlyItsDiagnosticAtItsRange) {
     auto programs = readErrorPrograms();
     ASSERT_GT(programs.size(), 80u);
-    int skipped = 0;
     for (auto& p : programs) {
         SCOPED_TRACE("errors.vxt:" + std::to_string(p.headerLine) + " " + p.key);
-        if (!annotationsProcessed() && usesAnnotations(p.text)) {
-            ++skipped;
-            continue;
-        }
         auto compiled = compileWithVersion(p.text, p.version);
         auto own = compiled.own();
         if (p.key == "-") {
@@ -147,16 +123,13 @@ TEST(AttrErrors, EachProgramReportsExactlyItsDiagnosticAtItsRange) {
                                          << p.range.end.column;
         if (!p.message.empty()) EXPECT_EQ(own[0].message, p.message);
     }
-    if (skipped)
-        std::cout << "[   NOTE   ] " << skipped
-                  << " programs wait for declaration annotations, not processed in this build\n";
 }
 
 // The IDE compares types with its own comparators and counts a tab as one column; the findings are
 // the same.
 TEST(AttrErrors, IdeModeReportsTheSameDiagnostics) {
     for (auto& p : readErrorPrograms()) {
-        if (p.key == "-" || p.version || (!annotationsProcessed() && usesAnnotations(p.text))) continue;
+        if (p.key == "-" || p.version) continue;
         SCOPED_TRACE("errors.vxt:" + std::to_string(p.headerLine) + " " + p.key);
         auto compiled = compileText(p.text, [](Options& o) { o.ideMode = true; });
         auto own = compiled.own();
@@ -176,7 +149,7 @@ TEST(AttrErrors, LintSwitchesSilenceTheirWarnings) {
     int checked = 0;
     for (auto& p : readErrorPrograms()) {
         auto it = switches.find(p.key);
-        if (it == switches.end() || (!annotationsProcessed() && usesAnnotations(p.text))) continue;
+        if (it == switches.end()) continue;
         SCOPED_TRACE(p.key);
         static std::string off;
         off = it->second;
@@ -536,7 +509,7 @@ TEST(AttrNames, SuperObjectNeedsASuperClassOrADefaultBase) {
     ASSERT_EQ(own.size(), 1u) << bare.listing(own);
     EXPECT_EQ(own[0].key, "attr.identifier.super.invalid");
     EXPECT_EQ(own[0].range.start.column, 15u);  // two tabs of four columns, then "变量 甲 = "
-    if (!annotationsProcessed()) return;        // the default base class is declared by an annotation
+    // The default base class is declared by an annotation.
     auto withBase = compileText(text);
     ASSERT_TRUE(withBase.own().empty()) << withBase.listing(withBase.own());
 }
@@ -623,6 +596,31 @@ TEST(AttrPlatform, HookSeesEveryVariableDeclaration) {
     EXPECT_GT(seenVariables.size(), own.size());  // the library's variables too
 }
 
+// Lowering and the IDE providers ask the resolver and the checker directly, after attribution.
+TEST(AttrComponents, ResolverAndCheckerServeOutsideAttribution) {
+    auto c = compileText("包名 测试\n类 甲\n\t方法 走()\n\t结束 方法\n结束 类\n类 乙 : 甲\n结束 类\n");
+    ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
+    auto names = NameTable::instance(c.context);
+    auto symbols = SymbolTable::instance(c.context);
+    auto base = symbols->findClassByFullName(std::string_view("测试.甲"));
+    auto sub = symbols->findClassByFullName(std::string_view("测试.乙"));
+    ASSERT_TRUE(base && sub);
+
+    auto resolver = Resolver::instance(c.context);
+    auto walk = resolver->findMember(sub, names->intern("走"), Resolver::Filter::METHOD);
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->getOwner(), base) << "found up the chain";
+    EXPECT_FALSE(resolver->findMember(sub, names->intern("走"), Resolver::Filter::VARIABLE)) << "the filter holds";
+    EXPECT_FALSE(resolver->findMember(sub, names->toText, Resolver::Filter::METHOD));
+    EXPECT_TRUE(resolver->findInClass(sub, names->toText, Resolver::Filter::METHOD)) << "the default base class";
+
+    auto checker = Checker::instance(c.context);
+    EXPECT_TRUE(checker->isAssignable(symbols->doubleClass->type, symbols->intClass->type));
+    EXPECT_FALSE(checker->isAssignable(symbols->intClass->type, symbols->doubleClass->type));
+    EXPECT_TRUE(checker->isAssignable(base->type, sub->type));
+    EXPECT_FALSE(checker->isAssignable(sub->type, base->type));
+}
+
 // Broken input never stops attribution: every error program and fixture, cut off at a dozen places
 // (mid-token, mid-statement, mid-class), still compiles to diagnostics.
 TEST(AttrRobustness, TruncatedProgramsCompile) {
@@ -648,7 +646,6 @@ TEST(AttrRobustness, TruncatedProgramsCompile) {
 // ---- the fixture corpus -----------------------------------------------------------------------------
 
 TEST(AttrCorpus, FixturesTypeCheckCleanAgainstTheLibrary) {
-    if (!annotationsProcessed()) GTEST_SKIP() << "the library relies on declaration annotations, not processed yet";
     std::vector<FileText> files;
     for (auto& e : fs::directory_iterator(VOXC_FIXTURES_DIR))
         if (e.path().extension() == ".vx")

@@ -1,5 +1,7 @@
 #include "tree/token_kind.h"
 
+#include "util/name_table.h"
+
 namespace voxc {
 
 std::string_view tokenKindName(TokenKind kind) {
@@ -90,6 +92,26 @@ std::string_view tokenKindName(TokenKind kind) {
                                                                 "END_OF_INPUT"};
     auto i = static_cast<int>(kind);
     return i >= 0 && i < kTokenKindCount ? names[i] : std::string_view("?");
+}
+
+NamePtr operatorMethodName(const NameTable& names, TokenKind kind) {
+    switch (kind) {
+        case TokenKind::ASSIGN: return names.opAssign;
+        case TokenKind::GT: return names.opGt;
+        case TokenKind::LT: return names.opLt;
+        case TokenKind::QUESTION: return names.opQuestion;
+        case TokenKind::EQEQ: return names.opEqEq;
+        case TokenKind::LE: return names.opLe;
+        case TokenKind::GE: return names.opGe;
+        case TokenKind::NE: return names.opNe;
+        case TokenKind::PLUS: return names.opPlus;
+        case TokenKind::MINUS: return names.opMinus;
+        case TokenKind::STAR: return names.opStar;
+        case TokenKind::SLASH: return names.opSlash;
+        case TokenKind::CARET: return names.opCaret;
+        case TokenKind::PERCENT: return names.opPercent;
+        default: return nullptr;
+    }
 }
 
 }  // namespace voxc

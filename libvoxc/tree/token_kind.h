@@ -2,7 +2,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/name.h"
+
 namespace voxc {
+
+class NameTable;
 
 enum class TokenKind : int32_t {
     PACKAGE,
@@ -96,5 +100,9 @@ inline constexpr int kTokenKindCount = 85;
 
 // The enumerator's name ("PACKAGE", …, "NULL" for NULL_).
 std::string_view tokenKindName(TokenKind kind);
+
+// The name of the method that overloads the operator ("+", "==", "=", …), as the parser names an
+// operator method and attribution looks one up; empty for a token that is no overloadable operator.
+NamePtr operatorMethodName(const NameTable& names, TokenKind kind);
 
 }  // namespace voxc

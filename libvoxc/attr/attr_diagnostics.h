@@ -1,0 +1,34 @@
+#pragma once
+// How attribution reports: catalogue messages at the range of a tree, the error count that tells
+// whether a step reported, and the lint checks the options switch off.
+#include <cstddef>
+#include <memory>
+
+#include "diag/catalogue.h"
+#include "tree/tree.h"
+#include "util/context.h"
+
+namespace voxc {
+
+class Messages;
+class Options;
+class SourceManager;
+
+class AttrDiagnostics {
+public:
+    explicit AttrDiagnostics(const ContextPtr& context);
+
+    // An error, or with `warning` a warning, at the tree's range; at no place for an empty tree.
+    void report(const TreePtr& at, const char* key, FormatArgs args = {}, bool warning = false) const;
+    void warn(const TreePtr& at, const char* key, FormatArgs args = {}) const { report(at, key, args, true); }
+    size_t errorCount() const;
+    // A lint check the options list as disabled ("var.shadowed", …).
+    bool lintOff(const char* check) const;
+
+private:
+    std::shared_ptr<Messages> messages_;
+    std::shared_ptr<SourceManager> sources_;
+    std::shared_ptr<Options> options_;
+};
+
+}  // namespace voxc
