@@ -32,11 +32,8 @@ void KeywordSearchVisitor::visitEvent(const std::shared_ptr<EventTree>& t, int) 
 }
 
 void IDEElementsProvider::sourceElements(const Uri& uri, const IDERequestToken& token, SourceElementsResult& result) {
-    auto root = recompile(uri);
-    if (!root || token.canceled) {
-        traceLine("IDEElementsProvider::sourceElements, recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, uri, "IDEElementsProvider::sourceElements");
+    if (!root) return;
     for (const auto& d : root->definitions) {
         auto cls = treeAs<ClassTree>(d);
         if (!cls) continue;

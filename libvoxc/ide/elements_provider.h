@@ -9,8 +9,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
-
 // Collects the classes, variables, methods and event handlers whose name holds the keyword (a handler
 // also when its target's name does); only classes are entered, to reach their members.
 class KeywordSearchVisitor : public TreeVisitor<void, int> {

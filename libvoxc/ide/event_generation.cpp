@@ -52,11 +52,8 @@ std::string defaultReturnStatement(const SymbolTable& symbols, const TypePtr& re
 
 void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, const IDERequestToken& token,
                                                 CodeActionResult& result) {
-    auto root = recompile(params.uri);
-    if (!root || token.canceled) {
-        traceLine(std::string(kLog) + ", recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, params.uri, kLog);
+    if (!root) return;
     TreePathPtr path = FindClassOrVarPathAt::search(root, params);
     if (!path || !path->leaf()) {
         traceLine(std::string(kLog) + ", path or leaf is nullptr");

@@ -11,7 +11,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
 class SymbolTable;
 
 class IDESourceGeneratingProvider : public IDEProviderBase {

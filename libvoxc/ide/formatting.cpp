@@ -243,11 +243,8 @@ void IDEFormattingProvider::format(const Uri& uri, const IDERequestToken& token,
         traceLine("IDEWorkspace::getDocument, document == nullptr : " + uri.toString());
         return;
     }
-    auto root = recompile(uri);
-    if (!root || token.canceled) {
-        traceLine("IDEFormattingProvider::format, root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, uri, "IDEFormattingProvider::format");
+    if (!root) return;
     FormattingVisitor(NameTable::instance(context_), *document, result.edits).visitTree(root, 0);
 }
 

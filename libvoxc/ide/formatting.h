@@ -14,8 +14,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
-
 class FormattingVisitor : public TreeWalker<int> {
 public:
     FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document, std::vector<TextEdit>& edits);

@@ -75,11 +75,8 @@ void HighlightVisitor::AnnotationNameHighlightVisitor::visitFieldAccess(const st
 }
 
 void IDEHighlightProvider::highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result) {
-    auto root = recompile(uri);
-    if (!root || token.canceled) {
-        traceLine("IDEHighlightProvider::highlight, recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, uri, "IDEHighlightProvider::highlight");
+    if (!root) return;
     HighlightVisitor(result.highlights).visitTree(root, 0);
 }
 

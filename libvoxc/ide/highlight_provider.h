@@ -10,8 +10,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
-
 // Walks a unit depth-first in source order; each declaration name, each identifier that attribution
 // resolved (packages aside) and each part of an annotation's name adds one entry.
 class HighlightVisitor : public TreeWalker<int> {

@@ -208,11 +208,8 @@ void IDECompletionProvider::logRequest(const CompletionParams& params) {
 
 void IDECompletionProvider::complete(const CompletionParams& params, const IDERequestToken& token,
                                      CompletionResult& result) {
-    auto root = recompile(params.uri);
-    if (!root || token.canceled) {
-        traceLine(std::string(kLog) + ", recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, params.uri, kLog);
+    if (!root) return;
     TreePathPtr path = FindTreePathAtCursor::search(root, params);
     // A header "事件 目标 :" names no event yet, so the search cannot find it; after the colon it is
     // still the place to offer the target's events.

@@ -11,8 +11,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
-
 class IDECompletionProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;

@@ -101,11 +101,8 @@ std::string escapeMarkdown(const std::string& text) {
 
 void IDEHoverProvider::hover(const CursorParams& params, const IDERequestToken& token, MarkupContent& result) {
     if (token.canceled) return;
-    auto root = recompile(params.uri);
-    if (!root || token.canceled) {
-        traceLine(std::string(kHoverLog) + ", recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, params.uri, kHoverLog);
+    if (!root) return;
     TreePathPtr path = FindTreePathAtCursor::search(root, params);
     if (!path || !path->leaf()) {
         traceLine(std::string(kHoverLog) + ", path or leaf is nullptr");
@@ -137,11 +134,8 @@ void IDEHoverProvider::hover(const CursorParams& params, const IDERequestToken& 
 void IDEHoverProvider::signatureHelp(const SignatureHelpParams& params, const IDERequestToken& token,
                                      SignatureHelpResult& result) {
     if (token.canceled) return;
-    auto root = recompile(params.uri);
-    if (!root || token.canceled) {
-        traceLine(std::string(kSignatureLog) + ", recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = recompileFor(token, params.uri, kSignatureLog);
+    if (!root) return;
     auto found = FindMethodInvokeAtCursor::search(root, params);
     auto method = symbolAs<MethodSymbol>(found.method);
     if (!method || token.canceled) {

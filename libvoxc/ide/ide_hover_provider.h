@@ -8,8 +8,6 @@
 
 namespace voxc {
 
-struct IDERequestToken;
-
 class IDEHoverProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;

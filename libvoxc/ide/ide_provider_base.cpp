@@ -49,6 +49,14 @@ std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) 
     return unit;
 }
 
+std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompileFor(const IDERequestToken& token, const Uri& uri,
+                                                                   std::string_view request) {
+    auto root = recompile(uri);
+    if (root && !token.canceled) return root;
+    traceLine(std::string(request) + ", recompile: root is nullptr or request canceled");
+    return nullptr;
+}
+
 std::shared_ptr<Symbol> IDEProviderBase::getSymbolFromTreePath(const TreePathPtr& path) const {
     if (!path || !path->leaf()) {
         traceLine("IDEProviderBase::getSymbolFromTreePath, path or leaf is nullptr");

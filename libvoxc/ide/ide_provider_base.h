@@ -1,6 +1,7 @@
 #pragma once
 // What every IDE provider shares: the context, the workspace, and the recompilation of one file.
 #include <memory>
+#include <string_view>
 
 #include "ide/ide_workspace.h"
 #include "tree/tree.h"
@@ -8,6 +9,11 @@
 #include "util/context.h"
 
 namespace voxc {
+
+// One per request; the next request or `cancel` sets the flag of the one before.
+struct IDERequestToken {
+    bool canceled = false;
+};
 
 class IDEProviderBase {
 public:
@@ -19,6 +25,11 @@ public:
     // diagnostics) by a fresh parse, enter and attribution of the document's text. Null, with one log
     // line, when the context is in the fatal-error state or the URI has no document.
     std::shared_ptr<CompilationUnitTree> recompile(const Uri& uri);
+    // The file of a request recompiled; null, with one trace line under the request's name
+    // ("IDEHoverProvider::hover", …), when there is nothing to compile or the request was cancelled
+    // while it compiled.
+    std::shared_ptr<CompilationUnitTree> recompileFor(const IDERequestToken& token, const Uri& uri,
+                                                      std::string_view request);
     // Drops what earlier compilations left of the file (its classes, its unit, its collected
     // diagnostics), for a file that was deleted or moved away.
     void forget(const Uri& uri);

@@ -80,25 +80,15 @@ std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
     return token_;
 }
 
-std::shared_ptr<CompilationUnitTree> IDEServiceImpl::recompileFor(const IDERequestToken& token, const Uri& uri,
-                                                                  const std::string& logName) {
-    auto root = lint_.recompile(uri);
-    if (root && !token.canceled) return root;
-    traceLine(logName + ", recompile: root is nullptr or request canceled");
-    return nullptr;
-}
-
 void IDEServiceImpl::lintFile(const Uri& uri, LintResult& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
     lint_.collector()->clear(uri);
-    recompileFor(*token, uri, "IDELintProvider::lintFile");
+    lint_.recompileFor(*token, uri, "IDELintProvider::lintFile");
     lint_.collectedFor(uri, result);
 }
 
 void IDEServiceImpl::lintAll(LintResult& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
     lint_.lintAll(result);
 }
 

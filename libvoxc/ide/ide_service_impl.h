@@ -23,11 +23,6 @@
 
 namespace voxc {
 
-// One per request; the next request or `cancel` sets the flag of the one before.
-struct IDERequestToken {
-    bool canceled = false;
-};
-
 class IDEServiceImpl final : public IDEService {
 public:
     // Sets the context up and installs the lint collector as its diagnostic handler.
@@ -69,10 +64,6 @@ public:
 private:
     // Cancels the current request and starts the next; the answer is the new token.
     std::shared_ptr<IDERequestToken> beginRequest();
-    // The request's file recompiled, or null with one line under the provider's log name
-    // ("IDEHoverProvider::hover", …) when there is no root or the request was cancelled meanwhile.
-    std::shared_ptr<CompilationUnitTree> recompileFor(const IDERequestToken& token, const Uri& uri,
-                                                      const std::string& logName);
 
     ContextPtr context_;
     std::shared_ptr<Options> options_;

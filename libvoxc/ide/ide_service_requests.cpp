@@ -44,32 +44,28 @@ void IDEServiceImpl::workspaceElements(const std::string& keyword, WorkspaceElem
 // definition
 void IDEServiceImpl::findDefinition(const CursorParams& params, DefinitionResult& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
-    if (auto root = recompileFor(*token, params.uri, "IDEDefinitionProvider::findDefinition"))
+    if (auto root = lint_.recompileFor(*token, params.uri, "IDEDefinitionProvider::findDefinition"))
         definition_.findDefinition(root, params, result);
 }
 
 // references
 void IDEServiceImpl::findReferences(const CursorParams& params, ReferenceResult& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
-    if (auto root = recompileFor(*token, params.uri, "IDEReferenceProvider::findReferences"))
+    if (auto root = lint_.recompileFor(*token, params.uri, "IDEReferenceProvider::findReferences"))
         references_.findReferences(root, params, result);
 }
 
 // prepare rename
 void IDEServiceImpl::prepareRename(const CursorParams& params, RenameSymbolInfo& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
-    if (auto root = recompileFor(*token, params.uri, "IDERenameProvider::findRenameAt"))
+    if (auto root = lint_.recompileFor(*token, params.uri, "IDERenameProvider::findRenameAt"))
         rename_.prepareRename(root, params, result);
 }
 
 // rename
 void IDEServiceImpl::rename(const CursorParams& params, const std::string& newName, RenameResult& result) {
     auto token = beginRequest();
-    if (token->canceled) return;
-    if (auto root = recompileFor(*token, params.uri, "IDERenameProvider::rename"))
+    if (auto root = lint_.recompileFor(*token, params.uri, "IDERenameProvider::rename"))
         rename_.rename(root, params, newName, result);
 }
 

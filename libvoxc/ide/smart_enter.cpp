@@ -6,8 +6,8 @@
 #include "ide/cursor_lookups.h"
 #include "ide/ide_provider_base.h"
 #include "ide/ide_service_impl.h"
-#include "util/trace.h"
 #include "tree/tree_visitor.h"
+#include "util/trace.h"
 
 namespace voxc {
 namespace {
@@ -162,11 +162,8 @@ namespace voxc {
 
 void smartEnter(IDEProviderBase& provider, const ContextPtr& context, const CursorParams& params,
                 const IDERequestToken& token, SmartEnterResult& result) {
-    auto root = provider.recompile(params.uri);
-    if (!root || token.canceled) {
-        traceLine("IDERenameProvider::smartEnter, recompile: root is nullptr or request canceled");
-        return;
-    }
+    auto root = provider.recompileFor(token, params.uri, "IDERenameProvider::smartEnter");
+    if (!root) return;
     auto found = FindSmartEnterAtCursor::search(context, root, params);
     if (!found) {
         traceLine("IDERenameProvider::smartEnter, SmartEnterInfo is nullptr");
