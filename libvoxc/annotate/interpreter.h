@@ -11,9 +11,6 @@
 namespace voxc {
 
 struct InterpreterContext {
-    bool abort = false;
-    ConstValue switchValue;
-    ConstValue result;
     // Variables and parameters bound so far.
     std::unordered_map<NamePtr, ConstValue, NameHash> variables;
 

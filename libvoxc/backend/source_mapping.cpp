@@ -17,8 +17,6 @@ public:
         in_.seekg(0, std::ios::beg);
     }
 
-    bool good() const { return bool(in_); }
-
     bool bytes(char* out, uint64_t count) {
         if (!fits(count)) return false;
         in_.read(out, std::streamsize(count));

@@ -1,7 +1,7 @@
 #pragma once
 // The front phases as both compilers run them: the source compiler over every unit of the tree
-// table, the IDE service over one recompiled unit. Each phase has exactly one place here, so a stage
-// is wired in by filling in its function in phases.cpp.
+// table, the IDE service over one recompiled unit. Each phase has exactly one place here, so the two
+// never run a phase differently.
 #include <memory>
 #include <vector>
 

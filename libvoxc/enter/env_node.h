@@ -1,7 +1,6 @@
 #pragma once
 // The environment of a declaration being entered or attributed: where it stands (unit, class, method
 // or event, variable) and marks for the one sub-expression being resolved.
-#include <cstdint>
 #include <memory>
 
 #include "code/scope.h"
@@ -18,10 +17,8 @@ struct EnvNode {
     // Set while the super-class expression of a class (or the base of a template type) is resolved.
     bool classRequired = false;
 
-    // Used by attribution: the innermost local scope, the enclosing environment and position marks.
+    // Set by attribution for the platform's hooks: the innermost local scope.
     MutableScopePtr scope;
-    const EnvNode* parent = nullptr;
-    uint32_t marks = 0;
 
     // The owner of a symbol declared here: the declared variable, else the method or event, else the class.
     SymbolPtr owner() const {
