@@ -163,41 +163,33 @@ void Checker::checkMethod(const std::shared_ptr<MethodTree>& t, const std::share
 
 void Checker::checkOverride(const TreePtr& at, const std::shared_ptr<MethodSymbol>& m,
                             const std::shared_ptr<MethodSymbol>& o) {
-    if (o->parameters.size() != m->parameters.size()) {
-        diagnostics_.report(at, "attr.method.overrides.param.count",
-                            {m->nameText(), int(o->parameters.size()), int(m->parameters.size())});
-        return;
-    }
-    for (size_t i = 0; i < o->parameters.size(); ++i) {
-        if (!isAssignable(m->parameters[i]->type, o->parameters[i]->type)) {
-            diagnostics_.report(at, "attr.method.overrides.param.not-match",
-                                {m->nameText(), int(i + 1), typeName(o->parameters[i]->type)});
-            return;
-        }
-    }
-    TypePtr oRet = o->type ? o->type : TypePtr(symbols_->voidType());
-    TypePtr mRet = m->type ? m->type : TypePtr(symbols_->voidType());
-    if (!isAssignable(oRet, mRet))
-        diagnostics_.report(at, "attr.method.overrides.return.not-match", {m->nameText(), typeName(oRet)});
+    checkAgainst(at, m->nameText(), *m, *o,
+                 {"attr.method.overrides.param.count", "attr.method.overrides.param.not-match",
+                  "attr.method.overrides.return.not-match"});
 }
 
 void Checker::checkHandler(const TreePtr& at, const NamePtr& eventName, const std::shared_ptr<MethodSymbol>& handler,
                            const std::shared_ptr<MethodSymbol>& decl) {
-    if (decl->parameters.size() != handler->parameters.size()) {
-        diagnostics_.report(at, "attr.event.params.count",
-                            {eventName->getString(), int(decl->parameters.size()), int(handler->parameters.size())});
+    checkAgainst(at, eventName->getString(), *handler, *decl,
+                 {"attr.event.params.count", "attr.event.param.type.not-match", "attr.event.return.type.not-match"});
+}
+
+void Checker::checkAgainst(const TreePtr& at, const std::string& name, const MethodSymbol& method,
+                           const MethodSymbol& declared, const SignatureKeys& keys) {
+    if (declared.parameters.size() != method.parameters.size()) {
+        diagnostics_.report(at, keys.count, {name, int(declared.parameters.size()), int(method.parameters.size())});
         return;
     }
-    for (size_t i = 0; i < decl->parameters.size(); ++i) {
-        if (!isAssignable(handler->parameters[i]->type, decl->parameters[i]->type)) {
-            diagnostics_.report(at, "attr.event.param.type.not-match",
-                                {eventName->getString(), int(i + 1), typeName(decl->parameters[i]->type)});
+    for (size_t i = 0; i < declared.parameters.size(); ++i) {
+        if (!isAssignable(method.parameters[i]->type, declared.parameters[i]->type)) {
+            diagnostics_.report(at, keys.parameter, {name, int(i + 1), typeName(declared.parameters[i]->type)});
             return;
         }
     }
-    TypePtr declReturn = decl->type ? decl->type : symbols_->voidType();
-    if (!isAssignable(declReturn, handler->type))
-        diagnostics_.report(at, "attr.event.return.type.not-match", {eventName->getString(), typeName(declReturn)});
+    TypePtr declaredReturn = declared.type ? declared.type : TypePtr(symbols_->voidType());
+    TypePtr ownReturn = method.type ? method.type : TypePtr(symbols_->voidType());
+    if (!isAssignable(declaredReturn, ownReturn))
+        diagnostics_.report(at, keys.result, {name, typeName(declaredReturn)});
 }
 
 }  // namespace voxc

@@ -64,6 +64,17 @@ public:
                       const std::shared_ptr<MethodSymbol>& declaration);
 
 private:
+    // The keys of the three findings of checkAgainst, in the order it checks.
+    struct SignatureKeys {
+        const char* count;
+        const char* parameter;
+        const char* result;
+    };
+    // A method against the one it must match (the method it overrides, the event it handles): as many
+    // parameters, each taking the values of the declared one, and a return type the declared one
+    // takes. `name` is the first argument of each finding.
+    void checkAgainst(const TreePtr& at, const std::string& name, const MethodSymbol& method,
+                      const MethodSymbol& declared, const SignatureKeys& keys);
     // The comparators, built anew when the default base class or the IDE mode has changed.
     void refresh();
     std::pair<bool, Conversion> implicitConversion(const ExprPtr& value, const TypePtr& target);
