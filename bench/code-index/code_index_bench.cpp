@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "code_index.h"
+#include "code_index/code_index.h"
 
 namespace {
 

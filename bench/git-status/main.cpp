@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "git_commands.h"
-#include "process.h"
+#include "git/git_commands.h"
+#include "git/process.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "code_index_records.h"
-#include "json_reader.h"
-#include "json_writer.h"
+#include "code_index/code_index_records.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 
 namespace {
 

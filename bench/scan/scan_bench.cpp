@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
-#include "project_tree.h"
+#include "lib/json_writer.h"
+#include "project/project_tree.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ai_commands.h"
+#include "ai/ai_commands.h"
 
-#include "ai_errors.h"
+#include "ai/ai_errors.h"
 #include "platform/credentials.h"
 #include "platform/files.h"
 #include "platform/os_error.h"

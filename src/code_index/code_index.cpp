@@ -1,4 +1,4 @@
-#include "code_index.h"
+#include "code_index/code_index.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,15 +13,15 @@
 #include <utility>
 #include <variant>
 
-#include "json_reader.h"
-#include "json_writer.h"
+#include "code_index/siphash.h"
+#include "code_index/snippets.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 #include "platform/data_dir.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
-#include "siphash.h"
-#include "snippets.h"
 
 namespace vx::code_index {
 

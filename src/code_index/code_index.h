@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "code_index_records.h"
-#include "result.h"
+#include "code_index/code_index_records.h"
+#include "lib/result.h"
 
 namespace vx::code_index {
 

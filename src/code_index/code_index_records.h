@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "record.h"
+#include "lib/record.h"
 
 namespace vx::code_index {
 

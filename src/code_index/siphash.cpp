@@ -1,4 +1,4 @@
-#include "siphash.h"
+#include "code_index/siphash.h"
 
 #include <cstring>
 

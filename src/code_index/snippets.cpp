@@ -1,4 +1,4 @@
-#include "snippets.h"
+#include "code_index/snippets.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "code_index_records.h"
+#include "code_index/code_index_records.h"
 
 namespace vx::code_index {
 

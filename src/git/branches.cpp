@@ -1,6 +1,6 @@
 // Branches and remotes of the local repository.
-#include "git_commands.h"
-#include "repo.h"
+#include "git/git_commands.h"
+#include "git/repo.h"
 
 namespace vx::git {
 

@@ -1,7 +1,7 @@
 // Commit details and patches as files, hunks and lines.
-#include "git_commands.h"
+#include "git/git_commands.h"
+#include "git/repo.h"
 #include "platform/text.h"
-#include "repo.h"
 
 namespace vx::git {
 

@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "git/errors.h"
 
 #include <git2.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/result.h"
 #include "platform/files.h"  // utf8_lossy, is_valid_utf8
-#include "result.h"
 
 namespace vx::git {
 

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "record.h"
-#include "result.h"
+#include "lib/record.h"
+#include "lib/result.h"
 
 namespace vx::git {
 

@@ -1,4 +1,4 @@
-#include "graph.h"
+#include "git/graph.h"
 
 #include <unordered_map>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "git_commands.h"
+#include "git/git_commands.h"
 
 namespace vx::git {
 

@@ -1,10 +1,10 @@
 // The commit log: newest first from HEAD, with reference labels and the lane graph.
 #include <unordered_map>
 
-#include "git_commands.h"
-#include "graph.h"
+#include "git/git_commands.h"
+#include "git/graph.h"
+#include "git/repo.h"
 #include "platform/text.h"
-#include "repo.h"
 
 namespace vx::git {
 

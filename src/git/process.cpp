@@ -1,4 +1,4 @@
-#include "process.h"
+#include "git/process.h"
 
 #include "platform/os_error.h"
 

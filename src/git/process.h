@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "result.h"
+#include "lib/result.h"
 
 namespace vx::git {
 

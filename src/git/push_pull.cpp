@@ -1,9 +1,9 @@
 // Push and pull run the git program, so credentials, transports and their messages are the program's own.
 #include <algorithm>
 
-#include "git_commands.h"
-#include "process.h"
-#include "repo.h"
+#include "git/git_commands.h"
+#include "git/process.h"
+#include "git/repo.h"
 
 namespace vx::git {
 

@@ -1,10 +1,10 @@
-#include "repo.h"
+#include "git/repo.h"
 
 #include <algorithm>
 #include <ctime>
 #include <mutex>
 
-#include "git_commands.h"
+#include "git/git_commands.h"
 
 namespace vx::git {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.h"
-#include "handles.h"
-#include "result.h"
+#include "git/errors.h"
+#include "git/handles.h"
+#include "lib/result.h"
 
 namespace vx::git {
 

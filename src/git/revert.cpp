@@ -1,7 +1,7 @@
 // Reverting a commit (with local work stashed around it) and resetting the branch.
-#include "git_commands.h"
+#include "git/git_commands.h"
+#include "git/repo.h"
 #include "platform/text.h"
-#include "repo.h"
 
 namespace vx::git {
 

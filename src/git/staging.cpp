@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "git_commands.h"
-#include "repo.h"
+#include "git/git_commands.h"
+#include "git/repo.h"
 
 namespace vx::git {
 

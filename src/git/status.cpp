@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "git_commands.h"
-#include "repo.h"
+#include "git/git_commands.h"
+#include "git/repo.h"
 
 namespace vx::git {
 

@@ -1,7 +1,7 @@
 // The page side of the window bridge, injected at document start into the top frame of the app origin.
 #include <string>
 
-#include "window_host.h"
+#include "host/window_host.h"
 
 namespace vx::host {
 

@@ -8,7 +8,7 @@
 //
 // Every request must name this server in Host (no DNS rebinding), and a WebSocket upgrade must come from
 // this origin (or from no browser at all) with the token.
-#include "browser_mode.h"
+#include "host/browser_mode.h"
 
 #include <sys/random.h>
 
@@ -25,10 +25,10 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "assets.h"
-#include "event_sink.h"
-#include "headless.h"
-#include "router.h"
+#include "host/assets.h"
+#include "host/event_sink.h"
+#include "host/headless.h"
+#include "host/router.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {

@@ -1,4 +1,4 @@
-#include "capabilities.h"
+#include "host/capabilities.h"
 
 #include <algorithm>
 #include <array>

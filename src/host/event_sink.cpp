@@ -1,4 +1,4 @@
-#include "event_sink.h"
+#include "host/event_sink.h"
 
 namespace vx::host {
 

@@ -9,7 +9,7 @@
 
 #include <glib.h>
 
-#include "app.h"
+#include "lib/app.h"
 
 namespace vx::host {
 

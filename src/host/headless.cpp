@@ -1,4 +1,4 @@
-#include "headless.h"
+#include "host/headless.h"
 
 #include <thread>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "browser_mode.h"
-#include "startup.h"
+#include "host/browser_mode.h"
+#include "host/startup.h"
 
 namespace {
 

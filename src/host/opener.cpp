@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "capabilities.h"
-#include "window_host.h"
+#include "host/capabilities.h"
+#include "host/window_host.h"
 
 namespace vx::host {
 

@@ -1,4 +1,4 @@
-#include "router.h"
+#include "host/router.h"
 
 #include <memory>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capabilities.h"
+#include "host/capabilities.h"
 
 namespace vx::host {
 

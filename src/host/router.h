@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
-#include "command.h"
-#include "host_services.h"
+#include "host/host_services.h"
+#include "lib/app.h"
+#include "lib/command.h"
 
 namespace vx::host {
 

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "host/startup.h"
 
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "event_sink.h"
-#include "task_executor.h"
+#include "host/event_sink.h"
+#include "lib/task_executor.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {

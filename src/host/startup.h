@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "router.h"
-#include "window_host.h"
+#include "host/router.h"
+#include "host/window_host.h"
 
 namespace vx::host {
 

@@ -1,8 +1,8 @@
 // The GTK window, its WebKitGTK view, the asset scheme, the bridge's host side and the navigation rules.
-#include "window_host.h"
+#include "host/window_host.h"
 
-#include "capabilities.h"
-#include "event_sink.h"
+#include "host/capabilities.h"
+#include "host/event_sink.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "assets.h"
-#include "command.h"
-#include "host_services.h"
+#include "host/assets.h"
+#include "host/host_services.h"
+#include "lib/command.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "app.h"
-#include "json_writer.h"
-#include "result.h"
+#include "lib/app.h"
+#include "lib/json_writer.h"
+#include "lib/result.h"
 
 namespace vx {
 

@@ -1,10 +1,10 @@
 // The 58 commands the page can call: name, arguments in decoding order, and the function that does the
 // work. A service that is not built yet answers kNotBuiltText from its rows.
-#include "command.h"
 #include "ai/ai_commands.h"
 #include "code_index/code_index.h"
-#include "core_commands.h"
 #include "git/git_commands.h"
+#include "lib/command.h"
+#include "lib/core_commands.h"
 #include "project/project_service.h"
 #include "terminal/terminal_commands.h"
 

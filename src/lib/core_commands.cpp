@@ -1,4 +1,4 @@
-#include "core_commands.h"
+#include "lib/core_commands.h"
 
 namespace vx {
 

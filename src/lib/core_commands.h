@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
-#include "result.h"
+#include "lib/app.h"
+#include "lib/result.h"
 
 namespace vx {
 

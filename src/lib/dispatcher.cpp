@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command.h"
+#include "lib/command.h"
 
 namespace vx {
 

@@ -1,10 +1,10 @@
-#include "json_reader.h"
+#include "lib/json_reader.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 
 namespace vx {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "record.h"
+#include "lib/record.h"
 
 namespace vx {
 
@@ -32,4 +32,4 @@ JsonRead<T> read_json_strict(std::string_view text);
 
 }  // namespace vx
 
-#include "json_reader_impl.h"
+#include "lib/json_reader_impl.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "json_reader.h"
+#include "lib/json_reader.h"
 
 namespace vx::json_detail {
 

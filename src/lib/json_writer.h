@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "record.h"
+#include "lib/record.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "task_executor.h"
+#include "lib/task_executor.h"
 
 namespace vx {
 

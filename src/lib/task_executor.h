@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app.h"
+#include "lib/app.h"
 
 namespace vx {
 

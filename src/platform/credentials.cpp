@@ -1,4 +1,4 @@
-#include "credentials.h"
+#include "platform/credentials.h"
 
 #include <libsecret/secret.h>
 

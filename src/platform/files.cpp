@@ -1,4 +1,4 @@
-#include "files.h"
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
-#include "pty.h"
+#include "platform/pty.h"
 
-#include "os_error.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <signal.h>

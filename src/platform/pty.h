@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "result.h"
+#include "lib/result.h"
 
 namespace vx::platform {
 

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "platform/text.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>

@@ -1,4 +1,4 @@
-#include "file_commands.h"
+#include "project/file_commands.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/os_error.h"
-#include "project_errors.h"
+#include "project/project_errors.h"
 
 namespace vx::project {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "result.h"
+#include "lib/result.h"
 
 namespace vx::project {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "record.h"
+#include "lib/record.h"
 
 namespace vx::project {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "app.h"
-#include "file_commands.h"
-#include "project_tree.h"
-#include "recent_projects.h"
+#include "lib/app.h"
+#include "project/file_commands.h"
+#include "project/project_tree.h"
+#include "project/recent_projects.h"
 
 namespace vx::project {
 

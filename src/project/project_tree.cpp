@@ -1,4 +1,4 @@
-#include "project_tree.h"
+#include "project/project_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text.h"
-#include "project_errors.h"
+#include "project/project_errors.h"
 
 namespace vx::project {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "project_records.h"
-#include "result.h"
+#include "lib/result.h"
+#include "project/project_records.h"
 
 namespace vx::project {
 

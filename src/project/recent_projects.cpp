@@ -1,15 +1,15 @@
-#include "recent_projects.h"
+#include "project/recent_projects.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <variant>
 
-#include "file_commands.h"
-#include "json_reader.h"
-#include "json_writer.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 #include "platform/data_dir.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "project/file_commands.h"
 
 namespace vx::project {
 

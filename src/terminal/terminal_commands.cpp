@@ -1,4 +1,4 @@
-#include "terminal_commands.h"
+#include "terminal/terminal_commands.h"
 
 #include <pwd.h>
 #include <sys/random.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 #include "platform/os_error.h"
-#include "terminal_session.h"
+#include "terminal/terminal_session.h"
 
 namespace vx::terminal {
 

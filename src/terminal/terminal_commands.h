@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "lib/app.h"
+#include "lib/result.h"
 #include "platform/pty.h"
-#include "result.h"
-#include "terminal_manager.h"
-#include "terminal_records.h"
+#include "terminal/terminal_manager.h"
+#include "terminal/terminal_records.h"
 
 namespace vx::terminal {
 

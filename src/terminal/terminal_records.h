@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "record.h"
+#include "lib/record.h"
 
 namespace vx::terminal {
 

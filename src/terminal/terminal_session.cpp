@@ -1,4 +1,4 @@
-#include "terminal_session.h"
+#include "terminal/terminal_session.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <thread>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 #include "platform/os_error.h"
-#include "terminal_records.h"
-#include "utf8_stream.h"
+#include "terminal/terminal_records.h"
+#include "terminal/utf8_stream.h"
 
 namespace vx::terminal {
 

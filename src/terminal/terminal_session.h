@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "lib/app.h"
+#include "lib/result.h"
 #include "platform/pty.h"
-#include "result.h"
 
 namespace vx::terminal {
 

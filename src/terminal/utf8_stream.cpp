@@ -1,4 +1,4 @@
-#include "utf8_stream.h"
+#include "terminal/utf8_stream.h"
 
 namespace vx::terminal {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "ai_commands.h"
-#include "project/tests/test_support.h"
+#include "ai/ai_commands.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -15,20 +15,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "command.h"
+#include "lib/command.h"
+#include "lib/task_executor.h"
 #include "platform/credentials.h"
-#include "project/tests/test_support.h"
-#include "task_executor.h"
 #include "terminal/terminal_manager.h"
+#include "testing/child_process.h"
+#include "testing/command_doubles.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 using vx::test::in_child;
+using vx::test::NullSink;
 using vx::test::TempDir;
-
-struct NullSink : vx::EventSink {
-    void emit(std::string, std::string) override {}
-};
 
 // "ok " or "error " and the reply's JSON, answered by a fresh process that calls the command the way the
 // page does (the key commands run on the executor's threads).
@@ -61,8 +60,13 @@ TEST(AiApiKeys, AKeyOutlivesTheProcessThatStoredItUntilDeleted) {
 }
 
 // An item of another program's schema that happens to carry the same attribute.
-const SecretSchema kForeignSchema = {
-    "org.example.SomeoneElse", SECRET_SCHEMA_NONE, {{"preset", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}}};
+const SecretSchema kForeignSchema = [] {
+    SecretSchema made{};  // the reserved members stay zero
+    made.name = "org.example.SomeoneElse";
+    made.flags = SECRET_SCHEMA_NONE;
+    made.attributes[0] = {"preset", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return made;
+}();
 
 std::string foreign_item(bool store) {
     return in_child([] {},

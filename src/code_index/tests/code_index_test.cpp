@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "code_index.h"
-#include "json_reader.h"
-#include "json_writer.h"
+#include "code_index/code_index.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 #include "platform/files.h"
-#include "project/tests/test_support.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "snippets.h"
+#include "code_index/snippets.h"
 
 namespace {
 

@@ -1,29 +1,13 @@
 // The Git rows of the command table reach the service and answer its JSON.
-#include "command.h"
 #include "fixture.h"
-#include "terminal/terminal_manager.h"
+#include "testing/command_doubles.h"
 
 namespace vx::git {
 namespace {
 
 using namespace testing;
 
-struct NullSink : EventSink {
-    void emit(std::string, std::string) override {}
-};
-struct InlineExecutor : TaskExecutor {
-    void spawn(std::function<void()> task) override { task(); }
-};
-
-CommandReply call(const std::string& name, const std::string& args) {
-    NullSink sink;
-    InlineExecutor executor;
-    App app{sink, executor, new_terminal_manager()};
-    CommandReply out;
-    bool handled = command_dispatcher(app, CommandCall{name, args, nullptr, [&](CommandReply r) { out = r; }});
-    EXPECT_TRUE(handled) << name;
-    return out;
-}
+CommandReply call(const std::string& name, const std::string& args) { return vx::test::call_command(name, args); }
 
 std::string json_text(const std::string& s) { return write_json_compact(s); }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "repo.h"
+#include "git/errors.h"
+#include "git/repo.h"
 
 namespace vx::git {
 namespace {

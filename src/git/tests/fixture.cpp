@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "handles.h"
-#include "process.h"
+#include "git/handles.h"
+#include "git/process.h"
 
 namespace vx::git::testing {
 

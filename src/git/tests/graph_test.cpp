@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graph.h"
+#include "git/graph.h"
 
 namespace vx::git {
 namespace {

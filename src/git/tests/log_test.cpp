@@ -3,8 +3,8 @@
 #include <map>
 
 #include "fixture.h"
-#include "json_writer.h"
-#include "process.h"
+#include "git/process.h"
+#include "lib/json_writer.h"
 
 namespace vx::git {
 namespace {

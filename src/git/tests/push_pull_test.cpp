@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "fixture.h"
-#include "process.h"
+#include "git/process.h"
 
 namespace vx::git {
 namespace {

@@ -1,5 +1,5 @@
 #include "fixture.h"
-#include "repo.h"
+#include "git/repo.h"
 
 namespace vx::git {
 namespace {

@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "fixture.h"
-#include "json_writer.h"
+#include "lib/json_writer.h"
 
 namespace vx::git {
 namespace {

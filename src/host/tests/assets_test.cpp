@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "assets.h"
+#include "host/assets.h"
 
 namespace vx::host {
 extern const AssetTable vx_fixture_assets_table;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "capabilities.h"
+#include "host/capabilities.h"
 
 namespace {
 

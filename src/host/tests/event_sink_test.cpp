@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "event_sink.h"
+#include "host/event_sink.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "router.h"
+#include "host/router.h"
 #include "terminal/terminal_manager.h"
+#include "testing/command_doubles.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ struct RecordingSink : vx::EventSink {
     std::vector<std::pair<std::string, std::string>> events;
     void emit(std::string n, std::string p) override { events.emplace_back(std::move(n), std::move(p)); }
 };
-struct InlineExecutor : vx::TaskExecutor {
-    void spawn(std::function<void()> task) override { task(); }
-};
+using vx::test::InlineExecutor;
 
 struct FakeServices : HostServices {
     std::vector<std::string> calls;

@@ -7,18 +7,15 @@
 #include <set>
 #include <stdexcept>
 
-#include "command.h"
-#include "task_executor.h"
+#include "lib/command.h"
+#include "lib/task_executor.h"
 #include "terminal/terminal_manager.h"
+#include "testing/command_doubles.h"
 
 namespace {
 
-struct NullSink : vx::EventSink {
-    void emit(std::string, std::string) override {}
-};
-struct InlineExecutor : vx::TaskExecutor {
-    void spawn(std::function<void()> task) override { task(); }
-};
+using vx::test::InlineExecutor;
+using vx::test::NullSink;
 
 // A window whose zoom calls are recorded and whose folder picker waits until the test answers for the user.
 struct ScriptedWindow : vx::Window {

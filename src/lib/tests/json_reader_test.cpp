@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json_reader.h"
-#include "json_writer.h"
+#include "lib/json_reader.h"
+#include "lib/json_writer.h"
 
 namespace {
 

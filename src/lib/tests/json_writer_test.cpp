@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 
 namespace {
 

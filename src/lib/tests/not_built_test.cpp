@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "command.h"
+#include "lib/command.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "file_commands.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "project/file_commands.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(FileCommands, CopyIntoItsOwnSubtreeIsRefused) {
     TempDir d;
     write_file(d / "源/子/a.vx", "a");
     fs::create_directory_symlink(d / "源/子", d / "子的链接");
-    for (const std::string dest : {d / "源/子/副本", d / "源/新/副本", d / "子的链接/副本"}) {
+    for (const std::string& dest : {d / "源/子/副本", d / "源/新/副本", d / "子的链接/副本"}) {
         SCOPED_TRACE(dest);
         EXPECT_EQ(outcome(copy_path(d / "源", dest)), "不能将文件夹复制到它自己的子文件夹中");
     }

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 #include "platform/text.h"
-#include "project_tree.h"
-#include "test_support.h"
+#include "project/project_tree.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST(ProjectTree, PathsAreRelativeToTheCanonicalFolder) {
     write_file(d / "项目 一/a.vx", "a");
     fs::create_directory_symlink(d / "项目 一", d / "链接");
     const std::string expected = R"([{"relative_path":"a.vx","content":"a"}])";
-    for (const std::string path : {d / "项目 一", d / "项目 一/", d.path() + "/./项目 一/../项目 一", d / "链接"}) {
+    for (const std::string& path : {d / "项目 一", d / "项目 一/", d.path() + "/./项目 一/../项目 一", d / "链接"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(json_or_error(scan_vexorin_sources(path)), expected);
         EXPECT_EQ(json_or_error(read_directory(path)), R"([{"id":"a.vx","label":"a.vx"}])");

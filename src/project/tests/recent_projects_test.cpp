@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <regex>
 
-#include "json_writer.h"
+#include "lib/json_writer.h"
 #include "platform/data_dir.h"
 #include "platform/local_time.h"
-#include "recent_projects.h"
-#include "test_support.h"
+#include "project/recent_projects.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -17,9 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command.h"
+#include "lib/command.h"
 #include "platform/pty.h"
 #include "terminal/terminal_commands.h"
+#include "testing/command_doubles.h"
 
 namespace {
 
@@ -223,9 +224,7 @@ TEST_F(Terminals, AShellAnswersIsResizedAndItsExitEndsTheTerminal) {
 }
 
 TEST_F(Terminals, CommandsReachTheServiceThroughTheTable) {
-    struct Inline : vx::TaskExecutor {
-        void spawn(std::function<void()> t) override { t(); }
-    } executor;
+    vx::test::InlineExecutor executor;
     vx::App app{sink(), executor, state};
     auto call = [&](std::string name, std::string payload) {
         vx::CommandReply reply;

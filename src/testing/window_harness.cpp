@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "startup.h"
+#include "host/startup.h"
 
 namespace {
 

@@ -1,19 +1,13 @@
-// Small real fixtures for the project-service tests: temp folders, files, and a child process that runs a
-// step as an unprivileged user or under a file-size limit.
+// Temp folders and small files for the native tests: real folders below $VX_TEST_TMP (else /tmp), removed with
+// everything in them, and a per-user data folder of the test's own.
 #pragma once
 
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -83,52 +77,6 @@ inline std::string slurp(const std::string& path) {
 inline bool exists_no_follow(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Runs `step` in a forked child and answers the text it produced. `prepare` runs in the child first (drop
-// privileges, set limits). The child never returns into the test framework.
-inline std::string in_child(const std::function<void()>& prepare, const std::function<std::string()>& step) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        prepare();
-        const std::string out = step();
-        ssize_t ignored = ::write(fds[1], out.data(), out.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return out;
-}
-
-// As the unprivileged user 65534, for which permission bits count.
-inline std::string as_nobody(const std::function<std::string()>& step) {
-    return in_child(
-        [] {
-            ::setgroups(0, nullptr);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
-        },
-        step);
-}
-
-// With files limited to `bytes`: a longer write fails with EFBIG half-way, like a full disk.
-inline std::string with_file_size_limit(rlim_t bytes, const std::function<std::string()>& step) {
-    return in_child(
-        [bytes] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{bytes, bytes};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        },
-        step);
 }
 
 }  // namespace vx::test
