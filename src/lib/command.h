@@ -116,11 +116,6 @@ struct CommandRow {
 // All 58 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();
 
-// Text answered by rows whose service is not built yet.
-inline constexpr std::string_view kNotBuiltText = "该功能尚未实现";
-// The handler of those rows; a test lists the rows that still use it.
-CommandReply not_built(CallArgs&);
-
 // Reply helpers: a value, nothing, or an error text.
 CommandReply reply_error(std::string_view text);
 inline CommandReply reply(const Status& s) { return s.ok() ? CommandReply{true, "null"} : reply_error(s.error()); }

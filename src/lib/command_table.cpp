@@ -1,5 +1,5 @@
 // The 58 commands the page can call: name, arguments in decoding order, and the function that does the
-// work. A service that is not built yet answers kNotBuiltText from its rows.
+// work.
 #include "ai/ai_commands.h"
 #include "code_index/code_index.h"
 #include "git/git_commands.h"
@@ -186,8 +186,6 @@ std::vector<CommandRow> make_table() {
 }
 
 }  // namespace
-
-CommandReply not_built(CallArgs&) { return reply_error(kNotBuiltText); }
 
 const std::vector<CommandRow>& command_table() {
     static const std::vector<CommandRow> table = make_table();
