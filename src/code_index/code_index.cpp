@@ -1,6 +1,5 @@
 #include "code_index/code_index.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <memory>
 #include <set>
 #include <utility>
 #include <variant>
@@ -79,27 +77,26 @@ private:
 
     void collect(const std::string& folder, const std::string& rel, int depth) {
         if (depth > kDeepestWalkedFolder) return;
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir) return;
         struct stat self;
-        if (::fstat(::dirfd(dir.get()), &self) != 0) return;
+        if (::fstat(dir.get(), &self) != 0) return;
         const FolderId id{self.st_dev, self.st_ino};
         if (std::find(walking_.begin(), walking_.end(), id) != walking_.end()) return;
         walking_.push_back(id);
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string_view raw = entry->d_name;
-            if (raw == "." || raw == "..") continue;
-            const std::string full = join_path(folder, raw);
-            const std::string name = utf8_lossy(raw);
+        // A listing that fails half-way contributes what it read.
+        std::vector<FolderEntry> entries;
+        (void)list_folder(dir.get(), entries);
+        dir.close();
+        for (const FolderEntry& e : entries) {
+            const std::string full = join_path(folder, e.name);
+            const std::string name = utf8_lossy(e.name);
             const std::string child_rel = rel.empty() ? name : rel + "/" + name;
-            bool is_dir = entry->d_type == DT_DIR;
-            const bool is_link = entry->d_type == DT_LNK;
-            if (is_link || entry->d_type == DT_UNKNOWN) is_dir = is_directory(full);
-            if (is_dir) {
+            if (e.is_dir) {
                 if (name.starts_with('.')) continue;
                 if (std::find(kSkippedDirNames.begin(), kSkippedDirNames.end(), name) != kSkippedDirNames.end())
                     continue;
-                if (is_link && !inside_project(full)) continue;
+                if (e.is_link && !inside_project(full)) continue;
                 collect(full, child_rel, depth + 1);
             } else if (indexed(name)) {
                 files_.push_back({child_rel, full});

@@ -1,6 +1,7 @@
 // Branches and remotes of the local repository.
 #include "git/git_commands.h"
 #include "git/repo.h"
+#include "platform/text.h"
 
 namespace vx::git {
 

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/text.h"
+
 namespace vx::git {
 
 namespace {

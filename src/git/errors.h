@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "lib/result.h"
-#include "platform/files.h"  // utf8_lossy, is_valid_utf8
 
 namespace vx::git {
 

@@ -4,6 +4,7 @@
 #include "git/git_commands.h"
 #include "git/process.h"
 #include "git/repo.h"
+#include "platform/text.h"
 
 namespace vx::git {
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "git/git_commands.h"
+#include "platform/text.h"
 
 namespace vx::git {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -151,76 +152,6 @@ bool is_within(std::string_view root, std::string_view path) {
     if (root == "/") return !path.empty() && path[0] == '/';
     if (!path.starts_with(root)) return false;
     return path.size() == root.size() || path[root.size()] == '/';
-}
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is invalid (overlong forms, surrogates
-// and code points above U+10FFFF included). `*bad` receives how many bytes the invalid start covers.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t* bad) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    *bad = 1;
-    if (c < 0x80) return 1;
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        if (i + k >= s.size()) return 0;
-        const unsigned char b = byte(i + k);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-        *bad = k + 1;  // the valid prefix so far
-    }
-    return len;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        // ASCII runs are the common case: skip them eight bytes at a time.
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            __builtin_memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= bytes.size()) break;
-        std::size_t bad;
-        const std::size_t n = utf8_sequence(bytes, i, &bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t bad;
-        const std::size_t n = utf8_sequence(bytes, i, &bad);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            // A well-started but cut-off sequence counts as one replacement.
-            i += bad;
-        } else {
-            out.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
 }
 
 int write_all(int fd, std::string_view bytes) {
@@ -387,10 +318,8 @@ int copy_all(int in, int out) {
     }
 }
 
-namespace {
-
-// Removes everything inside the open folder `dirfd`. Links are removed, never followed.
-int remove_contents(int dirfd) {
+int list_folder(int dirfd, std::vector<FolderEntry>& out) {
+    // A descriptor of its own: closedir closes it, the caller keeps `dirfd`.
     const int listing_fd = ::dup(dirfd);
     if (listing_fd < 0) return errno;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing_fd), &::closedir);
@@ -399,32 +328,39 @@ int remove_contents(int dirfd) {
         ::close(listing_fd);
         return err;
     }
-    // Names first, removal after: the listing is not disturbed by the removals.
-    std::vector<std::pair<std::string, bool>> entries;
+    ::rewinddir(dir.get());  // the duplicate shares the offset of an earlier listing
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0) return errno;
-            break;
-        }
+        if (!entry) return errno;
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        bool is_dir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            is_dir = ::fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        FolderEntry e{std::string(name), entry->d_type == DT_DIR, entry->d_type == DT_LNK};
+        struct stat st;
+        if (entry->d_type == DT_UNKNOWN && ::fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            e.is_dir = S_ISDIR(st.st_mode);
+            e.is_link = S_ISLNK(st.st_mode);
         }
-        entries.emplace_back(std::string(name), is_dir);
+        if (e.is_link) e.is_dir = ::fstatat(dirfd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        out.push_back(std::move(e));
     }
-    for (const auto& [name, is_dir] : entries) {
-        if (is_dir) {
-            UniqueFd child(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+namespace {
+
+// Removes everything inside the open folder `dirfd`. Links are removed, never followed.
+int remove_contents(int dirfd) {
+    // Names first, removal after: the listing is not disturbed by the removals.
+    std::vector<FolderEntry> entries;
+    if (int err = list_folder(dirfd, entries)) return err;
+    for (const FolderEntry& e : entries) {
+        if (e.is_dir && !e.is_link) {
+            UniqueFd child(::openat(dirfd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!child) return errno;
             if (int err = remove_contents(child.get())) return err;
             child.close();
-            if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0) return errno;
-        } else if (::unlinkat(dirfd, name.c_str(), 0) != 0) {
+            if (::unlinkat(dirfd, e.name.c_str(), AT_REMOVEDIR) != 0) return errno;
+        } else if (::unlinkat(dirfd, e.name.c_str(), 0) != 0) {
             return errno;
         }
     }

@@ -1,5 +1,5 @@
-// File-system helpers shared by the services: path tests that follow links, folder creation, whole-file
-// reading as UTF-8 text and whole-file replacement through a temporary file.
+// File-system helpers shared by the services: path tests that follow links, folder creation and listing,
+// whole-file reading as UTF-8 text and whole-file replacement through a temporary file.
 //
 // Failures carry the bare cause ("No such file or directory (os error 2)", or for text that is not UTF-8
 // "stream did not contain valid UTF-8"); each service puts its own prefix in front.
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -42,10 +43,6 @@ std::optional<std::string> resolved_target(const std::string& path, int* err = n
 // `path` is `root` or lies below it; both are taken as written (resolve them first).
 bool is_within(std::string_view root, std::string_view path);
 
-bool is_valid_utf8(std::string_view bytes);
-// The bytes with every invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The whole file, which must be valid UTF-8 (a byte-order mark and CR LF are kept).
 Result<std::string> read_text_file(const std::string& path);
 // The same for `name` inside the open folder `dirfd` (links followed).
@@ -66,6 +63,16 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
 
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);
+
+struct FolderEntry {
+    std::string name;  // as the file system has it
+    bool is_dir;       // a folder, or a link to one
+    bool is_link;      // a symbolic link, to anything or nothing
+};
+
+// Appends the entries of the open folder `dirfd` ("." and ".." left out) in the order the system lists them.
+// Answers 0 or the errno of a failed listing; what was read before the failure stays in `out`.
+int list_folder(int dirfd, std::vector<FolderEntry>& out);
 
 // Removes the folder `path` with everything below it; links inside are removed, never followed, and a link
 // at `path` itself is refused (ENOTDIR or ELOOP). Answers 0 or the errno of the first failure; what was

@@ -19,26 +19,10 @@ extern char** environ;
 
 namespace vx::platform {
 
-Fd& Fd::operator=(Fd&& o) noexcept {
-    if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = o.release();
-    }
-    return *this;
-}
-
-Fd::~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 namespace {
 
 Error last_os_error() { return error(os_error_text(errno)); }
 
-bool is_directory(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string_view env_value(const std::vector<std::string>& env, std::string_view name) {
     for (const auto& entry : env) {
@@ -117,12 +101,12 @@ Result<std::unique_ptr<PtyProcess>> PtyProcess::spawn(const PtyCommand& command,
         cwd = home;
     }
 
-    Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master) return last_os_error();
     if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return last_os_error();
     char slave_name[128];
     if (::ptsname_r(master.get(), slave_name, sizeof slave_name) != 0) return last_os_error();
-    Fd slave(::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd slave(::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!slave) return last_os_error();
     const winsize ws{size.rows, size.cols, 0, 0};
     if (::ioctl(slave.get(), TIOCSWINSZ, &ws) != 0) return last_os_error();
@@ -130,7 +114,7 @@ Result<std::unique_ptr<PtyProcess>> PtyProcess::spawn(const PtyCommand& command,
     // Reports a failed exec back to us; closed by a successful one.
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return last_os_error();
-    Fd report_read(pipe_fds[0]), report_write(pipe_fds[1]);
+    UniqueFd report_read(pipe_fds[0]), report_write(pipe_fds[1]);
 
     // Everything the child needs is made before fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
@@ -166,8 +150,8 @@ Result<std::unique_ptr<PtyProcess>> PtyProcess::spawn(const PtyCommand& command,
         ::_exit(127);
     }
 
-    slave = Fd();
-    report_write = Fd();
+    slave = UniqueFd();
+    report_write = UniqueFd();
     int child_errno = 0;
     ssize_t n;
     do {
@@ -180,7 +164,7 @@ Result<std::unique_ptr<PtyProcess>> PtyProcess::spawn(const PtyCommand& command,
     }
 
     ::fcntl(master.get(), F_SETFL, ::fcntl(master.get(), F_GETFL) | O_NONBLOCK);
-    Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     return std::unique_ptr<PtyProcess>(new PtyProcess(std::move(master), pid, std::move(pidfd)));
 }
 

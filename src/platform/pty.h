@@ -14,31 +14,9 @@
 #include <vector>
 
 #include "lib/result.h"
+#include "platform/files.h"
 
 namespace vx::platform {
-
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(o.release()) {}
-    Fd& operator=(Fd&& o) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd();
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 struct PtySize {
     std::uint16_t rows = 24;
@@ -84,12 +62,13 @@ public:
     std::optional<int> try_wait();
 
 private:
-    PtyProcess(Fd master, pid_t pid, Fd pidfd) : master_(std::move(master)), pid_(pid), pidfd_(std::move(pidfd)) {}
+    PtyProcess(UniqueFd master, pid_t pid, UniqueFd pidfd)
+        : master_(std::move(master)), pid_(pid), pidfd_(std::move(pidfd)) {}
     int reap(int options, bool& done);
 
-    Fd master_;
+    UniqueFd master_;
     pid_t pid_;
-    Fd pidfd_;
+    UniqueFd pidfd_;
     std::mutex mutex_;  // guards reaped_: no signal may reach a pid that was reaped and reused
     bool reaped_ = false;
     int status_ = 0;

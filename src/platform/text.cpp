@@ -4,9 +4,96 @@
 #include <unicode/ucasemap.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace vx {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct Sequence {
+    std::size_t length;  // of the valid sequence; 0: invalid
+    std::size_t bad;     // when invalid: the bytes of its maximal invalid subpart (at least 1)
+    bool cut;            // when invalid: the bytes ended inside a sequence that was valid so far
+};
+
+Sequence utf8_sequence(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return {1, 0, false};
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return {0, 1, false};
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        if (i + k >= s.size()) return {0, k, true};
+        const unsigned char b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {0, k, false};
+    }
+    return {len, 0, false};
+}
+
+// The end of the run of ASCII bytes from `i`, eight bytes at a time where it can.
+std::size_t ascii_run_end(std::string_view s, std::size_t i) {
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = ascii_run_end(bytes, 0); i < bytes.size(); i = ascii_run_end(bytes, i)) {
+        const Sequence seq = utf8_sequence(bytes, i);
+        if (seq.length == 0) return false;
+        i += seq.length;
+    }
+    return true;
+}
+
+std::size_t decode_utf8_chunk(std::string_view bytes, std::string& out, bool final) {
+    out.reserve(out.size() + bytes.size());
+    std::size_t copied = 0;  // valid bytes from here up to `i` are copied in one piece
+    std::size_t i = 0;
+    while ((i = ascii_run_end(bytes, i)) < bytes.size()) {
+        const Sequence seq = utf8_sequence(bytes, i);
+        if (seq.length != 0) {
+            i += seq.length;
+            continue;
+        }
+        out.append(bytes.data() + copied, i - copied);
+        if (seq.cut && !final) return i;  // carried over to the next chunk
+        out += kReplacement;
+        i += seq.bad;
+        copied = i;
+    }
+    out.append(bytes.data() + copied, bytes.size() - copied);
+    return bytes.size();
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    std::string out;
+    decode_utf8_chunk(bytes, out, /*final=*/true);
+    return out;
+}
 
 std::string lower_case(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {

@@ -1,6 +1,5 @@
 #include "project/file_commands.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,21 +80,16 @@ private:
         if (::stat(src.c_str(), &st) != 0) return error(os_error_text(errno));
         ancestors.push_back(id_of(st));
 
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(src.c_str()), &::closedir);
+        UniqueFd dir(::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir) return error(os_error_text(errno));
-        while (true) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (!entry) {
-                if (errno != 0) return error(os_error_text(errno));
-                break;
-            }
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string child_src = join_path(src, name);
-            const std::string child_dest = join_path(dest, name);
+        std::vector<FolderEntry> entries;
+        if (int err = list_folder(dir.get(), entries)) return error(os_error_text(err));
+        dir.close();
+        for (const FolderEntry& e : entries) {
+            const std::string child_src = join_path(src, e.name);
+            const std::string child_dest = join_path(dest, e.name);
             struct stat child;
-            if (::stat(child_src.c_str(), &child) == 0 && S_ISDIR(child.st_mode)) {
+            if (e.is_dir && ::stat(child_src.c_str(), &child) == 0 && S_ISDIR(child.st_mode)) {
                 const FileId id = id_of(child);
                 if (created_.count(id)) continue;  // the copy's own output, seen through the listing
                 if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) {

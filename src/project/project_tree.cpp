@@ -1,6 +1,5 @@
 #include "project/project_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #include "platform/files.h"
@@ -30,36 +28,6 @@ bool left_out_of_tree(std::string_view name) {
 }
 
 bool left_out_of_scan(std::string_view name) { return left_out_of_tree(name) || name == kStdlibFolder; }
-
-struct Entry {
-    std::string name;  // as the file system has it
-    bool is_dir;
-};
-
-// Lists the open folder `dirfd`; folder-ness follows links. Answers the errno of a failed listing.
-int list_folder(int dirfd, std::vector<Entry>& out) {
-    const int listing_fd = ::dup(dirfd);
-    if (listing_fd < 0) return errno;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing_fd), &::closedir);
-    if (!dir) {
-        const int err = errno;
-        ::close(listing_fd);
-        return err;
-    }
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) return errno;
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        bool is_dir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            is_dir = ::fstatat(dirfd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        out.push_back({std::string(name), is_dir});
-    }
-}
 
 using FolderId = std::pair<dev_t, ino_t>;
 
@@ -90,9 +58,9 @@ Result<std::vector<FileNode>> build_file_tree(int dirfd, const std::string& id_p
                                               Ancestors& ancestors) {
     std::vector<FileNode> nodes;
     if (level > kDeepestLevel) return nodes;
-    std::vector<Entry> entries;
+    std::vector<FolderEntry> entries;
     if (int err = list_folder(dirfd, entries)) return error(os_error_text(err));
-    for (const Entry& e : entries) {
+    for (const FolderEntry& e : entries) {
         if (left_out_of_tree(e.name)) continue;
         FileNode node;
         node.label = utf8_lossy(e.name);
@@ -127,9 +95,9 @@ struct ScanRules {
 Status scan_dir(int dirfd, const std::string& full_path, const std::string& rel, int level, const ScanRules& rules,
                 Ancestors& ancestors, std::vector<SourceFile>& out) {
     if (level > kDeepestLevel) return {};
-    std::vector<Entry> entries;
+    std::vector<FolderEntry> entries;
     if (int err = list_folder(dirfd, entries)) return prefixed(kReadDirectoryFailed, os_error_text(err));
-    for (const Entry& e : entries) {
+    for (const FolderEntry& e : entries) {
         if (rules.stdlib ? e.name.starts_with('.') : left_out_of_scan(e.name)) continue;
         const std::string child_full = join_path(full_path, e.name);
         if (e.is_dir) {

@@ -12,8 +12,8 @@
 
 #include "lib/json_writer.h"
 #include "platform/os_error.h"
+#include "platform/text.h"
 #include "terminal/terminal_records.h"
-#include "terminal/utf8_stream.h"
 
 namespace vx::terminal {
 
@@ -34,7 +34,7 @@ void emit_quietly(EventSink& events, const char* name, std::string payload) {
 }  // namespace
 
 Result<std::shared_ptr<Terminal>> Terminal::make(std::string id, std::unique_ptr<platform::PtyProcess> pty) {
-    platform::Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake) return error(os_error_text(errno));
     return std::make_shared<Terminal>(std::move(id), std::move(pty), std::move(wake));
 }

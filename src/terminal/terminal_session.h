@@ -34,7 +34,7 @@ public:
     // 8192 bytes; then reaps the shell and returns its exit status. Run by the terminal's own thread.
     int run(EventSink& events);
 
-    Terminal(std::string id, std::unique_ptr<platform::PtyProcess> pty, platform::Fd wake)
+    Terminal(std::string id, std::unique_ptr<platform::PtyProcess> pty, UniqueFd wake)
         : id_(std::move(id)), pty_(std::move(pty)), wake_(std::move(wake)) {}
 
 private:
@@ -46,7 +46,7 @@ private:
 
     const std::string id_;
     const std::unique_ptr<platform::PtyProcess> pty_;
-    const platform::Fd wake_;  // an eventfd that interrupts the loop's poll
+    const UniqueFd wake_;  // an eventfd that interrupts the loop's poll
     std::atomic<bool> closing_{false};
 
     std::mutex input_mutex_;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal/utf8_stream.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 
 std::string decode_all(std::string_view bytes) {
     std::string out;
-    vx::terminal::decode_utf8_chunk(bytes, out, true);
+    vx::decode_utf8_chunk(bytes, out, true);
     return out;
 }
 
@@ -17,10 +17,10 @@ TEST(Utf8Stream, ACharacterSplitAcrossChunksIsJoined) {
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         SCOPED_TRACE(cut);
         std::string out;
-        const std::size_t used = vx::terminal::decode_utf8_chunk(std::string_view(text).substr(0, cut), out, false);
+        const std::size_t used = vx::decode_utf8_chunk(std::string_view(text).substr(0, cut), out, false);
         // What was not used is carried in front of the next chunk.
         const std::string next = text.substr(used);
-        vx::terminal::decode_utf8_chunk(next, out, true);
+        vx::decode_utf8_chunk(next, out, true);
         EXPECT_EQ(out, text);
         EXPECT_LE(cut - used, 3u);
     }
@@ -53,13 +53,20 @@ TEST(Utf8Stream, InvalidBytesBecomeOneReplacementPerMaximalSubpart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(decode_all(c.bytes), c.text);
+        EXPECT_EQ(vx::utf8_lossy(c.bytes), c.text);
+        EXPECT_FALSE(vx::is_valid_utf8(c.bytes));
     }
+    // Long ASCII runs around characters, as the word-at-a-time scan meets them.
+    const std::string long_text = std::string(13, 'a') + "中" + std::string(9, 'b') + "😀";
+    EXPECT_TRUE(vx::is_valid_utf8(long_text));
+    EXPECT_EQ(vx::utf8_lossy(long_text), long_text);
+    EXPECT_FALSE(vx::is_valid_utf8(std::string(16, 'a') + "\xC0"));
     // Not at the end: an incomplete but valid start is carried, not replaced.
     std::string out;
-    EXPECT_EQ(vx::terminal::decode_utf8_chunk("ab\xE4\xB8", out, false), 2u);
+    EXPECT_EQ(vx::decode_utf8_chunk("ab\xE4\xB8", out, false), 2u);
     EXPECT_EQ(out, "ab");
     out.clear();
-    EXPECT_EQ(vx::terminal::decode_utf8_chunk("ab\xE4\x41", out, false), 4u);
+    EXPECT_EQ(vx::decode_utf8_chunk("ab\xE4\x41", out, false), 4u);
     EXPECT_EQ(out, "ab" + R + "A");
 }
 
