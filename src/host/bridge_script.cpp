@@ -2,6 +2,7 @@
 #include <string>
 
 #include "host/window_host.h"
+#include "lib/json_writer.h"
 
 namespace vx::host {
 
@@ -111,14 +112,10 @@ constexpr std::string_view kScript = R"JS((() => {
 })();
 )JS";
 
+// A JSON string is a script string literal too.
 std::string json_string(std::string_view s) {
-    // Token and origin are plain ASCII of our own making; quote them for the script.
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '"';
+    std::string out;
+    append_json_string(out, s);
     return out;
 }
 

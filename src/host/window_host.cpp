@@ -1,9 +1,6 @@
 // The GTK window, its WebKitGTK view, the asset scheme, the bridge's host side and the navigation rules.
 #include "host/window_host.h"
 
-#include "host/capabilities.h"
-#include "host/event_sink.h"
-
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,6 +12,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/capabilities.h"
+#include "host/event_sink.h"
+#include "host/router.h"
+#include "lib/json_writer.h"
 
 namespace vx::host {
 
@@ -39,28 +41,19 @@ bool in_app_origin(std::string_view uri) {
     return uri == kAppOrigin || starts_with(uri, prefix);
 }
 
-// JSON text of one string, for the reply envelope.
-std::string quote_json(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
+// What the bridge script unpacks: {"ok":true,"value":VALUE} or {"ok":false,"error":TEXT}.
+std::string reply_envelope(const CommandReply& r) {
+    JsonWriter w;
+    w.begin_object();
+    w.key("ok");
+    w.boolean(r.ok);
+    w.key(r.ok ? "value" : "error");
+    // A reply without text still gives the page a well-formed envelope.
+    if (!r.json.empty()) w.raw(r.json);
+    else if (r.ok) w.null();
+    else w.text("");
+    w.end_object();
+    return std::move(w).take();
 }
 
 std::string js_string_property(JSCValue* object, const char* name, bool* present) {
@@ -487,10 +480,7 @@ private:
         auto answered = std::make_shared<std::atomic<bool>>(false);
         call.reply = [weak, reply, answered](CommandReply r) {
             if (answered->exchange(true)) return;
-            std::string envelope =
-                r.ok ? "{\"ok\":true,\"value\":" + (r.json.empty() ? std::string("null") : r.json) + "}"
-                     : "{\"ok\":false,\"error\":" + (r.json.empty() ? quote_json("") : r.json) + "}";
-            auto pending = std::make_shared<Pending>(Pending{weak, reply, std::move(envelope)});
+            auto pending = std::make_shared<Pending>(Pending{weak, reply, reply_envelope(r)});
             run_on_main(nullptr, [pending] {
                 if (auto self = pending->window.lock()) {
                     JSCValue* value = jsc_value_new_string(self->reply_context_, pending->envelope.c_str());
@@ -501,7 +491,7 @@ private:
             });
         };
         if (!router_) {
-            call.reply(CommandReply{false, quote_json("Command " + call.name + " not found")});
+            call.reply(reply_error(not_found_text(call.name)));
             return;
         }
         router_(std::move(call));
