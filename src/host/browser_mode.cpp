@@ -327,7 +327,8 @@ private:
         }
         cc.window = std::shared_ptr<vx::Window>(std::shared_ptr<vx::Window>{}, &headless_);
         cc.reply = std::move(send_reply);
-        router_.handle(std::move(cc), &c->listeners);
+        cc.listeners = &c->listeners;
+        router_.handle(std::move(cc));
     }
 
     void deliver(const std::string& name, const std::string& payload) {

@@ -10,6 +10,7 @@
 
 #include "host/assets.h"
 #include "host/host_services.h"
+#include "host/product.h"
 #include "lib/command.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -28,7 +29,7 @@ using CallRouter = std::function<void(CommandCall)>;
 struct WindowDefinition {
     std::string label = "main";
     std::string url = "index.html";
-    std::string title = "岚枢 VexOrinIDE";
+    std::string title = std::string(kProductName);
     int width = 1280;
     int height = 800;
     bool decorations = false;

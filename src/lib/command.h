@@ -1,9 +1,11 @@
 // Command calls and their dispatch: the transport-neutral shape every transport (window bridge,
-// loopback WebSocket, tests) hands to `command_dispatcher`.
+// loopback WebSocket, tests) hands on, and the tables of commands that one dispatcher decodes and runs: the
+// services' commands (`command_table`) and the host's own "plugin:" commands (a table the host builds).
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,14 +30,32 @@ struct BytesPayload {
     std::string bytes;
 };
 
+// The events one page has subscribed to through "plugin:event|listen". Browser mode keeps one per WebSocket
+// connection and delivers an event only when `wants` it; the window hands every event to its page's bridge.
+class Listeners {
+public:
+    std::uint32_t add(std::string event);
+    void remove(std::uint32_t id);
+    bool wants(std::string_view event) const;
+
+private:
+    std::map<std::uint32_t, std::string> by_id_;
+    std::uint32_t next_id_ = 1;
+};
+
+// One-shot: answers a call exactly once, possibly from another thread.
+using Reply = std::function<void(CommandReply)>;
+
 struct CommandCall {
     std::string name;
     // The JSON text the page sent (normally an object), or raw bytes.
     std::variant<std::string, BytesPayload> payload;
     // The window holding the calling web view; null when the caller is not a window's main web view.
     std::shared_ptr<Window> window;
-    // One-shot: called exactly once, possibly from another thread (pick_folder).
-    std::function<void(CommandReply)> reply;
+    // One-shot: called exactly once, possibly from another thread (pick_folder, dialogs).
+    Reply reply;
+    // The calling page's subscriptions; null when the transport delivers every event.
+    Listeners* listeners = nullptr;
 };
 
 // Returns false, without answering, when no command has that name; the host then rejects the call
@@ -54,9 +74,11 @@ enum class ArgKind {
     OptionalText,
     F64,
     U16,
+    U32,
     OptionalU32,
     OptionalCount,
     OptionalBool,
+    RawJson,  // the member's JSON text as sent; "null" when absent
     CallingWindow,
     AppHandle,
     TerminalRegistry,
@@ -69,15 +91,18 @@ struct ArgSpec {
 
 constexpr ArgSpec text(std::string_view key) { return {key, ArgKind::Text}; }
 constexpr ArgSpec optional_text(std::string_view key) { return {key, ArgKind::OptionalText}; }
+constexpr ArgSpec u32(std::string_view key) { return {key, ArgKind::U32}; }
+constexpr ArgSpec raw_json(std::string_view key) { return {key, ArgKind::RawJson}; }
 
 // The decoded arguments of one call, by position in the row's declaration order.
 class CallArgs {
 public:
-    using Value = std::variant<std::monostate, std::string, std::optional<std::string>, double, std::uint16_t,
-                               std::optional<std::uint32_t>, std::optional<std::uint64_t>, std::optional<bool>>;
+    using Value =
+        std::variant<std::monostate, std::string, std::optional<std::string>, double, std::uint16_t, std::uint32_t,
+                     std::optional<std::uint32_t>, std::optional<std::uint64_t>, std::optional<bool>>;
 
-    CallArgs(App& app, std::shared_ptr<Window> window, std::vector<Value> values)
-        : app_(app), window_(std::move(window)), values_(std::move(values)) {}
+    CallArgs(App& app, std::shared_ptr<Window> window, Listeners* listeners, std::vector<Value> values)
+        : app_(app), window_(std::move(window)), listeners_(listeners), values_(std::move(values)) {}
 
     const std::string& text(std::size_t i) const { return std::get<std::string>(values_[i]); }
     const std::optional<std::string>& optional_text(std::size_t i) const {
@@ -85,6 +110,7 @@ public:
     }
     double f64(std::size_t i) const { return std::get<double>(values_[i]); }
     std::uint16_t u16(std::size_t i) const { return std::get<std::uint16_t>(values_[i]); }
+    std::uint32_t u32(std::size_t i) const { return std::get<std::uint32_t>(values_[i]); }
     std::optional<std::uint32_t> optional_u32(std::size_t i) const {
         return std::get<std::optional<std::uint32_t>>(values_[i]);
     }
@@ -92,26 +118,37 @@ public:
         return std::get<std::optional<std::uint64_t>>(values_[i]);
     }
     std::optional<bool> optional_bool(std::size_t i) const { return std::get<std::optional<bool>>(values_[i]); }
+    const std::string& raw_json(std::size_t i) const { return std::get<std::string>(values_[i]); }
 
     App& app() const { return app_; }
     Window& window() const { return *window_; }
     TerminalManager& terminals() const { return *app_.terminals; }
     const std::shared_ptr<TerminalManager>& terminals_handle() const { return app_.terminals; }
+    // Null when the transport delivers every event.
+    Listeners* listeners() const { return listeners_; }
 
 private:
     App& app_;
     std::shared_ptr<Window> window_;
+    Listeners* listeners_;
     std::vector<Value> values_;
 };
 
 using CommandHandler = std::function<CommandReply(CallArgs&)>;
+// For a command that answers later (a dialog): it hands `reply` on, and whoever holds it answers once.
+using LaterHandler = std::function<void(CallArgs&, Reply reply)>;
 
 struct CommandRow {
     std::string_view name;
     std::vector<ArgSpec> args;
     CommandHandler run;
-    bool runs_as_task = false;  // pick_folder: decoded and run on the task executor
+    bool runs_as_task = false;    // pick_folder: decoded and run on the task executor
+    LaterHandler run_later = {};  // set instead of `run` by rows made with answers_later
 };
+
+inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run) {
+    return CommandRow{name, std::move(args), nullptr, false, std::move(run)};
+}
 
 // All 58 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();

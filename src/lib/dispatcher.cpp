@@ -1,4 +1,5 @@
-// command_dispatcher: name match, argument decoding in declaration order, the call, the reply.
+// The dispatcher of every command table: name match, argument decoding in declaration order, the call, the reply.
+#include <atomic>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@ std::string_view expected_part(ArgKind kind) {
         case ArgKind::BorrowedText: return "a borrowed string";
         case ArgKind::F64: return "f64";
         case ArgKind::U16: return "u16";
+        case ArgKind::U32:
         case ArgKind::OptionalU32: return "u32";
         case ArgKind::OptionalCount: return "usize";
         case ArgKind::OptionalBool: return "a boolean";
@@ -50,6 +52,13 @@ std::string found_part(const json& v) {
 struct ArgFailure {
     std::string cause;
 };
+
+// How argument errors name a command: a host command by its part after "plugin:SERVICE|".
+std::string_view name_in_texts(std::string_view name) {
+    if (!name.starts_with("plugin:")) return name;
+    const std::size_t bar = name.find('|');
+    return bar == std::string_view::npos ? name.substr(7) : name.substr(bar + 1);
+}
 
 std::string argument_error_text(std::string_view command, std::string_view key, std::string_view cause) {
     std::string text = "invalid args `";
@@ -97,6 +106,7 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
         auto it = payload->find(arg.key);
         if (it != payload->end()) member = &*it;
     }
+    if (arg.kind == ArgKind::RawJson) return CallArgs::Value{member ? member->dump() : std::string("null")};
     const bool optional = arg.kind == ArgKind::OptionalText || arg.kind == ArgKind::OptionalU32 ||
                           arg.kind == ArgKind::OptionalCount || arg.kind == ArgKind::OptionalBool;
     if (!member || (optional && member->is_null())) {
@@ -129,6 +139,11 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
             return CallArgs::Value{static_cast<std::uint16_t>(std::get<std::uint64_t>(r))};
         }
+        case ArgKind::U32: {
+            auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint32_t>::max());
+            if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
+            return CallArgs::Value{static_cast<std::uint32_t>(std::get<std::uint64_t>(r))};
+        }
         case ArgKind::OptionalU32: {
             auto r = unsigned_in_range(v, arg.kind, std::numeric_limits<std::uint32_t>::max());
             if (auto* f = std::get_if<ArgFailure>(&r)) return *f;
@@ -144,8 +159,22 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
     }
 }
 
+// Answers the call it was made for exactly once: later answers are dropped.
+class OnceReply {
+public:
+    explicit OnceReply(Reply reply) : reply_(std::move(reply)) {}
+    void operator()(CommandReply r) {
+        if (!answered_.exchange(true)) reply_(std::move(r));
+    }
+
+private:
+    Reply reply_;
+    std::atomic<bool> answered_ = false;
+};
+
 // Decodes every argument of `row` and runs it; answers through `call.reply`.
 void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
+    const std::string_view name = name_in_texts(row.name);
     json payload;
     bool parsed = false;
     if (const auto* text = std::get_if<std::string>(&call.payload)) {
@@ -167,15 +196,26 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
             case ArgKind::TerminalRegistry: values.emplace_back(); continue;
             default: break;
         }
-        auto decoded = decode_payload_arg(row.name, arg, call.payload, parsed ? &payload : nullptr);
+        auto decoded = decode_payload_arg(name, arg, call.payload, parsed ? &payload : nullptr);
         if (auto* failure = std::get_if<ArgFailure>(&decoded)) {
-            call.reply(reply_error(argument_error_text(row.name, arg.key, failure->cause)));
+            call.reply(reply_error(argument_error_text(name, arg.key, failure->cause)));
             return;
         }
         values.push_back(std::move(std::get<CallArgs::Value>(decoded)));
     }
-    CallArgs args(app, call.window, std::move(values));
+    CallArgs args(app, call.window, call.listeners, std::move(values));
     // The reply is owed exactly once, whatever the command does; no exception leaves a command.
+    if (row.run_later) {
+        auto once = std::make_shared<OnceReply>(std::move(call.reply));
+        try {
+            row.run_later(args, [once](CommandReply r) { (*once)(std::move(r)); });
+        } catch (const std::exception& e) {
+            (*once)(reply_error(e.what()));
+        } catch (...) {
+            (*once)(reply_error("unknown error"));
+        }
+        return;
+    }
     CommandReply answer;
     try {
         answer = row.run(args);

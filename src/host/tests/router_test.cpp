@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
+#include "host/capabilities.h"
+#include "host/plugin_commands.h"
 #include "host/router.h"
 #include "terminal/terminal_manager.h"
 #include "testing/command_doubles.h"
@@ -9,6 +12,7 @@
 namespace {
 
 using namespace vx::host;
+using vx::Listeners;
 using vx::Status;
 
 struct RecordingSink : vx::EventSink {
@@ -72,8 +76,8 @@ struct Fixture {
                                       [a](vx::CommandReply r) {
                                           ++a->count;
                                           a->reply = std::move(r);
-                                      }},
-                      &listeners);
+                                      },
+                                      &listeners});
         return *a;
     }
 };
@@ -159,6 +163,16 @@ TEST(Router, ListenUnlistenAndEmit) {
     auto& bad = f.call("plugin:event|unlisten", R"({"event":"x","eventId":-1})");
     EXPECT_EQ(bad.reply.json,
               R"("invalid args `eventId` for command `unlisten`: invalid value: integer `-1`, expected u32")");
+}
+
+TEST(Router, EveryHostCommandRowIsGrantedOnce) {
+    FakeServices services;
+    std::set<std::string_view> names;
+    for (const auto& row : plugin_command_table(services)) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_TRUE(is_allowed(row.name));
+        EXPECT_TRUE(names.insert(row.name).second);
+    }
 }
 
 }  // namespace

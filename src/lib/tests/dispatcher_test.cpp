@@ -101,6 +101,12 @@ std::vector<vx::CommandRow> echo_rows() {
         {"opt_text", {{"v", ArgKind::OptionalText}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
         {"f64", {{"v", ArgKind::F64}}, [](CallArgs& a) { return vx::reply(a.f64(0)); }},
         {"u16", {{"v", ArgKind::U16}}, [](CallArgs& a) { return vx::reply(a.u16(0)); }},
+        {"u32", {{"v", ArgKind::U32}}, [](CallArgs& a) { return vx::reply(a.u32(0)); }},
+        {"raw",
+         {{"v", ArgKind::RawJson}},
+         [](CallArgs& a) {
+             return vx::CommandReply{true, a.raw_json(0)};
+         }},
         {"opt_u32", {{"v", ArgKind::OptionalU32}}, [](CallArgs& a) { return vx::reply(a.optional_u32(0)); }},
         {"opt_count", {{"v", ArgKind::OptionalCount}}, [](CallArgs& a) { return vx::reply(a.optional_count(0)); }},
         {"opt_bool", {{"v", ArgKind::OptionalBool}}, [](CallArgs& a) { return vx::reply(a.optional_bool(0)); }},
@@ -155,6 +161,14 @@ TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
         {"u16", R"({"v":"80"})", false,
          R"("invalid args `v` for command `u16`: invalid type: string \"80\", expected u16")"},
         {"u16", R"({"v":null})", false, R"("invalid args `v` for command `u16`: invalid type: null, expected u16")"},
+        {"u32", R"({"v":4294967295})", true, "4294967295"},
+        {"u32", R"({})", false, R"("invalid args `v` for command `u32`: command u32 missing required key v")"},
+        {"u32", R"({"v":-1})", false,
+         R"("invalid args `v` for command `u32`: invalid value: integer `-1`, expected u32")"},
+        {"u32", R"({"v":"1"})", false,
+         R"("invalid args `v` for command `u32`: invalid type: string \"1\", expected u32")"},
+        {"raw", R"({"v":{"a":[1,2.5,"中"]}})", true, R"({"a":[1,2.5,"中"]})"},
+        {"raw", R"({})", true, "null"},
         {"opt_u32", R"({"v":4294967295})", true, "4294967295"},
         {"opt_u32", R"({"v":null})", true, "null"},
         {"opt_u32", R"({"v":4294967296})", false,
@@ -283,6 +297,52 @@ TEST(Dispatcher, RepliesCarryValuesNothingOrTheErrorTextUnchanged) {
     };
     Harness h;
     for (const auto& c : cases) check(h, c, &rows);
+}
+
+TEST(Dispatcher, RowsThatAnswerLaterAnswerOnceAndNameHostCommandsByTheirOwnPart) {
+    using vx::CallArgs;
+    vx::Reply kept;
+    const std::vector<vx::CommandRow> rows = {
+        vx::answers_later("plugin:dialog|later", {vx::text("v")}, [&](CallArgs&, vx::Reply r) { kept = r; }),
+        vx::answers_later("twice", {},
+                          [](CallArgs&, vx::Reply r) {
+                              r(vx::reply_nothing());
+                              r(vx::reply_error("again"));
+                          }),
+        vx::answers_later("throws", {},
+                          [&](CallArgs&, vx::Reply r) {
+                              kept = r;
+                              throw std::runtime_error("dialog failed");
+                          }),
+    };
+    Harness h;
+    // Every answer of one call lands in its own list.
+    auto call = [&](std::string name, std::string payload) {
+        auto answers = std::make_shared<std::vector<vx::CommandReply>>();
+        EXPECT_TRUE(vx::dispatch_call(h.app, rows,
+                                      {std::move(name), std::move(payload), nullptr,
+                                       [answers](vx::CommandReply r) { answers->push_back(std::move(r)); }}));
+        return answers;
+    };
+    auto later = call("plugin:dialog|later", R"({"v":"x"})");
+    EXPECT_TRUE(later->empty());
+    kept(vx::reply(true));
+    kept(vx::reply(false));
+    ASSERT_EQ(later->size(), 1u);
+    EXPECT_EQ((*later)[0].json, "true");
+
+    auto missing = call("plugin:dialog|later", "{}");
+    ASSERT_EQ(missing->size(), 1u);
+    EXPECT_EQ((*missing)[0].json, R"("invalid args `v` for command `later`: command later missing required key v")");
+
+    auto twice = call("twice", "{}");
+    ASSERT_EQ(twice->size(), 1u);
+    EXPECT_EQ((*twice)[0].json, "null");
+
+    auto thrown = call("throws", "{}");
+    kept(vx::reply_nothing());  // the late answer of a call that failed is dropped
+    ASSERT_EQ(thrown->size(), 1u);
+    EXPECT_EQ((*thrown)[0].json, R"("dialog failed")");
 }
 
 TEST(Dispatcher, FolderPickerAnswersLaterWhileOtherCallsAreServed) {
