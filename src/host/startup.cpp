@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include "host/event_sink.h"
 #include "lib/task_executor.h"
+#include "platform/os_error.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -28,37 +28,32 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
     std::_Exit(kStartupFailure);
 }
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
-
+// Empty when the context could not be built.
 struct ContextJob {
-    const AssetTable* assets;
     std::optional<AppContext> context;
-    bool failed = false;
 };
 
 void* build_context_thread(void* data) {
     auto* job = static_cast<ContextJob*>(data);
     pthread_setname_np(pthread_self(), "build-context");
     try {
-        job->context = build_app_context(*job->assets);
-    } catch (const std::exception&) {
-        job->failed = true;
-    }
+        job->context = build_app_context();
+    } catch (const std::exception&) {}
     return nullptr;
 }
 
 // Built on a thread with an 8 MiB stack and joined at once; the main thread keeps its own stack small.
-AppContext build_context_on_thread(const AssetTable& assets) {
-    ContextJob job{&assets, std::nullopt};
+AppContext build_context_on_thread() {
+    ContextJob job;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, kContextStack);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, &build_context_thread, &job);
     pthread_attr_destroy(&attr);
-    if (rc != 0) fatal(__LINE__, "unable to create thread with 8MiB stack: " + os_error(rc));
+    if (rc != 0) fatal(__LINE__, "unable to create thread with 8MiB stack: " + os_error_text(rc));
     pthread_join(thread, nullptr);
-    if (job.failed || !job.context) {
+    if (!job.context) {
         std::fprintf(stderr, "the %s application context failed during its creation\n", std::string(kHostName).c_str());
         std::fflush(stderr);
         std::_Exit(kStartupFailure);
@@ -77,16 +72,7 @@ std::string data_root() {
 
 }  // namespace
 
-AppContext build_app_context(const AssetTable& assets) {
-    AppContext context;
-    context.product_name = "岚枢 VexOrinIDE";
-    context.version = "1.2.0";
-    context.identifier = "com.vexorin.ide";
-    context.window = WindowDefinition{};
-    context.window.title = context.product_name;
-    context.assets = &assets;
-    return context;
-}
+AppContext build_app_context() { return AppContext{}; }
 
 std::string webview_data_dir() { return data_root() + "/webview"; }
 std::string webview_cache_dir() { return std::string(g_get_user_cache_dir()) + "/VexOrinIDE/webview"; }
@@ -95,7 +81,7 @@ int run_window(WindowRunOptions options) {
     // The one piece of shared state, created before any call can arrive.
     std::shared_ptr<TerminalManager> terminals = new_terminal_manager();
 
-    AppContext context = build_context_on_thread(embedded_assets());
+    AppContext context = build_context_on_thread();
 
     int argc = 0;
     char** argv = nullptr;
@@ -118,7 +104,7 @@ int run_window(WindowRunOptions options) {
         options.assets ? options.assets : AssetSource([](std::string_view path) { return serve_asset(path); });
     window_options.on_view_created = options.on_view_created;
     if (g_mkdir_with_parents(window_options.data_dir.c_str(), 0700) != 0)
-        fatal(__LINE__, run_failure("cannot create " + window_options.data_dir + ": " + os_error(errno)));
+        fatal(__LINE__, run_failure("cannot create " + window_options.data_dir + ": " + os_error_text(errno)));
 
     std::shared_ptr<MainWindow> window = MainWindow::create(window_options);
     Router::ExtraHandler extra;

@@ -12,14 +12,10 @@ namespace vx::host {
 
 // The fixed record the window is built from.
 struct AppContext {
-    std::string product_name;
-    std::string version;
-    std::string identifier;
     WindowDefinition window;
-    const AssetTable* assets = nullptr;
 };
 
-AppContext build_app_context(const AssetTable& assets);
+AppContext build_app_context();
 
 // Start-up failure texts (the process then exits with kStartupFailure).
 inline constexpr int kStartupFailure = 101;
