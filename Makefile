@@ -21,7 +21,7 @@ wasm:
 
 # The page, with the modules copied in, into build/dist.
 page: wasm
-	@if [ -f frontend/index.html ]; then npm run --silent build; else mkdir -p $(BUILD)/dist; fi
+	@npm run --silent build
 
 # The native executable build/vexorin-ide, which embeds build/dist, and every native test.
 native: page

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Builds the WebAssembly modules with emscripten; a no-op while neither module has a build yet.
+# Builds the WebAssembly modules (compiler and highlighter) with emscripten.
 set -euo pipefail
 out=$1
 jobs=${2:-$(nproc)}
 cd "$(dirname "$0")/.."
-if ! grep -qs EMSCRIPTEN libvoxc/CMakeLists.txt Highlight/CMakeLists.txt; then
-  exit 0
-fi
 # emcc's optimiser needs Debian's acorn.
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$out"

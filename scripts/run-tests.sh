@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test runner whose tests exist and prints one closing line "N passed, N failed" over all of them.
-# Exits non-zero when any test failed or a runner broke down without counting.
+# Runs every test runner and prints one closing line "N passed, N failed" over all of them.
+# Exits non-zero when any test failed or a runner broke down without counting (a runner whose tests were not
+# built breaks down).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-$PWD/build}
@@ -21,19 +22,17 @@ count() {  # runner name, passed, failed, exit code
 }
 
 # Native tests (GoogleTest through CTest).
-if [ -f "$build/native/CTestTestfile.cmake" ]; then
-  ctest --test-dir "$build/native" -j "$(nproc)" --output-on-failure --timeout 600 > "$logs/ctest.log" 2>&1
-  rc=$?
-  tail -n 40 "$logs/ctest.log" | grep -E "tests (passed|failed)|Failed|\*\*\*" || true
-  total=$(grep -oE 'tests failed out of [0-9]+' "$logs/ctest.log" | grep -oE '[0-9]+$' || echo 0)
-  bad=$(grep -oE '[0-9]+ tests failed out of' "$logs/ctest.log" | grep -oE '^[0-9]+' || echo 0)
-  count ctest $((total - bad)) "$bad" "$rc"
-fi
+ctest --test-dir "$build/native" -j "$(nproc)" --output-on-failure --timeout 600 --no-tests=error \
+  > "$logs/ctest.log" 2>&1
+rc=$?
+tail -n 40 "$logs/ctest.log" | grep -E "tests (passed|failed)|Failed|\*\*\*" || true
+total=$(grep -oE 'tests failed out of [0-9]+' "$logs/ctest.log" | grep -oE '[0-9]+$' || echo 0)
+bad=$(grep -oE '[0-9]+ tests failed out of' "$logs/ctest.log" | grep -oE '^[0-9]+' || echo 0)
+count ctest $((total - bad)) "$bad" "$rc"
 
 # node's test runner: the emcc-built modules, then the end-to-end suite (one file at a time).
 run_node_tests() {  # name, files...
   local name=$1; shift
-  [ $# -gt 0 ] || return 0
   node --test --test-reporter=tap "$@" > "$logs/$name.log" 2>&1
   local rc=$?
   grep -E '^not ok' "$logs/$name.log" | head -20 || true
@@ -42,30 +41,26 @@ run_node_tests() {  # name, files...
   f=$(grep -E '^# fail [0-9]+' "$logs/$name.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
   count "$name" "$p" "$f" "$rc"
 }
-mapfile -t module_tests < <(find libvoxc Highlight tests/node -name '*.test.mjs' -not -path '*/node_modules/*' 2>/dev/null | sort)
+mapfile -t module_tests < <(find libvoxc Highlight -name '*.test.mjs' -not -path '*/node_modules/*' | sort)
 run_node_tests node-modules "${module_tests[@]}"
 
 # Page logic (Vitest).
-if [ -f vitest.config.ts ] || [ -f vitest.config.mts ]; then
-  npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json" > "$logs/vitest.log" 2>&1
-  rc=$?
-  grep -E 'FAIL|✗|×' "$logs/vitest.log" | head -20 || true
-  read -r p f < <(node -e '
-    try { const r = require(process.argv[1]); console.log(r.numPassedTests, r.numFailedTests); }
-    catch { console.log(0, 0); }' "$logs/vitest.json")
-  count vitest "$p" "$f" "$rc"
-fi
+npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json" > "$logs/vitest.log" 2>&1
+rc=$?
+grep -E 'FAIL|✗|×' "$logs/vitest.log" | head -20 || true
+read -r p f < <(node -e '
+  try { const r = require(process.argv[1]); console.log(r.numPassedTests, r.numFailedTests); }
+  catch { console.log(0, 0); }' "$logs/vitest.json")
+count vitest "$p" "$f" "$rc"
 
 # End to end in Chromium and in the real window (node's runner with playwright-core; one file at a time).
-mapfile -t e2e_tests < <(find tests/e2e -name '*.e2e.mjs' 2>/dev/null | sort)
-if [ ${#e2e_tests[@]} -gt 0 ]; then
-  node --test --test-concurrency=1 --test-reporter=tap "${e2e_tests[@]}" > "$logs/e2e.log" 2>&1
-  rc=$?
-  grep -E '^not ok' "$logs/e2e.log" | head -20 || true
-  p=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
-  f=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
-  count e2e "$p" "$f" "$rc"
-fi
+mapfile -t e2e_tests < <(find tests/e2e -name '*.e2e.mjs' | sort)
+node --test --test-concurrency=1 --test-reporter=tap "${e2e_tests[@]}" > "$logs/e2e.log" 2>&1
+rc=$?
+grep -E '^not ok' "$logs/e2e.log" | head -20 || true
+p=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
+f=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
+count e2e "$p" "$f" "$rc"
 
 rm -rf "$VX_TEST_TMP"
 echo "$passed passed, $failed failed"

@@ -33,15 +33,13 @@ if ((${#missing[@]})); then
 fi
 
 # npm packages, pinned by package-lock.json; reinstalled only when the lock file changed.
-if [ -f package-lock.json ]; then
-  stamp=node_modules/.vexorin-lock-stamp
-  if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
-    npm ci --no-audit --no-fund --loglevel=error
-    cp package-lock.json "$stamp"
-  fi
+stamp=node_modules/.vexorin-lock-stamp
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json "$stamp"
 fi
 
 for extra in scripts/setup.d/*.sh; do
-  [ -e "$extra" ] && bash "$extra"
+  bash "$extra"
 done
 exit 0
