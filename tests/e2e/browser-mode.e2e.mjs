@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { DIST, connectRaw, hasBuiltPage, launchBrowser, openProbePage, startServer, withSession } from './harness.mjs';
+import { DIST, connectRaw, launchBrowser, openProbePage, startServer, withSession } from './harness.mjs';
 
 const GREETING = "Hello, 岚枢! You've been greeted from C++!";
 const GREET_42 = 'invalid args `name` for command `greet`: invalid type: integer `42`, expected a borrowed string';
@@ -60,16 +60,12 @@ describe('the server', () => {
 
   test('serves the assets over HTTP, only for its own Host', async () => {
     const home = await fetch(server.origin + '/');
-    if (hasBuiltPage()) {
-      assert.equal(home.status, 200);
-      assert.equal(home.headers.get('content-type'), 'text/html; charset=utf-8');
-      assert.deepEqual(Buffer.from(await home.arrayBuffer()), readFileSync(join(DIST, 'index.html')));
-      const fallback = await fetch(server.origin + '/no/such/page?x=1');
-      assert.equal(fallback.status, 200);
-      assert.equal(fallback.headers.get('content-type'), 'text/html; charset=utf-8');
-    } else {
-      assert.equal(home.status, 404); // an empty page folder embeds nothing
-    }
+    assert.equal(home.status, 200);
+    assert.equal(home.headers.get('content-type'), 'text/html; charset=utf-8');
+    assert.deepEqual(Buffer.from(await home.arrayBuffer()), readFileSync(join(DIST, 'index.html')));
+    const fallback = await fetch(server.origin + '/no/such/page?x=1');
+    assert.equal(fallback.status, 200);
+    assert.equal(fallback.headers.get('content-type'), 'text/html; charset=utf-8');
     const rebound = await new Promise((resolve, reject) => {
       import('node:http').then(({ request }) => {
         const req = request({ host: '127.0.0.1', port: server.port, path: '/', headers: { Host: 'rebind.example' } });
@@ -242,8 +238,7 @@ describe('the page in Chromium', () => {
       );
     }));
 
-  test('the built page loads and starts against the real server', async (t) => {
-    if (!hasBuiltPage()) return t.skip('build/dist has no page');
+  test('the built page loads and starts against the real server', async () => {
     await withSession(async ({ server, page }) => {
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));

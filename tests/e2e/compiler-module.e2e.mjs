@@ -37,8 +37,8 @@ async function lintInModule({ origin, stdlib }) {
   return { json, error, again };
 }
 
-test('the page and a module worker load /libvoxc/ through an object URL and lint', async (t) => {
-  if (!existsSync(join(DIST, 'libvoxc', 'libvoxc.wasm'))) return t.skip('build/dist has no compiler module');
+test('the page and a module worker load /libvoxc/ through an object URL and lint', async () => {
+  assert.ok(existsSync(join(DIST, 'libvoxc', 'libvoxc.wasm')), 'build/dist has the compiler module');
   const host = await startFakeHost({ dist: DIST });
   const browser = await launchBrowser();
   try {

@@ -8,10 +8,8 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { connectRaw, hasBuiltPage, launchBrowser, startServer } from './harness.mjs';
+import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
-
-const skip = !hasBuiltPage() && 'the page is not built';
 
 let scratch;
 let project;
@@ -47,7 +45,6 @@ const count = async (list) => Number(await page.getByTestId(`git-${list}-count`)
 const noAlert = async () => assert.equal(await page.getByTestId('git-error').count(), 0, 'no failure is shown');
 
 before(async () => {
-  if (skip) return;
   scratch = mkdtempSync(join(tmpdir(), 'vexorin-git-e2e-'));
   project = join(scratch, '仓库');
   bare = join(scratch, 'remote.git');
@@ -87,7 +84,7 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-test('the panel lists a modified, an added and a deleted file with their line counts', { skip }, async () => {
+test('the panel lists a modified, an added and a deleted file with their line counts', async () => {
   await row('keep.vx').waitFor();
   const look = async (path, staged) => ({
     letter: await row(path, staged).getByTestId('git-status-letter').innerText(),
@@ -100,7 +97,7 @@ test('the panel lists a modified, an added and a deleted file with their line co
   assert.equal(await count('unstaged'), 2);
 });
 
-test('stage one, stage the rest, commit: the panel empties and the log has the message', { skip }, async () => {
+test('stage one, stage the rest, commit: the panel empties and the log has the message', async () => {
   await row('keep.vx', false).hover();
   await row('keep.vx', false).getByRole('button', { name: '暂存', exact: true }).click();
   await row('keep.vx', true).waitFor();
@@ -117,7 +114,7 @@ test('stage one, stage the rest, commit: the panel empties and the log has the m
   await noAlert();
 });
 
-test('a branch made in the dialog, then switched to from the branch menu', { skip }, async () => {
+test('a branch made in the dialog, then switched to from the branch menu', async () => {
   const chip = page.getByTestId('git-branch-chip');
   assert.equal(await chip.innerText(), 'main');
   await chip.click();
@@ -142,7 +139,7 @@ test('a branch made in the dialog, then switched to from the branch menu', { ski
   await noAlert();
 });
 
-test('the bare remote added in the dialog, then a push that reaches it', { skip }, async () => {
+test('the bare remote added in the dialog, then a push that reaches it', async () => {
   const chip = page.getByTestId('git-remote-chip');
   assert.equal(await chip.innerText(), 'gitee');
   await chip.click();
@@ -161,7 +158,7 @@ test('the bare remote added in the dialog, then a push that reaches it', { skip 
   await noAlert();
 });
 
-test('discard all asks first, then restores the files on disk', { skip }, async () => {
+test('discard all asks first, then restores the files on disk', async () => {
   writeFileSync(join(project, 'keep.vx'), '乱改\n');
   writeFileSync(join(project, 'junk.txt'), 'x\n');
   await page.getByRole('button', { name: '刷新' }).click();
@@ -188,7 +185,7 @@ test('discard all asks first, then restores the files on disk', { skip }, async 
   await noAlert();
 });
 
-test('31 and more changes are drawn as a virtual list that scrolls', { skip }, async () => {
+test('31 and more changes are drawn as a virtual list that scrolls', async () => {
   mkdirSync(join(project, 'many'));
   for (let i = 0; i < 40; i++) writeFileSync(join(project, 'many', `f${String(i).padStart(2, '0')}.txt`), `${i}\n`);
   await page.getByRole('button', { name: '刷新' }).click();

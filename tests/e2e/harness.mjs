@@ -9,7 +9,7 @@
 // Every started process is killed with its process group when the test process exits, however it exits.
 import { spawn } from 'node:child_process';
 import { randomBytes, createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -156,8 +156,6 @@ export async function openProbePage(page, server) {
     window.host = await import('/__e2e__/host.js');
   });
 }
-
-export const hasBuiltPage = () => existsSync(join(DIST, 'index.html'));
 
 // ---- a raw WebSocket client ------------------------------------------------------------------------
 

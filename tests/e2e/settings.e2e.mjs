@@ -7,10 +7,9 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { hasBuiltPage, launchBrowser, ROOT, startServer } from './harness.mjs';
+import { launchBrowser, ROOT, startServer } from './harness.mjs';
 import { pixelAt, waitForStart } from './lib/browser.mjs';
 
-const skip = !hasBuiltPage() && 'the page is not built';
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
 
 let server;
@@ -21,7 +20,6 @@ let scratch;
 const requests = [];
 
 before(async () => {
-  if (skip) return;
   scratch = mkdtempSync(join(tmpdir(), 'vexorin-settings-e2e-'));
   server = await startServer();
   browser = await launchBrowser();
@@ -56,7 +54,7 @@ const chooseTheme = async (label) => {
   await page.getByRole('listbox').waitFor({ state: 'detached' });
 };
 
-test('the page starts without a request to any other host than its own', { skip }, () => {
+test('the page starts without a request to any other host than its own', () => {
   const own = (url) => url.startsWith(server.origin + '/') || url.startsWith(`ws://127.0.0.1:${server.port}/`);
   const foreign = requests.filter((url) => !own(url) && !url.startsWith('data:') && !url.startsWith('blob:'));
   assert.deepEqual(foreign, []);
@@ -67,7 +65,7 @@ test('the page starts without a request to any other host than its own', { skip 
   );
 });
 
-test('each section opens from the list, and every opening starts at 外观', { skip }, async () => {
+test('each section opens from the list, and every opening starts at 外观', async () => {
   await openSettings();
   const entries = await page
     .locator('[data-testid^="settings-nav-"]')
@@ -90,7 +88,7 @@ test('each section opens from the list, and every opening starts at 外观', { s
 // The workbench's empty editor area, away from any text.
 const EDITOR_AREA = [660, 300];
 
-test('switching to the light theme re-colours the workbench', { skip }, async () => {
+test('switching to the light theme re-colours the workbench', async () => {
   await openSettings();
   await back(); // the settings page leads back to the workbench
   await page.getByTestId('title-bar').waitFor();
@@ -107,7 +105,7 @@ test('switching to the light theme re-colours the workbench', { skip }, async ()
   await back();
 });
 
-test('a custom theme: made, renamed, re-coloured, exported, deleted and imported back alike', { skip }, async () => {
+test('a custom theme: made, renamed, re-coloured, exported, deleted and imported back alike', async () => {
   await openSettings();
   await section('themeEditor');
   await page.getByRole('button', { name: '基于深色创建' }).click();
@@ -189,7 +187,7 @@ test('a custom theme: made, renamed, re-coloured, exported, deleted and imported
   await back();
 });
 
-test('a background picture chosen from a file shows behind the page and survives a reload', { skip }, async () => {
+test('a background picture chosen from a file shows behind the page and survives a reload', async () => {
   await openSettings();
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),

@@ -12,7 +12,7 @@ const recent = [
   { name: 'projB', path: B, opened_at: '2026-01-01T09:00:00+08:00' },
 ];
 
-test('A→B, A→welcome→B and A→welcome→A', async (t) => {
+test('A→B, A→welcome→B and A→welcome→A', async () => {
   const host = await startFakeHost({
     dist: DIST,
     handlers: {
@@ -28,10 +28,7 @@ test('A→B, A→welcome→B and A→welcome→A', async (t) => {
   try {
     await b.page.goto(host.url);
     await waitForStart(b.page);
-    if (!host.connected()) {
-      t.skip('the page bridge has no browser-mode transport yet');
-      return;
-    }
+    assert.ok(host.connected(), 'the page bridge connects to the host');
     const page = b.page;
     const compiles = () => host.calls.filter((c) => c.cmd === 'scan_vexorin_sources').map((c) => c.args.path);
     const resets = () => b.logs.filter((l) => l.startsWith('[resetProjectState] 项目状态清理完成')).length;

@@ -14,9 +14,8 @@ async function eventually(check, what) {
   assert.fail(`never happened: ${what}`);
 }
 
-test('window buttons send their host calls and the maximise label follows the resize event', async (t) => {
-  const w = await openWorkbench(t);
-  if (!w) return;
+test('window buttons send their host calls and the maximise label follows the resize event', async () => {
+  const w = await openWorkbench();
   try {
     const { page, host } = w;
     const bar = page.locator('[data-testid="title-bar"]');
@@ -48,9 +47,8 @@ test('window buttons send their host calls and the maximise label follows the re
   }
 });
 
-test('side and bottom panels resize by drag and keys within their limits, and keep their size', async (t) => {
-  const w = await openWorkbench(t, { project: false });
-  if (!w) return;
+test('side and bottom panels resize by drag and keys within their limits, and keep their size', async () => {
+  const w = await openWorkbench({ project: false });
   try {
     const { page } = w;
     const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('vexorin-layout')).state);
@@ -102,9 +100,8 @@ test('side and bottom panels resize by drag and keys within their limits, and ke
   }
 });
 
-test('a toast appears in each chosen corner and lands in the history', async (t) => {
-  const w = await openWorkbench(t, { viewport: { width: 1280, height: 800 }, project: false });
-  if (!w) return;
+test('a toast appears in each chosen corner and lands in the history', async () => {
+  const w = await openWorkbench({ viewport: { width: 1280, height: 800 }, project: false });
   try {
     const { page } = w;
     const positions = [
@@ -143,13 +140,12 @@ test('a toast appears in each chosen corner and lands in the history', async (t)
   }
 });
 
-test('the context menu stays inside the window near its edges', async (t) => {
+test('the context menu stays inside the window near its edges', async () => {
   const viewport = { width: 700, height: 500 };
-  const w = await openWorkbench(t, {
+  const w = await openWorkbench({
     viewport,
     layout: { leftSidebar: { visible: true, width: 500, collapsed: false } },
   });
-  if (!w) return;
   try {
     const { page } = w;
     const tree = await box(page, '[data-testid="project-panel"]');

@@ -8,10 +8,9 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { hasBuiltPage, launchBrowser, startServer } from './harness.mjs';
+import { launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
 
-const skip = !hasBuiltPage() && 'the page is not built';
 const CELL_HEIGHT = 19; // 13 px at line height 1.4, the default terminal font
 
 let server;
@@ -20,7 +19,6 @@ let page;
 let scratch;
 
 before(async () => {
-  if (skip) return;
   scratch = mkdtempSync(join(tmpdir(), 'vexorin-terminal-e2e-'));
   server = await startServer({ env: { SHELL: '/bin/bash' } });
   browser = await launchBrowser();
@@ -72,7 +70,7 @@ async function run(command) {
   await page.keyboard.press('Enter');
 }
 
-test('a new terminal shows the shell’s first prompt without any typing', { skip }, async () => {
+test('a new terminal shows the shell’s first prompt without any typing', async () => {
   await page.getByRole('button', { name: '新建终端' }).click();
   await view().waitFor();
   await view().click();
@@ -82,7 +80,7 @@ test('a new terminal shows the shell’s first prompt without any typing', { ski
   assert.equal(await tab.getAttribute('aria-selected'), 'true');
 });
 
-test('coloured output paints red cells, and CJK text is drawn and copied as printed', { skip }, async () => {
+test('coloured output paints red cells, and CJK text is drawn and copied as printed', async () => {
   // 岚枢 as octal UTF-8 bytes, so the keyboard types only ASCII.
   await run(`printf '\\033[31mred\\033[0m \\345\\262\\232\\346\\236\\242\\n'`);
   const rows = await screenWith((r) => r.includes('red 岚枢'), 'the printed line');
@@ -123,7 +121,7 @@ test('coloured output paints red cells, and CJK text is drawn and copied as prin
   assert.equal(probe.blankRow, 0, 'the last row is empty');
 });
 
-test('after the panel is resized, stty size answers the grid the view shows', { skip }, async () => {
+test('after the panel is resized, stty size answers the grid the view shows', async () => {
   const before = await view().evaluate((el) => [Number(el.dataset.rows), Number(el.dataset.cols)]);
   const handle = page.getByRole('separator', { name: '调整面板高度' });
   const box = await handle.boundingBox();
@@ -143,7 +141,7 @@ test('after the panel is resized, stty size answers the grid the view shows', { 
   await screenWith((r) => r.includes(`${grid[0]} ${grid[1]}`), `stty size to answer ${grid.join(' ')}`);
 });
 
-test('a pasted 10 KB text reaches the shell whole', { skip }, async () => {
+test('a pasted 10 KB text reaches the shell whole', async () => {
   const target = join(scratch, 'pasted.txt');
   const text = Array.from({ length: 160 }, (_, i) => `${String(i).padStart(3, '0')} ${'x'.repeat(59)}\n`).join('');
   assert.equal(text.length, 10240);
@@ -161,7 +159,7 @@ test('a pasted 10 KB text reaches the shell whole', { skip }, async () => {
   assert.equal(readFileSync(target, 'utf8'), text);
 });
 
-test('exit ends the shell: the grey exit line is shown and the tab is dimmed', { skip }, async () => {
+test('exit ends the shell: the grey exit line is shown and the tab is dimmed', async () => {
   await run('exit');
   await screenWith((r) => r.includes('[进程已退出]'), 'the exit line');
   const title = page.locator('[data-testid="terminal-tab-title"]');

@@ -18,11 +18,9 @@ import {
 } from './window-lib.mjs';
 
 const dist = path.join(buildDir, 'dist');
-const skip = !existsSync(path.join(dist, 'index.html')) && 'the page is not built';
 let display, home, downloads;
 
 before(async () => {
-  if (skip) return;
   display = await startDisplay({ wm: true });
   home = makeHome(display);
   downloads = path.join(home.env.HOME, 'Downloads');
@@ -93,7 +91,7 @@ async function answerDialog(win, keys) {
   }
 }
 
-test('a theme exported in the window is written where the save dialog was answered', { skip }, async () => {
+test('a theme exported in the window is written where the save dialog was answered', async () => {
   const run = launchHarness(
     home,
     pageWithScript(String.raw`
@@ -139,17 +137,14 @@ test('a theme exported in the window is written where the save dialog was answer
   await run.exited;
 });
 
-test(
-  'a name like a path or a hidden file is offered as one plain name; closing with a dialog open writes nothing',
-  { skip },
-  async () => {
-    // Written by the test once the second dialog is open; the page then closes the window.
-    const go = path.join(home.root, 'close-now');
-    const run = launchHarness(
-      home,
-      makeDist(
-        home.root,
-        String.raw`
+test('a name like a path or a hidden file is offered as one plain name; closing with a dialog open writes nothing', async () => {
+  // Written by the test once the second dialog is open; the page then closes the window.
+  const go = path.join(home.root, 'close-now');
+  const run = launchHarness(
+    home,
+    makeDist(
+      home.root,
+      String.raw`
     const save = (name, text) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
@@ -176,23 +171,22 @@ test(
     await exists(${JSON.stringify(go)});
     await bridge.invoke('plugin:window|close');
   `,
-      ),
-    );
-    await run.report((r) => r.first);
-    assert.ok(await waitFor(() => saveDialogs().length === 1, 30000), 'the first dialog is shown');
-    // Accepting the offered name saves into the download folder.
-    await answerDialog(saveDialogs()[0], [{ key: 'Return' }]);
-    // The page's name pointed two folders up, at a hidden file; the dialog offered a plain visible name.
-    const saved = path.join(downloads, 'hidden.json');
-    assert.ok(await waitFor(() => existsSync(saved), 20000), `saved as ${readdirSync(downloads)}`);
-    assert.equal(readFileSync(saved, 'utf8'), 'first');
-    assert.ok(!existsSync(path.join(home.root, '逃出')) && !existsSync(path.join(home.env.HOME, '..', '逃出')));
+    ),
+  );
+  await run.report((r) => r.first);
+  assert.ok(await waitFor(() => saveDialogs().length === 1, 30000), 'the first dialog is shown');
+  // Accepting the offered name saves into the download folder.
+  await answerDialog(saveDialogs()[0], [{ key: 'Return' }]);
+  // The page's name pointed two folders up, at a hidden file; the dialog offered a plain visible name.
+  const saved = path.join(downloads, 'hidden.json');
+  assert.ok(await waitFor(() => existsSync(saved), 20000), `saved as ${readdirSync(downloads)}`);
+  assert.equal(readFileSync(saved, 'utf8'), 'first');
+  assert.ok(!existsSync(path.join(home.root, '逃出')) && !existsSync(path.join(home.env.HOME, '..', '逃出')));
 
-    await run.report((r) => r.second);
-    assert.ok(await waitFor(() => saveDialogs().length === 1, 30000), 'the second dialog is shown');
-    writeFileSync(go, '');
-    const exit = await Promise.race([run.exited, sleep(20000).then(() => 'still running')]);
-    assert.deepEqual(exit, { code: 0, signal: null });
-    assert.deepEqual(readdirSync(downloads), ['hidden.json']);
-  },
-);
+  await run.report((r) => r.second);
+  assert.ok(await waitFor(() => saveDialogs().length === 1, 30000), 'the second dialog is shown');
+  writeFileSync(go, '');
+  const exit = await Promise.race([run.exited, sleep(20000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+  assert.deepEqual(readdirSync(downloads), ['hidden.json']);
+});

@@ -2,27 +2,21 @@
 // page, closed by the window manager with exit code 0; and a start without a display.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
   startDisplay,
   makeHome,
-  makeDist,
   launch,
-  launchHarness,
   cleanup,
   productWindows,
   x,
   waitFor,
   sleep,
-  buildDir,
   productBinary,
 } from './window-lib.mjs';
 
 let display, home;
-// The real page once it is built; a small page of our own before that.
-const realPage = existsSync(path.join(buildDir, 'dist', 'index.html'));
 
 before(async () => {
   display = await startDisplay({ wm: true });
@@ -35,16 +29,8 @@ after(async () => {
 });
 
 test('one frameless 1280 × 800 window shows the embedded page; closing it exits 0', async () => {
-  const run = realPage
-    ? launch(productBinary, [], home.env)
-    : launchHarness(
-        home,
-        makeDist(home.root, `await r({ shown: true });`, {
-          body: '<h1 style="color:#fff;font:48px sans-serif;padding:40px">岚枢 VexOrinIDE 测试</h1>',
-        }),
-      );
+  const run = launch(productBinary, [], home.env);
   assert.ok(await waitFor(() => productWindows(display).length > 0, 60000), 'a window appears');
-  if (!realPage) await run.report((r) => r.shown, 60000);
   const windows = productWindows(display);
   assert.equal(windows.length, 1);
   const [win] = windows;

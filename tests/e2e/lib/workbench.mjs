@@ -1,4 +1,5 @@
 // Opens a recorded fake project in the workbench through the welcome page.
+import assert from 'node:assert/strict';
 import { DIST, launchBrowser, waitForStart } from './browser.mjs';
 import { startFakeHost } from './fakeHost.mjs';
 
@@ -10,7 +11,7 @@ const tree = [
 ];
 
 // With `project: false` the workbench is reached without any host, through the settings page's back button.
-export async function openWorkbench(t, { viewport, layout, handlers = {}, project = true } = {}) {
+export async function openWorkbench({ viewport, layout, handlers = {}, project = true } = {}) {
   const host = await startFakeHost({
     dist: DIST,
     handlers: {
@@ -54,8 +55,7 @@ export async function openWorkbench(t, { viewport, layout, handlers = {}, projec
   }
   if (!host.connected()) {
     await close();
-    t.skip('the page bridge has no browser-mode transport yet');
-    return null;
+    assert.fail('the page bridge never connected to the host');
   }
   const enter = async () => {
     await b.page.getByRole('button', { name: /demo/ }).first().click();
