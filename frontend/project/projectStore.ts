@@ -7,6 +7,7 @@
 import { create } from 'zustand';
 import { useLayoutStore } from '../base/layoutStore';
 import { hasHost, invoke } from '../base/host';
+import { provideOpenProject } from '../base/openProject';
 import { sourceNotifications } from './neighbours';
 import {
   absolutePath,
@@ -484,4 +485,14 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       set({ pendingGoto });
     },
   };
+});
+
+// The assistant's tools and prompt see the project through this view (they may not import this module).
+provideOpenProject({
+  projectPath: () => useProjectStore.getState().currentProjectPath,
+  openFiles: () => useProjectStore.getState().openFiles,
+  openTabs: () => useProjectStore.getState().openTabs,
+  activeTab: () => useProjectStore.getState().activeTab,
+  updateFileContent: (path, text) => useProjectStore.getState().updateFileContent(path, text),
+  refreshFileTree: () => useProjectStore.getState().refreshFileTree(),
 });
