@@ -14,12 +14,12 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import type { ToolExecutionOptions, ToolSet } from 'ai';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { startNativeHost } from '../../tests/lib/nativeHost.mjs';
+import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
 import { provideOpenProject } from '../base/openProject';
 import { REFUSALS, defaultPermissionConfig, useAgentStore, type AgentPermissionConfig } from './agentStore';
 import { READ_LIMIT, TOOL_TEXTS, createAgentTools } from './agentTools';
 
-type Host = Awaited<ReturnType<typeof startNativeHost>>;
+type Host = Awaited<ReturnType<typeof installNativeHost>>;
 let host: Host;
 // Known when the cases are listed, so their expected texts can name it.
 const root = realpathSync(mkdtempSync(join(tmpdir(), 'vexorin-agent-tools-')));
@@ -76,8 +76,7 @@ function call(tools: ToolSet, name: string, input: Record<string, unknown>, abor
 }
 
 beforeAll(async () => {
-  host = await startNativeHost();
-  g.window = { __VEXORIN_BRIDGE__: host.bridge };
+  host = await installNativeHost();
   provideOpenProject({
     projectPath: () => project,
     openFiles: () => openFiles,
@@ -89,8 +88,7 @@ beforeAll(async () => {
 }, 30_000);
 
 afterAll(async () => {
-  delete g.window;
-  await host?.stop();
+  await host?.uninstall();
   rmSync(root, { recursive: true, force: true });
 });
 

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import type { UIMessage } from 'ai';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { startChatService } from '../../tests/lib/chatService.mjs';
-import { startNativeHost } from '../../tests/lib/nativeHost.mjs';
+import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
 import { provideOpenProject } from '../base/openProject';
 import { defaultPermissionConfig, useAgentStore } from './agentStore';
 import { DEFAULT_SYSTEM_PROMPT, defaultSettings, useAiChatStore } from './aiChatStore';
@@ -15,9 +15,8 @@ import { chatErrorText, createChatSession, type ChatSession } from './chatSessio
 import { MutableTransport, NO_AGENT_TEXT } from './chatTransport';
 
 const KEY = 'sk-test-7f3a9c1e5b';
-const g = globalThis as { window?: unknown };
 const root = realpathSync(mkdtempSync(join(tmpdir(), 'vexorin-chat-')));
-let host: Awaited<ReturnType<typeof startNativeHost>>;
+let host: Awaited<ReturnType<typeof installNativeHost>>;
 let service: Awaited<ReturnType<typeof startChatService>>;
 let session: ChatSession;
 
@@ -36,8 +35,7 @@ const until = async (check: () => boolean, what: string) => {
 };
 
 beforeAll(async () => {
-  [host, service] = await Promise.all([startNativeHost(), startChatService()]);
-  g.window = { __VEXORIN_BRIDGE__: host.bridge };
+  [host, service] = await Promise.all([installNativeHost(), startChatService()]);
   provideOpenProject({
     projectPath: () => root,
     openFiles: () => new Map(),
@@ -49,8 +47,7 @@ beforeAll(async () => {
 }, 30_000);
 
 afterAll(async () => {
-  delete g.window;
-  await Promise.all([host?.stop(), service?.close()]);
+  await Promise.all([host?.uninstall(), service?.close()]);
   rmSync(root, { recursive: true, force: true });
 });
 

@@ -5,7 +5,7 @@ import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { startNativeHost } from '../../tests/lib/nativeHost.mjs';
+import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
 import { provideOpenProject } from '../base/openProject';
 import { useAgentStore } from './agentStore';
 import {
@@ -24,7 +24,6 @@ import {
   readAttachedFiles,
 } from './promptAssembly';
 
-const g = globalThis as { window?: unknown };
 const root = realpathSync(mkdtempSync(join(tmpdir(), 'vexorin-prompt-')));
 const project = join(root, 'project');
 
@@ -163,16 +162,14 @@ describe('the base prompt', () => {
 });
 
 describe('with the native side', () => {
-  let host: Awaited<ReturnType<typeof startNativeHost>>;
+  let host: Awaited<ReturnType<typeof installNativeHost>>;
 
   beforeAll(async () => {
-    host = await startNativeHost();
-    g.window = { __VEXORIN_BRIDGE__: host.bridge };
+    host = await installNativeHost();
   }, 30_000);
 
   afterAll(async () => {
-    delete g.window;
-    await host?.stop();
+    await host?.uninstall();
     rmSync(root, { recursive: true, force: true });
   });
 

@@ -9,3 +9,4 @@ export interface NativeHost {
 }
 
 export function startNativeHost(): Promise<NativeHost>;
+export function installNativeHost(): Promise<NativeHost & { uninstall(): Promise<void> }>;

@@ -2,10 +2,9 @@
 // temporary HOME and XDG folders), reached over its WebSocket bridge and offered as the object the window
 // injects, so `frontend/base/host.ts` talks to it exactly as it does in the window.
 //
-//   const host = await startNativeHost();
-//   globalThis.window = { __VEXORIN_BRIDGE__: host.bridge };
+//   const host = await installNativeHost();   // started, and installed as `window.__VEXORIN_BRIDGE__`
 //   …
-//   await host.stop();
+//   await host.uninstall();                  // taken away again, and stopped
 import { existsSync } from 'node:fs';
 import { BINARY, connectRaw, startServer } from '../e2e/harness.mjs';
 
@@ -50,6 +49,19 @@ export async function startNativeHost() {
     async stop() {
       connection.close();
       await server.stop();
+    },
+  };
+}
+
+// Starts the native side and installs it as the window's bridge (node has no window of its own).
+export async function installNativeHost() {
+  const host = await startNativeHost();
+  globalThis.window = { __VEXORIN_BRIDGE__: host.bridge };
+  return {
+    ...host,
+    async uninstall() {
+      delete globalThis.window;
+      await host.stop();
     },
   };
 }
