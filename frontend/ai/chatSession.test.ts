@@ -209,6 +209,15 @@ describe('tool calls', () => {
 });
 
 describe('stop and failures', () => {
+  test('a stop while the prompt is still being assembled sends nothing', async () => {
+    session.useSession.getState().setInput('算了');
+    const turn = session.send();
+    await session.stop();
+    await turn;
+    expect(service.chatRequests()).toHaveLength(0);
+    expect(session.useSession.getState()).toMatchObject({ messages: [], preparing: false, status: 'ready' });
+  });
+
   test('stop ends a stream that never ends and keeps what arrived', async () => {
     service.script({ endless: true });
     const turn = send('说个不停');

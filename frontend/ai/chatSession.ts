@@ -144,6 +144,8 @@ export function createChatSession() {
   const transport = new MutableTransport(agentRef);
   // The summary of the send under way, until its reply appears.
   let pendingSummary: ChatContextSummary | null = null;
+  // Set by a stop that comes while a send still assembles its prompt: that send then goes nowhere.
+  let stoppedWhilePreparing = false;
   const onPush = (message: UIMessage) => {
     if (message.role !== 'assistant' || !pendingSummary) return;
     const summaries = new Map(store.getState().summaries).set(message.id, pendingSummary);
@@ -161,11 +163,11 @@ export function createChatSession() {
     const text = store.getState().input.trim();
     if (!text || !isConfigured(activePreset()) || isBusy(store.getState())) return;
     store.setState({ input: '', preparing: true });
-    let prompt: string;
+    stoppedWhilePreparing = false;
     try {
       const base = buildSystemPrompt(text);
       const [index, attached] = await Promise.all([fetchIndexContext(text), readAttachedFiles()]);
-      prompt = base.prompt + index.section + attached.section;
+      let prompt = base.prompt + index.section + attached.section;
       if (index.section || attached.section) prompt += `\n${REMINDER}`;
       const summary: ChatContextSummary = {
         ...base.summary,
@@ -188,6 +190,10 @@ export function createChatSession() {
     } finally {
       store.setState({ preparing: false });
     }
+    if (stoppedWhilePreparing) {
+      pendingSummary = null;
+      return;
+    }
     const agentStore = useAgentStore.getState();
     agentStore.clearToolCalls();
     agentStore.setAgentRunning(true);
@@ -202,6 +208,7 @@ export function createChatSession() {
   }
 
   async function stop(): Promise<void> {
+    if (store.getState().preparing) stoppedWhilePreparing = true;
     // A call still waiting for the user counts as refused; answered first, so the turn can wind down.
     useAgentStore.getState().setPendingApproval(null);
     await chat.stop();
