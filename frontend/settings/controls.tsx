@@ -11,6 +11,7 @@ import {
   Select,
   Slider,
   Switch,
+  TextField,
   Typography,
 } from '@mui/material';
 import { alpha } from '@mui/material/styles';
@@ -96,6 +97,8 @@ export function SliderRow(props: {
   step: number;
   value: number;
   ticks?: boolean;
+  // Labelled marks, in place of plain ticks.
+  marks?: Array<{ value: number; label: string }>;
   format(value: number): string;
   onChange(value: number): void;
   // A line shown instead of the plain label (for a label that carries the value).
@@ -109,7 +112,7 @@ export function SliderRow(props: {
         min={props.min}
         max={props.max}
         step={props.step}
-        marks={props.ticks ?? false}
+        marks={props.marks ?? props.ticks ?? false}
         value={props.value}
         valueLabelDisplay="auto"
         valueLabelFormat={props.format}
@@ -117,6 +120,21 @@ export function SliderRow(props: {
         aria-label={props.label}
       />
     </Box>
+  );
+}
+
+// A small outlined text field with its grey hint line; every keystroke is stored as typed.
+export function TextFieldRow(props: { label: string; hint: string; value: string; onChange(value: string): void }) {
+  return (
+    <TextField
+      size="small"
+      label={props.label}
+      helperText={props.hint}
+      value={props.value}
+      onChange={(e) => props.onChange(e.target.value)}
+      sx={{ maxWidth: 300 }}
+      fullWidth
+    />
   );
 }
 
@@ -135,6 +153,7 @@ export function SelectBox(props: {
   onChange(value: string): void;
   maxWidth?: number;
   testId?: string;
+  disabled?: boolean;
 }) {
   const id = `select-${props.testId ?? props.label}`;
   const items: ReactNode[] = [];
@@ -149,7 +168,7 @@ export function SelectBox(props: {
   // A value that none of the options has shows no option chosen.
   const known = props.options.some((o) => o.value === props.value);
   return (
-    <FormControl size="small" sx={{ maxWidth: props.maxWidth ?? 300 }} fullWidth>
+    <FormControl size="small" sx={{ maxWidth: props.maxWidth ?? 300 }} fullWidth disabled={props.disabled}>
       <InputLabel id={id}>{props.label}</InputLabel>
       <Select
         labelId={id}

@@ -1,7 +1,15 @@
+import BuildIcon from '@mui/icons-material/Build';
+import CodeIcon from '@mui/icons-material/Code';
 import ColorLensIcon from '@mui/icons-material/ColorLensOutlined';
 import PaletteIcon from '@mui/icons-material/Palette';
+import TerminalIcon from '@mui/icons-material/Terminal';
+import TextFieldsIcon from '@mui/icons-material/TextFields';
 import type { ComponentType, ReactNode } from 'react';
 import { AppearanceSection } from './AppearanceSection';
+import { EditorSection } from './EditorSection';
+import { FontSection } from './FontSection';
+import { StdlibSection } from './StdlibSection';
+import { TerminalSection } from './TerminalSection';
 import { ThemeEditorSection } from './ThemeEditorSection';
 
 export interface SettingsSectionEntry {
@@ -16,4 +24,8 @@ export interface SettingsSectionEntry {
 export const settingsSections: SettingsSectionEntry[] = [
   { id: 'appearance', label: '外观', icon: <PaletteIcon fontSize="small" />, Section: AppearanceSection },
   { id: 'themeEditor', label: '主题编辑器', icon: <ColorLensIcon fontSize="small" />, Section: ThemeEditorSection },
+  { id: 'editor', label: '编辑器', icon: <CodeIcon fontSize="small" />, Section: EditorSection },
+  { id: 'stdlib', label: '基本库', icon: <BuildIcon fontSize="small" />, Section: StdlibSection },
+  { id: 'terminal', label: '终端', icon: <TerminalIcon fontSize="small" />, Section: TerminalSection },
+  { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
 ];
