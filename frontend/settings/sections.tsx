@@ -1,6 +1,7 @@
 import BuildIcon from '@mui/icons-material/Build';
 import CodeIcon from '@mui/icons-material/Code';
 import ColorLensIcon from '@mui/icons-material/ColorLensOutlined';
+import KeyboardIcon from '@mui/icons-material/Keyboard';
 import PaletteIcon from '@mui/icons-material/Palette';
 import TerminalIcon from '@mui/icons-material/Terminal';
 import TextFieldsIcon from '@mui/icons-material/TextFields';
@@ -8,6 +9,7 @@ import type { ComponentType, ReactNode } from 'react';
 import { AppearanceSection } from './AppearanceSection';
 import { EditorSection } from './EditorSection';
 import { FontSection } from './FontSection';
+import { KeyBindingSection } from './KeyBindingSection';
 import { StdlibSection } from './StdlibSection';
 import { TerminalSection } from './TerminalSection';
 import { ThemeEditorSection } from './ThemeEditorSection';
@@ -28,4 +30,5 @@ export const settingsSections: SettingsSectionEntry[] = [
   { id: 'stdlib', label: '基本库', icon: <BuildIcon fontSize="small" />, Section: StdlibSection },
   { id: 'terminal', label: '终端', icon: <TerminalIcon fontSize="small" />, Section: TerminalSection },
   { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
+  { id: 'keymap', label: '快捷键', icon: <KeyboardIcon fontSize="small" />, Section: KeyBindingSection },
 ];
