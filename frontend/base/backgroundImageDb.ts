@@ -5,15 +5,33 @@ const KEY = 'background';
 
 export const BG_IMAGE_EVENT = 'bg-image-changed';
 
-export function openBackgroundDb(): Promise<IDBDatabase> {
+function openAt(version: number | undefined): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
-    const request = indexedDB.open(DB_NAME, 1);
+    const request = version === undefined ? indexedDB.open(DB_NAME) : indexedDB.open(DB_NAME, version);
     request.onupgradeneeded = () => {
       if (!request.result.objectStoreNames.contains(STORE)) request.result.createObjectStore(STORE);
     };
-    request.onsuccess = () => resolve(request.result);
+    request.onsuccess = () => {
+      // A connection left open would hold up the upgrade that repairs the database elsewhere.
+      request.result.onversionchange = () => request.result.close();
+      resolve(request.result);
+    };
     request.onerror = () => reject(request.error);
   });
+}
+
+// Opens the database at whatever version it has, creating it (version 1, with its store) when it does not exist.
+// A database that exists without the store, as an empty one made by some other opener would, is upgraded to the
+// next version and given the store, so the picture can always be saved.
+export async function openBackgroundDb(): Promise<IDBDatabase> {
+  const db = await openAt(undefined);
+  if (db.objectStoreNames.contains(STORE)) return db;
+  const next = db.version + 1;
+  db.close();
+  const repaired = await openAt(next);
+  if (repaired.objectStoreNames.contains(STORE)) return repaired;
+  repaired.close();
+  throw new Error(`数据库 ${DB_NAME} 缺少 ${STORE}`);
 }
 
 function writeTransaction(run: (store: IDBObjectStore) => void): Promise<void> {

@@ -3,6 +3,7 @@ import CodeIcon from '@mui/icons-material/Code';
 import ColorLensIcon from '@mui/icons-material/ColorLensOutlined';
 import KeyboardIcon from '@mui/icons-material/Keyboard';
 import PaletteIcon from '@mui/icons-material/Palette';
+import StorageIcon from '@mui/icons-material/Storage';
 import TerminalIcon from '@mui/icons-material/Terminal';
 import TextFieldsIcon from '@mui/icons-material/TextFields';
 import type { ComponentType, ReactNode } from 'react';
@@ -11,6 +12,7 @@ import { EditorSection } from './EditorSection';
 import { FontSection } from './FontSection';
 import { KeyBindingSection } from './KeyBindingSection';
 import { StdlibSection } from './StdlibSection';
+import { StorageSection } from './StorageSection';
 import { TerminalSection } from './TerminalSection';
 import { ThemeEditorSection } from './ThemeEditorSection';
 
@@ -31,4 +33,5 @@ export const settingsSections: SettingsSectionEntry[] = [
   { id: 'terminal', label: '终端', icon: <TerminalIcon fontSize="small" />, Section: TerminalSection },
   { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
   { id: 'keymap', label: '快捷键', icon: <KeyboardIcon fontSize="small" />, Section: KeyBindingSection },
+  { id: 'storage', label: '存储', icon: <StorageIcon fontSize="small" />, Section: StorageSection },
 ];
