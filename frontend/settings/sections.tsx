@@ -1,14 +1,20 @@
 import BuildIcon from '@mui/icons-material/Build';
 import CodeIcon from '@mui/icons-material/Code';
 import ColorLensIcon from '@mui/icons-material/ColorLensOutlined';
+import DeveloperModeIcon from '@mui/icons-material/DeveloperMode';
+import ExtensionIcon from '@mui/icons-material/Extension';
+import InfoIcon from '@mui/icons-material/InfoOutlined';
 import KeyboardIcon from '@mui/icons-material/Keyboard';
 import PaletteIcon from '@mui/icons-material/Palette';
 import StorageIcon from '@mui/icons-material/Storage';
 import TerminalIcon from '@mui/icons-material/Terminal';
 import TextFieldsIcon from '@mui/icons-material/TextFields';
 import type { ComponentType, ReactNode } from 'react';
+import { AboutSection } from './AboutSection';
 import { AppearanceSection } from './AppearanceSection';
+import { DeveloperSection } from './DeveloperSection';
 import { EditorSection } from './EditorSection';
+import { ExtensionsSection } from './ExtensionsSection';
 import { FontSection } from './FontSection';
 import { KeyBindingSection } from './KeyBindingSection';
 import { StdlibSection } from './StdlibSection';
@@ -33,5 +39,8 @@ export const settingsSections: SettingsSectionEntry[] = [
   { id: 'terminal', label: '终端', icon: <TerminalIcon fontSize="small" />, Section: TerminalSection },
   { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
   { id: 'keymap', label: '快捷键', icon: <KeyboardIcon fontSize="small" />, Section: KeyBindingSection },
+  { id: 'plugins', label: '插件', icon: <ExtensionIcon fontSize="small" />, Section: ExtensionsSection },
   { id: 'storage', label: '存储', icon: <StorageIcon fontSize="small" />, Section: StorageSection },
+  { id: 'developer', label: '开发者选项', icon: <DeveloperModeIcon fontSize="small" />, Section: DeveloperSection },
+  { id: 'about', label: '关于', icon: <InfoIcon fontSize="small" />, Section: AboutSection },
 ];
