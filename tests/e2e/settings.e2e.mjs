@@ -73,6 +73,15 @@ test('each section opens from the list, and every opening starts at 外观', asy
   assert.deepEqual(entries, [
     ['appearance', '外观'],
     ['themeEditor', '主题编辑器'],
+    ['editor', '编辑器'],
+    ['stdlib', '基本库'],
+    ['terminal', '终端'],
+    ['font', '字体'],
+    ['keymap', '快捷键'],
+    ['plugins', '插件'],
+    ['storage', '存储'],
+    ['developer', '开发者选项'],
+    ['about', '关于'],
   ]);
   for (const [id, label] of entries) {
     await section(id);
