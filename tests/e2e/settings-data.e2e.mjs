@@ -1,7 +1,7 @@
 // The settings that keep data, in Chromium against the real native side in browser mode: a recorded key
 // combination survives a reload; the storage section measures a fresh profile without creating the picture
 // database, clears everything, and a picture saved afterwards is kept; font sizes chosen in the font section
-// reach the stored settings and the previews.
+// reach the terminal, the stored settings and the previews.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -17,7 +17,7 @@ let page;
 
 before(async () => {
   if (skip) return;
-  server = await startServer();
+  server = await startServer({ env: { SHELL: '/bin/sh' } });
   browser = await launchBrowser();
   page = browser.page;
   await page.goto(server.url);
@@ -188,7 +188,23 @@ test('clearing everything empties every store, and a picture chosen afterwards s
   await back();
 });
 
-test('font sizes chosen in the font section are stored and shown in the previews', { skip }, async () => {
+// The font the terminal last drew its cells with, as its canvas reports it.
+const terminalFont = () =>
+  page
+    .getByTestId('terminal-view')
+    .locator('canvas')
+    .evaluate((c) => c.getContext('2d').font);
+
+test('font sizes chosen in the font section reach the terminal, the previews and the store', { skip }, async () => {
+  // The workbench without a project, through the settings page and back, with one terminal open.
+  await openSettings();
+  await back();
+  await page.getByRole('button', { name: '新建终端' }).click();
+  await page.getByTestId('terminal-view').waitFor();
+  await page.waitForFunction(() =>
+    document.querySelector('[data-testid="terminal-view"] canvas')?.getContext('2d').font.startsWith('13px'),
+  );
+
   await openSettings();
   await section('font');
   const slider = (name) => page.getByRole('slider', { name, exact: true });
@@ -201,6 +217,11 @@ test('font sizes chosen in the font section are stored and shown in the previews
   assert.equal(await fontSize('editor-font-preview'), '16px');
   assert.equal(await fontSize('terminal-font-preview'), '24px');
   assert.equal(await page.getByText('字体大小: 16px', { exact: true }).count(), 1);
+  await back();
+  await page.waitForFunction(() =>
+    document.querySelector('[data-testid="terminal-view"] canvas')?.getContext('2d').font.startsWith('24px'),
+  );
+  assert.match(await terminalFont(), /^24px "?JetBrains Mono"?/);
 
   await reload();
   const fonts = (await stored()).fontSettings;
