@@ -34,6 +34,38 @@ const TERMINAL_SAMPLE = ['$ npm run build', '> vexorin-ide@1.2.0 build', '> vite
   '\n',
 );
 
+// A size in whole pixels, its line showing the size.
+function PxSizeSlider(props: { label: string; min: number; max: number; value: number; onChange(v: number): void }) {
+  return (
+    <SliderRow
+      label={props.label}
+      heading={`${props.label}: ${props.value}px`}
+      min={props.min}
+      max={props.max}
+      step={1}
+      ticks
+      value={props.value}
+      format={px}
+      onChange={props.onChange}
+    />
+  );
+}
+
+function LineHeightSlider(props: { label: string; value: number; onChange(v: number): void }) {
+  return (
+    <SliderRow
+      label={props.label}
+      heading={`${props.label}: ${oneDecimal(props.value)}`}
+      min={1}
+      max={2.5}
+      step={0.1}
+      value={props.value}
+      format={oneDecimal}
+      onChange={props.onChange}
+    />
+  );
+}
+
 function PreviewBox(props: { caption: string; testId: string; sx: Record<string, unknown>; text: string }) {
   return (
     <Box>
@@ -78,33 +110,14 @@ export function FontSection() {
         value={f.fontFamily}
         onChange={text('fontFamily')}
       />
-      <SliderRow
-        label="字体大小"
-        heading={`字体大小: ${f.fontSize}px`}
-        min={10}
-        max={24}
-        step={1}
-        ticks
-        value={f.fontSize}
-        format={px}
-        onChange={(fontSize) => set({ fontSize })}
-      />
+      <PxSizeSlider label="字体大小" min={10} max={24} value={f.fontSize} onChange={(fontSize) => set({ fontSize })} />
       <SelectBox
         label="字重"
         value={String(f.fontWeight)}
         options={FONT_WEIGHTS.map(([value, label]) => ({ value: String(value), label }))}
         onChange={(v) => set({ fontWeight: Number(v) })}
       />
-      <SliderRow
-        label="行高"
-        heading={`行高: ${oneDecimal(f.lineHeight)}`}
-        min={1}
-        max={2.5}
-        step={0.1}
-        value={f.lineHeight}
-        format={oneDecimal}
-        onChange={(lineHeight) => set({ lineHeight })}
-      />
+      <LineHeightSlider label="行高" value={f.lineHeight} onChange={(lineHeight) => set({ lineHeight })} />
       <SliderRow
         label="字间距"
         heading={`字间距: ${oneDecimal(f.letterSpacing)}px`}
@@ -129,15 +142,11 @@ export function FontSection() {
         value={f.uiFontFamily}
         onChange={text('uiFontFamily')}
       />
-      <SliderRow
+      <PxSizeSlider
         label="UI 字体大小"
-        heading={`UI 字体大小: ${f.uiFontSize}px`}
         min={10}
         max={18}
-        step={1}
-        ticks
         value={f.uiFontSize}
-        format={px}
         onChange={(uiFontSize) => set({ uiFontSize })}
       />
 
@@ -148,25 +157,16 @@ export function FontSection() {
         value={f.terminalFontFamily}
         onChange={text('terminalFontFamily')}
       />
-      <SliderRow
+      <PxSizeSlider
         label="终端字体大小"
-        heading={`终端字体大小: ${f.terminalFontSize}px`}
         min={10}
         max={24}
-        step={1}
-        ticks
         value={f.terminalFontSize}
-        format={px}
         onChange={(terminalFontSize) => set({ terminalFontSize })}
       />
-      <SliderRow
+      <LineHeightSlider
         label="终端行高"
-        heading={`终端行高: ${oneDecimal(f.terminalLineHeight)}`}
-        min={1}
-        max={2.5}
-        step={0.1}
         value={f.terminalLineHeight}
-        format={oneDecimal}
         onChange={(terminalLineHeight) => set({ terminalLineHeight })}
       />
 
