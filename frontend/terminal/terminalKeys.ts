@@ -2,13 +2,9 @@
 // are tried in order, so below the clipboard shortcuts modifiers do not change a named key (Ctrl+Enter sends
 // CR, Shift+ArrowUp sends ESC[A).
 
-export interface KeyPress {
-  key: string;
-  ctrlKey: boolean;
-  shiftKey: boolean;
-  altKey: boolean;
-  metaKey: boolean;
-}
+import type { KeyPress } from '../base/keyCombo';
+
+export type { KeyPress };
 
 export type KeyAction =
   | { kind: 'copyOrInterrupt' } // Ctrl+C: copy a selection, else send U+0003
