@@ -1,8 +1,8 @@
 // The editor, font, terminal, key-binding, storage, plug-in and about sections, each rendered against the real
 // layout and notification stores.
 import { act, type ComponentType } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { useTestRoot } from '../base/testRoot';
 
 const clearBackgroundImage = vi.fn(() => Promise.resolve());
 vi.mock('../base/backgroundImageDb', () => ({ clearBackgroundImage }));
@@ -17,28 +17,22 @@ const { StorageSection } = await import('./StorageSection');
 const { ExtensionsSection } = await import('./ExtensionsSection');
 const { AboutSection } = await import('./AboutSection');
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-let root: Root;
-let host: HTMLDivElement;
+const t = useTestRoot();
 beforeEach(() => {
   useLayoutStore.setState({ ...defaultLayout(), currentPage: 'settings' });
   localStorage.clear();
   useNotificationStore.setState({ notifications: [], history: [] });
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
 });
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-  vi.restoreAllMocks();
-});
+afterEach(() => vi.restoreAllMocks());
 
-// Async, so that a section's first measurement settles inside it.
-const show = (Section: ComponentType) => act(async () => root.render(<Section />));
-const hide = () => act(() => root.render(<></>));
+// Then a turn, so that a section's first measurement settles.
+const show = async (Section: ComponentType) => {
+  t.render(<Section />);
+  await act(async () => {});
+};
+const hide = () => t.render(<></>);
 const layout = () => useLayoutStore.getState();
-const text = () => host.textContent ?? '';
+const text = () => t.container.textContent ?? '';
 const byLabel = (name: string) => {
   const el = document.querySelector(`[aria-label="${name}"]`);
   if (!el) throw new Error(`nothing labelled ${name}`);
@@ -50,7 +44,7 @@ const key = (el: Element, init: KeyboardEventInit) =>
     el.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }));
   });
 const choose = async (selectLabel: string, option: string) => {
-  const label = [...host.querySelectorAll('label')].find((l) => l.textContent === selectLabel)!;
+  const label = [...t.container.querySelectorAll('label')].find((l) => l.textContent === selectLabel)!;
   const box = label.parentElement!.querySelector('[role="combobox"]')!;
   act(() => {
     box.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
@@ -64,7 +58,7 @@ const typeInto = (input: HTMLInputElement, value: string) =>
     input.dispatchEvent(new Event('input', { bubbles: true }));
   });
 const fieldLabelled = (label: string) => {
-  const l = [...host.querySelectorAll('label')].find((x) => x.textContent === label)!;
+  const l = [...t.container.querySelectorAll('label')].find((x) => x.textContent === label)!;
   return document.getElementById(l.htmlFor) as HTMLInputElement;
 };
 
@@ -125,10 +119,10 @@ describe('editor, font and terminal values keep their types', () => {
 });
 
 describe('key bindings', () => {
-  const row = (action: string) => host.querySelector(`[data-testid="key-row-${action}"]`) as HTMLElement;
+  const row = (action: string) => t.container.querySelector(`[data-testid="key-row-${action}"]`) as HTMLElement;
   const recorder = () => document.querySelector('input[aria-label="快捷键录入"]') as HTMLInputElement | null;
   const keysOf = (action: string) => layout().keyBindings.find((b) => b.action === action)!.keys;
-  const resetAll = () => [...host.querySelectorAll('span')].find((s) => s.textContent === '重置全部');
+  const resetAll = () => [...t.container.querySelectorAll('span')].find((s) => s.textContent === '重置全部');
 
   test('Ctrl then H: the field waits after the modifier, stores at the key and closes; conflicts are allowed', async () => {
     await show(KeyBindingSection);
@@ -221,9 +215,9 @@ describe('key bindings', () => {
 
   test('the list follows the search, with its message when nothing matches', async () => {
     await show(KeyBindingSection);
-    const field = host.querySelector('input[placeholder="搜索快捷键或操作..."]') as HTMLInputElement;
+    const field = t.container.querySelector('input[placeholder="搜索快捷键或操作..."]') as HTMLInputElement;
     typeInto(field, '保存');
-    expect(host.querySelectorAll('[data-testid^="key-row-"]')).toHaveLength(1);
+    expect(t.container.querySelectorAll('[data-testid^="key-row-"]')).toHaveLength(1);
     typeInto(field, 'zzz');
     expect(text()).toContain('没有找到匹配的快捷键');
   });
@@ -231,14 +225,14 @@ describe('key bindings', () => {
 
 describe('storage', () => {
   const size = (key: string) =>
-    host.querySelector(`[data-testid="storage-row-${key}"] [data-testid="storage-size"]`)!.textContent;
+    t.container.querySelector(`[data-testid="storage-row-${key}"] [data-testid="storage-size"]`)!.textContent;
   const bin = (label: string) => byLabel(label) as HTMLButtonElement;
   const settle = () => act(async () => {});
   const lastNotice = () => useNotificationStore.getState().history.at(-1);
 
   test('sizes per entry and in total; nothing to clear leaves the buttons off', async () => {
     await show(StorageSection);
-    expect(host.querySelector('[data-testid="storage-total"]')!.textContent).toBe('0 B');
+    expect(t.container.querySelector('[data-testid="storage-total"]')!.textContent).toBe('0 B');
     expect(bin('清除全部缓存').disabled).toBe(true);
     expect(bin('清除背景图片').disabled).toBe(true);
 
@@ -247,7 +241,7 @@ describe('storage', () => {
     hide();
     await show(StorageSection);
     expect([size('layout'), size('ai'), size('agent'), size('bg')]).toEqual(['1.2 KB', '0 B', '200 B', '0 B']);
-    expect(host.querySelector('[data-testid="storage-total"]')!.textContent).toBe('1.4 KB');
+    expect(t.container.querySelector('[data-testid="storage-total"]')!.textContent).toBe('1.4 KB');
     expect(bin('清除布局与外观设置').disabled).toBe(false);
     expect(bin('清除AI 助手数据').disabled).toBe(true);
   });
@@ -285,7 +279,7 @@ describe('storage', () => {
     await settle();
     expect(lastNotice()).toMatchObject({ type: 'success', title: '已清除全部' });
     expect(clearBackgroundImage).toHaveBeenCalledOnce();
-    expect(host.querySelector('[data-testid="storage-total"]')!.textContent).toBe('0 B');
+    expect(t.container.querySelector('[data-testid="storage-total"]')!.textContent).toBe('0 B');
   });
 
   test('a failed picture removal is reported by its own label', async () => {
@@ -315,9 +309,9 @@ describe('plug-ins and about', () => {
     click(byLabel('定时弹窗提醒'));
     expect(layout().surveyPopupEnabled).toBe(false);
     expect(JSON.parse(localStorage.getItem('vexorin-layout')!).state.surveyPopupEnabled).toBe(false);
-    const sources = [...host.querySelectorAll('img')].map((i) => i.getAttribute('src'));
+    const sources = [...t.container.querySelectorAll('img')].map((i) => i.getAttribute('src'));
     expect(sources).toEqual(['/RJ.png']);
-    const link = [...host.querySelectorAll('a')].find((a) => a.textContent?.startsWith('立即填写问卷'))!;
+    const link = [...t.container.querySelectorAll('a')].find((a) => a.textContent?.startsWith('立即填写问卷'))!;
     expect(link.getAttribute('target')).toBe('_blank');
   });
 });
