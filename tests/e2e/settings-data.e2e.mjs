@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { hasBuiltPage, launchBrowser, ROOT, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
+import { leaveSettings, openSettings as openSettingsPage, showSection, storedLayout } from './lib/settings.mjs';
 
 const skip = !hasBuiltPage() && 'the page is not built';
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
@@ -29,21 +30,10 @@ after(async () => {
   await server?.stop();
 });
 
-const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('vexorin-layout') ?? '{"state":{}}').state);
-const openSettings = async () => {
-  const titleBar = page.getByTestId('title-bar');
-  const from = (await titleBar.count()) > 0 ? titleBar : page.getByTestId('welcome-page');
-  await from.getByRole('button', { name: '设置', exact: true }).click();
-  await page.getByTestId('settings-page').waitFor();
-};
-const back = async () => {
-  await page.getByRole('button', { name: '返回' }).click();
-  await page.getByTestId('settings-page').waitFor({ state: 'detached' });
-};
-const section = async (id) => {
-  await page.getByTestId(`settings-nav-${id}`).click();
-  await page.getByTestId(`settings-section-${id}`).waitFor();
-};
+const stored = () => storedLayout(page);
+const openSettings = () => openSettingsPage(page);
+const back = () => leaveSettings(page);
+const section = (id) => showSection(page, id);
 const reload = async () => {
   await page.reload();
   await waitForStart(page);

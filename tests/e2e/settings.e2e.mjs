@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, ROOT, startServer } from './harness.mjs';
 import { pixelAt, waitForStart } from './lib/browser.mjs';
+import { leaveSettings, openSettings as openSettingsPage, storedLayout } from './lib/settings.mjs';
 
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
 
@@ -35,18 +36,9 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('vexorin-layout') ?? '{"state":{}}').state);
-const openSettings = async () => {
-  // From the workbench through the title bar, from the welcome page through its own button.
-  const titleBar = page.getByTestId('title-bar');
-  const from = (await titleBar.count()) > 0 ? titleBar : page.getByTestId('welcome-page');
-  await from.getByRole('button', { name: '设置', exact: true }).click();
-  await page.getByTestId('settings-page').waitFor();
-};
-const back = async () => {
-  await page.getByRole('button', { name: '返回' }).click();
-  await page.getByTestId('settings-page').waitFor({ state: 'detached' });
-};
+const stored = () => storedLayout(page);
+const openSettings = () => openSettingsPage(page);
+const back = () => leaveSettings(page);
 const section = (id) => page.getByTestId(`settings-nav-${id}`).click();
 const chooseTheme = async (label) => {
   await page.getByTestId('theme-mode').click();
