@@ -25,6 +25,7 @@ function fakeKeys(initial: Record<string, string> = {}) {
     },
     clear: async () => {
       calls.push('clear');
+      if (refusal) throw refusal;
       stored.clear();
     },
   };
@@ -273,5 +274,16 @@ describe('API keys', () => {
     await settle();
     expect(storedState().settings.temperature).toBe(0.5);
     expect(keys.stored.size).toBe(0);
+  });
+
+  test('keys the credential store will not remove are reported, and the record stays removed', async () => {
+    const keys = fakeKeys({ deepseek: 'k1' });
+    const { state } = await open(null, keys);
+    state().setSettings({ temperature: 1 });
+    keys.refuse('删除 API Key 失败: no secret service');
+    await state().clearStoredData();
+    await settle();
+    expect(state().error).toBe('删除 API Key 失败: no secret service');
+    expect(storedText()).toBeNull();
   });
 });

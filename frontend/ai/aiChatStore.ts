@@ -93,12 +93,14 @@ export function createAiChatStore({
     clearMessages: () => set({ messages: [] }),
     setError: (error) => set({ error }),
     clearStoredData: async () => {
-      removeStoredText(AI_STORAGE_KEY);
       try {
         await keys.clear();
         sync.forgetStored();
       } catch (e) {
         reportKeyFailure(failureText(e));
+      } finally {
+        // Last, so that the error a failed key removal sets does not write the record straight back.
+        removeStoredText(AI_STORAGE_KEY);
       }
     },
   }));
