@@ -2,8 +2,12 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
 const clearBackgroundImage = vi.fn(() => Promise.resolve());
 vi.mock('../base/backgroundImageDb', () => ({ clearBackgroundImage }));
+const clearStoredData = vi.fn(() => Promise.resolve());
+vi.mock('../ai/aiChatStore', () => ({
+  AI_STORAGE_KEY: 'vexorin-ai',
+  useAiChatStore: { getState: () => ({ clearStoredData }) },
+}));
 
-const { registerStoredEntryCleanup } = await import('../base/storedEntryCleanup');
 const {
   STORAGE_ENTRIES,
   clearStorageEntry,
@@ -74,24 +78,20 @@ describe('measuring', () => {
 });
 
 describe('clearing', () => {
-  test('a local entry is removed with what its owner keeps elsewhere', async () => {
+  test("the assistant's entry goes with its keys, the others alone", async () => {
     localStorage.setItem('vexorin-ai', '{}');
     localStorage.setItem('vexorin-layout', '{}');
-    const keysCleared = vi.fn(() => Promise.resolve());
-    const unregister = registerStoredEntryCleanup('vexorin-ai', keysCleared);
     await clearStorageEntry(entry('ai'));
     expect(localStorage.getItem('vexorin-ai')).toBeNull();
     expect(localStorage.getItem('vexorin-layout')).toBe('{}');
-    expect(keysCleared).toHaveBeenCalledOnce();
-    unregister();
-    await clearStorageEntry(entry('ai'));
-    expect(keysCleared).toHaveBeenCalledOnce();
+    expect(clearStoredData).toHaveBeenCalledOnce();
+    await clearStorageEntry(entry('layout'));
+    await clearStorageEntry(entry('agent'));
+    expect(localStorage.getItem('vexorin-layout')).toBeNull();
+    expect(clearStoredData).toHaveBeenCalledOnce();
   });
 
-  test('a failing removal, or a failing companion step, is a failed clearing', async () => {
-    const unregister = registerStoredEntryCleanup('vexorin-ai', () => Promise.reject('凭据服务不可用'));
-    await expect(clearStorageEntry(entry('ai'))).rejects.toBe('凭据服务不可用');
-    unregister();
+  test('a failing removal is a failed clearing', async () => {
     vi.spyOn(Storage.prototype, 'removeItem').mockImplementation(() => {
       throw new Error('denied');
     });

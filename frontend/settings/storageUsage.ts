@@ -1,7 +1,7 @@
 // What the page's own stores take in the web view's storage, and how each is removed. Measuring only reads:
 // it never creates the background-image database, which the background-image store makes when it first needs it.
+import { AI_STORAGE_KEY, useAiChatStore } from '../ai/aiChatStore';
 import { clearBackgroundImage } from '../base/backgroundImageDb';
-import { runStoredEntryCleanup } from '../base/storedEntryCleanup';
 
 export interface StorageEntry {
   key: string;
@@ -37,6 +37,12 @@ export const STORAGE_ENTRIES: StorageEntry[] = [
 ];
 
 export type Sizes = Record<string, number>;
+
+// What goes with a local-storage entry but is kept elsewhere: the assistant's API keys live in the system's
+// credential store, not in its record, and are removed with it.
+const KEPT_ELSEWHERE: Record<string, () => Promise<void>> = {
+  [AI_STORAGE_KEY]: () => useAiChatStore.getState().clearStoredData(),
+};
 
 export function formatSize(bytes: number): string {
   if (bytes === 0) return '0 B';
@@ -178,5 +184,5 @@ export async function clearStorageEntry(entry: StorageEntry): Promise<void> {
   const storage = localStore();
   if (!storage) throw new Error('本地存储不可用');
   storage.removeItem(entry.storageKey);
-  await runStoredEntryCleanup(entry.storageKey);
+  await KEPT_ELSEWHERE[entry.storageKey]?.();
 }
