@@ -276,14 +276,15 @@ describe('API keys', () => {
     expect(keys.stored.size).toBe(0);
   });
 
-  test('keys the credential store will not remove are reported, and the record stays removed', async () => {
+  test('keys the credential store will not remove fail the clearing, and the record stays removed', async () => {
     const keys = fakeKeys({ deepseek: 'k1' });
     const { state } = await open(null, keys);
     state().setSettings({ temperature: 1 });
     keys.refuse('删除 API Key 失败: no secret service');
-    await state().clearStoredData();
+    await expect(state().clearStoredData()).rejects.toThrow('删除 API Key 失败: no secret service');
     await settle();
     expect(state().error).toBe('删除 API Key 失败: no secret service');
+    expect(keys.stored.get('deepseek')).toBe('k1');
     expect(storedText()).toBeNull();
   });
 });

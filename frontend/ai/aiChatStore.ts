@@ -35,7 +35,8 @@ export interface AiChatState extends AiPersisted {
   clearMessages(): void;
   setError(error: string | null): void;
   // Removes the stored record and every preset's key from the credential store; what is in memory stays until
-  // the page reloads, and the next change writes the record again.
+  // the page reloads, and the next change writes the record again. Rejects with the credential store's text when
+  // it keeps the keys (the record is removed all the same), so that the caller reports a clearing that failed.
   clearStoredData(): Promise<void>;
 }
 
@@ -97,7 +98,9 @@ export function createAiChatStore({
         await keys.clear();
         sync.forgetStored();
       } catch (e) {
-        reportKeyFailure(failureText(e));
+        const text = failureText(e);
+        set({ error: text });
+        throw new Error(text);
       } finally {
         // Last, so that the error a failed key removal sets does not write the record straight back.
         removeStoredText(AI_STORAGE_KEY);

@@ -9,6 +9,7 @@ vi.mock('../base/backgroundImageDb', () => ({ clearBackgroundImage }));
 
 const { defaultKeyBindings, defaultLayout, useLayoutStore } = await import('../base/layoutStore');
 const { useNotificationStore } = await import('../base/notificationStore');
+const { useAiChatStore } = await import('../ai/aiChatStore');
 const { EditorSection } = await import('./EditorSection');
 const { FontSection } = await import('./FontSection');
 const { TerminalSection } = await import('./TerminalSection');
@@ -282,7 +283,23 @@ describe('storage', () => {
     expect(t.container.querySelector('[data-testid="storage-total"]')!.textContent).toBe('0 B');
   });
 
-  test('a failed picture removal is reported by its own label', async () => {
+  test("one entry that cannot be cleared is reported by its label: the assistant's keys kept", async () => {
+    const { clearStoredData } = useAiChatStore.getState();
+    // The change also writes the assistant's record, so the entry has something to clear.
+    useAiChatStore.setState({ clearStoredData: () => Promise.reject(new Error('删除 API Key 失败: no service')) });
+    try {
+      await show(StorageSection);
+      click(bin('清除AI 助手数据'));
+      await settle();
+    } finally {
+      useAiChatStore.setState({ clearStoredData });
+    }
+    expect(lastNotice()).toMatchObject({ type: 'error', title: '清除失败', message: '无法清除 AI 助手数据' });
+    // A failed clearing is not followed by a new measurement.
+    expect(size('ai')).not.toBe('0 B');
+  });
+
+  test('a failed picture removal stops clearing everything', async () => {
     localStorage.setItem('vexorin-agent', '{}');
     clearBackgroundImage.mockImplementationOnce(() => Promise.reject(new Error('blocked')));
     await show(StorageSection);

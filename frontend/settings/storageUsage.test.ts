@@ -91,6 +91,13 @@ describe('clearing', () => {
     expect(clearStoredData).toHaveBeenCalledOnce();
   });
 
+  test("keys the credential store keeps fail the assistant's clearing, its record gone all the same", async () => {
+    localStorage.setItem('vexorin-ai', '{}');
+    clearStoredData.mockImplementationOnce(() => Promise.reject(new Error('删除 API Key 失败: no service')));
+    await expect(clearStorageEntry(entry('ai'))).rejects.toThrow('删除 API Key 失败');
+    expect(localStorage.getItem('vexorin-ai')).toBeNull();
+  });
+
   test('a failing removal is a failed clearing', async () => {
     vi.spyOn(Storage.prototype, 'removeItem').mockImplementation(() => {
       throw new Error('denied');
