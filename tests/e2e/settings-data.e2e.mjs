@@ -1,24 +1,27 @@
 // The settings that keep data, in Chromium against the real native side in browser mode: a recorded key
 // combination survives a reload; the storage section measures a fresh profile without creating the picture
 // database, clears everything, and a picture saved afterwards is kept; font sizes chosen in the font section
-// reach the terminal, the stored settings and the previews.
+// reach the terminal, the stored settings and the previews. The server keeps API keys in a keyring of its own.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { hasBuiltPage, launchBrowser, ROOT, startServer } from './harness.mjs';
+import { connectRaw, hasBuiltPage, launchBrowser, ROOT, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
+import { startKeyring } from './lib/keyring.mjs';
 import { leaveSettings, openSettings as openSettingsPage, showSection, storedLayout } from './lib/settings.mjs';
 
 const skip = !hasBuiltPage() && 'the page is not built';
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
 
+let keyring;
 let server;
 let browser;
 let page;
 
 before(async () => {
   if (skip) return;
-  server = await startServer({ env: { SHELL: '/bin/sh' } });
+  keyring = await startKeyring();
+  server = await startServer({ env: { SHELL: '/bin/sh', DBUS_SESSION_BUS_ADDRESS: keyring.address } });
   browser = await launchBrowser();
   page = browser.page;
   await page.goto(server.url);
@@ -28,7 +31,20 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
+  await keyring?.stop();
 });
+
+// A native command called beside the page, as the page would call it.
+const native = async (cmd, args) => {
+  const c = await connectRaw(server);
+  try {
+    const reply = await c.call(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${reply.error}`);
+    return reply.value;
+  } finally {
+    c.close();
+  }
+};
 
 const stored = () => storedLayout(page);
 const openSettings = () => openSettingsPage(page);
@@ -149,6 +165,7 @@ test('measuring creates no database, and a picture saves even where an empty dat
 });
 
 test('clearing everything empties every store, and a picture chosen afterwards still saves', { skip }, async () => {
+  await native('set_ai_api_key', { presetId: 'deepseek', apiKey: 'sk-e2e' });
   await page.evaluate(() => {
     localStorage.setItem('vexorin-ai', JSON.stringify({ state: { messages: ['x'.repeat(300)] }, version: 0 }));
     localStorage.setItem('vexorin-agent', JSON.stringify({ state: { agentEnabled: false }, version: 0 }));
@@ -167,6 +184,8 @@ test('clearing everything empties every store, and a picture chosen afterwards s
     [null, null, null],
   );
   assert.deepEqual(await pictureRecords(), []);
+  // The assistant's keys went with its data.
+  assert.equal(await native('get_ai_api_key', { presetId: 'deepseek' }), null);
 
   await choosePicture();
   assert.deepEqual(await pictureRecords(), ['background']);
