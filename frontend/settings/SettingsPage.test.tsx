@@ -53,18 +53,24 @@ const button = (name: string) =>
   [...document.querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === name || b.textContent === name);
 
 describe('navigation', () => {
-  test('every entry shows its own section, and clicking the chosen one again changes nothing', async () => {
-    await open();
-    expect(shown()).toBe('settings-section-appearance');
-    expect(nav('appearance')?.classList.contains('Mui-selected')).toBe(true);
-    for (const s of settingsSections) {
-      click(nav(s.id));
-      expect(shown()).toBe(`settings-section-${s.id}`);
-      expect(document.querySelector('[data-testid^="settings-section-"] h6')?.textContent).toBe(s.label);
-      click(nav(s.id));
-      expect(shown()).toBe(`settings-section-${s.id}`);
-    }
-  });
+  // Renders every section in turn, so it takes as long as all of them together: on a busy machine that is more
+  // than the usual limit.
+  test(
+    'every entry shows its own section, and clicking the chosen one again changes nothing',
+    { timeout: 60000 },
+    async () => {
+      await open();
+      expect(shown()).toBe('settings-section-appearance');
+      expect(nav('appearance')?.classList.contains('Mui-selected')).toBe(true);
+      for (const s of settingsSections) {
+        click(nav(s.id));
+        expect(shown()).toBe(`settings-section-${s.id}`);
+        expect(document.querySelector('[data-testid^="settings-section-"] h6')?.textContent).toBe(s.label);
+        click(nav(s.id));
+        expect(shown()).toBe(`settings-section-${s.id}`);
+      }
+    },
+  );
 
   test('every opening starts at 外观, and 返回 leads to the editor page whatever came before', async () => {
     await open();

@@ -64,13 +64,15 @@ const fieldLabelled = (label: string) => {
 };
 
 describe('editor, font and terminal values keep their types', () => {
-  test('选项 and sliders store numbers, texts store every keystroke', async () => {
+  test('the editor section stores its options and slider as numbers', async () => {
     await show(EditorSection);
     await choose('Tab 大小', '4 空格');
     expect(layout().editorSettings.tabSize).toBe(4);
     key(byLabel('缩略图缩放'), { key: 'ArrowRight' });
     expect(layout().editorSettings.minimapScale).toBe(2);
+  });
 
+  test('the font section stores numbers, every keystroke of a family, and its previews follow', async () => {
     await show(FontSection);
     await choose('字重', 'Bold (700)');
     expect(layout().fontSettings.fontWeight).toBe(700);
