@@ -5,12 +5,11 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { connectRaw, hasBuiltPage, launchBrowser, ROOT, startServer } from './harness.mjs';
+import { connectRaw, launchBrowser, ROOT, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
 import { startKeyring } from './lib/keyring.mjs';
 import { leaveSettings, openSettings as openSettingsPage, showSection, storedLayout } from './lib/settings.mjs';
 
-const skip = !hasBuiltPage() && 'the page is not built';
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
 
 let keyring;
@@ -19,7 +18,6 @@ let browser;
 let page;
 
 before(async () => {
-  if (skip) return;
   keyring = await startKeyring();
   server = await startServer({ env: { SHELL: '/bin/sh', DBUS_SESSION_BUS_ADDRESS: keyring.address } });
   browser = await launchBrowser();
@@ -100,7 +98,7 @@ const choosePicture = async () => {
   await page.getByAltText('背景预览').waitFor();
 };
 
-test('a recorded key combination is kept across a reload', { skip }, async () => {
+test('a recorded key combination is kept across a reload', async () => {
   await openSettings();
   await section('keymap');
   const row = page.getByTestId('key-row-save');
@@ -123,7 +121,7 @@ test('a recorded key combination is kept across a reload', { skip }, async () =>
   await back();
 });
 
-test('measuring creates no database, and a picture saves even where an empty database was left', { skip }, async () => {
+test('measuring creates no database, and a picture saves even where an empty database was left', async () => {
   // The page's start-up made the picture database already; measuring leaves the list as it is.
   const atStart = await databases();
   assert.deepEqual(atStart, ['vexorin-bg@1']);
@@ -164,7 +162,7 @@ test('measuring creates no database, and a picture saves even where an empty dat
   await back();
 });
 
-test('clearing everything empties every store, and a picture chosen afterwards still saves', { skip }, async () => {
+test('clearing everything empties every store, and a picture chosen afterwards still saves', async () => {
   await native('set_ai_api_key', { presetId: 'deepseek', apiKey: 'sk-e2e' });
   await page.evaluate(() => {
     localStorage.setItem('vexorin-ai', JSON.stringify({ state: { messages: ['x'.repeat(300)] }, version: 0 }));
@@ -204,7 +202,7 @@ const terminalFont = () =>
     .locator('canvas')
     .evaluate((c) => c.getContext('2d').font);
 
-test('font sizes chosen in the font section reach the terminal, the previews and the store', { skip }, async () => {
+test('font sizes chosen in the font section reach the terminal, the previews and the store', async () => {
   // The workbench without a project, through the settings page and back, with one terminal open.
   await openSettings();
   await back();
