@@ -33,7 +33,8 @@ import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 're
 import { useAiChatStore } from '../ai/aiChatStore';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
 import { useLayoutStore } from '../base/layoutStore';
-import { isStdlibPath, joinRelative, parentOf, stemLength } from './paths';
+import { isStdlibPath } from '../base/stdlibPaths';
+import { joinRelative, parentOf, stemLength } from './paths';
 import { useProjectStore, type FileNode } from './projectStore';
 
 export interface PendingEntry {

@@ -27,15 +27,6 @@ export function tabIdFor(projectPath: string, path: string): string {
   return id.replace(/^\/+/, '');
 }
 
-// The standard library's folder and everything below it.
-export const STDLIB_FOLDER = '基本库';
-
-export function isStdlibPath(relative: string): boolean {
-  return (
-    relative === STDLIB_FOLDER || relative.startsWith(`${STDLIB_FOLDER}/`) || relative.startsWith(`${STDLIB_FOLDER}\\`)
-  );
-}
-
 // True for `path` itself and for every path below it.
 export function isAtOrBelow(id: string, path: string): boolean {
   return id === path || id.startsWith(`${path}/`);

@@ -15,13 +15,12 @@ vi.mock('../base/host', () => ({
   },
 }));
 const notified: string[] = [];
-vi.mock('./neighbours', () => ({
-  sourceNotifications: {
-    didCreateSource: (p: string, t: string) => notified.push(`create ${p} ${JSON.stringify(t)}`),
-    didDeleteSource: (p: string) => notified.push(`delete ${p}`),
-    didRenameSource: (a: string, b: string) => notified.push(`rename ${a} ${b}`),
-  },
-}));
+const { setSourceNotificationReceiver } = await import('../base/sourceNotifications');
+setSourceNotificationReceiver({
+  didCreateSource: (p: string, t: string) => notified.push(`create ${p} ${JSON.stringify(t)}`),
+  didDeleteSource: (p: string) => notified.push(`delete ${p}`),
+  didRenameSource: (a: string, b: string) => notified.push(`rename ${a} ${b}`),
+});
 
 const { useProjectStore } = await import('./projectStore');
 const { useLayoutStore } = await import('../base/layoutStore');

@@ -8,7 +8,8 @@ import { create } from 'zustand';
 import { useLayoutStore } from '../base/layoutStore';
 import { hasHost, invoke } from '../base/host';
 import { provideOpenProject } from '../base/openProject';
-import { sourceNotifications } from './neighbours';
+import { sourceNotifications } from '../base/sourceNotifications';
+import { isStdlibPath } from '../base/stdlibPaths';
 import {
   absolutePath,
   baseName,
@@ -16,7 +17,6 @@ import {
   diffTabId,
   isAtOrBelow,
   isDiffTab,
-  isStdlibPath,
   joinRelative,
   parentOf,
   tabIdFor,

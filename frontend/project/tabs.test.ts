@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { absolutePath, copyName, isStdlibPath, stemLength, tabIdFor } from './paths';
+import { isStdlibPath } from '../base/stdlibPaths';
+import { absolutePath, copyName, stemLength, tabIdFor } from './paths';
 import { closeTab, renameKeys, renameTabs } from './tabs';
 
 describe('tab ids and native paths', () => {
