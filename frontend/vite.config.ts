@@ -25,7 +25,7 @@ function findFile(dir: string, name: string): string | null {
 
 // The two WebAssembly modules are built into build/wasm by their own build; when they exist they are copied
 // into the page under /libvoxc/ and /Highlight/, where their loaders look for them. Without them the page
-// still builds, and the compiler step of the splash finds no module.
+// still builds, and the compiler step of the splash finds no module. The standard library goes to /stdlib/web/.
 function copyWasmModules(): Plugin {
   const modules: Array<{ folder: string; files: string[] }> = [
     { folder: 'libvoxc', files: ['libvoxc.js', 'libvoxc.wasm', 'libvoxc.d.ts'] },
@@ -46,6 +46,11 @@ function copyWasmModules(): Plugin {
       }
       const settings = join(repo, 'Highlight', 'HighlightSettings');
       if (existsSync(settings)) cpSync(settings, join(outDir, 'Highlight', 'HighlightSettings'), { recursive: true });
+      // The page's own standard library, for projects without a 基本库 folder (the web platform's list).
+      const library = join(repo, 'tests', 'fixtures', '基本库');
+      mkdirSync(join(outDir, 'stdlib', 'web'), { recursive: true });
+      for (const name of readdirSync(library).filter((n) => n.endsWith('.vx')))
+        cpSync(join(library, name), join(outDir, 'stdlib', 'web', name));
     },
   };
 }

@@ -1,26 +1,11 @@
-// The outline of the active source file, as the compiler describes its elements.
+// The outline of the active source file, as the compiler worker describes its elements.
 import { create } from 'zustand';
-import { callWorker, getProjectGeneration } from './compilerClient';
+import { getProjectGeneration, sourceElements } from './compilerClient';
+import type { ElementNode, ElementRecord, RangeRecord } from './voxcRecords';
 
-export interface SourceRange {
-  startLine: number;
-  startCol: number;
-  endLine: number;
-  endCol: number;
-}
-
-export interface SourceElement {
-  kind: number;
-  name: string;
-  detail?: string;
-  range: SourceRange;
-  identifierRange: SourceRange;
-}
-
-export interface OutlineNode {
-  element: SourceElement;
-  children: OutlineNode[];
-}
+export type SourceRange = RangeRecord;
+export type SourceElement = ElementRecord;
+export type OutlineNode = ElementNode;
 
 export interface OutlineState {
   cachedFile: string | null;
@@ -38,7 +23,7 @@ export const useOutlineStore = create<OutlineState>()((set) => ({
     const startedIn = getProjectGeneration();
     let elements: OutlineNode[] = [];
     try {
-      const result = await callWorker<OutlineNode[] | null>('getSourceElements', path);
+      const result = await sourceElements(path);
       elements = Array.isArray(result) ? result : [];
     } catch {
       elements = [];

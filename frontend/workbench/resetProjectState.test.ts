@@ -1,11 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import {
-  callWorker,
-  CANCELLED_MESSAGE,
-  getProjectGeneration,
-  pendingRequestCount,
-  setCompilerEngine,
-} from '../editor/compilerClient';
+import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount } from '../editor/compilerClient';
+import { FakeWorker } from '../editor/testing/fakeWorker';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
@@ -14,6 +9,7 @@ import { useAgentStore } from '../ai/agentStore';
 import { useAiChatStore } from '../ai/aiChatStore';
 import { isProjectResetting, RESET_STEPS, resetProjectState } from './resetProjectState';
 
+vi.stubGlobal('Worker', FakeWorker);
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
@@ -45,19 +41,19 @@ describe('project reset', () => {
     expect(isProjectResetting()).toBe(false);
     expect(log.mock.calls).toEqual([
       ['[resetProjectState] 清理所有项目状态...'],
+      ['[VexorinService] 项目已关闭'],
       ['[resetProjectState] 项目状态清理完成, version =', before + 1],
     ]);
     log.mockRestore();
   });
 
   test('clears the compile state, outline and Git view, and rejects a request still waiting', async () => {
+    vi.useRealTimers();
     vi.spyOn(console, 'log').mockImplementation(() => {});
-    const answers = new Map<string, (v: unknown) => void>();
-    const sent: string[] = [];
-    setCompilerEngine({
-      call: (method) => (sent.push(method), new Promise((resolve) => answers.set(method, resolve))),
-    });
     const hover = callWorker('hover', 'a.vx', 1, 1);
+    const worker = FakeWorker.made[0];
+    const sent: Array<{ id: number; method: string }> = [];
+    worker.serve((request) => void sent.push(request));
     useVexorinStore.setState({
       compiled: true,
       compiling: true,
@@ -84,10 +80,11 @@ describe('project reset', () => {
     const done = resetProjectState();
     await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
     // The worker is told to close its project; the late hover reply finds no request any more.
-    expect(sent).toEqual(['hover', 'closeProject']);
+    const fromHover = () => sent.slice(sent.findIndex((r) => r.method === 'hover'));
+    await vi.waitFor(() => expect(fromHover().map((r) => r.method)).toEqual(['hover', 'closeProject']));
     expect(pendingRequestCount()).toBe(1);
-    answers.get('hover')!('late');
-    await Promise.resolve();
+    worker.reply({ id: fromHover()[0].id, result: 'late' });
+    await new Promise((resolve) => setTimeout(resolve, 10));
     expect(pendingRequestCount()).toBe(1);
     expect(useVexorinStore.getState()).toMatchObject({
       compiled: false,
@@ -115,8 +112,8 @@ describe('project reset', () => {
       agentRunning: false,
     });
     expect(await approval).toBe(false);
-    await vi.advanceTimersByTimeAsync(50);
     await done;
+    FakeWorker.closeAll();
   });
 
   test('empties the terminal list, so the next terminal is number 1 again', async () => {

@@ -1,11 +1,11 @@
 import { describe, expect, test } from 'vitest';
-import type { Diagnostic } from '../editor/vexorinStore';
+import type { DiagnosticRecord } from '../editor/vexorinStore';
 import { languageDisplayName, useCursorStore } from '../base/cursorStore';
 import { convertElements, scanScriptOutline } from './outline';
 import { groupProblems } from './problems';
 import { cursorText } from './StatusBar';
 
-const diag = (uri: string, level: Diagnostic['level'], startLine = 0, startCol = 0): Diagnostic => ({
+const diag = (uri: string, level: DiagnosticRecord['level'], startLine = 0, startCol = 0): DiagnosticRecord => ({
   uri,
   level,
   startLine,
@@ -99,6 +99,7 @@ describe('outline', () => {
     const el = (kind: number, name: string, line: number, col: number) => ({
       kind,
       name,
+      detail: '',
       range: range(line, 0),
       identifierRange: range(line, col),
     });

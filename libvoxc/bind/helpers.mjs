@@ -1,13 +1,16 @@
 // What the node suites of the compiler module share: handles released in order, a service on a fresh
 // context, source lists that start with the repository's standard library, lint results as plain records,
 // and the allocator's count of bytes in use.
-import { stdlibFiles } from './module.mjs';
+import { loadPageRecords, stdlibFiles } from './module.mjs';
 
 // Deletes every handle it is given, in order, and answers the first argument.
 export function release(value, ...handles) {
   for (const handle of handles) handle.delete();
   return value;
 }
+
+// The page's converters and request parameters (frontend/editor/voxcRecords.ts).
+export const pageRecords = await loadPageRecords();
 
 // The helpers that need a module instance `M`.
 export function moduleHelpers(M) {
@@ -44,30 +47,8 @@ export function moduleHelpers(M) {
     }
   }
 
-  // A lint result as plain records, the way the page reads it through the bound properties; the result
-  // is released.
-  function records(result) {
-    const list = result.diagnostics;
-    const out = [];
-    for (let i = 0; i < list.size(); ++i) {
-      const d = list.get(i);
-      const uri = d.uri;
-      const range = d.range;
-      const start = range.start;
-      const end = range.end;
-      out.push({
-        path: uri.getLocalPath(),
-        key: d.key,
-        message: d.message,
-        level: d.level.value,
-        range: [start.line, start.column, end.line, end.column],
-      });
-      release(null, end, start, range, uri, d);
-    }
-    list.delete();
-    result.delete();
-    return out;
-  }
+  // A lint result as the page's plain records (levels as the module gives them); the result is released.
+  const records = (result) => pageRecords.diagnosticRecords(result, false);
 
   // The allocator's count of bytes in use (mallinfo's uordblks); `done` frees the buffer it reads into.
   function heapMeter() {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import { moduleHelpers, release } from './helpers.mjs';
+import { moduleHelpers, pageRecords, release } from './helpers.mjs';
 import { loadModule } from './module.mjs';
 
 let M;
@@ -32,23 +32,11 @@ function compiled() {
   return release(service, list);
 }
 
-// Parameters of the given class with the cursor at (line, column).
-function at(Params, uri, line, column) {
-  const params = new Params();
-  params.uri = uri;
-  const position = new M.Position();
-  position.line = line;
-  position.column = column;
-  params.position = position;
-  position.delete();
-  return params;
-}
-
 test('hover and signatureHelp answer the texts of the module, and their JSON parses', () => {
   const service = compiled();
   const uri = M.Uri.fromString('file:///src/甲.vx');
 
-  const onCall = at(M.CompletionParams, uri, 7, 2);
+  const onCall = pageRecords.cursorParams(M, uri, 7, 2);
   const hover = service.hover(onCall);
   assert.equal(hover.kind.value, M.MarkupKind.MARKDOWN.value);
   const markdown =
@@ -57,7 +45,7 @@ test('hover and signatureHelp answer the texts of the module, and their JSON par
   assert.equal(hover.text, markdown);
   assert.deepEqual(JSON.parse(hover.toJson()), { kind: 1, text: markdown });
 
-  const onSecond = at(M.SignatureHelpParams, uri, 7, 7);
+  const onSecond = pageRecords.signatureHelpParams(M, uri, 7, 7);
   const signature = service.signatureHelp(onSecond);
   assert.deepEqual(JSON.parse(signature.toJson()), {
     signature: '加(左: 整数, 右: 整数): 整数',
@@ -65,7 +53,7 @@ test('hover and signatureHelp answer the texts of the module, and their JSON par
   });
 
   // Nothing found is still a record, with empty texts.
-  const onKeyword = at(M.SignatureHelpParams, uri, 9, 0);
+  const onKeyword = pageRecords.signatureHelpParams(M, uri, 9, 0);
   const none = service.signatureHelp(onKeyword);
   assert.deepEqual(JSON.parse(none.toJson()), { signature: '', activeParameter: '' });
   const blank = service.hover(onKeyword);

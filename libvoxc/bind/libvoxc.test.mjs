@@ -9,6 +9,8 @@ import { moduleHelpers, release } from './helpers.mjs';
 import { build, corpusWithErrors, loadModule, repo, stdlibFiles } from './module.mjs';
 
 let M, newService, sourceList, withUri, records, heapMeter;
+// A plain record's range as [start line, start column, end line, end column].
+const rangeOf = (d) => [d.startLine, d.startCol, d.endLine, d.endCol];
 const printed = [];
 before(async () => {
   M = await loadModule({ print: (line) => printed.push(line), printErr: (line) => printed.push(line) });
@@ -49,14 +51,15 @@ describe('a project in the module', () => {
     assert.equal(typeof service.compileSources(list), 'boolean');
 
     const all = records(service.lintAll());
-    const paths = new Set(all.map((d) => d.path));
-    assert.deepEqual([...paths].sort(), ['/src/工具.vx', '/src/窗口.vx'], JSON.stringify(all));
-    const window = all.filter((d) => d.path === '/src/窗口.vx');
+    const paths = new Set(all.map((d) => d.uri));
+    assert.deepEqual([...paths].sort(), ['src/工具.vx', 'src/窗口.vx'], JSON.stringify(all));
+    const window = all.filter((d) => d.uri === 'src/窗口.vx');
     assert.equal(window[0].key, 'parse.method.expected.name');
     assert.equal(window[0].message, '此处需要方法名称');
-    assert.equal(window[0].level, 3);
-    assert.deepEqual(window[0].range, [1, 4, 1, 5]); // 0-based: the "(" after 方法 on the second line
-    assert.ok(all.filter((d) => d.path === '/src/工具.vx').some((d) => d.key.startsWith('parse.')));
+    assert.equal(window[0].level, 'error');
+    // 0-based: the "(" after 方法 on the second line
+    assert.deepEqual(rangeOf(window[0]), [1, 4, 1, 5]);
+    assert.ok(all.filter((d) => d.uri === 'src/工具.vx').some((d) => d.key.startsWith('parse.')));
     for (const d of all) assert.match(d.message, /\p{Script=Han}/u);
 
     // An edit replaces the diagnostics of that file and leaves the others.
@@ -71,8 +74,8 @@ describe('a project in the module', () => {
     });
     const after = records(service.lintAll());
     assert.deepEqual(
-      after.filter((d) => d.path === '/src/工具.vx'),
-      all.filter((d) => d.path === '/src/工具.vx'),
+      after.filter((d) => d.uri === 'src/工具.vx'),
+      all.filter((d) => d.uri === 'src/工具.vx'),
     );
     release(null, list, service, context, options);
   });
@@ -88,14 +91,14 @@ describe('a project in the module', () => {
         {
           key: 'attr.var.initializer.type.not-match',
           message: '变量"数"初始值和声明类型不匹配',
-          level: 3,
+          level: 'error',
           range: [2, 14, 2, 18],
         },
-        { key: 'attr.symbol.any.not-found', message: '未知符号: "未知名"', level: 3, range: [3, 2, 3, 5] },
+        { key: 'attr.symbol.any.not-found', message: '未知符号: "未知名"', level: 'error', range: [3, 2, 3, 5] },
       ];
-      const strip = (list) => list.map(({ key, message, level, range }) => ({ key, message, level, range }));
+      const strip = (list) => list.map(({ key, message, level, ...d }) => ({ key, message, level, range: rangeOf(d) }));
       assert.deepEqual(strip(records(service.lintFile(uri))), expected);
-      assert.deepEqual(strip(records(service.lintAll()).filter((d) => d.path === '/src/甲.vx')), expected);
+      assert.deepEqual(strip(records(service.lintAll()).filter((d) => d.uri === 'src/甲.vx')), expected);
       // Fixed in the editor, the file lints clean.
       service.didChangeSource(uri, text.replace('"文本"', '2').replace('未知名', '数'));
       assert.deepEqual(records(service.lintFile(uri)), []);

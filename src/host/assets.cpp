@@ -59,7 +59,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string type_by_extension(std::string_view key) {
-    static const std::array<std::pair<std::string_view, std::string_view>, 22> table = {{
+    static const std::array<std::pair<std::string_view, std::string_view>, 23> table = {{
         {"html", "text/html"},
         {"htm", "text/html"},
         {"js", "text/javascript"},
@@ -80,6 +80,7 @@ std::string type_by_extension(std::string_view key) {
         {"woff", "font/woff"},
         {"woff2", "font/woff2"},
         {"txt", "text/plain"},
+        {"vx", "text/plain; charset=utf-8"},  // 岚枢 sources of the page's standard library
         {"xml", "application/xml"},
         {"pdf", "application/pdf"},
     }};

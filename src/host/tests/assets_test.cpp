@@ -155,9 +155,12 @@ TEST(AssetServing, SignatureDecidesOverExtensionExceptForSvg) {
         const char* type;
     } cases[] = {
         {"/x.js", "<!DOCTYPE html><html>", "text/html; charset=utf-8"},  // the document's own signature
-        {"/x.bin", std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},      {"/x.svg", "<html>", "image/svg+xml"},
-        {"/x.ttf", std::string("\0\1\0\0\0", 5), "application/font-sfnt"}, {"/x.css", "body{}", "text/css"},
+        {"/x.bin", std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},
+        {"/x.svg", "<html>", "image/svg+xml"},
+        {"/x.ttf", std::string("\0\1\0\0\0", 5), "application/font-sfnt"},
+        {"/x.css", "body{}", "text/css"},
         {"/x.unknown", "plain words", "text/html; charset=utf-8"},
+        {"/stdlib/web/数值.vx", "类 数值\n结束 类\n", "text/plain; charset=utf-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

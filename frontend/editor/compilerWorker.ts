@@ -1,0 +1,16 @@
+// The compiler worker: one copy of the compiler module on its own thread. Each message is one request
+// ({id, method, args}); each gets one reply ({id, result} or {id, error}). Requests are handled as they come,
+// so a request that arrives while `init` or `openProject` waits is answered at once (with its empty answer
+// until the project is compiled).
+import { pageModuleEnv } from './compilerCopy';
+import { createWorkerHandlers, type WorkerRequest } from './workerHandlers';
+
+const handlers = createWorkerHandlers(pageModuleEnv);
+const scope = self as unknown as {
+  onmessage: ((e: MessageEvent<WorkerRequest>) => void) | null;
+  postMessage(message: unknown): void;
+};
+
+scope.onmessage = (e) => {
+  void handlers.handleMessage(e.data).then((reply) => scope.postMessage(reply));
+};
