@@ -1,102 +1,230 @@
-// The language store: compiler readiness, the open project's compile state and its diagnostics.
+// The language store (`VexorinStore`): loads the compiler into its worker at start-up, compiles an opened project
+// in both compiler copies (the worker for most editor queries, the main-thread copy for completion and lint),
+// passes edits on to both, and holds the project's diagnostics with their counts.
+//
+// Its public shape, read by the workbench and the editor:
+// - `wasmReady`, `loading`, `error` — the worker's module; `error` names why it is not ready, once.
+// - `compiling`, `compiled`, `ready` — the open project; `ready` means edits and lint requests are accepted.
+// - `diagnostics` (project-relative path → DiagnosticRecord[]), `errorCount`, `warningCount`, and
+//   `diagnosticsVersion`, which grows with every change of the map.
+// - actions `loadWasm`, `openProject` (absolute project folder), `closeProject`, `syncSource` (path, whole text),
+//   `requestLintFile` (path), `requestLintAll`, `getDiagnosticsForFile` (path).
+//
+// No action rejects. Late answers are dropped by counters: the project generation of the compiler client for
+// `openProject`, the lint-run counter for lint runs.
 import { create } from 'zustand';
 import { hasHost, invoke } from '../base/host';
-import { callWorker, getProjectGeneration } from './compilerClient';
+import { useLayoutStore } from '../base/layoutStore';
+import { setSourceNotificationReceiver } from '../base/sourceNotifications';
+import * as voxc from './compilerClient';
+import {
+  countLevels,
+  filterStdlibDiagnostics,
+  groupByFile,
+  withFileDiagnostics,
+  type DiagnosticsMap,
+} from './diagnostics';
+import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
+import { vexorinService } from './vexorinService';
+import type { DiagnosticRecord, SourceInput } from './voxcRecords';
 
-export interface Diagnostic {
-  uri: string;
-  startLine: number;
-  startCol: number;
-  endLine: number;
-  endCol: number;
-  message: string;
-  level: 'error' | 'warning' | 'info' | 'debug';
-  key: string;
-}
+export type { DiagnosticRecord } from './voxcRecords';
+export type { DiagnosticsMap } from './diagnostics';
 
 export interface VexorinState {
   wasmReady: boolean;
-  wasmLoading: boolean;
-  compiled: boolean;
-  compiling: boolean;
-  ready: boolean;
+  loading: boolean;
   error: string | null;
-  diagnostics: Record<string, Diagnostic[]>;
+  compiling: boolean;
+  compiled: boolean;
+  ready: boolean;
+  diagnostics: DiagnosticsMap;
   errorCount: number;
   warningCount: number;
   diagnosticsVersion: number;
   loadWasm(): Promise<void>;
   openProject(path: string): Promise<void>;
   closeProject(): void;
-  setDiagnostics(diagnostics: Record<string, Diagnostic[]>): void;
+  syncSource(path: string, text: string): void;
+  requestLintFile(path: string): void;
+  requestLintAll(): void;
+  getDiagnosticsForFile(path: string): DiagnosticRecord[];
 }
 
-function countLevels(map: Record<string, Diagnostic[]>) {
-  let errorCount = 0;
-  let warningCount = 0;
-  for (const list of Object.values(map)) {
-    for (const d of list) {
-      if (d.level === 'error') errorCount++;
-      else if (d.level === 'warning') warningCount++;
-    }
+const TAG = '[VexorinStore]';
+
+// A file lint waits this long after the last request, then for an idle moment of at most FILE_LINT_IDLE_MS;
+// typing thus never lints every key, and a lint never holds up a frame for long.
+export const FILE_LINT_DELAY_MS = 300;
+export const FILE_LINT_IDLE_MS = 200;
+export const PROJECT_LINT_DELAY_MS = 800;
+export const PROJECT_LINT_IDLE_MS = 500;
+
+type LintKind = 'file' | 'project';
+const lintTimers: Record<LintKind, ReturnType<typeof setTimeout> | null> = { file: null, project: null };
+// Shared by both kinds of run: only the newest request's run may store its result.
+let lintRun = 0;
+
+function cancelLintTimers(): void {
+  for (const kind of ['file', 'project'] as const) {
+    const timer = lintTimers[kind];
+    if (timer) clearTimeout(timer);
+    lintTimers[kind] = null;
   }
-  return { errorCount, warningCount };
+}
+
+function whenIdle(run: () => void, timeout: number): void {
+  const idle = (globalThis as { requestIdleCallback?: (cb: () => void, o: { timeout: number }) => number })
+    .requestIdleCallback;
+  if (idle) idle(run, { timeout });
+  else run();
+}
+
+const isVx = (path: string) => path.endsWith('.vx');
+
+// A scanned source file as the native side answers it.
+interface SourceFile {
+  relative_path: string;
+  content: string;
+}
+
+const sourceInputs = (files: SourceFile[]): SourceInput[] =>
+  files.map((f) => ({ relativePath: f.relative_path, content: f.content }));
+
+async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
+  try {
+    const text = await invoke<string>('read_file_content', { path: `${projectPath}/vexorin.json`.replace(/\\/g, '/') });
+    const config = parseProjectConfig(text);
+    console.log(`${TAG} 已加载项目配置:`, config);
+    return config;
+  } catch {
+    console.log(`${TAG} 未找到 vexorin.json，使用默认配置`);
+    return { ...DEFAULT_PROJECT_CONFIG };
+  }
+}
+
+// The file tree's notes about created, deleted and renamed .vx files go to the worker only; the main-thread copy
+// learns of a new file at its first edit.
+setSourceNotificationReceiver({
+  didCreateSource: (path, text) => voxc.didCreateSource(path, text),
+  didDeleteSource: (path) => voxc.didDeleteSource(path),
+  didRenameSource: (oldPath, newPath) => voxc.didRenameSource(oldPath, newPath),
+});
+
+const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
+
+// One lint run of `kind`: after `delay`, then an idle moment of at most `idle`, `lint` runs and `merge` makes the
+// new map from its records without the hidden ones, unless a later request of either kind came meanwhile. One
+// timer per kind: a new request replaces the pending one.
+function scheduleLint(
+  kind: LintKind,
+  delay: number,
+  idle: number,
+  lint: () => DiagnosticRecord[],
+  merge: (records: DiagnosticRecord[]) => DiagnosticsMap,
+): void {
+  const pending = lintTimers[kind];
+  if (pending) clearTimeout(pending);
+  const run = ++lintRun;
+  lintTimers[kind] = setTimeout(() => {
+    lintTimers[kind] = null;
+    whenIdle(() => {
+      if (run !== lintRun) return;
+      try {
+        const records = filterStdlibDiagnostics(lint(), hideStdlib());
+        if (run !== lintRun) return;
+        const diagnostics = merge(records);
+        useVexorinStore.setState((s) => ({
+          diagnostics,
+          ...countLevels(diagnostics),
+          diagnosticsVersion: s.diagnosticsVersion + 1,
+        }));
+      } catch (e) {
+        console.warn(`${TAG} ${kind === 'file' ? 'lintFile' : 'lintAll'} 失败:`, e);
+      }
+    }, idle);
+  }, delay);
 }
 
 export const useVexorinStore = create<VexorinState>()((set, get) => ({
   wasmReady: false,
-  wasmLoading: false,
-  compiled: false,
-  compiling: false,
-  ready: false,
+  loading: false,
   error: null,
+  compiling: false,
+  compiled: false,
+  ready: false,
   diagnostics: {},
   errorCount: 0,
   warningCount: 0,
   diagnosticsVersion: 0,
 
   async loadWasm() {
-    if (get().wasmReady || get().wasmLoading) return;
-    set({ wasmLoading: true });
+    if (get().wasmReady || get().loading) return;
+    set({ loading: true });
     try {
-      await callWorker('init');
-      const loaded = await callWorker<boolean>('isWasmLoaded');
-      set({ wasmReady: loaded === true, wasmLoading: false });
+      await voxc.init();
+      const loaded = (await voxc.isWasmLoaded()) === true;
+      set({ wasmReady: loaded, loading: false, error: loaded ? null : 'libvoxc 模块加载失败' });
     } catch (e) {
-      const message = e instanceof Error && e.message ? e.message : 'WASM 加载失败';
-      set({ wasmReady: false, wasmLoading: false, error: message });
+      set({ wasmReady: false, loading: false, error: (e instanceof Error && e.message) || 'WASM 加载失败' });
     }
   },
 
   async openProject(path) {
-    const s = get();
-    if (!s.wasmReady || !hasHost() || s.compiling) return;
-    const startedIn = getProjectGeneration();
-    const superseded = (step: string) => {
-      if (getProjectGeneration() === startedIn) return false;
-      console.log(`[VexorinStore] 项目已切换，放弃打开 (${step}):`, path);
+    if (!get().wasmReady || !hasHost() || get().compiling) return;
+    const startedIn = voxc.getProjectGeneration();
+    const switched = (text: string) => {
+      if (voxc.getProjectGeneration() === startedIn) return false;
+      console.log(`${TAG} ${text}`, path);
       return true;
     };
     set({ compiling: true, compiled: false, ready: false });
     try {
-      const sources = await invoke('scan_vexorin_sources', { path });
-      if (superseded('scan')) return;
-      const stdlib = await invoke('scan_stdlib_sources', { path });
-      if (superseded('stdlib')) return;
-      await callWorker('openProject', path, sources, stdlib);
-      if (superseded('open')) return;
-      const compiled = await callWorker<boolean>('isProjectCompiled');
-      if (superseded('compile')) return;
-      set({ ready: true, compiled: compiled === true, compiling: false });
+      const userFiles = sourceInputs(await invoke<SourceFile[]>('scan_vexorin_sources', { path }));
+      if (switched('项目已切换，放弃编译:')) return;
+      console.log(`${TAG} 扫描到 ${userFiles.length} 个 .vx 文件`);
+      let stdlibFiles: SourceInput[] = [];
+      try {
+        stdlibFiles = sourceInputs(await invoke<SourceFile[]>('scan_stdlib_sources', { path }));
+        if (stdlibFiles.length > 0) console.log(`${TAG} 扫描到 ${stdlibFiles.length} 个基本库 .vx 文件`);
+      } catch (e) {
+        console.warn(`${TAG} 扫描基本库文件夹失败（可能不存在）:`, e);
+      }
+      if (switched('项目已切换，放弃编译:')) return;
+      const config = await readProjectConfig(path);
+      if (switched('项目已切换，放弃编译:')) return;
+      const compiledWell = await voxc.openProject(config, userFiles, stdlibFiles);
+      if (switched('项目已切换，放弃编译结果:')) return;
+      const compiled = (await voxc.isProjectCompiled()) === true;
+      if (switched('项目已切换，放弃编译结果:')) return;
+      try {
+        await vexorinService.loadCompilerModule();
+        if (switched('项目已切换，丢弃编译结果:')) return;
+        await vexorinService.openProject(config, userFiles, stdlibFiles);
+        console.log(`${TAG} 主线程编译器初始化完成`);
+      } catch (e) {
+        console.warn(`${TAG} 主线程编译器初始化失败（诊断功能可能不可用）:`, e);
+      }
+      if (switched('项目已切换，丢弃编译结果:')) return;
+      set({ ready: true, compiled, compiling: false });
+      if (compiledWell) console.log(`${TAG} 项目编译成功`);
+      else console.warn(`${TAG} 项目编译完成但有错误（编译器仍可用）`);
+      get().requestLintAll();
     } catch (e) {
-      if (getProjectGeneration() !== startedIn) return;
-      console.error('[VexorinStore] 打开项目失败:', e);
+      if (switched('编译被项目切换中断:')) return;
+      console.error(`${TAG} 打开项目失败:`, e);
       set({ compiling: false, compiled: true, ready: false });
     }
   },
 
   closeProject() {
-    callWorker('closeProject').catch((e) => console.error('[VexorinStore] closeProject:', e));
+    voxc.closeProject();
+    try {
+      vexorinService.closeProject();
+    } catch {
+      // The main-thread copy's state is dropped either way.
+    }
+    cancelLintTimers();
     set({
       ready: false,
       compiled: false,
@@ -108,7 +236,30 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
     });
   },
 
-  setDiagnostics(diagnostics) {
-    set((s) => ({ diagnostics, ...countLevels(diagnostics), diagnosticsVersion: s.diagnosticsVersion + 1 }));
+  syncSource(path, text) {
+    if (!get().ready || !isVx(path)) return;
+    voxc.didChangeSource(path, text);
+    vexorinService.didChangeSource(path, text);
+  },
+
+  requestLintFile(path) {
+    if (!get().ready || !isVx(path) || !vexorinService.isServiceReady()) return;
+    // A file's run stores its list under the requested path, whatever addresses its records carry.
+    scheduleLint(
+      'file',
+      FILE_LINT_DELAY_MS,
+      FILE_LINT_IDLE_MS,
+      () => vexorinService.lintFile(path),
+      (records) => withFileDiagnostics(get().diagnostics, path, records),
+    );
+  },
+
+  requestLintAll() {
+    if (!get().ready || !vexorinService.isServiceReady()) return;
+    scheduleLint('project', PROJECT_LINT_DELAY_MS, PROJECT_LINT_IDLE_MS, () => vexorinService.lintAll(), groupByFile);
+  },
+
+  getDiagnosticsForFile(path) {
+    return get().diagnostics[path] ?? [];
   },
 }));

@@ -1,14 +1,16 @@
 import CallSplitIcon from '@mui/icons-material/CallSplit';
 import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import ErrorOutlineIcon from '@mui/icons-material/ErrorOutlineOutlined';
+import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { Box, Typography } from '@mui/material';
 import type { ReactNode } from 'react';
+import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
 import { languageDisplayName, useCursorStore } from '../base/cursorStore';
 
-function Item({ icon, children }: { icon?: ReactNode; children: ReactNode }) {
+function Item({ icon, children, testId }: { icon?: ReactNode; children: ReactNode; testId?: string }) {
   return (
-    <Box sx={{ display: 'flex', alignItems: 'center', gap: '2px' }}>
+    <Box data-testid={testId} sx={{ display: 'flex', alignItems: 'center', gap: '2px' }}>
       {icon}
       <Typography component="span" sx={{ fontSize: 11 }}>
         {children}
@@ -26,6 +28,8 @@ export function StatusBar() {
   const line = useCursorStore((s) => s.cursorLine);
   const column = useCursorStore((s) => s.cursorColumn);
   const selection = useCursorStore((s) => s.selectionLength);
+  const errorCount = useVexorinStore((s) => s.errorCount);
+  const warningCount = useVexorinStore((s) => s.warningCount);
   const icon = { fontSize: 14 };
   return (
     <Box
@@ -44,7 +48,14 @@ export function StatusBar() {
       }}
     >
       <Item icon={<CallSplitIcon sx={icon} />}>main</Item>
-      <Item icon={<ErrorOutlineIcon sx={icon} />}>0</Item>
+      <Item icon={<ErrorOutlineIcon sx={icon} />} testId="status-errors">
+        {errorCount}
+      </Item>
+      {warningCount > 0 && (
+        <Item icon={<WarningAmberIcon sx={icon} />} testId="status-warnings">
+          {warningCount}
+        </Item>
+      )}
       <Item icon={<CheckCircleIcon sx={icon} />}>就绪</Item>
       <Box sx={{ flex: 1 }} />
       {activeTab && (

@@ -108,10 +108,12 @@ describe('problems list', () => {
       activeTab: null,
       pendingGoto: null,
     });
-    useVexorinStore.setState({ ready: true, errorCount: 1, warningCount: 1, diagnostics: {} });
-    useVexorinStore
-      .getState()
-      .setDiagnostics({ 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] });
+    useVexorinStore.setState({
+      ready: true,
+      errorCount: 1,
+      warningCount: 1,
+      diagnostics: { 'src/a.vx': [d('src/a.vx', 'error', 4, 2)], 'main.vx': [d('main.vx', 'warning', 0, 0)] },
+    });
   });
 
   test('a row opens its file and asks the editor for its position', async () => {

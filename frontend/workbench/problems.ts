@@ -1,8 +1,8 @@
-import type { Diagnostic } from '../editor/vexorinStore';
+import type { DiagnosticRecord } from '../editor/vexorinStore';
 
 export interface ProblemItem {
   message: string;
-  level: Diagnostic['level'];
+  level: DiagnosticRecord['level'];
   line: number;
   col: number;
 }
@@ -14,7 +14,10 @@ export interface ProblemGroup {
 
 // The diagnostics grouped by file for the problems list: debug entries dropped, positions from 1, the active
 // file first and the rest by path.
-export function groupProblems(diagnostics: Record<string, Diagnostic[]>, activeTab: string | null): ProblemGroup[] {
+export function groupProblems(
+  diagnostics: Record<string, DiagnosticRecord[]>,
+  activeTab: string | null,
+): ProblemGroup[] {
   const groups: ProblemGroup[] = [];
   for (const [file, list] of Object.entries(diagnostics)) {
     const items = (list ?? [])
