@@ -1,0 +1,72 @@
+// The compiler worker in the real window under Xvfb: the page's worker script runs as a module worker from the
+// window's own scheme, loads the compiler module (its loader imported from an object URL, the wasm found through
+// locateFile), fetches the page's standard library and lints a file; the scheme serves the built page's files.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import path from 'node:path';
+import { startDisplay, makeHome, makeDist, launchHarness, cleanup, buildDir } from './window-lib.mjs';
+
+let display, home;
+
+before(async () => {
+  display = await startDisplay();
+  home = makeHome(display);
+});
+
+after(async () => {
+  await cleanup();
+  home?.remove();
+});
+
+test('the compiler worker starts from the window’s scheme and lints with the page’s library', async () => {
+  const built = path.join(buildDir, 'dist');
+  const workerScript = readdirSync(path.join(built, 'assets')).find((n) => /^compilerWorker-.*\.js$/.test(n));
+  assert.ok(workerScript, 'the built page has its compiler worker');
+  const script = String.raw`
+const worker = new Worker('/assets/${workerScript}', { type: 'module' });
+worker.addEventListener('error', (e) => r({ error: 'worker failed: ' + (e.message || e.type) }));
+let next = 0;
+const ask = (method, ...args) =>
+  new Promise((resolve) => {
+    const id = ++next;
+    const on = (e) => {
+      if (e.data.id !== id) return;
+      worker.removeEventListener('message', on);
+      resolve(e.data);
+    };
+    worker.addEventListener('message', on);
+    worker.postMessage({ id, method, args });
+  });
+const init = await ask('init');
+const source = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
+const config = { packageName: '演示', platform: 'html', debug: true };
+const opened = await ask('openProject', config, [{ relativePath: 'src/主程序.vx', content: source }], []);
+const lint = await ask('lintAll');
+await r({ init, opened, lint });
+`;
+  const dist = makeDist(home.root, script);
+  mkdirSync(path.join(dist, 'assets'));
+  cpSync(path.join(built, 'assets', workerScript), path.join(dist, 'assets', workerScript));
+  cpSync(path.join(built, 'libvoxc'), path.join(dist, 'libvoxc'), { recursive: true });
+  cpSync(path.join(built, 'stdlib'), path.join(dist, 'stdlib'), { recursive: true });
+  // A library file the assets do not hold is answered with the page document: it is left out, and the
+  // compiler misses the class it defines.
+  rmSync(path.join(dist, 'stdlib', 'web', '网页.vx'));
+  const run = launchHarness(home, dist);
+  try {
+    const answer = await run.report((rep) => (rep.init ? rep : undefined), 90000);
+    assert.deepEqual(answer.init, { id: 1, result: true });
+    assert.deepEqual(answer.opened, { id: 2, result: true });
+    assert.deepEqual(
+      answer.lint.result.map((d) => [d.uri, d.key, d.level]),
+      [
+        ['', 'enter.basic-type.missed', 'error'],
+        ['src/主程序.vx', 'attr.var.initializer.type.not-match', 'error'],
+      ],
+    );
+    assert.match(answer.lint.result[0].message, /"网页"/);
+  } finally {
+    await run.stop();
+  }
+});
