@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { build, loadModule } from '../../libvoxc/bind/module.mjs';
-import { classText } from '../lib/account_class.mjs';
+import { accountProject } from '../lib/account_class.mjs';
 import { ideServiceOver } from '../lib/ide_service.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -22,14 +22,9 @@ for (const name of readdirSync(library)
   .filter((n) => n.endsWith('.vx'))
   .sort())
   files[`基本库/${name}`] = readFileSync(join(library, name), 'utf8');
-let projectLines = 0;
-for (let file = 0; projectLines < targetLines; ++file) {
-  let text = `包名 基准.模块${file}\n\n`;
-  for (let k = 0; k < 20 && projectLines + text.split('\n').length < targetLines + 50; ++k)
-    text += classText(`账户${file}_${k}`) + '\n';
-  files[`基准/模块${file}.vx`] = text;
-  projectLines += text.split('\n').length - 1;
-}
+const generated = accountProject(targetLines);
+Object.assign(files, generated.files);
+const projectLines = generated.lines;
 const paths = Object.keys(files);
 const allLines = Object.values(files).reduce((n, t) => n + t.split('\n').length - 1, 0);
 

@@ -55,3 +55,18 @@ export function classText(name) {
 结束 类
 `;
 }
+
+// A generated project of about `targetLines` lines: files "基准/模块N.vx" of up to twenty classes each.
+// Answers the files ("path" → text) and their line count.
+export function accountProject(targetLines) {
+  const files = {};
+  let lines = 0;
+  for (let file = 0; lines < targetLines; ++file) {
+    let text = `包名 基准.模块${file}\n\n`;
+    for (let k = 0; k < 20 && lines + text.split('\n').length < targetLines + 50; ++k)
+      text += classText(`账户${file}_${k}`) + '\n';
+    files[`基准/模块${file}.vx`] = text;
+    lines += text.split('\n').length - 1;
+  }
+  return { files, lines };
+}
