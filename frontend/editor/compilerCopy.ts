@@ -25,9 +25,28 @@ export interface ModuleEnv {
 export const MODULE_FOLDER = '/libvoxc/';
 const LOADER_PATH = MODULE_FOLDER + 'libvoxc.js';
 
+// The module's standard stream lines reach the console as one message per turn of the page: a single lint
+// writes dozens of trace lines, and each console call of a worker is an exchange with the page.
+export function linesPerTurn(write: (text: string) => void): (line: string) => void {
+  let lines: string[] = [];
+  return (line) => {
+    if (lines.length === 0)
+      queueMicrotask(() => {
+        const text = lines.join('\n');
+        lines = [];
+        write(text);
+      });
+    lines.push(line);
+  };
+}
+
 // The page's way: the loader is fetched as text and imported from an object URL, so it runs the same in a worker
 // and on the main thread; `locateFile` then points it at the wasm file beside its real address.
 export const pageModuleEnv: ModuleEnv = {
+  factoryArgs: {
+    print: linesPerTurn((text) => console.log(text)),
+    printErr: linesPerTurn((text) => console.warn(text)),
+  },
   async importLoader() {
     const response = await fetch(LOADER_PATH);
     if (!response.ok) throw new Error(`${LOADER_PATH}: ${response.status}`);

@@ -1,0 +1,27 @@
+import { expect, test } from 'vitest';
+import { linesPerTurn, platformStdlibDir } from './compilerCopy';
+
+test('the module’s lines of one turn reach the console as one message, in order', async () => {
+  const messages: string[] = [];
+  const print = linesPerTurn((text) => messages.push(text));
+  print('IDEWorkspace::didChangeSource: file:///a.vx');
+  print('SymbolTable::removeClassBySource, remove class: 甲');
+  expect(messages).toEqual([]);
+  await Promise.resolve();
+  print('下一轮');
+  await Promise.resolve();
+  expect(messages).toEqual([
+    'IDEWorkspace::didChangeSource: file:///a.vx\nSymbolTable::removeClassBySource, remove class: 甲',
+    '下一轮',
+  ]);
+});
+
+test.each([
+  ['html', 'web'],
+  ['windows', 'windows'],
+  ['android', 'android/源代码'],
+  ['linux', 'web'],
+  ['', 'web'],
+])('the page library of platform %j is in %s', (platform, folder) => {
+  expect(platformStdlibDir(platform)).toBe(folder);
+});
