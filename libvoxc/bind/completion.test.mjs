@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import { moduleHelpers, release } from './helpers.mjs';
+import { moduleHelpers, pageRecords, release } from './helpers.mjs';
 import { loadModule } from './module.mjs';
 
 let M, h;
@@ -27,12 +27,7 @@ function completeAll(cursors) {
   service.compileSources(list);
   const uri = M.Uri.fromString('file:///src/账户.vx');
   const answers = cursors.map(([line, column, trigger = '']) => {
-    const params = new M.CompletionParams();
-    params.uri = uri;
-    const position = new M.Position();
-    position.line = line;
-    position.column = column;
-    params.position = position;
+    const params = pageRecords.cursorParams(M, uri, line, column);
     params.triggerChar = trigger;
     const result = service.complete(params);
     const items = [];
@@ -51,7 +46,7 @@ function completeAll(cursors) {
       item.delete();
     }
     const json = JSON.parse(result.toJson());
-    release(null, list, result, position, params);
+    release(null, list, result, params);
     return { items, json };
   });
   release(null, uri, list, service);

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { moduleHelpers, release } from './helpers.mjs';
+import { moduleHelpers, pageRecords, release } from './helpers.mjs';
 import { build, corpusWithErrors, loadModule, repo, stdlibFiles } from './module.mjs';
 
 let M, newService, sourceList, withUri, records, heapMeter;
@@ -187,12 +187,7 @@ describe('editing requests in the module', () => {
         formatting.toJson(),
       );
 
-      const params = new M.CompletionParams();
-      params.uri = uri;
-      const position = new M.Position();
-      position.line = 1;
-      position.column = 15; // on 真
-      params.position = position;
+      const params = pageRecords.cursorParams(M, uri, 1, 15); // on 真
       const smart = service.smartEnter(params);
       assert.equal(smart.kind.value, M.SmartEnterKind.SWITCH.value);
       assert.equal(smart.isTrue, true);
@@ -200,7 +195,7 @@ describe('editing requests in the module', () => {
       const actions = service.generateEvent(params);
       assert.equal(typeof JSON.parse(actions.toJson()), 'object');
       assert.throws(() => service.format('file:///src/甲.vx'), { name: 'BindingError' });
-      release(null, actions, smart, position, params, formatting);
+      release(null, actions, smart, params, formatting);
     });
     release(null, list, service);
   });

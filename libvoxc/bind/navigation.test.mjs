@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { pageRecords } from './helpers.mjs';
 import { loadModule, stdlibFiles } from './module.mjs';
 
 let M, service;
@@ -33,13 +34,7 @@ after(() => {
 });
 
 function cursor(path, line, column) {
-  const params = keep(new M.CompletionParams());
-  params.uri = keep(M.Uri.fromString('file:///' + path));
-  const position = keep(new M.Position());
-  position.line = line;
-  position.column = column;
-  params.position = position;
-  return params;
+  return keep(pageRecords.cursorParams(M, keep(M.Uri.fromString('file:///' + path)), line, column));
 }
 
 const rangeOf = (range) => [range.start.line, range.start.column, range.end.line, range.end.column];
