@@ -22,6 +22,9 @@ const worker = {
   isProjectCompiled: vi.fn(async () => true),
   closeProject: vi.fn(),
   didChangeSource: vi.fn(),
+  didCreateSource: vi.fn(),
+  didDeleteSource: vi.fn(),
+  didRenameSource: vi.fn(),
 };
 vi.mock('./compilerClient', () => worker);
 
@@ -293,6 +296,17 @@ describe('lint scheduling', () => {
     expect(worker.closeProject).toHaveBeenCalled();
     expect(mainCopy.closeProject).toHaveBeenCalled();
   });
+});
+
+test('the file tree’s notes about created, renamed and deleted files reach the worker only', async () => {
+  const { sourceNotifications } = await import('../base/sourceNotifications');
+  sourceNotifications.didCreateSource('src/新.vx', '');
+  sourceNotifications.didRenameSource('src/新.vx', 'src/另.vx');
+  sourceNotifications.didDeleteSource('src/另.vx');
+  expect(worker.didCreateSource).toHaveBeenCalledWith('src/新.vx', '');
+  expect(worker.didRenameSource).toHaveBeenCalledWith('src/新.vx', 'src/另.vx');
+  expect(worker.didDeleteSource).toHaveBeenCalledWith('src/另.vx');
+  expect(mainCopy.didChangeSource).not.toHaveBeenCalled();
 });
 
 describe('loading the compiler', () => {
