@@ -2,6 +2,9 @@
 // The main-thread copy against the real compiler module.
 import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_PROJECT_CONFIG } from './projectConfig';
+import type { LibvoxcModuleArg } from '../../libvoxc/bind/libvoxc';
+import type { LibvoxcModule } from './compilerCopy';
+import { handleCensus } from './testing/handleCensus';
 import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
 import { createVexorinService } from './vexorinService';
 import type { SourceInput } from './voxcRecords';
@@ -57,6 +60,37 @@ describe('main-thread compiler copy', () => {
     expect(service.complete('src/计数器.vx', 4, 3, '计', '')).toContainEqual(
       expect.objectContaining({ label: '计数' }),
     );
+  });
+
+  test('every module object it makes is deleted: a request’s at once, the service and context on close', async () => {
+    const env = nodeModuleEnv();
+    let census!: ReturnType<typeof handleCensus>;
+    // The census starts as soon as the module exists, before the copy makes anything.
+    const service = createVexorinService({
+      ...env,
+      importLoader: async () => {
+        const loaded = (await env.importLoader()) as { default: (arg: LibvoxcModuleArg) => Promise<LibvoxcModule> };
+        return {
+          default: async (arg: LibvoxcModuleArg) => {
+            const M = await loaded.default(arg);
+            census = handleCensus(M);
+            return M;
+          },
+        };
+      },
+    });
+    await service.loadCompilerModule();
+    const project = [classFile(1), { relativePath: 'src/主程序.vx', content: BROKEN }];
+    await service.openProject(config, project, stdlib);
+    service.lintAll();
+    service.lintFile('src/主程序.vx');
+    service.complete('src/类1.vx', 2, 3, '值', '');
+    service.didChangeSource('src/新.vx', COUNTER);
+    service.didChangeSource('src/新.vx', BROKEN);
+    await service.openProject(config, project, stdlib);
+    service.closeProject();
+    expect(census.count()).toBeGreaterThan(50);
+    expect(census.alive()).toEqual({});
   });
 
   test('a project without user files is compiled and holds nothing', async () => {

@@ -6,6 +6,7 @@ import { beforeAll, describe, expect, test, vi } from 'vitest';
 import type { LibvoxcModule } from './compilerCopy';
 import { buildOptions, stdlibFallbackFiles } from './compilerCopy';
 import { DEFAULT_PROJECT_CONFIG, type ProjectConfig } from './projectConfig';
+import { handleCensus } from './testing/handleCensus';
 import { nodeModuleEnv, stdlibDir, stdlibInputs } from './testing/nodeModule';
 import { createWorkerHandlers } from './workerHandlers';
 import type { DiagnosticRecord, SourceInput } from './voxcRecords';
@@ -227,21 +228,12 @@ describe('options of a project', () => {
 });
 
 describe('the module heap', () => {
-  test('stays flat over a long session of mixed requests', async () => {
+  // One of every request the page or the worker's table makes, on a compiled two-file project.
+  async function session() {
     const { worker } = await started();
-    const M = worker.copy.module!;
     let id = 0;
     const ask = (method: string, ...args: unknown[]) => worker.handleMessage({ id: ++id, method, args });
-    await ask('openProject', config, files({ 'src/计数器.vx': GOOD, 'src/主程序.vx': BROKEN }), stdlib);
-    // The allocator's bytes in use (mallinfo's uordblks).
-    const heap = M as unknown as {
-      _malloc(n: number): number;
-      _free(p: number): void;
-      _mallinfo(p: number): void;
-      HEAP32: Int32Array;
-    };
-    const info = heap._malloc(64);
-    const inUse = () => (heap._mallinfo(info), heap.HEAP32[(info >> 2) + 7]);
+    const open = () => ask('openProject', config, files({ 'src/计数器.vx': GOOD, 'src/主程序.vx': BROKEN }), stdlib);
     const mixed = [
       () => ask('didChangeSource', 'src/主程序.vx', BROKEN + `\n// ${id}\n`),
       () => ask('lintFile', 'src/主程序.vx'),
@@ -253,7 +245,45 @@ describe('the module heap', () => {
       () => ask('signatureHelp', 'src/计数器.vx', 4, 10, '('),
       () => ask('lintAll'),
       () => ask('rename', 'src/计数器.vx', 2, 4, '总数'),
+      () => ask('highlight', 'src/计数器.vx'),
+      () => ask('findReferences', 'src/计数器.vx', 2, 4),
+      () => ask('prepareRename', 'src/计数器.vx', 2, 4),
+      () => ask('smartEnter', 'src/计数器.vx', 4, 3),
+      () => ask('generateEvent', 'src/计数器.vx', 4, 3),
+      () => ask('workspaceElements', '计'),
+      () => ask('didChangeSourceIncremental', 'src/计数器.vx', 2, 14, 2, 15, '0'),
+      () => ask('newLine', '如果 真 则', 0, 6),
+      () => ask('didCreateSource', 'src/新.vx', GOOD.replace('计数器', '新类')),
+      () => ask('didRenameSource', 'src/新.vx', 'src/另.vx'),
+      () => ask('didDeleteSource', 'src/另.vx'),
     ];
+    return { worker, ask, open, mixed };
+  }
+
+  test('every module object a request makes is deleted when it answers; the service and context on close', async () => {
+    const { worker, ask, open, mixed } = await session();
+    const census = handleCensus(worker.copy.module!);
+    await open();
+    for (const request of mixed) await request();
+    await open();
+    await ask('closeProject');
+    expect(census.count()).toBeGreaterThan(200);
+    expect(census.alive()).toEqual({});
+  });
+
+  test('stays flat over a long session of mixed requests', async () => {
+    const { worker, open, mixed } = await session();
+    const M = worker.copy.module!;
+    await open();
+    // The allocator's bytes in use (mallinfo's uordblks).
+    const heap = M as unknown as {
+      _malloc(n: number): number;
+      _free(p: number): void;
+      _mallinfo(p: number): void;
+      HEAP32: Int32Array;
+    };
+    const info = heap._malloc(64);
+    const inUse = () => (heap._mallinfo(info), heap.HEAP32[(info >> 2) + 7]);
     let after100 = 0;
     let pages100 = 0;
     for (let i = 0; i < 1000; i++) {
