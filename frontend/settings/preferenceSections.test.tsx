@@ -4,6 +4,10 @@ import { act, type ComponentType } from 'react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { useTestRoot } from '../base/testRoot';
 
+// Each test renders whole sections with their sliders and menus; on a busy two-core machine one takes more than
+// the usual limit.
+vi.setConfig({ testTimeout: 60000 });
+
 const clearBackgroundImage = vi.fn(() => Promise.resolve());
 vi.mock('../base/backgroundImageDb', () => ({ clearBackgroundImage }));
 
