@@ -297,14 +297,18 @@ std::shared_ptr<AnnotationManager> AnnotationManager::instance(const ContextPtr&
     return Context::instance<AnnotationManager>(context);
 }
 
+namespace {
+// Registers `value` under `key`; a key already there keeps its place and takes the new value.
+template <class Key, class Value, class Index>
+void putInPlace(std::vector<std::pair<Key, Value>>& registry, Index& index, const Key& key, Value value) {
+    auto [at, added] = index.try_emplace(key, registry.size());
+    if (added) registry.emplace_back(key, std::move(value));
+    else registry[at->second].second = std::move(value);
+}
+}  // namespace
+
 void AnnotationManager::registerProcessor(const NamePtr& name, AnnotationProcessorPtr processor) {
-    auto it = byName_.find(name);
-    if (it != byName_.end()) {
-        registry_[it->second].second = std::move(processor);
-        return;
-    }
-    byName_[name] = registry_.size();
-    registry_.emplace_back(name, std::move(processor));
+    putInPlace(registry_, byName_, name, std::move(processor));
 }
 
 AnnotationProcessorPtr AnnotationManager::findProcessor(const NamePtr& name) const {
@@ -313,12 +317,12 @@ AnnotationProcessorPtr AnnotationManager::findProcessor(const NamePtr& name) con
 }
 
 void AnnotationManager::registerValueOutputRule(const std::string& name, std::shared_ptr<ValueOutputRule> rule) {
-    rules_[name] = std::move(rule);
+    putInPlace(rules_, rulesByName_, name, std::move(rule));
 }
 
 std::shared_ptr<ValueOutputRule> AnnotationManager::findValueOutputRule(const std::string& name) const {
-    auto it = rules_.find(name);
-    return it == rules_.end() ? nullptr : it->second;
+    auto it = rulesByName_.find(name);
+    return it == rulesByName_.end() ? nullptr : rules_[it->second].second;
 }
 
 bool AnnotationManager::isProcessed(const std::shared_ptr<AnnotationTree>& annotation) const {

@@ -71,8 +71,13 @@ public:
     // Every registered processor with its name, in registry order.
     const std::vector<std::pair<NamePtr, AnnotationProcessorPtr>>& processors() const { return registry_; }
 
+    // A second rule of one name replaces the first and keeps its place.
     void registerValueOutputRule(const std::string& name, std::shared_ptr<ValueOutputRule> rule);
     std::shared_ptr<ValueOutputRule> findValueOutputRule(const std::string& name) const;
+    // Every registered rule with its name, in registry order.
+    const std::vector<std::pair<std::string, std::shared_ptr<ValueOutputRule>>>& valueOutputRules() const {
+        return rules_;
+    }
 
     // Runs the processors of `phase` on the declaration's annotations, in written order.
     void processAnnotations(int32_t phase, const std::shared_ptr<AnnotatedTree>& declaration,
@@ -105,7 +110,8 @@ private:
     std::shared_ptr<SourceManager> sources_;
     std::vector<std::pair<NamePtr, AnnotationProcessorPtr>> registry_;
     std::unordered_map<NamePtr, size_t, NameHash> byName_;
-    std::unordered_map<std::string, std::shared_ptr<ValueOutputRule>> rules_;
+    std::vector<std::pair<std::string, std::shared_ptr<ValueOutputRule>>> rules_;
+    std::unordered_map<std::string, size_t> rulesByName_;
     std::unordered_set<NamePtr, NameHash> reportedUnknown_;
     std::set<std::weak_ptr<AnnotationTree>, std::owner_less<std::weak_ptr<AnnotationTree>>> processed_;
     size_t prunedSize_ = 0;

@@ -1,38 +1,16 @@
 #pragma once
 // What differs between target platforms reaches the shared pipeline through one component, the
-// platform strategy, and the hook objects it creates for the phases. The base hooks do nothing.
+// platform strategy, and the hook objects it makes for the phases (enter/platform_hooks.h). The base
+// strategy's hooks do nothing and it names no entry class, so its builds check programs and write
+// nothing. A strategy keeps no state of its own; the hooks it makes belong to the caller.
 #include <memory>
 #include <string>
 
-#include "enter/env_node.h"
-#include "tree/tree.h"
+#include "enter/platform_hooks.h"
 #include "util/component.h"
 #include "util/context.h"
 
 namespace voxc {
-
-// Runs once at the end of the enter phase, after the standard library has been checked.
-class PlatformEnter {
-public:
-    explicit PlatformEnter(ContextPtr context) : context_(std::move(context)) {}
-    virtual ~PlatformEnter() = default;
-    virtual void enterPlatform() {}
-
-protected:
-    ContextPtr context_;
-};
-
-// Lives as long as one attribution visitor; sees every variable declaration (fields, locals and
-// parameters) once its own attribution is done.
-class PlatformAttributor {
-public:
-    explicit PlatformAttributor(ContextPtr context) : context_(std::move(context)) {}
-    virtual ~PlatformAttributor() = default;
-    virtual void attributeVariable(const std::shared_ptr<VariableTree>&, const EnvNode&) {}
-
-protected:
-    ContextPtr context_;
-};
 
 class PlatformStrategy : public Component {
 public:
@@ -43,6 +21,7 @@ public:
     static std::shared_ptr<PlatformStrategy> find(const ContextPtr& context);
     std::string getName() const override { return "PlatformStrategy"; }
 
+    // The platform's annotation processors and value output rules, registered when a compiler is made.
     virtual void registerAnnotationProcessors(const ContextPtr&) {}
     virtual std::unique_ptr<PlatformEnter> createEnter(const ContextPtr& context) {
         return std::make_unique<PlatformEnter>(context);
@@ -50,6 +29,15 @@ public:
     virtual std::unique_ptr<PlatformAttributor> createAttributor(const ContextPtr& context) {
         return std::make_unique<PlatformAttributor>(context);
     }
+    virtual std::unique_ptr<PlatformReferenceAnalyzer> createReferenceAnalyzer(const ContextPtr&) {
+        return std::make_unique<PlatformReferenceAnalyzer>();
+    }
+    virtual std::unique_ptr<PlatformLower> createLower(const ContextPtr&) { return std::make_unique<PlatformLower>(); }
+    virtual std::unique_ptr<PlatformCodeGenerator> createCodeGenerator(const ContextPtr& context) {
+        return std::make_unique<PlatformCodeGenerator>(TargetOutput::instance(context));
+    }
+    // Where the output analysis starts besides the classes marked for output; none for the base strategy.
+    virtual SymbolPtr findEntryClass(const ContextPtr&) { return nullptr; }
 };
 
 }  // namespace voxc

@@ -1,0 +1,22 @@
+#include "compiler/platform_factory.h"
+
+#include "enter/target_output.h"
+#include "platform/web/html_platform.h"
+#include "util/options.h"
+
+namespace voxc {
+
+std::shared_ptr<PlatformStrategy> createPlatformStrategy(const ContextPtr& context) {
+    auto options = Options::instance(context);
+    std::shared_ptr<PlatformStrategy> strategy;
+    switch (options->platform) {
+        case TargetPlatform::HTML: strategy = std::make_shared<HtmlPlatformStrategy>(); break;
+        // The Android and C++ targets have no strategy of their own yet; they check programs with the base one.
+        default: strategy = std::make_shared<PlatformStrategy>(); break;
+    }
+    context->put<PlatformStrategy>(strategy);
+    prepareOutputPaths(*TargetOutput::instance(context), *options);
+    return strategy;
+}
+
+}  // namespace voxc

@@ -1,0 +1,51 @@
+#pragma once
+// Where a build's output goes and what the target's processors collect for it, one per context. The
+// factory of the platform strategy fills in the paths of its target; the target processors and
+// generators add the collections they fill.
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "util/component.h"
+#include "util/context.h"
+#include "util/options.h"
+
+namespace voxc {
+
+class TargetOutput : public Component {
+public:
+    static std::shared_ptr<TargetOutput> instance(const ContextPtr& context);
+    std::string getName() const override { return "TargetOutput"; }
+
+    AndroidAppConfig appConfig;
+
+    // Output paths of the target; a path of another target, or of a build without an output folder, stays
+    // empty, and nothing is written there.
+    std::string metadataPath, javaSourceDir, resourceDir, assetsDir, libraryDir, nativeLibraryDir, manifestPath;
+    std::string cxxSourceDir, cxxLibraryDir;
+    std::string webSourceDir, webLibraryDir;
+};
+
+// Sets the paths of the target of `options.platform` below `options.outputDir`: each path is the
+// folder's text, "/" and the path's own segments, not normalised (a folder ending in "/" gives "//").
+// Without an output folder the paths stay empty rather than naming folders at the file-system root.
+void prepareOutputPaths(TargetOutput& output, const Options& options);
+
+// Finds a library file that a build refers to by a path the project does not have.
+class AndroidLibResolver {
+public:
+    virtual ~AndroidLibResolver() = default;
+    // The paths that stand for `path`; empty when this resolver knows none.
+    virtual std::set<std::string> resolve(const std::string& path) = 0;
+};
+
+class DependencyResolver : public Component {
+public:
+    static std::shared_ptr<DependencyResolver> instance(const ContextPtr& context);
+    std::string getName() const override { return "DependencyResolver"; }
+
+    std::unordered_set<std::shared_ptr<AndroidLibResolver>> resolvers;
+};
+
+}  // namespace voxc
