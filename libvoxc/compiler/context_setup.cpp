@@ -1,12 +1,13 @@
 #include "compiler/context_setup.h"
 
 #include "annotate/annotation_manager.h"
+#include "backend/stable_names.h"
 #include "code/name_mangler.h"
 #include "code/symbol_table.h"
+#include "compiler/platform_factory.h"
 #include "diag/messages.h"
 #include "enter/enter.h"
-#include "enter/platform_strategy.h"
-#include "platform/web/html_platform.h"
+#include "enter/target_output.h"
 #include "tree/tree_api.h"
 #include "tree/tree_table.h"
 #include "util/file_searcher.h"
@@ -15,17 +16,6 @@
 #include "util/source_manager.h"
 
 namespace voxc {
-
-namespace {
-std::shared_ptr<PlatformStrategy> strategyFor(TargetPlatform platform) {
-    switch (platform) {
-        case TargetPlatform::HTML: return std::make_shared<HtmlPlatformStrategy>();
-        // The Android and C++ strategies are not part of the module yet; their targets check programs
-        // with the base hooks.
-        default: return std::make_shared<PlatformStrategy>();
-    }
-}
-}  // namespace
 
 void setUpContext(const ContextPtr& context) {
     auto options = Options::instance(context);
@@ -40,16 +30,23 @@ void setUpContext(const ContextPtr& context) {
     CompilationUnitMerger::instance(context);
     FileSearcher::instance(context);
     SymbolTable::instance(context);
+    const bool newMangler = !context->lookup<NameMangler>();
     NameMangler::instance(context);
     AnnotationManager::instance(context);
     TreeApi::instance(context);
     SymbolApi::instance(context);
+    DependencyResolver::instance(context);
+    TargetOutput::instance(context);
     Enter::instance(context);
-    if (!PlatformStrategy::find(context)) {
-        auto strategy = strategyFor(options->platform);
-        context->put<PlatformStrategy>(strategy);
-        strategy->registerAnnotationProcessors(context);
-    }
+    if (!PlatformStrategy::find(context)) createPlatformStrategy(context);
+    if (newMangler) loadStableNames(context);
+}
+
+std::shared_ptr<PlatformStrategy> setUpCompiler(const ContextPtr& context) {
+    setUpContext(context);
+    auto strategy = PlatformStrategy::find(context);
+    strategy->registerAnnotationProcessors(context);
+    return strategy;
 }
 
 }  // namespace voxc

@@ -15,7 +15,7 @@ std::shared_ptr<IDEService> IDEService::create(ContextPtr context) {
 
 namespace {
 ContextPtr setUp(ContextPtr context) {
-    setUpContext(context);
+    setUpCompiler(context);
     return context;
 }
 }  // namespace
