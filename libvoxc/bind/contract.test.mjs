@@ -3,6 +3,7 @@
 // the record's members with the keys of every object in lexicographic order. A request bound on IDEService
 // without a row here fails the suite.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { before, describe, test } from 'node:test';
 
 import { moduleHelpers, release } from './helpers.mjs';
@@ -272,20 +273,23 @@ function callRow(service, row) {
   }
 }
 
+// Every method bound on the class has a row in `rows` and a declaration in the class's interface of
+// libvoxc.d.ts.
+function checkRowsAndDeclarations(className, rows) {
+  const declarations = readFileSync(new URL('./libvoxc.d.ts', import.meta.url), 'utf8');
+  const body = declarations.slice(declarations.indexOf(`export interface ${className} extends`));
+  const declared = new Set([...body.slice(0, body.indexOf('\n}\n')).matchAll(/^ {2}(\w+)\(/gm)].map((m) => m[1]));
+  const named = new Set(rows.map((row) => row.name));
+  for (const name of Object.getOwnPropertyNames(M[className].prototype)) {
+    if (embindMembers.has(name)) continue;
+    assert.ok(named.has(name), `${className}.${name} is bound: add its row to contract.test.mjs`);
+    assert.ok(declared.has(name), `${className}.${name} is bound but not declared in libvoxc.d.ts`);
+  }
+}
+
 describe('every IDEService request', () => {
-  test('has a row here and a declaration in libvoxc.d.ts', async () => {
-    const { readFileSync } = await import('node:fs');
-    const declarations = readFileSync(new URL('./libvoxc.d.ts', import.meta.url), 'utf8');
-    const service = declarations.slice(declarations.indexOf('export interface IDEService extends'));
-    const declared = new Set(
-      [...service.slice(0, service.indexOf('\n}\n')).matchAll(/^ {2}(\w+)\(/gm)].map((m) => m[1]),
-    );
-    const rows = new Set(requests.map((row) => row.name));
-    for (const name of Object.getOwnPropertyNames(M.IDEService.prototype)) {
-      if (embindMembers.has(name)) continue;
-      assert.ok(rows.has(name), `IDEService.${name} is bound: add its row to the requests of contract.test.mjs`);
-      assert.ok(declared.has(name), `IDEService.${name} is bound but not declared in libvoxc.d.ts`);
-    }
+  test('has a row here and a declaration in libvoxc.d.ts', () => {
+    checkRowsAndDeclarations('IDEService', requests);
     for (const row of statics) assert.ok(boundStatic(row), `IDEService.${row.name}`);
   });
 
@@ -317,6 +321,46 @@ describe('every IDEService request', () => {
       } finally {
         a.done();
         service.delete();
+      }
+    });
+  }
+});
+
+// Every binding of the source compiler, called on a fresh compiler; a binding without its row fails.
+const compilerBindings = [
+  { name: 'setTaskListener', call: (c) => c.setTaskListener({ onTaskBegin() {} }), type: 'undefined' },
+  { name: 'setDiagnosticHandler', call: (c) => c.setDiagnosticHandler({ report() {} }), type: 'undefined' },
+  { name: 'compileFiles', call: (c) => c.compileFiles([]), type: 'boolean' },
+  {
+    name: 'compileSources',
+    call: (c) => {
+      const a = argumentFactory();
+      try {
+        return c.compileSources(a.sources());
+      } finally {
+        a.done();
+      }
+    },
+    type: 'boolean',
+  },
+];
+
+describe('every Compiler binding', () => {
+  test('has a row here and a declaration in libvoxc.d.ts', () => checkRowsAndDeclarations('Compiler', compilerBindings));
+
+  for (const row of compilerBindings) {
+    test(`${row.name} answers ${row.type}`, () => {
+      const options = new M.Options();
+      options.logLevel = M.LogLevel.ERROR;
+      const context = new M.Context(options);
+      const compiler = new M.Compiler(context);
+      try {
+        compiler.setDiagnosticHandler({});
+        const result = row.call(compiler);
+        assert.equal(typeof result, row.type);
+        assert.throws(() => compiler[row.name](), { name: 'BindingError' }, `${row.name} without its argument`);
+      } finally {
+        release(null, compiler, context, options);
       }
     });
   }

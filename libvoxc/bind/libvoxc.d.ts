@@ -380,7 +380,11 @@ export interface Options extends EmbindObject {
 /** 一次编译的上下文（共享对象）。 */
 export interface Context extends EmbindObject {}
 
-/** 编译阶段的监听者：只有对象自身的属性才算数，缺少的成员被跳过。 */
+/**
+ * 编译阶段的监听者：只有对象自身的属性才算数，缺少的成员被跳过。Compiler 在解析（PARSE）、进入符号（ENTER）、
+ * 属性分析（ATTRIBUTE）、降级（LOWER）与输出平台代码（FINAL）的开始与结束时调用，参数为 TaskKind 的数值；
+ * 编译在某阶段后因错误停止时，之后的阶段不再通知。
+ */
 export interface TaskListener {
   onTaskBegin?(kind: number): void;
   onTaskEnd?(kind: number): void;
@@ -391,7 +395,11 @@ export interface DiagnosticHandler {
   report?(diagnostic: Diagnostic): void;
 }
 
-/** 源编译器（共享对象）。 */
+/**
+ * 源编译器（共享对象）：完整构建——解析、进入符号、属性分析（设计器构建时保留组件名称）、输出分析、优化
+ * （optimizeLevel 大于 0 时）、降级，然后由目标平台输出代码到 outputDir，并把名称表写入 emitNamesPath。
+ * 每一步在标准输出写一行 "Trace: "。输出目录或文件无法写入时报告 "output." 错误，编译结果为 false。
+ */
 export interface Compiler extends EmbindObject {
   /** 包装该对象并加入监听者（每次调用加入一个）。 */
   setTaskListener(listener: TaskListener): void;
@@ -399,7 +407,7 @@ export interface Compiler extends EmbindObject {
   setDiagnosticHandler(handler: DiagnosticHandler): void;
   /** 为每个路径建立文件源（并在标准输出打印 "添加源文件: " 与路径），然后编译；不是文本数组时抛出异常。 */
   compileFiles(files: string[]): boolean;
-  /** 编译结束且没有错误时为 true。 */
+  /** 编译结束且没有错误时为 true；每次调用都重新解析此上下文中登记过的全部源文件。 */
   compileSources(sources: SourceList): boolean;
 }
 
