@@ -1,39 +1,36 @@
-// git_status on a generated repository of 20,000 tracked files with 1,000 changed ones, timed beside
-// `git status --porcelain=v2` plus `git diff --numstat` and `git diff --cached --numstat` in the same run.
+// The repository summary and the status on generated repositories, each beside the git program doing the
+// same work in the same run:
+//   - git_status on 32,000 tracked files with 1,000 changed ones, against `git status --porcelain=v2` plus
+//     `git diff --numstat` and `git diff --cached --numstat` (the line counts the status carries);
+//   - git_status right after every file's timestamps changed (a checkout, a build), against `git status`
+//     after the same touch; then the call after that, which must read no file again;
+//   - git_repo_info with the branch 10,000 commits behind origin, against `git rev-list --left-right --count`,
+//     as fast-import leaves the repository and again with a commit-graph written.
 //
 //   build/native/bench/git-status/bench_git_status [runs]
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "git/git_commands.h"
-#include "git/process.h"
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+#include "git_bench.h"
 
 namespace {
 
-constexpr int kDirs = 200;
-constexpr int kFilesPerDir = 100;  // 20,000 tracked files
+using namespace vx::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDirs = 320;
+constexpr int kFilesPerDir = 100;  // 32,000 tracked files
 constexpr int kChanged = 1000;
-
-std::vector<std::pair<std::string, std::string>> g_env;
-
-void git(const fs::path& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), "git");
-    auto r = vx::git::run_process({args, dir.string(), g_env});
-    if (!r || r->exit_code != 0) {
-        std::fprintf(stderr, "git %s failed: %s\n", args[1].c_str(), r ? r->err.c_str() : r.error().c_str());
-        std::exit(1);
-    }
-}
 
 std::string file_name(int i) { return "d" + std::to_string(i / kFilesPerDir) + "/f" + std::to_string(i) + ".txt"; }
 
@@ -42,29 +39,34 @@ void write(const fs::path& file, int seed, int lines) {
     for (int l = 0; l < lines; ++l) out << "line " << l << " of file " << seed << "\n";
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double ms_of(const std::function<void()>& step) {
+    const auto t0 = Clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-}  // namespace
+void status_or_exit(const fs::path& repo, std::size_t* records = nullptr) {
+    auto status = vx::git::git_status(repo.string());
+    if (!status) {
+        std::fprintf(stderr, "git_status failed: %s\n", status.error().c_str());
+        std::exit(1);
+    }
+    if (records) *records = status->size();
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const fs::path root = fs::temp_directory_path() / ("vx-bench-git-status-" + std::to_string(::getpid()));
-    const fs::path repo = root / "repo";
+// New timestamps on every tracked file, contents unchanged; each round's differ from the last.
+void touch_every_file(const fs::path& repo, int round) {
+    const timespec when[2] = {{1600000000 + round, 0}, {1600000000 + round, 0}};
+    for (int i = 0; i < kDirs * kFilesPerDir; ++i) ::utimensat(AT_FDCWD, (repo / file_name(i)).c_str(), when, 0);
+}
+
+void print_ratio(const char* what, double ours, double peer, double goal) {
+    std::printf("ratio %-36s %.2f (goal: at most %.2f)\n", what, ours / peer, goal);
+}
+
+void bench_status(const fs::path& root, int runs) {
+    const fs::path repo = root / "status";
     fs::create_directories(repo);
-    // Neither the git program nor the library sees the user's configuration.
-    fs::create_directories(root / "home");
-    std::ofstream(root / "home" / ".gitconfig") << "[init]\n\tdefaultBranch = main\n";
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "home").c_str(), 1);
-    setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    g_env = {{"GIT_AUTHOR_NAME", "Bench"},
-             {"GIT_AUTHOR_EMAIL", "bench@example.com"},
-             {"GIT_COMMITTER_NAME", "Bench"},
-             {"GIT_COMMITTER_EMAIL", "bench@example.com"}};
-
     std::printf("generating %d files...\n", kDirs * kFilesPerDir);
     git(repo, {"init", "-q"});
     for (int d = 0; d < kDirs; ++d) fs::create_directories(repo / ("d" + std::to_string(d)));
@@ -96,32 +98,69 @@ int main(int argc, char** argv) {
     }
 
     std::size_t records = 0;
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, ours_touched, peer_touched, ours_after;
     for (int r = 0; r < runs; ++r) {
-        auto t0 = Clock::now();
-        auto status = vx::git::git_status(repo.string());
-        auto t1 = Clock::now();
-        if (!status) {
-            std::fprintf(stderr, "git_status failed: %s\n", status.error().c_str());
-            return 1;
-        }
-        records = status->size();
-        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-
-        t0 = Clock::now();
-        git(repo, {"status", "--porcelain=v2"});
-        git(repo, {"diff", "--numstat"});
-        git(repo, {"diff", "--cached", "--numstat"});
-        t1 = Clock::now();
-        peer.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ours.push_back(ms_of([&] { status_or_exit(repo, &records); }));
+        peer.push_back(ms_of([&] {
+            git(repo, {"status", "--porcelain=v2"});
+            git(repo, {"diff", "--numstat"});
+            git(repo, {"diff", "--cached", "--numstat"});
+        }));
+        touch_every_file(repo, 2 * r);
+        ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
+        ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
+        touch_every_file(repo, 2 * r + 1);
+        peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
     }
-
-    const double a = median(ours), b = median(peer);
     std::printf("records: %zu, runs: %d (medians)\n", records, runs);
-    std::printf("ours  git_status:                                     %8.1f ms\n", a);
-    std::printf("peer  git status --porcelain=v2 + diff --numstat x2:  %8.1f ms\n", b);
-    std::printf("ratio ours/peer: %.2f (goal: at most 1.00)\n", a / b);
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    std::printf("ours  git_status:                                     %8.1f ms\n", median(ours));
+    std::printf("peer  git status --porcelain=v2 + diff --numstat x2:  %8.1f ms\n", median(peer));
+    std::printf("ours  git_status after a touch of every file:         %8.1f ms\n", median(ours_touched));
+    std::printf("peer  git status after a touch of every file:         %8.1f ms\n", median(peer_touched));
+    std::printf("ours  git_status, the call after that:                %8.1f ms\n", median(ours_after));
+    print_ratio("status ours/peer:", median(ours), median(peer), 1.0);
+    print_ratio("status after touch ours/peer:", median(ours_touched), median(peer_touched), 1.2);
+}
+
+void bench_ahead_behind(const fs::path& root, int runs) {
+    const fs::path repo = root / "behind";
+    fs::create_directories(repo);
+    git(repo, {"init", "-q"});
+    HistoryWriter history;
+    const int base = history.extend(0, HistoryShape{2000, 8, 3});
+    const int upstream = history.extend(base, HistoryShape{10000, 8, 5});
+    const int local = history.extend(base, HistoryShape{2, 0, 9});
+    history.set_ref("refs/heads/main", local);
+    history.set_ref("refs/remotes/origin/main", upstream);
+    history.set_ref("refs/heads/scratch", local);
+    fast_import(repo, history.stream());
+
+    for (const bool with_graph : {false, true}) {
+        if (with_graph) git(repo, {"commit-graph", "write", "--reachable"});
+        std::vector<double> ours, peer;
+        vx::git::RepoInfo info;
+        std::string counted;
+        for (int r = 0; r < runs; ++r) {
+            ours.push_back(ms_of([&] { info = vx::git::git_repo_info(repo.string()); }));
+            Measured m = run_measured({"git", "rev-list", "--left-right", "--count", "main...origin/main"}, repo, true);
+            peer.push_back(m.ms);
+            counted = m.out;
+        }
+        if (!counted.empty() && counted.back() == '\n') counted.pop_back();
+        std::printf("%s: ahead %u behind %u (git: %s)\n", with_graph ? "with a commit-graph" : "as fast-import left it",
+                    info.ahead, info.behind, counted.c_str());
+        std::printf("ours  git_repo_info:                                  %8.1f ms\n", median(ours));
+        std::printf("peer  git rev-list --left-right --count:              %8.1f ms\n", median(peer));
+        print_ratio("ahead/behind ours/peer:", median(ours), median(peer), 1.0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    GitSandbox sandbox("git-status");
+    bench_status(sandbox.root(), runs);
+    bench_ahead_behind(sandbox.root(), runs * 2 + 1);
     return 0;
 }

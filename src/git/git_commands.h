@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "git/growing_text.h"
+#include "lib/json_writer.h"
 #include "lib/record.h"
 #include "lib/result.h"
 
@@ -60,6 +62,12 @@ struct CommitInfo {
     std::uint32_t graph_col = 0;
     std::vector<GraphLine> graph_lines;
     std::vector<std::string> refs;
+};
+
+// The log's reply: the JSON array of its CommitInfo rows, written while the history was walked.
+struct CommitLog {
+    GrowingText text;
+    std::string_view json() const { return text.view(); }
 };
 
 struct CommitFile {
@@ -128,7 +136,7 @@ Result<std::string> git_push(std::string_view path, const std::optional<std::str
 Result<std::string> git_pull(std::string_view path, const std::optional<std::string>& remote);
 
 // History
-Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std::uint32_t> limit);
+Result<CommitLog> git_log(std::string_view path, std::optional<std::uint32_t> limit);
 Result<CommitDetail> git_commit_detail(std::string_view path, std::string_view commit_id);
 Result<std::vector<FileDiff>> git_commit_diff(std::string_view path, std::string_view commit_id,
                                               const std::optional<std::string>& file_path);
@@ -191,6 +199,12 @@ struct vx::Record<vx::git::CommitInfo> {
         vx::field("date", &T::date), vx::field("parents", &T::parents), vx::field("graph_col", &T::graph_col),
         vx::field("graph_lines", &T::graph_lines), vx::field("refs", &T::refs));
 };
+
+// The log is already JSON: the reply takes its text as it is.
+template <>
+inline void vx::write_value<vx::git::CommitLog>(JsonWriter& w, const git::CommitLog& v) {
+    w.raw(v.json());
+}
 
 template <>
 struct vx::Record<vx::git::CommitFile> {

@@ -3,6 +3,7 @@
 
 #include <git2.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,5 +93,17 @@ void ensure_library();
 
 // The 40-digit lower-case hexadecimal text of an object id.
 std::string object_id_to_string(const git_oid& id);
+
+// Object ids as keys of hash tables: their bytes are already evenly spread.
+struct ObjectIdHash {
+    std::size_t operator()(const git_oid& id) const noexcept {
+        std::size_t h;
+        std::memcpy(&h, id.id, sizeof h);
+        return h;
+    }
+};
+struct ObjectIdEqual {
+    bool operator()(const git_oid& a, const git_oid& b) const noexcept { return git_oid_equal(&a, &b) != 0; }
+};
 
 }  // namespace vx::git

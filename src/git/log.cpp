@@ -1,9 +1,16 @@
 // The commit log: newest first from HEAD, with reference labels and the lane graph.
+//
+// Each row goes into the reply as soon as its commit is read, and the lanes are computed on the way: a long
+// history costs the reply's text and the library's walk, not a record per commit kept until the end.
+#include <malloc.h>
+
 #include <unordered_map>
 
+#include "git/commit_text.h"
 #include "git/git_commands.h"
 #include "git/graph.h"
 #include "git/repo.h"
+#include "lib/json_writer.h"
 #include "platform/text.h"
 
 namespace vx::git {
@@ -12,10 +19,10 @@ namespace {
 
 constexpr std::uint32_t kDefaultLimit = 100;
 
-using LabelTable = std::unordered_map<std::string, std::vector<std::string>>;
+using LabelTable = std::unordered_map<git_oid, std::vector<std::string>, ObjectIdHash, ObjectIdEqual>;
 
-// Labels by the id each reference points to (not peeled: an annotated tag labels its tag object).
-// Reference problems never fail the log; the reference is skipped.
+// Labels by the commit each reference names. A tag reference is peeled first: an annotated tag points at its
+// tag object, which is no row of the log. Reference problems never fail the log; the reference is skipped.
 LabelTable reference_labels(git_repository* repo) {
     LabelTable labels;
     ReferenceIteratorPtr it;
@@ -40,29 +47,73 @@ LabelTable reference_labels(git_repository* repo) {
         failures_in_a_row = 0;
         const char* shorthand = git_reference_shorthand(ref.get());
         if (!shorthand || !is_valid_utf8(shorthand)) continue;
-        std::string key;
-        if (const git_oid* target = git_reference_target(ref.get())) {
-            key = object_id_to_string(*target);
-        } else {
-            ReferencePtr resolved;
-            if (int r = git_reference_resolve(out(resolved), ref.get()); r < 0) {
-                take_last_error(r);
-                continue;
-            }
-            const git_oid* id = git_reference_target(resolved.get());
-            if (!id) continue;
-            key = object_id_to_string(*id);
+        // Symbolic references (a remote's HEAD) are resolved on the way.
+        ObjectPtr commit;
+        if (int r = git_reference_peel(out(commit), ref.get(), GIT_OBJECT_COMMIT); r < 0) {
+            take_last_error(r);
+            continue;
         }
         const std::string name(shorthand);
         const bool tag = git_reference_is_tag(ref.get()) == 1 && name.rfind("origin/", 0) != 0;
-        labels[key].push_back(tag ? "tag: " + name : name);
+        labels[*git_object_id(commit.get())].push_back(tag ? "tag: " + name : name);
     }
     return labels;
 }
 
+using OdbPtr = Owned<git_odb, git_odb_free>;
+using OdbObjectPtr = Owned<git_odb_object, git_odb_object_free>;
+
+// One commit's fields, read from its object's text when that is in the plain form (the walk has just read
+// the object, so the library hands it over from its cache), else from the library's commit.
+class CommitReader {
+public:
+    explicit CommitReader(git_repository* repo) : repo_(repo) {
+        if (int rc = git_repository_odb(out(odb_), repo); rc < 0) take_last_error(rc);
+    }
+
+    // The views in `fields` stay valid until the next call. The library error code on failure.
+    int read(const git_oid& id, CommitFields& fields) {
+        commit_.reset();
+        object_.reset();
+        if (odb_) {
+            if (int rc = git_odb_read(out(object_), odb_.get(), &id); rc < 0) take_last_error(rc);
+        }
+        if (object_ && git_odb_object_type(object_.get()) == GIT_OBJECT_COMMIT &&
+            read_plain_commit(
+                {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())},
+                fields))
+            return 0;
+        if (int rc = git_commit_lookup(out(commit_), repo_, &id); rc < 0) return rc;
+        const git_signature* author = git_commit_author(commit_.get());
+        const char* message = git_commit_message(commit_.get());
+        fields.message = message ? message : "";
+        fields.author = author && author->name ? author->name : "";
+        fields.email = author && author->email ? author->email : "";
+        fields.time = git_commit_time(commit_.get());
+        fields.parents.clear();
+        for (unsigned p = 0, n = git_commit_parentcount(commit_.get()); p < n; ++p) {
+            if (const git_oid* pid = git_commit_parent_id(commit_.get(), p)) fields.parents.push_back(*pid);
+        }
+        return 0;
+    }
+
+private:
+    git_repository* repo_;
+    OdbPtr odb_;
+    OdbObjectPtr object_;
+    CommitPtr commit_;
+};
+
+void assign_utf8_or_empty(std::string& out, std::string_view text) {
+    if (is_valid_utf8(text)) out.assign(text);
+    else out.clear();
+}
+
 }  // namespace
 
-Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std::uint32_t> limit) {
+namespace {
+
+Result<CommitLog> walk_log(std::string_view path, std::optional<std::uint32_t> limit) {
     auto repo = open_repo(path);
     if (!repo) return std::move(repo).take_error();
     RevwalkPtr walk;
@@ -72,7 +123,13 @@ Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std
 
     const LabelTable labels = reference_labels(repo->get());
     const std::uint32_t most = limit.value_or(kDefaultLimit);
-    std::vector<CommitInfo> commits;
+    LaneGraph<git_oid, ObjectIdHash, ObjectIdEqual> lanes;
+    CommitReader reader(repo->get());
+    CommitLog log;
+    log.text.append('[');
+    // One row's fields and record, reused for every row.
+    CommitFields fields;
+    CommitInfo row;
     for (std::uint32_t n = 0; n < most; ++n) {
         git_oid id;
         int rc = git_revwalk_next(&id, walk.get());
@@ -81,36 +138,44 @@ Result<std::vector<CommitInfo>> git_log(std::string_view path, std::optional<std
             break;
         }
         if (rc < 0) return lib_error(rc);
-        CommitPtr commit;
-        if (int r = git_commit_lookup(out(commit), repo->get(), &id); r < 0) return lib_error(r);
+        if (int r = reader.read(id, fields); r < 0) return lib_error(r);
 
-        CommitInfo info;
-        info.id = object_id_to_string(id);
-        info.short_id = info.id.substr(0, 7);
-        info.message = std::string(trim_white_space(utf8_or_empty(git_commit_message(commit.get()))));
-        const git_signature* author = git_commit_author(commit.get());
-        info.author = utf8_or_empty(author ? author->name : nullptr);
-        info.email = utf8_or_empty(author ? author->email : nullptr);
-        info.timestamp = git_commit_time(commit.get());
-        info.date = local_date_text(info.timestamp);
-        const unsigned parents = git_commit_parentcount(commit.get());
-        for (unsigned p = 0; p < parents; ++p) {
-            if (const git_oid* pid = git_commit_parent_id(commit.get(), p))
-                info.parents.push_back(object_id_to_string(*pid));
+        char hex[GIT_OID_HEXSZ + 1];
+        git_oid_tostr(hex, sizeof hex, &id);
+        row.id.assign(hex, GIT_OID_HEXSZ);
+        row.short_id.assign(hex, 7);
+        if (is_valid_utf8(fields.message)) row.message.assign(trim_white_space(fields.message));
+        else row.message.clear();
+        assign_utf8_or_empty(row.author, fields.author);
+        assign_utf8_or_empty(row.email, fields.email);
+        row.timestamp = fields.time;
+        row.date = local_date_text(row.timestamp);
+        row.parents.resize(fields.parents.size());
+        for (std::size_t p = 0; p < fields.parents.size(); ++p) {
+            git_oid_tostr(hex, sizeof hex, &fields.parents[p]);
+            row.parents[p].assign(hex, GIT_OID_HEXSZ);
         }
-        if (auto it = labels.find(info.id); it != labels.end()) info.refs = it->second;
-        commits.push_back(std::move(info));
-    }
+        row.graph_col = lanes.next(id, fields.parents.data(), fields.parents.size(), row.graph_lines);
+        if (auto it = labels.find(id); it != labels.end()) row.refs = it->second;
+        else row.refs.clear();
 
-    std::vector<LaneCommit> lanes_in;
-    lanes_in.reserve(commits.size());
-    for (const auto& c : commits) lanes_in.push_back(LaneCommit{c.id, c.parents});
-    std::vector<LaneRow> rows = compute_lanes(lanes_in);
-    for (std::size_t i = 0; i < commits.size(); ++i) {
-        commits[i].graph_col = rows[i].col;
-        commits[i].graph_lines = std::move(rows[i].lines);
+        JsonWriter writer;
+        write_value(writer, row);
+        if (n > 0) log.text.append(',');
+        log.text.append(writer.str());
     }
-    return commits;
+    log.text.append(']');
+    return log;
+}
+
+}  // namespace
+
+Result<CommitLog> git_log(std::string_view path, std::optional<std::uint32_t> limit) {
+    Result<CommitLog> log = walk_log(path, limit);
+    // The walk of a long history leaves tens of megabytes of freed library memory in the heap; returned to the
+    // system now, it does not add to the reply's copies that follow.
+    ::malloc_trim(0);
+    return log;
 }
 
 }  // namespace vx::git

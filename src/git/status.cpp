@@ -3,7 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "git/ahead_behind.h"
 #include "git/git_commands.h"
+#include "git/index_refresh.h"
 #include "git/repo.h"
 
 namespace vx::git {
@@ -28,12 +30,7 @@ std::pair<std::uint32_t, std::uint32_t> ahead_behind_origin(git_repository* repo
     }
     const git_oid* remote = git_reference_target(upstream.get());
     if (!remote) return {0, 0};
-    std::size_t ahead = 0, behind = 0;
-    if (int rc = git_graph_ahead_behind(&ahead, &behind, repo, local, remote); rc < 0) {
-        take_last_error(rc);
-        return {0, 0};
-    }
-    return {static_cast<std::uint32_t>(ahead), static_cast<std::uint32_t>(behind)};
+    return count_ahead_behind(repo, *local, *remote).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
 }
 
 // Finds the line counts of a path in one diff. The deltas of each new-file path are indexed once, so a
@@ -50,9 +47,13 @@ public:
         }
     }
 
+    // The counts of every delta of the path added up: a path has one delta, except a file whose type changed
+    // (a file replaced by a link), which the library splits into the old file's removal and the new one's
+    // addition, and which the git program counts the same way.
     std::pair<std::uint32_t, std::uint32_t> of(const std::string& path) const {
         auto it = by_path_.find(path);
         if (it == by_path_.end()) return {0, 0};
+        std::uint32_t additions = 0, deletions = 0;
         for (std::size_t i : it->second) {
             PatchPtr patch;
             if (int rc = git_patch_from_diff(out(patch), diff_.get(), i); rc < 0) {
@@ -60,14 +61,15 @@ public:
                 continue;
             }
             if (!patch) continue;
-            std::size_t context = 0, additions = 0, deletions = 0;
-            if (int rc = git_patch_line_stats(&context, &additions, &deletions, patch.get()); rc < 0) {
+            std::size_t context = 0, added = 0, deleted = 0;
+            if (int rc = git_patch_line_stats(&context, &added, &deleted, patch.get()); rc < 0) {
                 take_last_error(rc);
                 return {0, 0};
             }
-            return {static_cast<std::uint32_t>(additions), static_cast<std::uint32_t>(deletions)};
+            additions += static_cast<std::uint32_t>(added);
+            deletions += static_cast<std::uint32_t>(deleted);
         }
-        return {0, 0};
+        return {additions, deletions};
     }
 
 private:
@@ -102,6 +104,16 @@ DiffPtr working_diff(git_repository* repo) {
     return diff;
 }
 
+// Tracked, untracked (recursing into new folders) and staged changes; ignored files left out.
+int status_list(StatusListPtr& list, git_repository* repo, bool update_index) {
+    git_status_options options;
+    git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
+    options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
+    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
+    if (update_index) options.flags |= GIT_STATUS_OPT_UPDATE_INDEX;
+    return git_status_list_new(out(list), repo, &options);
+}
+
 FileStatus record(const std::string& path, const char* status, bool staged,
                   std::pair<std::uint32_t, std::uint32_t> counts = {0, 0}) {
     return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second};
@@ -123,12 +135,16 @@ Result<std::vector<FileStatus>> git_status(std::string_view path) {
     auto repo = open_repo(path);
     if (!repo) return std::move(repo).take_error();
 
-    git_status_options options;
-    git_status_options_init(&options, GIT_STATUS_OPTIONS_VERSION);
-    options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
-    options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS;
+    // Stat data the status refreshes is written back, so that after a checkout or a build that touched
+    // files only the first status reads their contents.
+    IndexRefresh refresh(repo->get());
     StatusListPtr list;
-    if (int rc = git_status_list_new(out(list), repo->get(), &options); rc < 0) return lib_error(rc);
+    int rc = status_list(list, repo->get(), refresh.active());
+    if (rc < 0 && refresh.active()) {
+        take_last_error(rc);  // writing the private copy failed (a full disk): the status itself can still be had
+        rc = status_list(list, repo->get(), false);
+    }
+    if (rc < 0) return lib_error(rc);
 
     const LineCounts staged(staged_diff(repo->get()));
     const LineCounts working(working_diff(repo->get()));
@@ -143,16 +159,21 @@ Result<std::vector<FileStatus>> git_status(std::string_view path) {
         if (e->head_to_index && e->head_to_index->old_file.path) file = e->head_to_index->old_file.path;
         else if (e->index_to_workdir && e->index_to_workdir->old_file.path) file = e->index_to_workdir->old_file.path;
 
+        // A type change (a file replaced by a link, or back) is a modification of that side: it can be seen,
+        // staged and committed like any other change.
         if (flags & GIT_STATUS_INDEX_NEW) records.push_back(record(file, "added", true, staged.of(file)));
-        else if (flags & GIT_STATUS_INDEX_MODIFIED) records.push_back(record(file, "modified", true, staged.of(file)));
+        else if (flags & (GIT_STATUS_INDEX_MODIFIED | GIT_STATUS_INDEX_TYPECHANGE))
+            records.push_back(record(file, "modified", true, staged.of(file)));
         else if (flags & GIT_STATUS_INDEX_DELETED) records.push_back(record(file, "deleted", true, staged.of(file)));
 
         if (flags & GIT_STATUS_WT_NEW) records.push_back(record(file, "untracked", false));
-        else if (flags & GIT_STATUS_WT_MODIFIED) records.push_back(record(file, "modified", false, working.of(file)));
+        else if (flags & (GIT_STATUS_WT_MODIFIED | GIT_STATUS_WT_TYPECHANGE))
+            records.push_back(record(file, "modified", false, working.of(file)));
         else if (flags & GIT_STATUS_WT_DELETED) records.push_back(record(file, "deleted", false, working.of(file)));
 
         if (flags & GIT_STATUS_CONFLICTED) records.push_back(record(file, "conflicted", false));
     }
+    refresh.publish();
     return records;
 }
 

@@ -5,18 +5,23 @@
 namespace vx::git {
 namespace {
 
-// "col: from>to/colour ..." for one row, so tables read like the drawing.
-std::string show(const LaneRow& row) {
-    std::string s = std::to_string(row.col) + ":";
-    for (const auto& l : row.lines)
-        s += " " + std::to_string(l.from_col) + ">" + std::to_string(l.to_col) + "/" + std::to_string(l.color_idx);
-    return s;
-}
+struct LaneCommit {
+    std::string id;
+    std::vector<std::string> parents;
+};
 
-std::vector<std::string> lanes(const std::vector<LaneCommit>& commits) {
-    std::vector<std::string> out;
-    for (const auto& row : compute_lanes(commits)) out.push_back(show(row));
-    return out;
+// "col: from>to/colour ..." for each row of a walk, so tables read like the drawing.
+std::vector<std::string> lanes(const std::vector<LaneCommit>& walk) {
+    LaneGraph<std::string> graph;
+    std::vector<std::string> rows;
+    std::vector<GraphLine> lines;
+    for (const auto& c : walk) {
+        std::string s = std::to_string(graph.next(c.id, c.parents.data(), c.parents.size(), lines)) + ":";
+        for (const auto& l : lines)
+            s += " " + std::to_string(l.from_col) + ">" + std::to_string(l.to_col) + "/" + std::to_string(l.color_idx);
+        rows.push_back(s);
+    }
+    return rows;
 }
 
 TEST(LaneGraph, Table) {
@@ -49,15 +54,12 @@ TEST(LaneGraph, Table) {
 TEST(LaneGraph, ColoursWrapAfterEight) {
     // An octopus merge hands out one new colour per parent: the ninth assignment is colour 0 again.
     std::vector<LaneCommit> walk = {{"o", {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}}};
-    const auto rows = compute_lanes(walk);
-    ASSERT_EQ(rows[0].lines.size(), 8u);
-    EXPECT_EQ(rows[0].lines[0].color_idx, 0u);  // the first parent continues o's colour
-    for (std::uint32_t i = 1; i < 8; ++i) EXPECT_EQ(rows[0].lines[i].color_idx, i);  // p2..p8: 1..7
+    // The first parent continues o's colour; p2..p8 get 1..7.
+    EXPECT_EQ(lanes(walk)[0], "0: 0>0/0 0>1/1 0>2/2 0>3/3 0>4/4 0>5/5 0>6/6 0>7/7");
     walk.push_back({"p8", {}});
     walk.push_back({"p7", {}});
     walk.push_back({"n", {"z"}});  // a ninth new colour
-    const auto more = compute_lanes(walk);
-    EXPECT_EQ(show(more[3]), "6: 0>0/0 1>1/1 2>2/2 3>3/3 4>4/4 5>5/5 6>6/0");
+    EXPECT_EQ(lanes(walk)[3], "6: 0>0/0 1>1/1 2>2/2 3>3/3 4>4/4 5>5/5 6>6/0");
 }
 
 }  // namespace

@@ -1,15 +1,40 @@
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <ctime>
 #include <map>
 
 #include "fixture.h"
 #include "git/process.h"
-#include "lib/json_writer.h"
+#include "git/repo.h"
 
 namespace vx::git {
 namespace {
 
 using namespace testing;
+
+// The reply read back as the page reads it.
+Result<std::vector<CommitInfo>> log_rows(const std::string& path, std::optional<std::uint32_t> limit) {
+    auto log = git_log(path, limit);
+    if (!log) return std::move(log).take_error();
+    std::vector<CommitInfo> rows;
+    for (const auto& j : nlohmann::json::parse(log->json())) {
+        CommitInfo& c = rows.emplace_back();
+        c.id = j.at("id");
+        c.short_id = j.at("short_id");
+        c.message = j.at("message");
+        c.author = j.at("author");
+        c.email = j.at("email");
+        c.timestamp = j.at("timestamp");
+        c.date = j.at("date");
+        c.parents = j.at("parents").get<std::vector<std::string>>();
+        c.graph_col = j.at("graph_col");
+        for (const auto& l : j.at("graph_lines"))
+            c.graph_lines.push_back({l.at("from_col"), l.at("to_col"), l.at("color_idx")});
+        c.refs = j.at("refs").get<std::vector<std::string>>();
+    }
+    return rows;
+}
 
 std::string row(const CommitInfo& c) {
     std::string s = std::to_string(c.graph_col) + ":";
@@ -55,7 +80,7 @@ TEST(GitLog, MergeHeavyHistoryGivesTheExpectedLanes) {
     repo.commit({{"f", "d\n"}}, "D"), mark("D");
     git_dated(repo.dir(), {"merge", "-q", "--no-ff", "-m", "M2", "f2"}, repo.next_date()), mark("M2");
 
-    auto log = git_log(repo.str(), std::nullopt);
+    auto log = log_rows(repo.str(), std::nullopt);
     ASSERT_TRUE(log.ok()) << log.error();
     std::vector<std::string> rows;
     for (const auto& c : log.value()) rows.push_back(name_of[c.id] + " " + row(c));
@@ -85,11 +110,14 @@ TEST(GitLog, ReferenceLabels) {
     const std::string b = repo.commit({{"f", "2\n"}}, "b");
     const std::string c = repo.commit({{"f", "3\n"}}, "c");
     repo.git({"tag", "v1", b});
+    repo.git({"tag", "-a", "-m", "release", "v1-annotated", b});
     repo.git({"tag", "origin/odd", a});
-    repo.git({"tag", "-a", "-m", "annotated", "v2", a});
     repo.git({"update-ref", "refs/remotes/origin/main", b});
     repo.git({"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/main"});
-    auto log = git_log(repo.str(), std::nullopt);
+    // A tag of a tag still names its commit; a tag of a tree names no row.
+    repo.git({"tag", "-a", "-m", "again", "v1-nested", "v1-annotated"});
+    repo.git({"tag", "tree-tag", c + "^{tree}"});
+    auto log = log_rows(repo.str(), std::nullopt);
     ASSERT_TRUE(log.ok()) << log.error();
     ASSERT_EQ(log->size(), 3u);
     EXPECT_EQ(log.value()[0].refs, std::vector<std::string>{"main"});
@@ -97,15 +125,15 @@ TEST(GitLog, ReferenceLabels) {
         std::sort(v.begin(), v.end());
         return v;
     };
-    // A remote's symbolic HEAD labels the commit it resolves to; the annotated tag labels no row.
-    EXPECT_EQ(sorted(log.value()[1].refs), (std::vector<std::string>{"origin/HEAD", "origin/main", "tag: v1"}));
+    // A remote's symbolic HEAD labels the commit it resolves to; annotated and lightweight tags label theirs.
+    EXPECT_EQ(sorted(log.value()[1].refs), (std::vector<std::string>{"origin/HEAD", "origin/main", "tag: v1",
+                                                                     "tag: v1-annotated", "tag: v1-nested"}));
     EXPECT_EQ(log.value()[2].refs, std::vector<std::string>{"origin/odd"});
-    (void)c;
 }
 
 TEST(GitLog, LimitAndEmptyRepository) {
     Repo repo;
-    auto unborn = git_log(repo.str(), std::nullopt);
+    auto unborn = log_rows(repo.str(), std::nullopt);
     ASSERT_FALSE(unborn.ok());
     EXPECT_NE(unborn.error().find("; class=Reference (4)"), std::string::npos) << unborn.error();
 
@@ -121,10 +149,10 @@ TEST(GitLog, LimitAndEmptyRepository) {
     write_file(repo.dir() / ".git" / "stream", stream);
     auto imported = run_process({{"sh", "-c", "git fast-import --quiet < .git/stream"}, repo.str(), {}});
     ASSERT_TRUE(imported.ok() && imported->exit_code == 0) << (imported.ok() ? imported->err : imported.error());
-    EXPECT_EQ(git_log(repo.str(), std::nullopt)->size(), 100u);
-    EXPECT_EQ(git_log(repo.str(), 0u)->size(), 0u);
-    EXPECT_EQ(git_log(repo.str(), 102u)->size(), 102u);
-    EXPECT_EQ(git_log(repo.str(), 1000u)->size(), 103u);
+    EXPECT_EQ(log_rows(repo.str(), std::nullopt)->size(), 100u);
+    EXPECT_EQ(git_log(repo.str(), 0u)->json(), "[]");
+    EXPECT_EQ(log_rows(repo.str(), 102u)->size(), 102u);
+    EXPECT_EQ(log_rows(repo.str(), 1000u)->size(), 103u);
 }
 
 TEST(GitLog, DatesAreTheMachineLocalTime) {
@@ -147,7 +175,7 @@ TEST(GitLog, DatesAreTheMachineLocalTime) {
         repo.git({"add", "f"});
         git_dated(repo.dir(), {"commit", "-q", "-m", "m"}, c.commit_date);
         ZoneScope zone(c.zone);
-        auto log = git_log(repo.str(), std::nullopt);
+        auto log = log_rows(repo.str(), std::nullopt);
         ASSERT_TRUE(log.ok()) << log.error();
         EXPECT_EQ(log->front().date, c.shown);
         EXPECT_EQ(git_commit_detail(repo.str(), log->front().id)->date, c.shown);
@@ -162,14 +190,12 @@ TEST(GitLog, MessageIsTrimmedAndTheRowIsWrittenInFieldOrder) {
               "1700000000 +0000");
     auto log = git_log(repo.str(), std::nullopt);
     ASSERT_TRUE(log.ok()) << log.error();
-    CommitInfo c = log->front();
-    EXPECT_EQ(c.message, "subject\n\nbody");
-    EXPECT_EQ(c.timestamp, 1700000000);
-    c.date = "D";
-    EXPECT_EQ(write_json_compact(c),
-              R"({"id":")" + c.id + R"(","short_id":")" + c.short_id +
-                  R"(","message":"subject\n\nbody","author":"Test Author","email":"author@example.com",)"
-                  R"("timestamp":1700000000,"date":"D","parents":[],"graph_col":0,"graph_lines":[],"refs":["main"]})");
+    const std::string id = repo.head();
+    EXPECT_EQ(log->json(), R"([{"id":")" + id + R"(","short_id":")" + id.substr(0, 7) +
+                               R"(","message":"subject\n\nbody","author":"Test Author","email":"author@example.com",)"
+                               R"("timestamp":1700000000,"date":")" +
+                               local_date_text(1700000000) +
+                               R"(","parents":[],"graph_col":0,"graph_lines":[],"refs":["main"]}])");
 }
 
 }  // namespace

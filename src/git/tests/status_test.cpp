@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <git2/sys/diff.h>
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "fixture.h"
+#include "git/index_refresh.h"
+#include "git/repo.h"
 #include "lib/json_writer.h"
 
 namespace vx::git {
@@ -61,6 +67,20 @@ TEST(GitStatus, RecordsPerChangeKind) {
              r.git({"add", "img.bin"});
          },
          {"img.bin added staged +0 -0"}},
+        // The git program counts a type change as the old file's lines removed and the link's text added.
+        {"file replaced by a link",
+         [](Repo& r) {
+             fs::remove(r.dir() / "b.txt");
+             fs::create_symlink("a.txt", r.dir() / "b.txt");
+         },
+         {"b.txt modified unstaged +1 -2"}},
+        {"link staged in place of a file",
+         [](Repo& r) {
+             fs::remove(r.dir() / "b.txt");
+             fs::create_symlink("a.txt", r.dir() / "b.txt");
+             r.git({"add", "b.txt"});
+         },
+         {"b.txt modified staged +1 -2"}},
         {"conflict is one record",
          [](Repo& r) {
              r.git({"checkout", "-q", "-b", "other"});
@@ -83,16 +103,6 @@ TEST(GitStatus, RecordsPerChangeKind) {
     }
 }
 
-TEST(GitStatus, TypeChangeAloneGivesNoRecord) {
-    Repo repo;
-    repo.commit(kBase, "base");
-    fs::remove(repo.dir() / "b.txt");
-    fs::create_symlink("a.txt", repo.dir() / "b.txt");
-    auto status = git_status(repo.str());
-    ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_TRUE(status->empty()) << describe(status.value())[0];
-}
-
 TEST(GitStatus, RepositoryWithoutCommitsComparesAgainstAnEmptyTree) {
     Repo repo;
     repo.write("a.txt", "1\n2\n");
@@ -102,6 +112,89 @@ TEST(GitStatus, RepositoryWithoutCommitsComparesAgainstAnEmptyTree) {
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(describe(status.value()),
               (std::vector<std::string>{"a.txt added staged +2 -0", "loose.txt untracked unstaged +0 -0"}));
+}
+
+// A checkout or a build sets new timestamps on files whose contents stay the same.
+void touch_every_file(const Repo& repo, int files) {
+    const timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
+    for (int i = 0; i < files; ++i) {
+        const fs::path file = repo.dir() / ("f" + std::to_string(i));
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0) << file;
+    }
+}
+
+// How many files a status would read right now, as the library counts them.
+std::size_t files_a_status_reads(const Repo& repo) {
+    auto opened = discover_and_open(repo.str());
+    EXPECT_TRUE(opened.ok());
+    StatusListPtr list;
+    EXPECT_EQ(git_status_list_new(out(list), opened->get(), nullptr), 0);
+    git_diff_perfdata perf = GIT_DIFF_PERFDATA_INIT;
+    EXPECT_EQ(git_status_list_get_perfdata(&perf, list.get()), 0);
+    return perf.oid_calculations;
+}
+
+std::vector<std::pair<std::string, std::string>> numbered_files(int n) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < n; ++i) files.push_back({"f" + std::to_string(i), "line " + std::to_string(i) + "\n"});
+    return files;
+}
+
+TEST(GitStatus, RefreshedTimestampsAreWrittenBackSoTheNextStatusReadsNoFile) {
+    Repo repo;
+    repo.commit(numbered_files(40), "base");
+    repo.write("f1", "LINE 1\n");  // same size: only its contents tell
+    repo.write("f2", "staged\n");
+    repo.git({"add", "f2"});
+    const std::string staged_before = repo.git({"diff", "--cached", "--name-only"});
+    touch_every_file(repo, 40);
+    ASSERT_EQ(files_a_status_reads(repo), 40u);
+
+    auto first = git_status(repo.str());
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(describe(first.value()),
+              (std::vector<std::string>{"f1 modified unstaged +1 -1", "f2 modified staged +1 -1"}));
+    // Only the changed file is left to read; the staged change is still staged.
+    EXPECT_EQ(files_a_status_reads(repo), 1u);
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), staged_before);
+    EXPECT_EQ(describe(git_status(repo.str()).value()), describe(first.value()));
+    for (const auto& entry : fs::directory_iterator(repo.dir() / ".git"))
+        EXPECT_EQ(entry.path().filename().string().find("index.vx-"), std::string::npos) << entry.path();
+}
+
+TEST(GitStatus, AnIndexLockedByAnotherProgramIsLeftAlone) {
+    Repo repo;
+    repo.commit(numbered_files(5), "base");
+    touch_every_file(repo, 5);
+    const std::string index_before = repo.read(".git/index");
+    repo.write(".git/index.lock", "another program's new index");
+
+    auto status = git_status(repo.str());
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_TRUE(status->empty());
+    EXPECT_EQ(repo.read(".git/index"), index_before);
+    EXPECT_EQ(repo.read(".git/index.lock"), "another program's new index");
+}
+
+TEST(GitStatus, AnIndexChangedDuringTheStatusIsNotOverwritten) {
+    Repo repo;
+    repo.commit(numbered_files(5), "base");
+    touch_every_file(repo, 5);
+    auto opened = discover_and_open(repo.str());
+    ASSERT_TRUE(opened.ok());
+    IndexRefresh refresh(opened->get());
+    ASSERT_TRUE(refresh.active());
+    git_status_options options = GIT_STATUS_OPTIONS_INIT;
+    options.flags = GIT_STATUS_OPT_UPDATE_INDEX;
+    StatusListPtr list;
+    ASSERT_EQ(git_status_list_new(out(list), opened->get(), &options), 0);
+
+    // A `git add` in a terminal lands while the status runs.
+    repo.write("new.txt", "n\n");
+    repo.git({"add", "new.txt"});
+    EXPECT_FALSE(refresh.publish());
+    EXPECT_NE(repo.git({"ls-files"}).find("new.txt"), std::string::npos);
+    EXPECT_FALSE(repo.exists(".git/index.lock"));
 }
 
 TEST(GitStatus, ReplyIsCompactJsonInFieldOrder) {

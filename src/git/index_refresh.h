@@ -1,0 +1,41 @@
+// Writing back the stat data a status refreshed, as the git program does, so that the next status after a
+// checkout or a build that touched files compares timestamps again instead of reading every file.
+//
+// The library writes a refreshed index without the index lock's rules: it takes the lock only for its own
+// write and never checks whether another program changed the index meanwhile, so a `git add` run in a
+// terminal during a long status would be lost. Here the status works on a private copy of the index; the
+// copy replaces the index only while we hold "index.lock" ourselves and only when the index still has the
+// bytes that were copied. Whenever another program holds the lock, nothing is written.
+#pragma once
+
+#include <git2.h>
+
+#include <string>
+
+namespace vx::git {
+
+class IndexRefresh {
+public:
+    // Makes a private copy of the repository's index the repository's index, so that a status with
+    // GIT_STATUS_OPT_UPDATE_INDEX refreshes and writes the copy. Stays inactive (the repository keeps its
+    // own index) when there is no index file yet, another program holds its lock, or no copy can be made.
+    explicit IndexRefresh(git_repository* repo);
+    ~IndexRefresh();
+    IndexRefresh(const IndexRefresh&) = delete;
+    IndexRefresh& operator=(const IndexRefresh&) = delete;
+
+    bool active() const { return !copy_path_.empty(); }
+
+    // Puts the refreshed copy in place of the index when the library rewrote it, the lock is free and the
+    // index is unchanged since it was copied. Returns whether it did; a refresh that is not written only
+    // costs the next status the same reading again.
+    bool publish();
+
+private:
+    std::string index_path_;
+    std::string copy_path_;
+    std::string copied_bytes_;      // the index as copied, to see whether someone changed it since
+    unsigned long copy_inode_ = 0;  // the copy as made; the library's write replaces the file
+};
+
+}  // namespace vx::git
