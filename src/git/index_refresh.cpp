@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "git/errors.h"
 #include "git/handles.h"
@@ -44,6 +46,84 @@ bool write_whole(int fd, std::string_view data) {
     return true;
 }
 
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The attribute files the library reads beside the tree's own, in the folders of a search path.
+bool search_path_has(int level, const char* file) {
+    Buffer dirs;
+    if (git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, level, &dirs.buf) < 0) {
+        git_error_clear();
+        return true;
+    }
+    const std::string all = dirs.str();
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = std::min(all.find(GIT_PATH_LIST_SEPARATOR, start), all.size());
+        if (end > start && exists(all.substr(start, end - start) + "/" + file)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether a setting or an attribute file could make the library filter the contents of a tracked file
+// before hashing it (line endings, ident, filter drivers): settings, the repository's and the user's and
+// the system's attribute files, and a ".gitattributes" in any folder that holds tracked files or in the
+// index itself.
+bool contents_may_be_filtered(git_repository* repo, git_index* index) {
+    ConfigPtr config;
+    if (int rc = git_repository_config_snapshot(out(config), repo); rc < 0) {
+        take_last_error(rc);
+        return true;
+    }
+    int autocrlf = 0;
+    if (int rc = git_config_get_bool(&autocrlf, config.get(), "core.autocrlf"); rc < 0) {
+        if (rc != GIT_ENOTFOUND) autocrlf = 1;  // "input", or a value we cannot read
+        take_last_error(rc);
+    }
+    if (autocrlf) return true;
+    for (const char* name : {"core.eol", "core.attributesFile"}) {
+        git_config_entry* entry = nullptr;
+        const int rc = git_config_get_entry(&entry, config.get(), name);
+        git_config_entry_free(entry);
+        if (rc != GIT_ENOTFOUND) return true;
+        git_error_clear();
+    }
+    if (exists(std::string(git_repository_commondir(repo)) + "info/attributes") ||
+        search_path_has(GIT_CONFIG_LEVEL_XDG, "attributes") ||
+        search_path_has(GIT_CONFIG_LEVEL_SYSTEM, "gitattributes"))
+        return true;
+    std::set<std::string_view> folders = {""};
+    const std::size_t n = git_index_entrycount(index);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view path = git_index_get_byindex(index, i)->path;
+        const std::size_t slash = path.rfind('/');
+        const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (name == ".gitattributes") return true;
+        for (std::size_t at = path.find('/'); at != std::string_view::npos; at = path.find('/', at + 1))
+            folders.insert(path.substr(0, at + 1));
+    }
+    const std::string workdir = git_repository_workdir(repo);
+    for (std::string_view folder : folders)
+        if (exists(workdir + std::string(folder) + ".gitattributes")) return true;
+    return false;
+}
+
+std::uint32_t canonical_mode(mode_t mode) {
+    if (S_ISLNK(mode)) return GIT_FILEMODE_LINK;
+    if (S_ISREG(mode)) return (mode & S_IXUSR) ? GIT_FILEMODE_BLOB_EXECUTABLE : GIT_FILEMODE_BLOB;
+    return 0;
+}
+
+bool same_stat(const git_index_entry& e, const struct stat& st) {
+    return e.mtime.seconds == static_cast<std::int32_t>(st.st_mtim.tv_sec) &&
+           e.mtime.nanoseconds == static_cast<std::uint32_t>(st.st_mtim.tv_nsec) &&
+           e.ctime.seconds == static_cast<std::int32_t>(st.st_ctim.tv_sec) &&
+           e.ctime.nanoseconds == static_cast<std::uint32_t>(st.st_ctim.tv_nsec) &&
+           e.ino == static_cast<std::uint32_t>(st.st_ino) && e.uid == st.st_uid && e.gid == st.st_gid;
+}
+
 }  // namespace
 
 IndexRefresh::IndexRefresh(git_repository* repo) {
@@ -79,10 +159,63 @@ IndexRefresh::IndexRefresh(git_repository* repo) {
         ::unlink(copy.c_str());
         return;
     }
+    refresh_unchanged_files(repo, index_copy.get());
     index_path_ = index;
     copy_path_ = std::move(copy);
     copied_bytes_ = std::move(bytes);
     copy_inode_ = made.st_ino;
+}
+
+void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* index) {
+    const char* workdir = git_repository_workdir(repo);
+    if (!workdir || contents_may_be_filtered(repo, index)) return;
+    std::vector<git_index_entry> refreshed;
+    const std::size_t n = git_index_entrycount(index);
+    for (std::size_t i = 0; i < n; ++i) {
+        const git_index_entry& e = *git_index_get_byindex(index, i);
+        // Conflicts, assumed-unchanged, sparse and intent-to-add entries are the library's business.
+        if (git_index_entry_stage(&e) != 0 || (e.flags & GIT_INDEX_ENTRY_VALID) ||
+            (e.flags_extended & (GIT_INDEX_ENTRY_SKIP_WORKTREE | GIT_INDEX_ENTRY_INTENT_TO_ADD)))
+            continue;
+        const std::string file = workdir + std::string(e.path);
+        struct stat st {};
+        // A changed size or mode is a change the status reports; only equal-looking files are read.
+        if (::lstat(file.c_str(), &st) != 0 || canonical_mode(st.st_mode) != e.mode ||
+            static_cast<std::uint32_t>(st.st_size) != e.file_size || same_stat(e, st))
+            continue;
+        git_oid id;
+        int rc = 0;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+            const ssize_t len = ::readlink(file.c_str(), target.data(), target.size());
+            if (len < 0 || static_cast<std::size_t>(len) != static_cast<std::size_t>(st.st_size)) continue;
+            rc = git_odb_hash(&id, target.data(), static_cast<std::size_t>(len), GIT_OBJECT_BLOB);
+        } else {
+            rc = git_odb_hashfile(&id, file.c_str(), GIT_OBJECT_BLOB);
+        }
+        if (rc < 0) {
+            take_last_error(rc);
+            continue;
+        }
+        if (!git_oid_equal(&id, &e.id)) continue;
+        git_index_entry updated = e;
+        updated.mtime = {static_cast<std::int32_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+        updated.ctime = {static_cast<std::int32_t>(st.st_ctim.tv_sec), static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
+        updated.dev = static_cast<std::uint32_t>(st.st_dev);
+        updated.ino = static_cast<std::uint32_t>(st.st_ino);
+        updated.uid = st.st_uid;
+        updated.gid = st.st_gid;
+        refreshed.push_back(updated);
+    }
+    if (refreshed.empty()) return;
+    // The paths stay owned by the index: entries are replaced in place, never removed.
+    for (const git_index_entry& e : refreshed) {
+        if (int rc = git_index_add(index, &e); rc < 0) {
+            take_last_error(rc);
+            return;
+        }
+    }
+    if (int rc = git_index_write(index); rc < 0) take_last_error(rc);
 }
 
 IndexRefresh::~IndexRefresh() {

@@ -32,6 +32,12 @@ public:
     bool publish();
 
 private:
+    // Refreshes, in the copy, tracked files whose timestamps changed but whose bytes did not, when no
+    // attribute or setting can filter their contents (then a blob id is the hash of the file's bytes). The
+    // library would load the attributes of every such file one by one, which makes the first status after
+    // a checkout several times slower than the git program's.
+    void refresh_unchanged_files(git_repository* repo, git_index* index);
+
     std::string index_path_;
     std::string copy_path_;
     std::string copied_bytes_;      // the index as copied, to see whether someone changed it since

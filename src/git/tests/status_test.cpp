@@ -162,6 +162,25 @@ TEST(GitStatus, RefreshedTimestampsAreWrittenBackSoTheNextStatusReadsNoFile) {
         EXPECT_EQ(entry.path().filename().string().find("index.vx-"), std::string::npos) << entry.path();
 }
 
+TEST(GitStatus, AFileThatOnlyAttributesChangeStaysModifiedAfterATouch) {
+    // Committed with Windows line ends, then marked as text: the git program sees the file as changed
+    // although its bytes are the blob's, so no refresh may call it clean.
+    Repo repo;
+    repo.commit({{"f.txt", "a\r\nb\r\n"}}, "base");
+    const fs::path file = repo.dir() / "f.txt";
+    const timespec before[2] = {{1500000000, 0}, {1500000000, 0}}, after[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), before, 0), 0);
+    repo.git({"update-index", "-q", "--refresh"});  // the index now holds the file's size and times
+    repo.write(".gitattributes", "*.txt text\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), after, 0), 0);
+    for (int call = 0; call < 2; ++call) {
+        auto status = git_status(repo.str());
+        ASSERT_TRUE(status.ok()) << status.error();
+        EXPECT_EQ(describe(status.value()), (std::vector<std::string>{".gitattributes untracked unstaged +0 -0",
+                                                                      "f.txt modified unstaged +2 -2"}));
+    }
+}
+
 TEST(GitStatus, AnIndexLockedByAnotherProgramIsLeftAlone) {
     Repo repo;
     repo.commit(numbered_files(5), "base");
