@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -124,6 +125,22 @@ bool same_stat(const git_index_entry& e, const struct stat& st) {
            e.ino == static_cast<std::uint32_t>(st.st_ino) && e.uid == st.st_uid && e.gid == st.st_gid;
 }
 
+// A pass over every file costs a second look at each; it pays only when timestamps changed wholesale (a
+// checkout, a build). A spread of entries tells: when none of them looks touched, the library refreshes the
+// odd touched file itself.
+bool looks_touched(git_index* index, const std::string& workdir) {
+    const std::size_t n = git_index_entrycount(index);
+    const std::size_t step = std::max<std::size_t>(1, n / 64);
+    for (std::size_t i = 0; i < n; i += step) {
+        const git_index_entry& e = *git_index_get_byindex(index, i);
+        struct stat st {};
+        if (::lstat((workdir + e.path).c_str(), &st) == 0 && canonical_mode(st.st_mode) == e.mode &&
+            static_cast<std::uint32_t>(st.st_size) == e.file_size && !same_stat(e, st))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 IndexRefresh::IndexRefresh(git_repository* repo) {
@@ -168,7 +185,7 @@ IndexRefresh::IndexRefresh(git_repository* repo) {
 
 void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* index) {
     const char* workdir = git_repository_workdir(repo);
-    if (!workdir || contents_may_be_filtered(repo, index)) return;
+    if (!workdir || !looks_touched(index, workdir) || contents_may_be_filtered(repo, index)) return;
     std::vector<git_index_entry> refreshed;
     const std::size_t n = git_index_entrycount(index);
     for (std::size_t i = 0; i < n; ++i) {
