@@ -5,10 +5,10 @@ import { Box, IconButton, Typography } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import RemoveIcon from '@mui/icons-material/Remove';
 import UndoIcon from '@mui/icons-material/Undo';
-import { memo, useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useRef, type MouseEvent, type ReactNode } from 'react';
 import { recordKey, type FileStatus } from './gitStore';
 import { ADDED_COLOR, DELETED_COLOR, statusLook } from './statusLook';
-import { INITIAL_WINDOW, isVirtual, ROW_HEIGHT, rowWindow, scrollBoxHeight, type RowWindow } from './virtualWindow';
+import { isVirtual, ROW_HEIGHT, scrollBoxHeight, useRowWindow } from './virtualWindow';
 
 const BAR_BLOCKS = 5;
 
@@ -171,43 +171,9 @@ export function ChangeList(props: ChangeListProps) {
   return <>{props.files.map(row)}</>;
 }
 
-const sameWindow = (a: RowWindow, b: RowWindow) => a.start === b.start && a.end === b.end;
-
 function VirtualRows({ files, row }: { files: FileStatus[]; row(file: FileStatus): ReactNode }) {
   const count = files.length;
-  const box = useRef<HTMLDivElement>(null);
-  const frame = useRef(0);
-  const [shown, setShown] = useState<RowWindow>(INITIAL_WINDOW);
-  const update = useCallback(() => {
-    const el = box.current;
-    if (!el) return;
-    const next = rowWindow(count, el.scrollTop, el.clientHeight);
-    setShown((w) => (sameWindow(w, next) ? w : next));
-  }, [count]);
-
-  // A new record count moves the window at once (the first one comes from the size observer).
-  const counted = useRef(count);
-  useEffect(() => {
-    if (counted.current === count) return;
-    counted.current = count;
-    update();
-  }, [count, update]);
-  useEffect(() => {
-    const el = box.current;
-    if (!el || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => update());
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [update]);
-  useEffect(() => () => cancelAnimationFrame(frame.current), []);
-
-  const onScroll = () => {
-    if (frame.current) return;
-    frame.current = requestAnimationFrame(() => {
-      frame.current = 0;
-      update();
-    });
-  };
+  const { box, shown, onScroll } = useRowWindow(count);
 
   return (
     <Box
@@ -216,11 +182,12 @@ function VirtualRows({ files, row }: { files: FileStatus[]; row(file: FileStatus
       onScroll={onScroll}
       sx={{ height: scrollBoxHeight(count), overflowY: 'auto', position: 'relative' }}
     >
-      <Box sx={{ height: count * ROW_HEIGHT, position: 'relative' }}>
-        <Box sx={{ position: 'absolute', top: shown.start * ROW_HEIGHT, left: 0, right: 0 }}>
+      {/* Inline, since a style rule per scroll position would restyle the whole page on every scroll. */}
+      <div style={{ height: count * ROW_HEIGHT, position: 'relative' }}>
+        <div style={{ position: 'absolute', top: shown.start * ROW_HEIGHT, left: 0, right: 0 }}>
           {files.slice(shown.start, shown.end).map(row)}
-        </Box>
-      </Box>
+        </div>
+      </div>
     </Box>
   );
 }

@@ -1,4 +1,5 @@
-// Which rows of a long change list are drawn: the visible ones and ten more on each side.
+// Which rows of a long list are drawn: the visible ones and ten more on each side.
+import { useCallback, useEffect, useRef, useState } from 'react';
 
 export const ROW_HEIGHT = 24;
 // Lists longer than this are drawn virtually; shorter ones are drawn whole.
@@ -21,9 +22,53 @@ export function scrollBoxHeight(count: number): number {
   return Math.min(count * ROW_HEIGHT, VIRTUAL_MAX_HEIGHT);
 }
 
-export function rowWindow(count: number, scrollTop: number, clientHeight: number): RowWindow {
+export function rowWindow(count: number, scrollTop: number, clientHeight: number, rowHeight = ROW_HEIGHT): RowWindow {
   return {
-    start: Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN),
-    end: Math.min(count, Math.ceil((scrollTop + clientHeight) / ROW_HEIGHT) + OVERSCAN),
+    start: Math.max(0, Math.floor(scrollTop / rowHeight) - OVERSCAN),
+    end: Math.min(count, Math.ceil((scrollTop + clientHeight) / rowHeight) + OVERSCAN),
   };
+}
+
+export const sameWindow = (a: RowWindow, b: RowWindow) => a.start === b.start && a.end === b.end;
+
+// The window of a scrolling box of `count` rows, kept up to date on scrolls (once a frame), resizes and new
+// counts. `onScrolled` hears the box after each scroll's update.
+export function useRowWindow(count: number, rowHeight = ROW_HEIGHT, onScrolled?: (box: HTMLElement) => void) {
+  const box = useRef<HTMLDivElement>(null);
+  const frame = useRef(0);
+  const [shown, setShown] = useState<RowWindow>(INITIAL_WINDOW);
+  const update = useCallback(() => {
+    const el = box.current;
+    if (!el) return;
+    const next = rowWindow(count, el.scrollTop, el.clientHeight, rowHeight);
+    setShown((w) => (sameWindow(w, next) ? w : next));
+  }, [count, rowHeight]);
+
+  // A new count moves the window at once (the first one comes from the size observer).
+  const counted = useRef(count);
+  useEffect(() => {
+    if (counted.current === count) return;
+    counted.current = count;
+    update();
+  }, [count, update]);
+  useEffect(() => {
+    const el = box.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => update());
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [update]);
+  useEffect(() => () => cancelAnimationFrame(frame.current), []);
+
+  const heard = useRef(onScrolled);
+  heard.current = onScrolled;
+  const onScroll = () => {
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      update();
+      if (box.current) heard.current?.(box.current);
+    });
+  };
+  return { box, shown, onScroll };
 }
