@@ -10,6 +10,7 @@ import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { useLayoutStore } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { ChangeList, type ChangeListProps } from './ChangeList';
+import { copyText } from './clipboard';
 import { AddRemoteDialog, DiscardAllDialog, NewBranchDialog } from './GitDialogs';
 import { BranchChip, GitErrorAlert, GitToolbar, RemoteChip } from './GitHeader';
 import { areaMenuItems, FileMenu, type ChangeArea } from './GitMenus';
@@ -22,10 +23,6 @@ export const POLL_MS = 5000;
 const git = () => useGitStore.getState();
 const openHistory = () => useLayoutStore.getState().setBottomActiveTab('gitlog');
 const menuAt = (e: MouseEvent): MenuPosition => ({ mouseX: e.clientX, mouseY: e.clientY });
-
-function copyText(text: string) {
-  navigator.clipboard?.writeText(text).catch((e) => console.error('[GitPanel] 复制路径失败:', e));
-}
 
 // Once when a project is shown (and again for each new one), then the summary, status, branches and remotes
 // every five seconds; the log is read only at the start.
@@ -199,8 +196,8 @@ function RepositoryView({ path }: { path: string }) {
         onUnstage={actions.list.onUnstage}
         onDiscard={actions.list.onDiscard}
         // Linux paths keep their "/"; the project path is joined as the native side was given it.
-        onCopyPath={(f) => copyText(`${path.replace(/\/+$/, '')}/${f.path}`)}
-        onCopyRelPath={(f) => copyText(f.path)}
+        onCopyPath={(f) => copyText(`${path.replace(/\/+$/, '')}/${f.path}`, 'GitPanel')}
+        onCopyRelPath={(f) => copyText(f.path, 'GitPanel')}
       />
       <ContextMenu
         position={areaMenu?.position ?? null}
