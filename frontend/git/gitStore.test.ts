@@ -6,8 +6,8 @@ vi.mock('../base/host', () => host.module);
 
 const { useGitStore } = await import('./gitStore');
 const { useProjectStore } = await import('../project/projectStore');
-import type { FileStatus } from './gitStore';
-import { change as rec, remotesNamed as remotes } from './testRecords';
+import type { CommitInfo, FileStatus } from './gitStore';
+import { commit, change as rec, remotesNamed as remotes } from './testRecords';
 
 const store = () => useGitStore.getState();
 const initial = useGitStore.getState();
@@ -242,6 +242,46 @@ describe('changing actions', () => {
     await store().stageAll('/p');
     expect(host.calls).toEqual([]);
     expect(store().error).toBeNull();
+  });
+});
+
+describe('paging the log', () => {
+  const log = (n: number) => Array.from({ length: n }, (_, i) => commit(`c${i}-`, 0, []));
+
+  test.each<[string, number, number, number[]]>([
+    ['a full first page asks for the next one', 50, 50, [50, 550]],
+    ['a short reply was the whole history', 50, 12, [50]],
+    ['a full longer page asks for one more', 550, 550, [550, 1050]],
+  ])('%s', async (_name, limit, answered, limits) => {
+    host.handlers.git_log = ({ limit: asked }) => log(Math.min(Number(asked), answered));
+    await store().fetchLog('/p', limit);
+    await store().fetchMoreLog('/p');
+    expect(argsOf('git_log').map((a) => a.limit)).toEqual(limits);
+    expect(store().logLimit).toBe(limits.at(-1));
+  });
+
+  test('a scroll that keeps asking sends one read; a reset lets the next project ask again', async () => {
+    host.handlers.git_log = () => log(50);
+    await store().fetchLog('/p');
+    const page = later<CommitInfo[]>();
+    host.handlers.git_log = () => page.promise;
+    const first = store().fetchMoreLog('/p');
+    expect(store().fetchMoreLog('/p')).toBe(first);
+    store().reset();
+    expect(store().logLimit).toBe(50);
+    host.handlers.git_log = () => log(50);
+    await store().fetchLog('/new');
+    await store().fetchMoreLog('/new');
+    page.release(log(550));
+    await first;
+    expect(argsOf('git_log').map((a) => [a.path, a.limit])).toEqual([
+      ['/p', 50],
+      ['/p', 550],
+      ['/new', 50],
+      ['/new', 550],
+    ]);
+    // The old project's page came back after the switch and is dropped.
+    expect(store().logEntries).toHaveLength(50);
   });
 });
 

@@ -15,6 +15,8 @@ export type * from './records';
 
 export const DEFAULT_REMOTE = 'gitee';
 export const LOG_LIMIT = 50;
+// How many commits each further page of the history adds.
+export const LOG_PAGE = 500;
 export const EMPTY_MESSAGE_ERROR = '请输入提交信息';
 
 export interface GitState {
@@ -22,6 +24,8 @@ export interface GitState {
   fileStatuses: FileStatus[];
   branches: BranchInfo[];
   logEntries: CommitInfo[];
+  // The limit of the read whose reply is in `logEntries`: a reply that filled it may have more behind it.
+  logLimit: number;
   diffResults: FileDiff[];
   commitDetail: CommitDetail | null;
   commitDiffResults: FileDiff[];
@@ -50,6 +54,8 @@ export interface GitState {
   fetchBranches(path: string): Promise<void>;
   fetchRemotes(path: string): Promise<void>;
   fetchLog(path: string, limit?: number): Promise<void>;
+  // The next page of the history, when the last reply was full and no page is on its way already.
+  fetchMoreLog(path: string): Promise<void>;
   fetchDiff(path: string, filePath?: string | null, staged?: boolean): Promise<void>;
   fetchCommitDetail(path: string, commitId: string): Promise<void>;
   fetchCommitDiff(path: string, commitId: string, filePath?: string | null): Promise<void>;
@@ -130,6 +136,7 @@ const PROJECT_STATE = {
   fileStatuses: EMPTY,
   branches: EMPTY,
   logEntries: EMPTY,
+  logLimit: LOG_LIMIT,
   diffResults: EMPTY,
   commitDetail: null,
   commitDiffResults: EMPTY,
@@ -146,6 +153,8 @@ const PROJECT_STATE = {
 // Raised by `reset`: an answer that comes back under an older generation belongs to the project that was open
 // before and is dropped, together with every step that would have followed it.
 let generation = 0;
+// The page of the history on its way, so a scroll that keeps asking sends one read.
+let morePending: Promise<void> | null = null;
 
 export const useGitStore = create<GitState>()((set, get) => {
   // A reading action: the reply goes into the store unless the project was switched meanwhile.
@@ -239,7 +248,21 @@ export const useGitStore = create<GitState>()((set, get) => {
       ),
 
     fetchLog: (path, limit = LOG_LIMIT) =>
-      read<CommitInfo[]>('git_log', { path, limit }, (logEntries) => set({ logEntries })),
+      read<CommitInfo[]>('git_log', { path, limit }, (logEntries) => set({ logEntries, logLimit: limit })),
+
+    fetchMoreLog(path) {
+      const { logEntries, logLimit } = get();
+      if (morePending) return morePending;
+      if (logEntries.length < logLimit) return Promise.resolve();
+      // The native log has no offset (each row's lanes depend on every row above it), so a page is a longer read.
+      const asked = get()
+        .fetchLog(path, logLimit + LOG_PAGE)
+        .finally(() => {
+          if (morePending === asked) morePending = null;
+        });
+      morePending = asked;
+      return asked;
+    },
 
     fetchDiff: (path, filePath, staged = false) =>
       read<FileDiff[]>('git_diff', { path, filePath: filePath ?? null, staged }, (diffResults) => set({ diffResults })),
@@ -433,6 +456,7 @@ export const useGitStore = create<GitState>()((set, get) => {
 
     reset() {
       generation += 1;
+      morePending = null;
       set(PROJECT_STATE);
     },
   };
