@@ -6,6 +6,7 @@ import TerminalIcon from '@mui/icons-material/Terminal';
 import { Box, ButtonBase, IconButton, Tab, Tabs, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { GitHistoryPanel } from '../git/GitHistoryPanel';
 import { clamp, useLayoutStore } from '../base/layoutStore';
 import { ProblemsList } from './ProblemsList';
 import { ResizeHandle } from '../base/ResizeHandle';
@@ -41,7 +42,7 @@ const TABS: Array<{ id: string; label: string; icon: ReactNode; content: () => R
   { id: 'terminal', label: '终端', icon: <TerminalIcon sx={{ fontSize: 16 }} />, content: () => <TerminalPanel /> },
   { id: 'problems', label: '问题', icon: <ErrorOutlineIcon sx={{ fontSize: 16 }} />, content: () => <ProblemsList /> },
   { id: 'output', label: '输出', icon: <IosShareIcon sx={{ fontSize: 16 }} />, content: () => <OutputView /> },
-  { id: 'gitlog', label: 'Git 日志', icon: <HistoryIcon sx={{ fontSize: 16 }} />, content: () => note('Git 日志') },
+  { id: 'gitlog', label: 'Git 日志', icon: <HistoryIcon sx={{ fontSize: 16 }} />, content: () => <GitHistoryPanel /> },
 ];
 
 export function BottomPanel() {

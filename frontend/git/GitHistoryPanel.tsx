@@ -1,0 +1,415 @@
+// The bottom panel's Git history: the commit list with its graph, labels, authors and dates, a search filter,
+// the detail of one commit, and per commit a menu to copy its id, revert it or reset to it. Everything comes
+// from and goes through the Git store. The first page of the log is drawn whole; once further pages were
+// scrolled in, only the rows near the visible part are drawn.
+import ContentCopyIcon from '@mui/icons-material/ContentCopy';
+import FilterListIcon from '@mui/icons-material/FilterList';
+import RefreshIcon from '@mui/icons-material/Refresh';
+import RestartAltIcon from '@mui/icons-material/RestartAlt';
+import SearchIcon from '@mui/icons-material/Search';
+import UndoIcon from '@mui/icons-material/Undo';
+import {
+  Box,
+  CircularProgress,
+  Collapse,
+  IconButton,
+  InputAdornment,
+  TextField,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import type { Theme } from '@mui/material/styles';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+  type MutableRefObject,
+} from 'react';
+import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
+import { useProjectStore } from '../project/projectStore';
+import { copyText } from './clipboard';
+import { CommitDetailView } from './CommitDetailView';
+import { LOG_LIMIT, LOG_PAGE, useGitStore } from './gitStore';
+import { graphWidth, HISTORY_ROW_HEIGHT } from './historyGraph';
+import { filterCommits } from './historyLook';
+import { Avatar, CommitGraph, historyClasses, RefChip, ShortIdChip } from './historyParts';
+import type { CommitInfo } from './records';
+import { RESET_MODES, ResetDialog, type ResetMode, type ResetRequest } from './ResetDialog';
+import { useRowWindow } from './virtualWindow';
+
+const git = () => useGitStore.getState();
+
+// Lists longer than the first page are drawn virtually.
+export const isWindowed = (count: number) => count > LOG_LIMIT;
+// A scroll that comes within half a page of the end of the list asks for the next page, so that it is there
+// before a steady scroll reaches the end.
+const PREFETCH_PX = (LOG_PAGE / 2) * HISTORY_ROW_HEIGHT;
+
+export const nearEnd = (box: { scrollTop: number; clientHeight: number; scrollHeight: number }) =>
+  box.scrollTop + box.clientHeight >= box.scrollHeight - PREFETCH_PX;
+
+const RESET_COLORS: Record<ResetMode, string> = { soft: '#e2b93d', mixed: '#ce9178', hard: '#f44747' };
+const RESET_LABELS: Record<ResetMode, string> = {
+  soft: '重置到此提交 (Soft)',
+  mixed: '重置到此提交 (Mixed)',
+  hard: '重置到此提交 (Hard)',
+};
+
+export const commitMenuItems = (): ContextMenuItem[] => [
+  { id: 'copy', label: '复制提交 ID', icon: <ContentCopyIcon />, dividerAfter: true },
+  { id: 'revert', label: '回退此提交 (Revert)', icon: <UndoIcon />, dividerAfter: true },
+  ...RESET_MODES.map((mode) => ({
+    id: `reset-${mode}`,
+    label: RESET_LABELS[mode],
+    icon: <RestartAltIcon sx={{ color: RESET_COLORS[mode] }} />,
+  })),
+];
+
+function Notice({ text }: { text: string }) {
+  return (
+    <Box sx={{ height: '100%', display: 'flex', alignItems: 'center', justifyContent: 'center', p: '16px' }}>
+      <Typography sx={{ fontSize: 13, color: 'text.secondary' }}>{text}</Typography>
+    </Box>
+  );
+}
+
+export function GitHistoryPanel() {
+  const path = useProjectStore((s) => s.currentProjectPath);
+  const isRepo = useGitStore((s) => s.repoInfo?.is_repo === true);
+  const detail = useGitStore((s) => s.commitDetail);
+  const selected = useGitStore((s) => s.selectedCommitId);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const [openFile, setOpenFile] = useState<string | null>(null);
+  // Where the list was scrolled to, so coming back from a commit's detail finds the same rows.
+  const listScroll = useRef(0);
+
+  useEffect(() => {
+    listScroll.current = 0;
+    if (path === null) return;
+    void git().fetchLog(path);
+    // Opened before the Git panel ever read this project, the view would not know that it is a repository.
+    if (git().repoInfo === null) void git().fetchRepoInfo(path);
+  }, [path]);
+
+  const openCommit = useCallback(
+    (commit: CommitInfo) => {
+      if (path === null) return;
+      if (commit.id === git().selectedCommitId) {
+        git().setSelectedCommitId(null);
+        useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
+        return;
+      }
+      setOpenFile(null);
+      void git().fetchCommitDetail(path, commit.id);
+    },
+    [path],
+  );
+
+  if (path === null || !isRepo) return <Notice text="无 Git 仓库" />;
+  if (detail && selected)
+    return (
+      <CommitDetailView
+        path={path}
+        commitId={selected}
+        detail={detail}
+        openFile={openFile}
+        onOpenFile={setOpenFile}
+        onBack={() => {
+          setOpenFile(null);
+          git().setSelectedCommitId(null);
+          useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
+        }}
+      />
+    );
+  return (
+    <HistoryList
+      path={path}
+      search={search}
+      searchOpen={searchOpen}
+      onSearch={setSearch}
+      onToggleSearch={() => {
+        if (searchOpen) setSearch('');
+        setSearchOpen(!searchOpen);
+      }}
+      onOpenCommit={openCommit}
+      scrollMemory={listScroll}
+    />
+  );
+}
+
+interface HistoryListProps {
+  path: string;
+  search: string;
+  searchOpen: boolean;
+  onSearch(text: string): void;
+  onToggleSearch(): void;
+  onOpenCommit(commit: CommitInfo): void;
+  scrollMemory: MutableRefObject<number>;
+}
+
+function HistoryList({
+  path,
+  search,
+  searchOpen,
+  onSearch,
+  onToggleSearch,
+  onOpenCommit,
+  scrollMemory,
+}: HistoryListProps) {
+  const entries = useGitStore((s) => s.logEntries);
+  const loading = useGitStore((s) => s.loading);
+  const shown = useMemo(() => filterCommits(entries, search), [entries, search]);
+  const width = useMemo(() => graphWidth(entries), [entries]);
+  const [menu, setMenu] = useState<{ position: MenuPosition; commit: CommitInfo } | null>(null);
+  const [reset, setReset] = useState<ResetRequest | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (searchOpen) field.current?.focus();
+  }, [searchOpen]);
+
+  const onContextMenu = useCallback((e: MouseEvent, commit: CommitInfo) => {
+    e.preventDefault();
+    e.stopPropagation();
+    setMenu({ position: { mouseX: e.clientX, mouseY: e.clientY }, commit });
+  }, []);
+
+  const onMenuAction = (id: string) => {
+    const commit = menu?.commit;
+    if (!commit) return;
+    if (id === 'copy') copyText(commit.id, 'GitHistory');
+    else if (id === 'revert') void git().revertCommit(path, commit.id);
+    else {
+      const mode = RESET_MODES.find((m) => id === `reset-${m}`);
+      if (mode) setReset({ id: commit.id, shortId: commit.short_id, message: commit.message, mode });
+    }
+  };
+
+  const emptyText = search !== '' ? '没有匹配的提交' : '暂无提交记录';
+  return (
+    <Box
+      data-testid="git-history"
+      sx={(theme) => ({
+        height: '100%',
+        display: 'flex',
+        flexDirection: 'column',
+        minHeight: 0,
+        ...listClasses(theme),
+      })}
+    >
+      <Box sx={{ display: 'flex', alignItems: 'center', gap: '4px', height: 30, px: '8px', flexShrink: 0 }}>
+        <Typography sx={{ fontSize: 12, fontWeight: 600 }}>提交历史</Typography>
+        <Typography data-testid="git-log-count" sx={{ fontSize: 12, color: 'text.secondary' }}>
+          ({shown.length})
+        </Typography>
+        <Box sx={{ flex: 1 }} />
+        <Tooltip title="搜索提交">
+          <IconButton
+            size="small"
+            aria-label="搜索提交"
+            aria-pressed={searchOpen}
+            color={searchOpen ? 'primary' : 'default'}
+            onClick={onToggleSearch}
+            sx={{ bgcolor: searchOpen ? 'action.selected' : undefined }}
+          >
+            <SearchIcon sx={{ fontSize: 16 }} />
+          </IconButton>
+        </Tooltip>
+        <Tooltip title="刷新">
+          <span>
+            <IconButton size="small" aria-label="刷新" disabled={loading} onClick={() => void git().fetchLog(path)}>
+              {loading ? <CircularProgress size={12} /> : <RefreshIcon sx={{ fontSize: 16 }} />}
+            </IconButton>
+          </span>
+        </Tooltip>
+      </Box>
+      <Collapse in={searchOpen} sx={{ flexShrink: 0 }}>
+        <Box sx={{ px: '8px', pb: '4px' }}>
+          <TextField
+            inputRef={field}
+            fullWidth
+            size="small"
+            placeholder="搜索提交信息、作者、ID、分支..."
+            value={search}
+            onChange={(e) => onSearch(e.target.value)}
+            slotProps={{
+              input: {
+                startAdornment: (
+                  <InputAdornment position="start">
+                    <FilterListIcon sx={{ fontSize: 14 }} />
+                  </InputAdornment>
+                ),
+                sx: { height: 28, fontSize: 12 },
+              },
+            }}
+          />
+        </Box>
+      </Collapse>
+      <CommitRows
+        path={path}
+        commits={shown}
+        width={width}
+        emptyText={loading ? null : emptyText}
+        onOpenCommit={onOpenCommit}
+        onContextMenu={onContextMenu}
+        scrollMemory={scrollMemory}
+      />
+      <ContextMenu
+        position={menu?.position ?? null}
+        onClose={() => setMenu(null)}
+        minWidth={180}
+        items={menu ? commitMenuItems() : []}
+        onAction={onMenuAction}
+      />
+      <ResetDialog
+        request={reset}
+        onClose={() => setReset(null)}
+        onConfirm={(r) => git().resetToCommit(path, r.id, r.mode)}
+      />
+    </Box>
+  );
+}
+
+// The rows of a window in slot order: row r is drawn by slot r mod the window's length, so a scroll by a few
+// rows hands the slots of the rows that left to the rows that came in. The slots' elements stay in place and
+// only take new text, which costs the browser far less than new elements.
+export function slotted(start: number, end: number): number[] {
+  const length = end - start;
+  const indexes = new Array<number>(length);
+  for (let r = start; r < end; r++) indexes[r % length] = r;
+  return indexes;
+}
+
+interface CommitRowsProps {
+  path: string;
+  commits: readonly CommitInfo[];
+  width: number;
+  emptyText: string | null;
+  onOpenCommit(commit: CommitInfo): void;
+  onContextMenu(e: MouseEvent, commit: CommitInfo): void;
+  scrollMemory: MutableRefObject<number>;
+}
+
+function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMenu, scrollMemory }: CommitRowsProps) {
+  const count = commits.length;
+  const windowed = isWindowed(count);
+  const { box, shown, onScroll } = useRowWindow(count, HISTORY_ROW_HEIGHT, (el) => {
+    scrollMemory.current = el.scrollTop;
+    if (nearEnd(el)) void git().fetchMoreLog(path);
+  });
+  useLayoutEffect(() => {
+    if (box.current) box.current.scrollTop = scrollMemory.current;
+    // Only when the list appears: later scrolls are the user's.
+  }, []);
+  const drawn = windowed ? slotted(shown.start, shown.end) : commits.map((_, i) => i);
+  return (
+    <div ref={box} className="git-log-scroll vx-log-scroll" data-testid="git-log-list" onScroll={onScroll}>
+      {count === 0 ? (
+        emptyText && <Notice text={emptyText} />
+      ) : (
+        // Each row sits at its own place, so a scroll leaves the drawn ones where they are; the places go inline,
+        // as a style rule per value would make the browser restyle the whole page.
+        <div style={{ height: count * HISTORY_ROW_HEIGHT, position: 'relative' }}>
+          {drawn.map((index, slot) => (
+            <CommitRow
+              key={windowed ? slot : commits[index].id}
+              commit={commits[index]}
+              top={index * HISTORY_ROW_HEIGHT}
+              width={width}
+              onOpen={onOpenCommit}
+              onContextMenu={onContextMenu}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+// The list's look, given once by the view around it: the scrolling box and its rows are plain elements, cheap
+// to draw again on every frame of a scroll.
+const listClasses = (theme: Theme) => ({
+  ...historyClasses(theme),
+  // Contained, so rows coming and going lay out and paint only the list.
+  '& .vx-log-scroll': {
+    flex: 1,
+    minHeight: 0,
+    overflowY: 'auto',
+    position: 'relative',
+    contain: 'strict',
+    fontFamily: theme.typography.fontFamily,
+  },
+  '& .vx-commit-row': {
+    position: 'absolute',
+    left: 0,
+    right: 0,
+    height: HISTORY_ROW_HEIGHT,
+    display: 'flex',
+    alignItems: 'center',
+    paddingRight: 8,
+    cursor: 'pointer',
+    userSelect: 'none',
+    // The divider is painted under the graph, so lanes run on unbroken from row to row.
+    boxShadow: `inset 0 -1px 0 ${theme.palette.divider}`,
+    '&:hover': { backgroundColor: theme.palette.action.hover },
+  },
+  '& .vx-commit-text': { flex: 1, minWidth: 0, paddingLeft: 4, display: 'flex', flexDirection: 'column', gap: 2 },
+  '& .vx-commit-line': { display: 'flex', alignItems: 'center', gap: 4, minWidth: 0, lineHeight: '16px' },
+  '& .vx-commit-message, & .vx-commit-author': {
+    minWidth: 0,
+    overflow: 'hidden',
+    textOverflow: 'ellipsis',
+    whiteSpace: 'nowrap',
+  },
+  '& .vx-commit-message': { fontSize: 12, color: theme.palette.text.primary },
+  '& .vx-commit-meta': { fontSize: 11, color: theme.palette.text.secondary },
+  '& .vx-commit-date': { flexShrink: 0 },
+});
+
+const CommitRow = memo(function CommitRow({
+  commit,
+  top,
+  width,
+  onOpen,
+  onContextMenu,
+}: {
+  commit: CommitInfo;
+  top: number;
+  width: number;
+  onOpen(commit: CommitInfo): void;
+  onContextMenu(e: MouseEvent, commit: CommitInfo): void;
+}) {
+  return (
+    <div
+      className="vx-commit-row"
+      style={{ top }}
+      data-testid="git-commit-row"
+      data-id={commit.id}
+      onClick={() => onOpen(commit)}
+      onContextMenu={(e) => onContextMenu(e, commit)}
+    >
+      <CommitGraph commit={commit} width={width} />
+      <div className="vx-commit-text">
+        <div className="vx-commit-line">
+          <ShortIdChip id={commit.short_id} />
+          {commit.refs.map((r, i) => (
+            <RefChip key={i} label={r} />
+          ))}
+          <span className="vx-commit-message" title={commit.message}>
+            {commit.message}
+          </span>
+        </div>
+        <div className="vx-commit-line vx-commit-meta">
+          <Avatar name={commit.author} size={14} />
+          <span className="vx-commit-author">{commit.author}</span>
+          <span className="vx-commit-date">{commit.date}</span>
+        </div>
+      </div>
+    </div>
+  );
+});
