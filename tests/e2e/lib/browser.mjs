@@ -17,13 +17,13 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
-export async function launchBrowser({ width = 1280, height = 800 } = {}) {
+export async function launchBrowser({ width = 1280, height = 800, args = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'vexorin-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport: { width, height },
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...args],
   });
   const page = context.pages()[0] ?? (await context.newPage());
   const logs = [];

@@ -1,0 +1,266 @@
+// The history view end to end: the real native side in browser mode, Chromium, and a repository made with the
+// `git` program: a hundred linear commits, then two topic branches merged back, a lightweight and an annotated
+// tag. The tests run in order on one page: the rows and their drawn lanes, a commit's files against
+// `git show --numstat` and a file's patch, paging the rest of the log in by scrolling, and a reset through the
+// dialog, checked with `git`.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { connectRaw, hasBuiltPage, launchBrowser, startServer } from './harness.mjs';
+import { waitForStart } from './lib/browser.mjs';
+import { makeHistoryRepo } from './lib/historyRepo.mjs';
+
+const skip = !hasBuiltPage() && 'the page is not built';
+
+let scratch;
+let project;
+let server;
+let browser;
+let control;
+let page;
+let clock;
+const ids = {};
+
+function git(...args) {
+  return execFileSync('git', args, {
+    cwd: project,
+    encoding: 'utf8',
+    env: {
+      ...process.env,
+      HOME: scratch,
+      GIT_CONFIG_NOSYSTEM: '1',
+      GIT_AUTHOR_DATE: `@${clock} +0800`,
+      GIT_COMMITTER_DATE: `@${clock} +0800`,
+    },
+  }).trim();
+}
+
+// One commit a minute after the last, so the log's time order is fixed.
+function commit(name, message) {
+  clock += 60;
+  git('add', '-A');
+  git('commit', '-q', '-m', message);
+  ids[name] = git('rev-parse', 'HEAD');
+}
+
+function merge(name, branch, message) {
+  clock += 60;
+  git('merge', '-q', '--no-ff', '-m', message, branch);
+  ids[name] = git('rev-parse', 'HEAD');
+}
+
+async function until(check, what, ms = 10000) {
+  for (let waited = 0; waited < ms; waited += 50) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail('timed out waiting for ' + what);
+}
+
+const history = () => page.getByTestId('git-history');
+const row = (id) => page.locator(`[data-testid="git-commit-row"][data-id="${id}"]`);
+const count = async () => (await page.getByTestId('git-log-count').innerText()).replace(/[()]/g, '');
+
+before(async () => {
+  if (skip) return;
+  scratch = mkdtempSync(join(tmpdir(), 'vexorin-history-e2e-'));
+  project = join(scratch, '历史');
+  ({ lastTime: clock } = makeHistoryRepo(project, 100, { topics: false, env: { ...process.env, HOME: scratch } }));
+  git('config', 'user.name', '测试者');
+  git('config', 'user.email', 'tester@example.org');
+  writeFileSync(join(project, 'keep.vx'), '启动\n第二行\n第三行\n');
+  writeFileSync(join(project, 'gone.vx'), 'a\nb\n');
+  commit('B', '准备');
+  git('tag', '-a', '-m', '注释标签', 'v0.9');
+  git('checkout', '-q', '-b', 'f1');
+  writeFileSync(join(project, 'feature.vx'), '功能\n');
+  commit('F1', '功能一');
+  git('checkout', '-q', 'main');
+  // Modified (+3 -1), added (+2) and deleted (-2).
+  writeFileSync(join(project, 'keep.vx'), '启动\n改过\n第三行\n新行一\n新行二\n');
+  writeFileSync(join(project, 'new.vx'), '1\n2\n');
+  unlinkSync(join(project, 'gone.vx'));
+  commit('C', '三种更改');
+  merge('M1', 'f1', '合并功能一');
+  git('tag', 'v1.0');
+  git('checkout', '-q', '-b', 'f2');
+  writeFileSync(join(project, 'feature.vx'), '功能\n功能二\n');
+  commit('G1', '功能二');
+  git('checkout', '-q', 'main');
+  writeFileSync(join(project, 'keep.vx'), '启动\n改过\n第三行\n新行一\n新行二\n末行\n');
+  commit('D', '收尾');
+  merge('M2', 'f2', '合并功能二');
+
+  server = await startServer();
+  browser = await launchBrowser();
+  control = await connectRaw(server);
+  page = browser.page;
+  await page.goto(server.url);
+  // A tall bottom panel on the history tab, so several rows show at once.
+  await page.evaluate(() =>
+    localStorage.setItem(
+      'vexorin-layout',
+      JSON.stringify({
+        state: { bottomPanel: { visible: true, width: 0, height: 420, collapsed: false }, bottomActiveTab: 'gitlog' },
+        version: 0,
+      }),
+    ),
+  );
+  await page.reload();
+  await waitForStart(page);
+  await page.getByRole('button', { name: '打开项目' }).click();
+  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
+  await control.call('vexorin-test:answer_folder', { path: project });
+  await history().waitFor();
+});
+
+after(async () => {
+  control?.close();
+  await browser?.close();
+  await server?.stop();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+test('the rows, their labels and the lanes drawn for two merges', { skip }, async () => {
+  await row(ids.M2).waitFor();
+  assert.equal(await count(), '50', 'the first page');
+  const order = ['M2', 'D', 'G1', 'M1', 'C', 'F1', 'B'];
+  const drawn = await page.getByTestId('git-commit-row').evaluateAll((rows) =>
+    rows.slice(0, 8).map((r) => {
+      const svg = r.querySelector('[data-testid="git-graph"]');
+      const node = svg.querySelector('[data-testid="git-graph-node"]');
+      const lines = [...svg.querySelectorAll('path')].map((p) => {
+        const n = p
+          .getAttribute('d')
+          .match(/-?\d+(\.\d+)?/g)
+          .map(Number);
+        // Where the segment starts and ends, and whether it bends.
+        return [n[0], n[1], n.at(-2), n.at(-1), p.getAttribute('d').includes('C'), p.getAttribute('stroke')];
+      });
+      return {
+        id: r.dataset.id,
+        width: svg.getAttribute('width'),
+        node: [node.getAttribute('cx'), node.getAttribute('fill')],
+        lines,
+        chips: [...r.querySelectorAll('[data-testid="git-ref-chip"]')].map((c) => c.textContent),
+      };
+    }),
+  );
+  assert.deepEqual(
+    drawn.map((r) => r.id),
+    [...order.map((n) => ids[n]), git('rev-parse', `${ids.B}~1`)],
+  );
+  assert.ok(
+    drawn.every((r) => r.width === '28'),
+    'two lanes wide, every row',
+  );
+  const [green, blue, purple] = ['#4ec9b0', '#569cd6', '#c586c0'];
+  const down = (x, color) => [x, 0, x, 40, false, color];
+  const bend = (a, b, color) => [a, 20, b, 40, true, color];
+  assert.deepEqual(
+    drawn.map((r) => [r.node, r.lines]),
+    [
+      [
+        ['7', green],
+        [down(7, green), bend(7, 21, blue)],
+      ],
+      [
+        ['7', green],
+        [down(21, blue), down(7, green)],
+      ],
+      [
+        ['21', blue],
+        [down(7, green), bend(21, 7, blue)],
+      ],
+      [
+        ['7', green],
+        [down(7, green), bend(7, 21, purple)],
+      ],
+      [
+        ['7', green],
+        [down(21, purple), down(7, green)],
+      ],
+      [
+        ['21', purple],
+        [down(7, green), bend(21, 7, purple)],
+      ],
+      [['7', green], [down(7, green)]],
+      [['7', green], [down(7, green)]],
+    ],
+  );
+  // Branches by name, the lightweight tag by its name; the annotated tag points at its tag object, not a row.
+  assert.deepEqual(
+    drawn.map((r) => r.chips),
+    [['main'], [], ['f2'], ['v1.0'], [], ['f1'], [], []],
+  );
+});
+
+test("a commit's files carry the counts of git show --numstat; a file opens into its patch", { skip }, async () => {
+  await row(ids.C).click();
+  const detail = page.getByTestId('git-commit-detail');
+  await detail.waitFor();
+  const files = detail.getByTestId('git-commit-file');
+  await files.first().waitFor();
+  const shown = await files.evaluateAll((rows) =>
+    rows.map((r) => {
+      const counts = r.querySelector('[data-testid="git-commit-file-counts"]').textContent;
+      const n = (sign) => Number(new RegExp(`\\${sign}(\\d+)`).exec(counts)?.[1] ?? 0);
+      return `${n('+')}\t${n('-')}\t${r.dataset.path}`;
+    }),
+  );
+  assert.deepEqual(shown.sort(), git('show', '--numstat', '--format=', ids.C).split('\n').sort());
+  assert.equal(await detail.getByTestId('git-commit-stats').textContent(), '3 个文件+5-3');
+
+  await files.filter({ hasText: 'keep.vx' }).click();
+  const lines = detail.getByTestId('git-patch-line');
+  await lines.first().waitFor();
+  const patch = await lines.evaluateAll((rows) =>
+    rows
+      .filter((r) => r.dataset.origin !== ' ')
+      .map((r) => r.dataset.origin + r.querySelector('[data-testid="git-patch-text"]').textContent),
+  );
+  const expected = git('show', '--format=', ids.C, '--', 'keep.vx')
+    .split('\n')
+    .filter((l) => /^[+-]/.test(l) && !/^(\+\+\+|---) /.test(l));
+  assert.deepEqual(patch, expected);
+
+  await page.getByRole('button', { name: '返回列表' }).click();
+  await row(ids.M2).waitFor();
+});
+
+test('scrolling to the end pages in the rest of the log, drawn a window at a time', { skip }, async () => {
+  const list = page.getByTestId('git-log-list');
+  await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
+  await until(async () => (await count()) === '107', 'the second page');
+  await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
+  const root = git('rev-list', '--max-parents=0', 'HEAD');
+  await row(root).waitFor();
+  const inDom = await page.getByTestId('git-commit-row').count();
+  assert.ok(inDom < 107, `only the rows near the view are drawn (${inDom})`);
+  assert.equal(await row(root).locator('path').count(), 0, 'the root leaves no segment');
+  await list.evaluate((el) => (el.scrollTop = 0));
+  await row(ids.M2).waitFor();
+});
+
+test('a reset through the dialog moves HEAD to the chosen commit', { skip }, async () => {
+  await row(ids.B).scrollIntoViewIfNeeded();
+  await row(ids.B).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: '重置到此提交 (Mixed)' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByText('确认重置 (mixed)').waitFor();
+  await dialog.getByText('Mixed：保留工作区更改，清除暂存区。').waitFor();
+  assert.equal(git('rev-parse', 'HEAD'), ids.M2, 'nothing moves before the answer');
+  await dialog.getByRole('button', { name: '确认重置' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  assert.equal(git('rev-parse', 'HEAD'), ids.B);
+  assert.equal(git('rev-parse', 'main'), ids.B, 'the branch moved with HEAD');
+  // The log is read again from the new HEAD; the working tree keeps the later files (a mixed reset).
+  await until(
+    async () => (await page.getByTestId('git-commit-row').first().getAttribute('data-id')) === ids.B,
+    'the new top row',
+  );
+  assert.match(git('status', '--porcelain'), /keep\.vx/);
+});
