@@ -1,0 +1,221 @@
+#!/usr/bin/env node
+// History view benchmark on a generated repository of 20,000 commits (topic branches merged every ten commits,
+// a tag every 500), with the real native side in browser mode and Debian's Chromium:
+//   - time to first rows: from a click on the "Git 日志" tab until the first commit rows are painted, after a
+//     fresh page load each time, so nothing is cached; the peer is `git log --graph` of the first 50 commits
+//     in the same topological, time-ordered walk;
+//   - scrolling through 2,000 rows: a steady scroll of three rows a frame until row 2,000 shows, pages of the
+//     log coming in as it goes; frame times with frames not capped to the display's rate, so a frame lasts as
+//     long as its work. Frames spent at the end of the list waiting for the next page are counted apart.
+//     The peer is the same scroll over 2,000 plain rows drawn once in the same browser.
+//
+//   node bench/git-history/run.mjs [samples]      (after `make build`)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { connectRaw, launchBrowser, startServer } from '../../tests/e2e/harness.mjs';
+import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
+import { makeHistoryRepo } from '../../tests/e2e/lib/historyRepo.mjs';
+
+const samples = Number(process.argv[2] ?? 5);
+const COMMITS = 20_000;
+const ROWS = 2_000;
+const STEP = 120; // three rows of 40 px a frame
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+const scratch = mkdtempSync(join(tmpdir(), 'vx-bench-history-'));
+const repo = join(scratch, 'history');
+let server;
+let browser;
+let control;
+try {
+  const env = { ...process.env, HOME: scratch, GIT_CONFIG_NOSYSTEM: '1' };
+  const made = Date.now();
+  makeHistoryRepo(repo, COMMITS, { env });
+  console.log(`generated ${COMMITS} commits in ${((Date.now() - made) / 1000).toFixed(1)} s`);
+
+  server = await startServer();
+  browser = await launchBrowser({ args: ['--disable-frame-rate-limit', '--disable-gpu-vsync'] });
+  control = await connectRaw(server);
+  const { page } = browser;
+  const layout = JSON.stringify({
+    state: { bottomPanel: { visible: true, width: 0, height: 420, collapsed: false }, bottomActiveTab: 'output' },
+    version: 0,
+  });
+
+  // Opens the project on a freshly loaded page, with the bottom panel on another tab.
+  const openFresh = async (first) => {
+    await page.goto(server.url);
+    await page.evaluate((v) => localStorage.setItem('vexorin-layout', v), layout);
+    await page.reload();
+    await waitForStart(page);
+    if (first) {
+      await page.getByRole('button', { name: '打开项目' }).click();
+      for (let i = 0; (await control.call('vexorin-test:state')).value.pendingPickers !== 1; i++) {
+        if (i > 200) throw new Error('no folder picker');
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      await control.call('vexorin-test:answer_folder', { path: repo });
+    } else {
+      await page
+        .getByRole('button', { name: /history/ })
+        .first()
+        .click();
+    }
+    await page.getByTestId('title-bar').waitFor();
+    await page.getByTestId('output-view').waitFor();
+    // Opening a project reads its tree and scans its sources; those calls are let finish first.
+    await page.waitForTimeout(1000);
+  };
+
+  // From the tab's click to the frame after the first rows are in the document.
+  const firstRows = () =>
+    page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.textContent === 'Git 日志');
+          const start = performance.now();
+          const observer = new MutationObserver(() => {
+            if (!document.querySelector('[data-testid="git-commit-row"]')) return;
+            observer.disconnect();
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+          tab.click();
+        }),
+    );
+
+  const ours = [];
+  for (let i = 0; i <= samples; i++) {
+    await openFresh(i === 0);
+    const t = await firstRows();
+    if (i > 0) ours.push(t); // the first launch warms the repository's files into the page cache
+  }
+  // The native side's share: the log command alone, over the bridge.
+  const native = [];
+  for (let i = 0; i < samples; i++) {
+    const t0 = performance.now();
+    await control.call('git_log', { path: repo, limit: 50 });
+    native.push(performance.now() - t0);
+  }
+  const peer = [];
+  for (let i = 0; i <= samples; i++) {
+    const t0 = process.hrtime.bigint();
+    execFileSync('git', ['log', '--graph', '--topo-order', '--date-order', '-n', '50', '--format=%h %d %s %an %ad'], {
+      cwd: repo,
+      env,
+      maxBuffer: 1 << 24,
+    });
+    if (i > 0) peer.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+
+  // Scrolls the box three rows a frame until `rows` rows lie above its bottom; frames in which the box could
+  // not move (it waits for the next page) are kept apart.
+  const scrollThrough = (selector, rows) =>
+    page.evaluate(
+      ({ selector, rows, step, rowHeight }) =>
+        new Promise((resolve) => {
+          const box = document.querySelector(selector);
+          const moving = [];
+          let waiting = 0;
+          let waitingMs = 0;
+          let last = performance.now();
+          let before = box.scrollTop;
+          const frame = (now) => {
+            const took = now - last;
+            last = now;
+            if (box.scrollTop !== before) moving.push(took);
+            else {
+              waiting += 1;
+              waitingMs += took;
+            }
+            if (box.scrollTop + box.clientHeight >= rows * rowHeight) {
+              resolve({ moving, waiting, waitingMs });
+              return;
+            }
+            before = box.scrollTop;
+            box.scrollTop += step;
+            requestAnimationFrame(frame);
+          };
+          requestAnimationFrame((now) => {
+            last = now;
+            box.scrollTop += step;
+            requestAnimationFrame(frame);
+          });
+        }),
+      { selector, rows, step: STEP, rowHeight: 40 },
+    );
+
+  // The renderer's main-thread time per frame during a scroll, from a trace: on a busy machine wall-clock frame
+  // times swing with the load, the thread's own time much less.
+  const cdp = await page.context().newCDPSession(page);
+  const traced = async (run) => {
+    const events = [];
+    const collect = (e) => events.push(...e.value);
+    cdp.on('Tracing.dataCollected', collect);
+    const complete = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+    await cdp.send('Tracing.start', { traceConfig: { includedCategories: ['toplevel'] } });
+    const result = await run();
+    await cdp.send('Tracing.end');
+    await complete;
+    cdp.off('Tracing.dataCollected', collect);
+    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+    const tasks = events
+      .filter(
+        (e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && e.pid === main?.pid && e.tid === main?.tid,
+      )
+      .sort((a, b) => a.ts - b.ts);
+    let cpu = 0;
+    let end = -Infinity;
+    for (const t of tasks) {
+      if (t.ts < end) continue; // nested in the task before
+      cpu += (t.tdur ?? t.dur) / 1000;
+      end = t.ts + t.dur;
+    }
+    return { ...result, cpuPerFrame: cpu / (result.moving.length + result.waiting) };
+  };
+  const scroll = await traced(() => scrollThrough('[data-testid="git-log-list"]', ROWS));
+
+  // The peer: 2,000 rows of the same height, each with a line of text and a drawn lane, all in the document.
+  await page.evaluate((rows) => {
+    const box = document.createElement('div');
+    box.id = 'plain-list';
+    box.style.cssText =
+      'position:fixed;left:300px;top:380px;width:980px;height:380px;overflow-y:auto;z-index:9999;background:#1e1e1e';
+    const parts = [];
+    for (let i = 0; i < rows + 20; i++)
+      parts.push(
+        `<div style="height:40px;display:flex;align-items:center;color:#ccc;font:12px sans-serif">` +
+          `<svg width="28" height="40"><path d="M 7 0 L 7 40" stroke="#4ec9b0" stroke-width="1.5"/>` +
+          `<circle cx="7" cy="20" r="3.5" fill="#4ec9b0"/></svg>提交 ${i} · 作者 · 2026-01-01 10:00</div>`,
+      );
+    box.innerHTML = parts.join('');
+    document.body.appendChild(box);
+  }, ROWS);
+  const plain = await traced(() => scrollThrough('#plain-list', ROWS));
+
+  const loaded = await page.getByTestId('git-log-count').innerText();
+  console.log(`time to first rows, median of ${samples} fresh page loads (${COMMITS} commits):`);
+  console.log(`  history view            ${ms(median(ours))}   (${ours.map((v) => v.toFixed(0)).join(' ')})`);
+  console.log(`    of which git_log alone ${ms(median(native))}   (${native.map((v) => v.toFixed(0)).join(' ')})`);
+  console.log(`  git log --graph -n 50   ${ms(median(peer))}   (${peer.map((v) => v.toFixed(0)).join(' ')})`);
+  console.log(`scroll through ${ROWS} rows, ${STEP} px a frame, frames uncapped (log loaded: ${loaded}):`);
+  const line = (name, r) =>
+    `  ${name} frame p50 ${ms(quantile(r.moving, 0.5))}, p95 ${ms(quantile(r.moving, 0.95))}, ` +
+    `max ${ms(Math.max(...r.moving))} over ${r.moving.length} frames; ` +
+    `${r.waiting} frames (${ms(r.waitingMs)}) waiting for a page; main thread ${ms(r.cpuPerFrame)} a frame`;
+  console.log(line('history view ', scroll));
+  console.log(line('plain rows   ', plain));
+} finally {
+  control?.close();
+  await browser?.close();
+  await server?.stop();
+  rmSync(scratch, { recursive: true, force: true });
+}
