@@ -96,3 +96,149 @@ for (const theme of ['dark', 'light']) {
     await w.close();
   }
 }
+
+// The history view: two topic branches merged back and a tag, in the dark theme; one commit opened with a
+// file's patch, in the light theme.
+const people = { 林: ['林晓', 'lin@example.org'], 王: ['王芳', 'wang@example.org'], A: ['Ada', 'ada@example.org'] };
+const history = [
+  [
+    '合并分支 功能/登录',
+    0,
+    [
+      [0, 0, 0],
+      [0, 1, 1],
+    ],
+    ['main', 'origin/main'],
+    '林',
+  ],
+  [
+    '登录页的表单校验',
+    0,
+    [
+      [1, 1, 1],
+      [0, 0, 0],
+    ],
+    [],
+    '林',
+  ],
+  [
+    '登录接口与会话保持',
+    1,
+    [
+      [0, 0, 0],
+      [1, 0, 1],
+    ],
+    ['功能/登录'],
+    'A',
+  ],
+  [
+    '发布 1.2.0',
+    0,
+    [
+      [0, 0, 0],
+      [0, 1, 2],
+    ],
+    ['tag: v1.2.0'],
+    '王',
+  ],
+  [
+    '修复长列表的滚动',
+    0,
+    [
+      [1, 1, 2],
+      [0, 0, 0],
+    ],
+    [],
+    '王',
+  ],
+  [
+    '工具函数：日期与金额格式',
+    1,
+    [
+      [0, 0, 0],
+      [1, 0, 2],
+    ],
+    ['功能/工具'],
+    'A',
+  ],
+  ['项目配置 vexorin.json', 0, [[0, 0, 0]], [], '林'],
+  ['开始', 0, [], [], '林'],
+].map(([message, col, lines, refs, who], i) => {
+  const id = (i + 10).toString(16).repeat(20).slice(0, 40);
+  return {
+    id,
+    short_id: id.slice(0, 7),
+    message,
+    author: people[who][0],
+    email: people[who][1],
+    timestamp: 0,
+    date: `2026-03-${String(18 - i).padStart(2, '0')} ${10 + i}:0${i}`,
+    parents: [],
+    graph_col: col,
+    graph_lines: lines.map(([from_col, to_col, color_idx]) => ({ from_col, to_col, color_idx })),
+    refs,
+  };
+});
+const opened = history[4];
+const historyHandlers = {
+  ...gitHandlers,
+  git_log: () => history,
+  git_commit_detail: () => ({
+    ...opened,
+    files: [
+      { path: 'src/界面/列表.vx', status: 'modified', old_path: null, additions: 6, deletions: 2 },
+      { path: 'src/界面/滚动条.vx', status: 'added', old_path: null, additions: 24, deletions: 0 },
+      { path: 'src/旧滚动.vx', status: 'deleted', old_path: null, additions: 0, deletions: 11 },
+    ],
+  }),
+  git_commit_diff: () => [
+    {
+      file_path: 'src/界面/列表.vx',
+      hunks: [
+        {
+          header: '@@ -12,7 +12,11 @@ 类 列表',
+          lines: [
+            [' ', 12, 12, '    方法 滚动到(行号: 整数)'],
+            ['-', 13, null, '        变量 位置 = 行号 * 行高'],
+            ['+', null, 13, '        如果 行号 < 0 则 返回'],
+            ['+', null, 14, '        变量 位置 = 行号 * 行高'],
+            ['+', null, 15, '        位置 = 最小(位置, 总高度 - 可见高度)'],
+            [' ', 14, 16, '        设置滚动(位置)'],
+            [' ', 15, 17, '    结束'],
+            ['-', 16, null, '    // 待办：长列表'],
+            ['+', null, 18, ''],
+            ['+', null, 19, '    方法 可见行() : 范围'],
+            ['+', null, 20, '        返回 范围(首行, 首行 + 可见行数)'],
+            [' ', 17, 21, '结束'],
+          ].map(([origin, old_lineno, new_lineno, text]) => ({ origin, old_lineno, new_lineno, content: text + '\n' })),
+        },
+      ],
+    },
+  ],
+};
+for (const theme of ['dark', 'light']) {
+  const w = await openWorkbench(
+    { skip: (why) => console.error(why) },
+    {
+      layout: {
+        themeMode: theme,
+        bottomPanel: { visible: true, width: 0, height: 420, collapsed: false },
+        bottomActiveTab: 'gitlog',
+      },
+      handlers: historyHandlers,
+    },
+  );
+  if (!w) break;
+  try {
+    await w.page.getByTestId('git-commit-row').first().waitFor();
+    if (theme === 'light') {
+      await w.page.getByTestId('git-commit-row').nth(4).click();
+      await w.page.getByTestId('git-commit-file').first().click();
+      await w.page.getByTestId('git-patch-line').first().waitFor();
+    }
+    await w.page.waitForTimeout(500);
+    await w.page.screenshot({ path: join(here, `git-history-${theme}.png`) });
+  } finally {
+    await w.close();
+  }
+}
