@@ -7,7 +7,7 @@ import RemoveIcon from '@mui/icons-material/Remove';
 import UndoIcon from '@mui/icons-material/Undo';
 import { memo, useEffect, useRef, type MouseEvent, type ReactNode } from 'react';
 import { recordKey, type FileStatus } from './gitStore';
-import { ADDED_COLOR, DELETED_COLOR, statusLook } from './statusLook';
+import { ADDED_COLOR, DELETED_COLOR, StatusLetter, statusLook } from './statusLook';
 import { isVirtual, ROW_HEIGHT, scrollBoxHeight, useRowWindow } from './virtualWindow';
 
 const BAR_BLOCKS = 5;
@@ -107,12 +107,7 @@ export const FileRow = memo(function FileRow({
       {(file.additions > 0 || file.deletions > 0) && (
         <ChangeBar additions={file.additions} deletions={file.deletions} />
       )}
-      <Typography
-        data-testid="git-status-letter"
-        sx={{ fontSize: 12, fontWeight: 600, color: look.color, width: 12, textAlign: 'center', flexShrink: 0 }}
-      >
-        {look.letter}
-      </Typography>
+      <StatusLetter look={look} />
     </Box>
   );
 });

@@ -9,10 +9,10 @@ import { Box, Collapse, IconButton, Tooltip, Typography } from '@mui/material';
 import { alpha, useTheme } from '@mui/material/styles';
 import { memo, useMemo } from 'react';
 import { useGitStore } from './gitStore';
-import { Avatar, CommitChangeBar, historyClasses, MONO_FONT, ShortIdChip } from './historyParts';
+import { Avatar, CommitChangeBar, historyViewSx, MONO_FONT, ShortIdChip } from './historyParts';
 import { commitFileLook } from './historyLook';
 import type { CommitDetail, CommitFile, DiffLine, FileDiff } from './records';
-import { ADDED_COLOR, DELETED_COLOR } from './statusLook';
+import { ADDED_COLOR, DELETED_COLOR, StatusLetter } from './statusLook';
 
 const git = () => useGitStore.getState();
 
@@ -57,16 +57,7 @@ export function CommitDetailView({ path, commitId, detail, openFile, onOpenFile,
   const line = { display: 'flex', alignItems: 'center', gap: '6px', px: '8px', flexShrink: 0, minWidth: 0 };
 
   return (
-    <Box
-      data-testid="git-commit-detail"
-      sx={(theme) => ({
-        height: '100%',
-        display: 'flex',
-        flexDirection: 'column',
-        minHeight: 0,
-        ...historyClasses(theme),
-      })}
-    >
+    <Box data-testid="git-commit-detail" sx={historyViewSx}>
       <Box sx={{ ...line, height: 30, gap: '4px', px: '4px' }}>
         <Tooltip title="返回列表">
           <IconButton size="small" aria-label="返回列表" onClick={onBack}>
@@ -145,12 +136,7 @@ const CommitFileRow = memo(function CommitFileRow({
       }}
     >
       <Chevron sx={{ fontSize: 16, color: 'text.secondary', flexShrink: 0 }} />
-      <Typography
-        data-testid="git-status-letter"
-        sx={{ fontSize: 12, fontWeight: 600, color: look.color, width: 12, textAlign: 'center', flexShrink: 0 }}
-      >
-        {look.letter}
-      </Typography>
+      <StatusLetter look={look} />
       <Typography noWrap title={file.path} sx={{ fontSize: 12, minWidth: 0, flex: 1 }}>
         {file.path}
       </Typography>

@@ -37,12 +37,18 @@ import { CommitDetailView } from './CommitDetailView';
 import { LOG_LIMIT, LOG_PAGE, useGitStore } from './gitStore';
 import { graphWidth, HISTORY_ROW_HEIGHT } from './historyGraph';
 import { filterCommits } from './historyLook';
-import { Avatar, CommitGraph, historyClasses, RefChip, ShortIdChip } from './historyParts';
+import { Avatar, CommitGraph, historyViewSx, RefChip, ShortIdChip } from './historyParts';
 import type { CommitInfo } from './records';
 import { RESET_MODES, ResetDialog, type ResetMode, type ResetRequest } from './ResetDialog';
 import { useRowWindow } from './virtualWindow';
 
 const git = () => useGitStore.getState();
+
+// Leaves a commit's detail: nothing selected, nothing of it kept.
+function closeCommit() {
+  git().setSelectedCommitId(null);
+  useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
+}
 
 // Lists longer than the first page are drawn virtually.
 export const isWindowed = (count: number) => count > LOG_LIMIT;
@@ -101,8 +107,7 @@ export function GitHistoryPanel() {
     (commit: CommitInfo) => {
       if (path === null) return;
       if (commit.id === git().selectedCommitId) {
-        git().setSelectedCommitId(null);
-        useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
+        closeCommit();
         return;
       }
       setOpenFile(null);
@@ -122,8 +127,7 @@ export function GitHistoryPanel() {
         onOpenFile={setOpenFile}
         onBack={() => {
           setOpenFile(null);
-          git().setSelectedCommitId(null);
-          useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
+          closeCommit();
         }}
       />
     );
@@ -192,16 +196,7 @@ function HistoryList({
 
   const emptyText = search !== '' ? '没有匹配的提交' : '暂无提交记录';
   return (
-    <Box
-      data-testid="git-history"
-      sx={(theme) => ({
-        height: '100%',
-        display: 'flex',
-        flexDirection: 'column',
-        minHeight: 0,
-        ...listClasses(theme),
-      })}
-    >
+    <Box data-testid="git-history" sx={(theme) => ({ ...historyViewSx(theme), ...listClasses(theme) })}>
       <Box sx={{ display: 'flex', alignItems: 'center', gap: '4px', height: 30, px: '8px', flexShrink: 0 }}>
         <Typography sx={{ fontSize: 12, fontWeight: 600 }}>提交历史</Typography>
         <Typography data-testid="git-log-count" sx={{ fontSize: 12, color: 'text.secondary' }}>
@@ -334,7 +329,6 @@ function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMe
 // The list's look, given once by the view around it: the scrolling box and its rows are plain elements, cheap
 // to draw again on every frame of a scroll.
 const listClasses = (theme: Theme) => ({
-  ...historyClasses(theme),
   // Contained, so rows coming and going lay out and paint only the list.
   '& .vx-log-scroll': {
     flex: 1,
@@ -342,7 +336,7 @@ const listClasses = (theme: Theme) => ({
     overflowY: 'auto',
     position: 'relative',
     contain: 'strict',
-    fontFamily: theme.typography.fontFamily,
+    fontFamily: theme.typography.fontFamily ?? 'inherit',
   },
   '& .vx-commit-row': {
     position: 'absolute',

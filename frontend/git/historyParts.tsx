@@ -1,6 +1,6 @@
 // Small pieces the history list and the commit detail share: the row graph, the author avatar, the id and
 // reference chips, and a file's change bar. They are plain elements with class names, styled once by
-// `historyClasses` on the view's root: a scroll through thousands of commits mounts rows every frame, and
+// `historyViewSx` on the view's root: a scroll through thousands of commits mounts rows every frame, and
 // per-element style objects would be worked out again for each of them.
 import { alpha, type Theme } from '@mui/material/styles';
 import { memo } from 'react';
@@ -11,7 +11,12 @@ import { ADDED_COLOR, DELETED_COLOR } from './statusLook';
 
 export const MONO_FONT = "'JetBrains Mono', 'Noto Sans Mono', monospace";
 
-export const historyClasses = (theme: Theme) => ({
+// The root of either face of the history view: a full-height column, with the shared pieces' look.
+export const historyViewSx = (theme: Theme) => ({
+  height: '100%',
+  display: 'flex',
+  flexDirection: 'column',
+  minHeight: 0,
   '& .vx-id-chip': {
     fontFamily: MONO_FONT,
     fontSize: '0.65rem',

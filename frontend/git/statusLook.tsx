@@ -4,6 +4,7 @@ import EditIcon from '@mui/icons-material/EditOutlined';
 import FiberNewIcon from '@mui/icons-material/FiberNewOutlined';
 import RemoveCircleIcon from '@mui/icons-material/RemoveCircleOutlineOutlined';
 import WarningIcon from '@mui/icons-material/WarningAmberOutlined';
+import { Typography } from '@mui/material';
 import type SvgIcon from '@mui/material/SvgIcon';
 
 type SvgIconComponent = typeof SvgIcon;
@@ -28,3 +29,14 @@ export function statusLook(status: string): StatusLook {
 
 export const ADDED_COLOR = '#73c991';
 export const DELETED_COLOR = '#f44747';
+
+export function StatusLetter({ look }: { look: StatusLook }) {
+  return (
+    <Typography
+      data-testid="git-status-letter"
+      sx={{ fontSize: 12, fontWeight: 600, color: look.color, width: 12, textAlign: 'center', flexShrink: 0 }}
+    >
+      {look.letter}
+    </Typography>
+  );
+}
