@@ -1,8 +1,8 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { CommitDetail, CommitInfo, FileDiff } from './records';
 import { commit } from './testRecords';
+import { $, $$, flush, mount } from './testView';
 
 const host = await vi.hoisted(async () => (await import('../base/testdata/fakeHost')).fakeHost());
 vi.mock('../base/host', () => host.module);
@@ -14,12 +14,8 @@ const { GitHistoryPanel, commitMenuItems, nearEnd } = await import('./GitHistory
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const initialGit = useGitStore.getState();
-let root: Root;
-let box: HTMLDivElement;
-const flush = () => act(async () => {});
-const $ = (sel: string) => document.querySelector(sel) as HTMLElement | null;
-const $$ = (sel: string) => [...document.querySelectorAll(sel)] as HTMLElement[];
-const text = () => box.textContent ?? '';
+let view: Awaited<ReturnType<typeof mount>>;
+const text = () => view.box.textContent ?? '';
 const button = (name: string) => $(`button[aria-label="${name}"]`) as HTMLButtonElement;
 const rows = () => $$('[data-testid="git-commit-row"]');
 const click = async (el: Element) => {
@@ -86,11 +82,7 @@ const PATCH: FileDiff[] = [
 ];
 
 async function show() {
-  box = document.createElement('div');
-  document.body.appendChild(box);
-  root = createRoot(box);
-  await act(async () => root.render(<GitHistoryPanel />));
-  await flush();
+  view = await mount(<GitHistoryPanel />);
 }
 
 beforeEach(() => {
@@ -115,8 +107,7 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
-  act(() => root.unmount());
-  box.remove();
+  view.close();
   document.body.innerHTML = '';
 });
 

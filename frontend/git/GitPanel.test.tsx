@@ -1,8 +1,8 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { BranchInfo, FileStatus, RemoteInfo, RepoInfo } from './gitStore';
 import { change as rec } from './testRecords';
+import { $, $$, flush, mount } from './testView';
 
 // A repository behind the Git commands, as plain data the tests set.
 const repo: { info: RepoInfo; status: FileStatus[]; branches: BranchInfo[]; remotes: RemoteInfo[] } = {
@@ -37,21 +37,13 @@ const { areaMenuItems, fileMenuItems } = await import('./GitMenus');
 
 const initialGit = useGitStore.getState();
 
-let root: Root;
-let box: HTMLDivElement;
-const flush = () => act(async () => {});
-const $ = (sel: string) => document.querySelector(sel) as HTMLElement | null;
-const $$ = (sel: string) => [...document.querySelectorAll(sel)] as HTMLElement[];
+let view: Awaited<ReturnType<typeof mount>>;
 const rows = (list: 'staged' | 'unstaged') => $$(`[data-testid="git-${list}"] [data-testid="git-file-row"]`);
 const commitButton = () => $$('button').find((b) => b.textContent?.startsWith('提交'))! as HTMLButtonElement;
-const text = () => box.textContent ?? '';
+const text = () => view.box.textContent ?? '';
 
 async function show() {
-  box = document.createElement('div');
-  document.body.appendChild(box);
-  root = createRoot(box);
-  await act(async () => root.render(<GitPanel />));
-  await flush();
+  view = await mount(<GitPanel />);
 }
 
 beforeEach(() => {
@@ -64,8 +56,7 @@ beforeEach(() => {
   useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], diffTabs: new Map(), activeTab: null });
 });
 afterEach(() => {
-  act(() => root.unmount());
-  box.remove();
+  view.close();
 });
 
 describe('what the panel shows', () => {
@@ -74,8 +65,7 @@ describe('what the panel shows', () => {
     await show();
     expect(text()).toBe('请先打开项目');
     expect(calls).toEqual([]);
-    act(() => root.unmount());
-    box.remove();
+    view.close();
 
     repo.info = { is_repo: false, branch: null, ahead: 0, behind: 0 };
     useProjectStore.setState({ currentProjectPath: '/p' });
