@@ -17,6 +17,7 @@ import { join } from 'node:path';
 import { connectRaw, launchBrowser, startServer } from '../../tests/e2e/harness.mjs';
 import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
 import { makeHistoryRepo } from '../../tests/e2e/lib/historyRepo.mjs';
+import { answerPicker } from '../../tests/e2e/lib/wait.mjs';
 
 const samples = Number(process.argv[2] ?? 5);
 const COMMITS = 20_000;
@@ -58,11 +59,7 @@ try {
     await waitForStart(page);
     if (first) {
       await page.getByRole('button', { name: '打开项目' }).click();
-      for (let i = 0; (await control.call('vexorin-test:state')).value.pendingPickers !== 1; i++) {
-        if (i > 200) throw new Error('no folder picker');
-        await new Promise((r) => setTimeout(r, 50));
-      }
-      await control.call('vexorin-test:answer_folder', { path: repo });
+      await answerPicker(control, repo);
     } else {
       await page
         .getByRole('button', { name: /history/ })

@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { connectRaw, hasBuiltPage, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
 import { makeHistoryRepo } from './lib/historyRepo.mjs';
+import { answerPicker, until } from './lib/wait.mjs';
 
 const skip = !hasBuiltPage() && 'the page is not built';
 
@@ -50,14 +51,6 @@ function merge(name, branch, message) {
   clock += 60;
   git('merge', '-q', '--no-ff', '-m', message, branch);
   ids[name] = git('rev-parse', 'HEAD');
-}
-
-async function until(check, what, ms = 10000) {
-  for (let waited = 0; waited < ms; waited += 50) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail('timed out waiting for ' + what);
 }
 
 const history = () => page.getByTestId('git-history');
@@ -112,8 +105,7 @@ before(async () => {
   await page.reload();
   await waitForStart(page);
   await page.getByRole('button', { name: '打开项目' }).click();
-  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
-  await control.call('vexorin-test:answer_folder', { path: project });
+  await answerPicker(control, project);
   await history().waitFor();
 });
 

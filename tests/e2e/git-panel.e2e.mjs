@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
+import { answerPicker, until } from './lib/wait.mjs';
 
 let scratch;
 let project;
@@ -27,14 +28,6 @@ function git(cwd, ...args) {
     encoding: 'utf8',
     env: { ...process.env, HOME: scratch, GIT_CONFIG_NOSYSTEM: '1' },
   }).trim();
-}
-
-async function until(check, what, ms = 10000) {
-  for (let waited = 0; waited < ms; waited += 50) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail('timed out waiting for ' + what);
 }
 
 const row = (path, staged) =>
@@ -70,8 +63,7 @@ before(async () => {
   await page.goto(server.url);
   await waitForStart(page);
   await page.getByRole('button', { name: '打开项目' }).click();
-  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
-  await control.call('vexorin-test:answer_folder', { path: project });
+  await answerPicker(control, project);
   await page.getByTestId('title-bar').waitFor();
   await page.getByRole('button', { name: 'Git', exact: true }).click();
   await page.getByTestId('git-panel').waitFor();

@@ -9,6 +9,7 @@ import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
+import { answerPicker, until } from './lib/wait.mjs';
 
 let scratch;
 let project;
@@ -29,15 +30,6 @@ const onDisk = (rel) => join(project, rel);
 const isDir = (rel) => existsSync(onDisk(rel)) && statSync(onDisk(rel)).isDirectory();
 const text = (rel) => readFileSync(onDisk(rel), 'utf8');
 
-// Polls `check` until it holds (answers true) or 5 s have passed.
-async function until(check, what) {
-  for (let i = 0; i < 100; i++) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail('timed out waiting for ' + what);
-}
-
 async function session(fn) {
   const server = await startServer({ env: { XDG_DATA_HOME: dataHome } });
   const browser = await launchBrowser();
@@ -51,12 +43,6 @@ async function session(fn) {
     await browser.close();
     await server.stop();
   }
-}
-
-// Answers the picker once it is open.
-async function answerPicker(control, path) {
-  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the folder picker');
-  await control.call('vexorin-test:answer_folder', { path });
 }
 
 test('a project opened from the welcome page: files and folders made, renamed, copied, moved and deleted', () =>
