@@ -1,6 +1,6 @@
 // Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench
-// and the Git panel with changes, in the dark and the light theme, and the settings page's appearance section
-// and theme editor. Run: node tests/screens/take.mjs
+// and the Git panel with changes, in the dark and the light theme, the settings page's appearance section and
+// theme editor, and the history view (its list dark, a commit's patch light). Run: node tests/screens/take.mjs
 import { join } from 'node:path';
 import { DIST, launchBrowser, waitForStart } from '../e2e/lib/browser.mjs';
 import { startFakeHost } from '../e2e/lib/fakeHost.mjs';
@@ -80,89 +80,43 @@ const gitHandlers = {
   git_list_remotes: () => [{ name: 'origin', url: 'https://example.org/demo.git' }],
   git_log: () => [commit(1, '登录页'), commit(2, '工具函数'), commit(3, '开始')],
 };
-for (const theme of ['dark', 'light']) {
-  const w = await openWorkbench(
-    { skip: (why) => console.error(why) },
-    { layout: { themeMode: theme, leftActivePanel: 'git' }, handlers: gitHandlers },
-  );
-  if (!w) break;
-  try {
-    await w.page.getByTestId('git-file-row').first().waitFor();
-    await w.page.getByRole('textbox', { name: '提交信息' }).fill('登录页与工具函数');
-    // The commit button fades into its enabled colours.
-    await w.page.waitForTimeout(500);
-    await w.page.screenshot({ path: join(here, `git-panel-${theme}.png`) });
-  } finally {
-    await w.close();
+// Takes `name`-dark.png and `name`-light.png of the workbench on a fake project with `handlers`, after `prepare`.
+async function shootWorkbench(name, { layout, handlers }, prepare) {
+  for (const theme of ['dark', 'light']) {
+    const w = await openWorkbench(
+      { skip: (why) => console.error(why) },
+      { layout: { themeMode: theme, ...layout }, handlers },
+    );
+    if (!w) return;
+    try {
+      await prepare(w.page, theme);
+      await w.page.screenshot({ path: join(here, `${name}-${theme}.png`) });
+    } finally {
+      await w.close();
+    }
   }
 }
+
+await shootWorkbench('git-panel', { layout: { leftActivePanel: 'git' }, handlers: gitHandlers }, async (page) => {
+  await page.getByTestId('git-file-row').first().waitFor();
+  await page.getByRole('textbox', { name: '提交信息' }).fill('登录页与工具函数');
+  // The commit button fades into its enabled colours.
+  await page.waitForTimeout(500);
+});
 
 // The history view: two topic branches merged back and a tag, in the dark theme; one commit opened with a
 // file's patch, in the light theme.
 const people = { 林: ['林晓', 'lin@example.org'], 王: ['王芳', 'wang@example.org'], A: ['Ada', 'ada@example.org'] };
+// Each commit: message, node column, segments as "from-to/colour", labels, author.
 const history = [
-  [
-    '合并分支 功能/登录',
-    0,
-    [
-      [0, 0, 0],
-      [0, 1, 1],
-    ],
-    ['main', 'origin/main'],
-    '林',
-  ],
-  [
-    '登录页的表单校验',
-    0,
-    [
-      [1, 1, 1],
-      [0, 0, 0],
-    ],
-    [],
-    '林',
-  ],
-  [
-    '登录接口与会话保持',
-    1,
-    [
-      [0, 0, 0],
-      [1, 0, 1],
-    ],
-    ['功能/登录'],
-    'A',
-  ],
-  [
-    '发布 1.2.0',
-    0,
-    [
-      [0, 0, 0],
-      [0, 1, 2],
-    ],
-    ['tag: v1.2.0'],
-    '王',
-  ],
-  [
-    '修复长列表的滚动',
-    0,
-    [
-      [1, 1, 2],
-      [0, 0, 0],
-    ],
-    [],
-    '王',
-  ],
-  [
-    '工具函数：日期与金额格式',
-    1,
-    [
-      [0, 0, 0],
-      [1, 0, 2],
-    ],
-    ['功能/工具'],
-    'A',
-  ],
-  ['项目配置 vexorin.json', 0, [[0, 0, 0]], [], '林'],
-  ['开始', 0, [], [], '林'],
+  ['合并分支 功能/登录', 0, '0-0/0 0-1/1', ['main', 'origin/main'], '林'],
+  ['登录页的表单校验', 0, '1-1/1 0-0/0', [], '林'],
+  ['登录接口与会话保持', 1, '0-0/0 1-0/1', ['功能/登录'], 'A'],
+  ['发布 1.2.0', 0, '0-0/0 0-1/2', ['tag: v1.2.0'], '王'],
+  ['修复长列表的滚动', 0, '1-1/2 0-0/0', [], '王'],
+  ['工具函数：日期与金额格式', 1, '0-0/0 1-0/2', ['功能/工具'], 'A'],
+  ['项目配置 vexorin.json', 0, '0-0/0', [], '林'],
+  ['开始', 0, '', [], '林'],
 ].map(([message, col, lines, refs, who], i) => {
   const id = (i + 10).toString(16).repeat(20).slice(0, 40);
   return {
@@ -175,7 +129,13 @@ const history = [
     date: `2026-03-${String(18 - i).padStart(2, '0')} ${10 + i}:0${i}`,
     parents: [],
     graph_col: col,
-    graph_lines: lines.map(([from_col, to_col, color_idx]) => ({ from_col, to_col, color_idx })),
+    graph_lines: lines
+      .split(' ')
+      .filter(Boolean)
+      .map((l) => {
+        const [from_col, to_col, color_idx] = l.split(/[-/]/).map(Number);
+        return { from_col, to_col, color_idx };
+      }),
     refs,
   };
 });
@@ -216,29 +176,16 @@ const historyHandlers = {
     },
   ],
 };
-for (const theme of ['dark', 'light']) {
-  const w = await openWorkbench(
-    { skip: (why) => console.error(why) },
-    {
-      layout: {
-        themeMode: theme,
-        bottomPanel: { visible: true, width: 0, height: 420, collapsed: false },
-        bottomActiveTab: 'gitlog',
-      },
-      handlers: historyHandlers,
-    },
-  );
-  if (!w) break;
-  try {
-    await w.page.getByTestId('git-commit-row').first().waitFor();
-    if (theme === 'light') {
-      await w.page.getByTestId('git-commit-row').nth(4).click();
-      await w.page.getByTestId('git-commit-file').first().click();
-      await w.page.getByTestId('git-patch-line').first().waitFor();
-    }
-    await w.page.waitForTimeout(500);
-    await w.page.screenshot({ path: join(here, `git-history-${theme}.png`) });
-  } finally {
-    await w.close();
+const tallHistory = {
+  bottomPanel: { visible: true, width: 0, height: 420, collapsed: false },
+  bottomActiveTab: 'gitlog',
+};
+await shootWorkbench('git-history', { layout: tallHistory, handlers: historyHandlers }, async (page, theme) => {
+  await page.getByTestId('git-commit-row').first().waitFor();
+  if (theme === 'light') {
+    await page.getByTestId('git-commit-row').nth(4).click();
+    await page.getByTestId('git-commit-file').first().click();
+    await page.getByTestId('git-patch-line').first().waitFor();
   }
-}
+  await page.waitForTimeout(500);
+});
