@@ -12,10 +12,6 @@ import { ProblemsList } from './ProblemsList';
 import { ResizeHandle } from '../base/ResizeHandle';
 import { TerminalPanel } from '../terminal/TerminalPanel';
 
-const note = (text: string) => (
-  <Typography sx={{ p: '8px', color: 'text.secondary', fontSize: '0.75rem' }}>{text}</Typography>
-);
-
 export function OutputView() {
   const ready = useVexorinStore((s) => s.ready);
   const line = { py: '1px', px: '2px' };
