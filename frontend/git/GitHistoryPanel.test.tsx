@@ -193,6 +193,26 @@ describe('the list', () => {
     expect(rows()).toHaveLength(drawn);
     expect($('[data-testid="git-log-count"]')!.textContent).toBe(`(${n})`);
   });
+
+  test('a search typed far down a long list draws the rows it keeps', async () => {
+    host.handlers.git_log = () =>
+      Array.from({ length: 600 }, (_, i) => commit(`c${i}-`, 0, [[0, 0, 0]], { message: i % 10 ? '提交' : '里程碑' }));
+    await show();
+    const list = $('[data-testid="git-log-list"]')!;
+    Object.defineProperty(list, 'clientHeight', { value: 400, configurable: true });
+    list.scrollTop = 20_000;
+    await act(async () => {
+      list.dispatchEvent(new Event('scroll'));
+      await new Promise((r) => requestAnimationFrame(r));
+    });
+    await flush();
+    expect(rows().every((r) => /^c(49\d|5[0-2]\d)-/.test(r.dataset.id!))).toBe(true);
+    await click(button('搜索提交'));
+    await type($('input[placeholder^="搜索提交"]') as HTMLInputElement, '里程碑');
+    expect($('[data-testid="git-log-count"]')!.textContent).toBe('(60)');
+    expect(rows().length).toBeGreaterThan(0);
+    expect(rows().every((r) => r.textContent!.includes('里程碑'))).toBe(true);
+  });
 });
 
 describe('a commit in detail', () => {

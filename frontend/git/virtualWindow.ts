@@ -1,5 +1,5 @@
 // Which rows of a long list are drawn: the visible ones and ten more on each side.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 
 export const ROW_HEIGHT = 24;
 // Lists longer than this are drawn virtually; shorter ones are drawn whole.
@@ -23,9 +23,11 @@ export function scrollBoxHeight(count: number): number {
 }
 
 export function rowWindow(count: number, scrollTop: number, clientHeight: number, rowHeight = ROW_HEIGHT): RowWindow {
+  // A box whose rows just got fewer may still report the old offset; it is about to stop at the new end.
+  const top = Math.max(0, Math.min(scrollTop, count * rowHeight - clientHeight));
   return {
-    start: Math.max(0, Math.floor(scrollTop / rowHeight) - OVERSCAN),
-    end: Math.min(count, Math.ceil((scrollTop + clientHeight) / rowHeight) + OVERSCAN),
+    start: Math.max(0, Math.floor(top / rowHeight) - OVERSCAN),
+    end: Math.min(count, Math.ceil((top + clientHeight) / rowHeight) + OVERSCAN),
   };
 }
 
@@ -44,9 +46,9 @@ export function useRowWindow(count: number, rowHeight = ROW_HEIGHT, onScrolled?:
     setShown((w) => (sameWindow(w, next) ? w : next));
   }, [count, rowHeight]);
 
-  // A new count moves the window at once (the first one comes from the size observer).
+  // A new count moves the window before the frame is painted (the first one comes from the size observer).
   const counted = useRef(count);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (counted.current === count) return;
     counted.current = count;
     update();
@@ -70,5 +72,11 @@ export function useRowWindow(count: number, rowHeight = ROW_HEIGHT, onScrolled?:
       if (box.current) heard.current?.(box.current);
     });
   };
-  return { box, shown, onScroll };
+  // Until then a list that shrank (a search typed far down) must not be handed rows it no longer has.
+  return { box, shown: clampWindow(shown, count), onScroll };
+}
+
+export function clampWindow(w: RowWindow, count: number): RowWindow {
+  if (w.end <= count) return w;
+  return { start: Math.min(w.start, count), end: count };
 }
