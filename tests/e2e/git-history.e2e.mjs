@@ -9,12 +9,10 @@ import { mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { connectRaw, hasBuiltPage, launchBrowser, startServer } from './harness.mjs';
+import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
 import { makeHistoryRepo } from './lib/historyRepo.mjs';
 import { answerPicker, until } from './lib/wait.mjs';
-
-const skip = !hasBuiltPage() && 'the page is not built';
 
 let scratch;
 let project;
@@ -58,7 +56,6 @@ const row = (id) => page.locator(`[data-testid="git-commit-row"][data-id="${id}"
 const count = async () => (await page.getByTestId('git-log-count').innerText()).replace(/[()]/g, '');
 
 before(async () => {
-  if (skip) return;
   scratch = mkdtempSync(join(tmpdir(), 'vexorin-history-e2e-'));
   project = join(scratch, '历史');
   ({ lastTime: clock } = makeHistoryRepo(project, 100, { topics: false, env: { ...process.env, HOME: scratch } }));
@@ -116,7 +113,7 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-test('the rows, their labels and the lanes drawn for two merges', { skip }, async () => {
+test('the rows, their labels and the lanes drawn for two merges', async () => {
   await row(ids.M2).waitFor();
   assert.equal(await count(), '50', 'the first page');
   const order = ['M2', 'D', 'G1', 'M1', 'C', 'F1', 'B'];
@@ -190,7 +187,7 @@ test('the rows, their labels and the lanes drawn for two merges', { skip }, asyn
   );
 });
 
-test("a commit's files carry the counts of git show --numstat; a file opens into its patch", { skip }, async () => {
+test("a commit's files carry the counts of git show --numstat; a file opens into its patch", async () => {
   await row(ids.C).click();
   const detail = page.getByTestId('git-commit-detail');
   await detail.waitFor();
@@ -223,7 +220,7 @@ test("a commit's files carry the counts of git show --numstat; a file opens into
   await row(ids.M2).waitFor();
 });
 
-test('scrolling to the end pages in the rest of the log, drawn a window at a time', { skip }, async () => {
+test('scrolling to the end pages in the rest of the log, drawn a window at a time', async () => {
   const list = page.getByTestId('git-log-list');
   await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
   await until(async () => (await count()) === '107', 'the second page');
@@ -237,7 +234,7 @@ test('scrolling to the end pages in the rest of the log, drawn a window at a tim
   await row(ids.M2).waitFor();
 });
 
-test('a reset through the dialog moves HEAD to the chosen commit', { skip }, async () => {
+test('a reset through the dialog moves HEAD to the chosen commit', async () => {
   await row(ids.B).scrollIntoViewIfNeeded();
   await row(ids.B).click({ button: 'right' });
   await page.getByRole('menuitem', { name: '重置到此提交 (Mixed)' }).click();
