@@ -31,8 +31,8 @@ import {
   type MutableRefObject,
 } from 'react';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
+import { copyText } from '../base/clipboard';
 import { useProjectStore } from '../project/projectStore';
-import { copyText } from './clipboard';
 import { CommitDetailView } from './CommitDetailView';
 import { LOG_LIMIT, LOG_PAGE, useGitStore } from './gitStore';
 import { graphWidth, HISTORY_ROW_HEIGHT } from './historyGraph';
@@ -186,7 +186,7 @@ function HistoryList({
   const onMenuAction = (id: string) => {
     const commit = menu?.commit;
     if (!commit) return;
-    if (id === 'copy') copyText(commit.id, 'GitHistory');
+    if (id === 'copy') void copyText(commit.id);
     else if (id === 'revert') void git().revertCommit(path, commit.id);
     else {
       const mode = RESET_MODES.find((m) => id === `reset-${m}`);

@@ -7,10 +7,10 @@ import TaskAltIcon from '@mui/icons-material/TaskAlt';
 import { Box, Button, ButtonBase, Collapse, TextField, Typography } from '@mui/material';
 import { useEffect, useMemo, useState, type MouseEvent, type ReactNode } from 'react';
 import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
+import { copyText } from '../base/clipboard';
 import { useLayoutStore } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { ChangeList, type ChangeListProps } from './ChangeList';
-import { copyText } from './clipboard';
 import { AddRemoteDialog, DiscardAllDialog, NewBranchDialog } from './GitDialogs';
 import { BranchChip, GitErrorAlert, GitToolbar, RemoteChip } from './GitHeader';
 import { areaMenuItems, FileMenu, type ChangeArea } from './GitMenus';
@@ -196,8 +196,8 @@ function RepositoryView({ path }: { path: string }) {
         onUnstage={actions.list.onUnstage}
         onDiscard={actions.list.onDiscard}
         // Linux paths keep their "/"; the project path is joined as the native side was given it.
-        onCopyPath={(f) => copyText(`${path.replace(/\/+$/, '')}/${f.path}`, 'GitPanel')}
-        onCopyRelPath={(f) => copyText(f.path, 'GitPanel')}
+        onCopyPath={(f) => void copyText(`${path.replace(/\/+$/, '')}/${f.path}`)}
+        onCopyRelPath={(f) => void copyText(f.path)}
       />
       <ContextMenu
         position={areaMenu?.position ?? null}
