@@ -125,7 +125,7 @@ describe('the faces of the view', () => {
   test('opened before anything read the repository, it asks for the summary itself', async () => {
     useGitStore.setState({ repoInfo: null });
     await show();
-    expect(host.cmds().sort()).toEqual(['git_log', 'git_repo_info']);
+    expect(host.cmds()).toEqual(['git_repo_info', 'git_log']);
     expect(host.argsOf('git_log')).toEqual([{ path: '/p', limit: 50 }]);
     expect(rows()).toHaveLength(4);
   });

@@ -98,9 +98,10 @@ export function GitHistoryPanel() {
   useEffect(() => {
     listScroll.current = 0;
     if (path === null) return;
-    void git().fetchLog(path);
-    // Opened before the Git panel ever read this project, the view would not know that it is a repository.
+    // Opened before the Git panel ever read this project, the view would not know that it is a repository. The
+    // native side answers in turn, so the quick summary is asked first: the rows show as soon as the log is in.
     if (git().repoInfo === null) void git().fetchRepoInfo(path);
+    void git().fetchLog(path);
   }, [path]);
 
   const openCommit = useCallback(
