@@ -328,7 +328,8 @@ function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMe
 }
 
 // The list's look, given once by the view around it: the scrolling box and its rows are plain elements, cheap
-// to draw again on every frame of a scroll.
+// to draw again on every frame of a scroll. Lengths are written in px: a bare number for a gap or padding would
+// be read as the theme's spacing unit.
 const listClasses = (theme: Theme) => ({
   // Contained, so rows coming and going lay out and paint only the list.
   '& .vx-log-scroll': {
@@ -346,15 +347,22 @@ const listClasses = (theme: Theme) => ({
     height: HISTORY_ROW_HEIGHT,
     display: 'flex',
     alignItems: 'center',
-    paddingRight: 8,
+    paddingRight: '8px',
     cursor: 'pointer',
     userSelect: 'none',
     // The divider is painted under the graph, so lanes run on unbroken from row to row.
     boxShadow: `inset 0 -1px 0 ${theme.palette.divider}`,
     '&:hover': { backgroundColor: theme.palette.action.hover },
   },
-  '& .vx-commit-text': { flex: 1, minWidth: 0, paddingLeft: 4, display: 'flex', flexDirection: 'column', gap: 2 },
-  '& .vx-commit-line': { display: 'flex', alignItems: 'center', gap: 4, minWidth: 0, lineHeight: '16px' },
+  '& .vx-commit-text': {
+    flex: 1,
+    minWidth: 0,
+    paddingLeft: '4px',
+    display: 'flex',
+    flexDirection: 'column',
+    gap: '2px',
+  },
+  '& .vx-commit-line': { display: 'flex', alignItems: 'center', gap: '4px', minWidth: 0, lineHeight: '16px' },
   '& .vx-commit-message, & .vx-commit-author': {
     minWidth: 0,
     overflow: 'hidden',

@@ -129,8 +129,11 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
         // Where the segment starts and ends, and whether it bends.
         return [n[0], n[1], n.at(-2), n.at(-1), p.getAttribute('d').includes('C'), p.getAttribute('stroke')];
       });
+      // The text starts 4 px after the graph, and the pieces of its first line stand 4 px apart.
+      const edges = [svg, ...r.querySelector('.vx-commit-line').children].map((e) => e.getBoundingClientRect());
       return {
         id: r.dataset.id,
+        gaps: edges.slice(1).map((b, i) => Math.round(b.left - edges[i].right)),
         width: svg.getAttribute('width'),
         node: [node.getAttribute('cx'), node.getAttribute('fill')],
         lines,
@@ -141,6 +144,11 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
   assert.deepEqual(
     drawn.map((r) => r.id),
     [...order.map((n) => ids[n]), git('rev-parse', `${ids.B}~1`)],
+  );
+  assert.deepEqual(
+    drawn.map((r) => r.gaps.every((g) => g === 4)),
+    drawn.map(() => true),
+    'spacing of the first text line',
   );
   assert.ok(
     drawn.every((r) => r.width === '28'),
