@@ -83,11 +83,7 @@ const gitHandlers = {
 // Takes `name`-dark.png and `name`-light.png of the workbench on a fake project with `handlers`, after `prepare`.
 async function shootWorkbench(name, { layout, handlers }, prepare) {
   for (const theme of ['dark', 'light']) {
-    const w = await openWorkbench(
-      { skip: (why) => console.error(why) },
-      { layout: { themeMode: theme, ...layout }, handlers },
-    );
-    if (!w) return;
+    const w = await openWorkbench({ layout: { themeMode: theme, ...layout }, handlers });
     try {
       await prepare(w.page, theme);
       await w.page.screenshot({ path: join(here, `${name}-${theme}.png`) });
