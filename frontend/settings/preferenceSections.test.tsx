@@ -1,5 +1,5 @@
-// The editor, font, terminal, key-binding, storage, plug-in and about sections, each rendered against the real
-// layout and notification stores.
+// The editor, font, terminal, key-binding, storage, plug-in, Git and about sections, each rendered against the
+// real layout, notification and Git stores.
 import { act, type ComponentType } from 'react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { useTestRoot } from '../base/testRoot';
@@ -21,6 +21,8 @@ const { KeyBindingSection, filterBindings } = await import('./KeyBindingSection'
 const { StorageSection } = await import('./StorageSection');
 const { ExtensionsSection } = await import('./ExtensionsSection');
 const { AboutSection } = await import('./AboutSection');
+const { GitSection } = await import('./GitSection');
+const { useGitStore } = await import('../git/gitStore');
 
 const t = useTestRoot();
 beforeEach(() => {
@@ -337,4 +339,17 @@ describe('plug-ins and about', () => {
     const link = [...t.container.querySelectorAll('a')].find((a) => a.textContent?.startsWith('立即填写问卷'))!;
     expect(link.getAttribute('target')).toBe('_blank');
   });
+});
+
+test('the Git switch turns the push after a commit on and off in the Git store, and stores nothing', async () => {
+  useGitStore.setState({ autoPushAfterCommit: false });
+  await show(GitSection);
+  expect(text()).toContain('提交成功后自动推送到选中的远程仓库（需要已配置远程仓库）');
+  const toggle = byLabel('提交后自动推送') as HTMLInputElement;
+  click(toggle);
+  expect(useGitStore.getState().autoPushAfterCommit).toBe(true);
+  expect(toggle.checked).toBe(true);
+  click(toggle);
+  expect(useGitStore.getState().autoPushAfterCommit).toBe(false);
+  expect(Object.keys(localStorage)).toEqual([]);
 });

@@ -1,4 +1,5 @@
 import BuildIcon from '@mui/icons-material/Build';
+import CallSplitIcon from '@mui/icons-material/CallSplit';
 import CodeIcon from '@mui/icons-material/Code';
 import ColorLensIcon from '@mui/icons-material/ColorLensOutlined';
 import DeveloperModeIcon from '@mui/icons-material/DeveloperMode';
@@ -16,6 +17,7 @@ import { DeveloperSection } from './DeveloperSection';
 import { EditorSection } from './EditorSection';
 import { ExtensionsSection } from './ExtensionsSection';
 import { FontSection } from './FontSection';
+import { GitSection } from './GitSection';
 import { KeyBindingSection } from './KeyBindingSection';
 import { StdlibSection } from './StdlibSection';
 import { StorageSection } from './StorageSection';
@@ -40,6 +42,7 @@ export const settingsSections: SettingsSectionEntry[] = [
   { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
   { id: 'keymap', label: '快捷键', icon: <KeyboardIcon fontSize="small" />, Section: KeyBindingSection },
   { id: 'plugins', label: '插件', icon: <ExtensionIcon fontSize="small" />, Section: ExtensionsSection },
+  { id: 'git', label: 'Git', icon: <CallSplitIcon fontSize="small" />, Section: GitSection },
   { id: 'storage', label: '存储', icon: <StorageIcon fontSize="small" />, Section: StorageSection },
   { id: 'developer', label: '开发者选项', icon: <DeveloperModeIcon fontSize="small" />, Section: DeveloperSection },
   { id: 'about', label: '关于', icon: <InfoIcon fontSize="small" />, Section: AboutSection },

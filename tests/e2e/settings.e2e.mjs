@@ -71,6 +71,7 @@ test('each section opens from the list, and every opening starts at 外观', asy
     ['font', '字体'],
     ['keymap', '快捷键'],
     ['plugins', '插件'],
+    ['git', 'Git'],
     ['storage', '存储'],
     ['developer', '开发者选项'],
     ['about', '关于'],
