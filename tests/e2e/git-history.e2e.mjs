@@ -188,10 +188,10 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
       [['7', green], [down(7, green)]],
     ],
   );
-  // Branches by name, the lightweight tag by its name; the annotated tag points at its tag object, not a row.
+  // Branches and tags by name; the annotated tag labels the commit it was made on.
   assert.deepEqual(
     drawn.map((r) => r.chips),
-    [['main'], [], ['f2'], ['v1.0'], [], ['f1'], [], []],
+    [['main'], [], ['f2'], ['v1.0'], [], ['f1'], ['v0.9'], []],
   );
 });
 
