@@ -2,10 +2,20 @@
 // context, the code-index status and the stored messages. Persisted under "vexorin-ai" after every change,
 // except the presets' API keys, which live in the system's credential store and only in memory here.
 import { create } from 'zustand';
+import { invoke } from '../base/host';
+import { openProject } from '../base/openProject';
 import { useNotificationStore } from '../base/notificationStore';
 import { readStoredText, removeStoredText, writeStoredText } from '../base/storedRecord';
 import { AI_STORAGE_KEY, restoreAiRecord, serializeAiRecord, type AiPersisted } from './aiChatRecord';
-import { NO_INDEX, type AiPreset, type AiRule, type AiSettings, type AiSkill, type IndexStatus } from './aiDefaults';
+import {
+  NO_INDEX,
+  type AiPreset,
+  type AiRule,
+  type AiSettings,
+  type AiSkill,
+  type IndexMeta,
+  type IndexStatus,
+} from './aiDefaults';
 import { failureText, hostApiKeyBridge, type ApiKeyBridge } from './apiKeys';
 
 export * from './aiDefaults';
@@ -32,6 +42,12 @@ export interface AiChatState extends AiPersisted {
   clearAttachedFiles(): void;
   setIndexStatus(status: IndexStatus): void;
   setIndexBuilding(building: boolean): void;
+  // The code index of `projectPath` through the native index commands. An answer that comes back after another
+  // project was opened is dropped; failures are only logged (the status shown stays as it was).
+  refreshIndexStatus(projectPath: string): Promise<void>;
+  // One build at a time: a build asked for while one runs does nothing.
+  buildIndex(projectPath: string): Promise<void>;
+  resetIndex(projectPath: string): Promise<void>;
   clearMessages(): void;
   setError(error: string | null): void;
   // Removes the stored record and every preset's key from the credential store; what is in memory stays until
@@ -53,7 +69,8 @@ export function createAiChatStore({
   keys = hostApiKeyBridge(),
 }: AiChatStoreOptions = {}) {
   const restored = restoreAiRecord(storedText);
-  const store = create<AiChatState>()((set) => ({
+  const stillOpen = (projectPath: string) => openProject().projectPath() === projectPath;
+  const store = create<AiChatState>()((set, get) => ({
     settings: restored.settings,
     rules: restored.rules,
     skills: restored.skills,
@@ -91,6 +108,34 @@ export function createAiChatStore({
     clearAttachedFiles: () => set({ attachedFiles: [] }),
     setIndexStatus: (indexStatus) => set({ indexStatus }),
     setIndexBuilding: (indexBuilding) => set({ indexBuilding }),
+    refreshIndexStatus: async (projectPath) => {
+      try {
+        const status = await invoke<IndexStatus>('get_index_status', { projectPath });
+        if (stillOpen(projectPath)) set({ indexStatus: status });
+      } catch {
+        // The status shown stays as it was.
+      }
+    },
+    buildIndex: async (projectPath) => {
+      if (get().indexBuilding) return;
+      set({ indexBuilding: true });
+      try {
+        const meta = await invoke<IndexMeta>('build_code_index', { projectPath });
+        if (stillOpen(projectPath)) set({ indexStatus: { exists: true, meta } });
+      } catch (e) {
+        console.error('构建索引失败:', e);
+      } finally {
+        set({ indexBuilding: false });
+      }
+    },
+    resetIndex: async (projectPath) => {
+      try {
+        await invoke('reset_code_index', { projectPath });
+        if (stillOpen(projectPath)) set({ indexStatus: NO_INDEX });
+      } catch (e) {
+        console.error('重置索引失败:', e);
+      }
+    },
     clearMessages: () => set({ messages: [] }),
     setError: (error) => set({ error }),
     clearStoredData: async () => {

@@ -14,11 +14,10 @@ import {
   type UIMessage,
 } from 'ai';
 import { create } from 'zustand';
-import { invoke } from '../base/host';
 import { openProject } from '../base/openProject';
 import { createAgentTools } from './agentTools';
 import { useAgentStore } from './agentStore';
-import { useAiChatStore, type AiPreset, type IndexStatus } from './aiChatStore';
+import { useAiChatStore, type AiPreset } from './aiChatStore';
 import { createChatModel } from './chatModel';
 import { MutableTransport, type AgentCell, type ChatAgent } from './chatTransport';
 import {
@@ -125,17 +124,6 @@ export function createAgent(prompt: string, agentRef: AgentCell): ChatAgent | nu
   });
   agentRef.current = agent;
   return agent;
-}
-
-// The index status of the open project, as the panel shows it; a failure changes nothing.
-export async function refreshIndexStatus(): Promise<void> {
-  const projectPath = openProject().projectPath();
-  if (projectPath === null) return;
-  try {
-    useAiChatStore.getState().setIndexStatus(await invoke<IndexStatus>('get_index_status', { projectPath }));
-  } catch {
-    // The status shown stays as it was.
-  }
 }
 
 export function createChatSession() {
