@@ -1,10 +1,11 @@
 // The web view's clipboard. Writing falls back to the document's copy command where the clipboard interface is
 // refused; reading answers "" when it is refused, so a paste that cannot read does nothing.
 
-export async function copyText(text: string): Promise<void> {
+// Answers whether the text reached the clipboard.
+export async function copyText(text: string): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
-    return;
+    return true;
   } catch {
     // below
   }
@@ -17,9 +18,9 @@ export async function copyText(text: string): Promise<void> {
   document.body.appendChild(field);
   field.select();
   try {
-    document.execCommand('copy');
+    return document.execCommand('copy');
   } catch {
-    // nothing else to try
+    return false;
   } finally {
     field.remove();
     focused?.focus?.();
