@@ -9,9 +9,11 @@ import SearchIcon from '@mui/icons-material/Search';
 import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import { Box, IconButton, Tooltip, Typography } from '@mui/material';
 import { useRef, type ReactNode } from 'react';
+import { AiChatPanel } from '../ai/AiChatPanel';
 import { clamp, useLayoutStore } from '../base/layoutStore';
 import { QuickHelpPanel } from '../docs/QuickHelpPanel';
 import { GitPanel } from '../git/GitPanel';
+import { useProjectStore } from '../project/projectStore';
 import { NotificationHistoryPanel } from './NotificationHistoryPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { ResizeHandle } from '../base/ResizeHandle';
@@ -42,6 +44,12 @@ export function SearchPanelPlaceholder() {
   );
 }
 
+function ChatPanelSlot() {
+  const projectPath = useProjectStore((s) => s.currentProjectPath);
+  const activeTab = useProjectStore((s) => s.activeTab);
+  return <AiChatPanel projectPath={projectPath} activeTab={activeTab} />;
+}
+
 // The project panel is drawn by the left sidebar itself (frontend/project), which keeps the tree's state.
 export const leftActivityPanels: ActivityEntry[] = [
   { id: 'project', label: '项目', icon: <FolderOpenIcon />, content: () => null },
@@ -52,7 +60,7 @@ export const leftActivityPanels: ActivityEntry[] = [
 ];
 
 export const rightActivityPanels: ActivityEntry[] = [
-  { id: 'ai', label: 'AI 助手', icon: <SmartToyIcon />, content: note('AI 助手') },
+  { id: 'ai', label: 'AI 助手', icon: <SmartToyIcon />, content: () => <ChatPanelSlot /> },
   { id: 'outline', label: '大纲', icon: <AccountTreeIcon />, content: () => <OutlinePanel /> },
   { id: 'notifications', label: '通知', icon: <NotificationsIcon />, content: () => <NotificationHistoryPanel /> },
   { id: 'help', label: '帮助', icon: <HelpOutlineIcon />, content: () => <QuickHelpPanel /> },
