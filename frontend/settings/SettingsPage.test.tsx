@@ -65,7 +65,8 @@ describe('navigation', () => {
       for (const s of settingsSections) {
         click(nav(s.id));
         expect(shown()).toBe(`settings-section-${s.id}`);
-        expect(document.querySelector('[data-testid^="settings-section-"] h6')?.textContent).toBe(s.label);
+        // A section's heading names it, sometimes at more length ("Agent 权限配置").
+        expect(document.querySelector('[data-testid^="settings-section-"] h6')?.textContent).toContain(s.label);
         click(nav(s.id));
         expect(shown()).toBe(`settings-section-${s.id}`);
       }

@@ -7,11 +7,15 @@ import ExtensionIcon from '@mui/icons-material/Extension';
 import InfoIcon from '@mui/icons-material/InfoOutlined';
 import KeyboardIcon from '@mui/icons-material/Keyboard';
 import PaletteIcon from '@mui/icons-material/Palette';
+import ShieldIcon from '@mui/icons-material/ShieldOutlined';
+import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import StorageIcon from '@mui/icons-material/Storage';
 import TerminalIcon from '@mui/icons-material/Terminal';
 import TextFieldsIcon from '@mui/icons-material/TextFields';
 import type { ComponentType, ReactNode } from 'react';
 import { AboutSection } from './AboutSection';
+import { AgentPermissionPage } from './AgentPermissionPage';
+import { AiAssistantSection } from './AiAssistantSection';
 import { AppearanceSection } from './AppearanceSection';
 import { DeveloperSection } from './DeveloperSection';
 import { EditorSection } from './EditorSection';
@@ -39,6 +43,8 @@ export const settingsSections: SettingsSectionEntry[] = [
   { id: 'editor', label: '编辑器', icon: <CodeIcon fontSize="small" />, Section: EditorSection },
   { id: 'stdlib', label: '基本库', icon: <BuildIcon fontSize="small" />, Section: StdlibSection },
   { id: 'terminal', label: '终端', icon: <TerminalIcon fontSize="small" />, Section: TerminalSection },
+  { id: 'ai', label: 'AI 助手', icon: <SmartToyIcon fontSize="small" />, Section: AiAssistantSection },
+  { id: 'agent', label: 'Agent 权限', icon: <ShieldIcon fontSize="small" />, Section: AgentPermissionPage },
   { id: 'font', label: '字体', icon: <TextFieldsIcon fontSize="small" />, Section: FontSection },
   { id: 'keymap', label: '快捷键', icon: <KeyboardIcon fontSize="small" />, Section: KeyBindingSection },
   { id: 'plugins', label: '插件', icon: <ExtensionIcon fontSize="small" />, Section: ExtensionsSection },
