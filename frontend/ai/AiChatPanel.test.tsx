@@ -21,7 +21,8 @@ let service: Awaited<ReturnType<typeof startChatService>>;
 const view = useTestRoot();
 
 beforeAll(async () => {
-  [host, service] = await Promise.all([startNativeHost(), startChatService({ lifetimeMs: 600_000 })]);
+  // Chunks far enough apart that React's test scheduler settles between two of them.
+  [host, service] = await Promise.all([startNativeHost(), startChatService({ lifetimeMs: 600_000, chunkDelayMs: 40 })]);
   window.__VEXORIN_BRIDGE__ = host.bridge;
   provideOpenProject({
     projectPath: () => root,
@@ -67,23 +68,39 @@ afterEach(() => vi.restoreAllMocks());
 
 const $ = (selector: string) => view.container.querySelector(selector) as HTMLElement | null;
 const $$ = (selector: string) => [...view.container.querySelectorAll<HTMLElement>(selector)];
-const byLabel = (label: string) => $(`[aria-label="${label}"]`);
-const input = () => byLabel('消息') as HTMLTextAreaElement;
+// Buttons by their accessible name (a tooltip's wrapper carries the same label).
+const byLabel = (label: string) => $(`button[aria-label="${label}"]`) as HTMLButtonElement | null;
+const input = () => $('textarea[aria-label="消息"]') as HTMLTextAreaElement;
 const bubbles = () => $$('[data-testid="chat-bubble"]');
 const lastBubble = () => bubbles().at(-1);
 
-// Lets streamed chunks and native answers arrive until `check` holds.
-async function until(check: () => unknown, what: string, ms = 10_000) {
-  for (const end = Date.now() + ms; Date.now() < end;) {
-    if (check()) return;
-    await act(() => new Promise((r) => setTimeout(r, 20)));
+const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+
+// Lets streamed chunks and native answers arrive, `ms` long or until `check` holds. React renders them on its own
+// scheduler meanwhile: an act() scope would wait for a quiet moment that a stream rendering chunk after chunk
+// may never give it.
+async function pause(ms: number, check: () => unknown = () => false): Promise<boolean> {
+  actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
+  try {
+    for (const end = Date.now() + ms; Date.now() < end;) {
+      if (check()) return true;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return !!check();
+  } finally {
+    actEnvironment.IS_REACT_ACT_ENVIRONMENT = true;
   }
-  throw new Error(`waited in vain for ${what}`);
+}
+
+async function until(check: () => unknown, what: string, ms = 10_000) {
+  if (!(await pause(ms, check))) throw new Error(`waited in vain for ${what}`);
 }
 
 const click = (el: Element | null | undefined) => {
   if (!el) throw new Error('nothing to click');
-  act(() => (el as HTMLElement).click());
+  act(() => {
+    el.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
+  });
 };
 
 function type(text: string) {
@@ -101,7 +118,9 @@ function render({ activeTab = null as string | null } = {}) {
   view.render(<AiChatPanel projectPath={root} activeTab={activeTab} />);
 }
 
+// Types and sends a message once the previous turn has ended (a busy panel sends nothing).
 async function ask(text: string) {
+  await until(() => byLabel('停止') === null, 'the end of the previous turn');
   type(text);
   press({});
 }
@@ -113,7 +132,7 @@ describe('sending and the reply', () => {
     expect(view.container.textContent).toContain('请先在设置 → AI 助手中配置 API');
     expect(input().disabled).toBe(true);
     expect(input().placeholder).toBe('请先配置 API');
-    expect((byLabel('发送') as HTMLButtonElement).disabled).toBe(true);
+    expect(byLabel('发送')!.disabled).toBe(true);
   });
 
   test('Enter sends the trimmed text, Shift+Enter or a composing input method do not; the user text stays plain', async () => {
@@ -179,16 +198,16 @@ describe('sending and the reply', () => {
     await until(() => byLabel('发送') !== null, 'the send button');
     const partial = lastBubble()!.textContent!;
     expect(partial.length).toBeGreaterThan(20);
-    await act(() => new Promise((r) => setTimeout(r, 100)));
+    await pause(100);
     expect(lastBubble()!.textContent).toBe(partial);
     expect(service.chatRequests()[0].closedEarly).toBe(true);
     expect($('[data-testid="chat-busy"]')).toBeNull();
   });
 
   test('clear stays usable while a reply streams: the list empties and the turn runs to its end', async () => {
-    service.script({ text: Array.from({ length: 60 }, (_, i) => `${i} `) });
+    service.script({ text: Array.from({ length: 30 }, (_, i) => `${i} `) });
     render();
-    expect((byLabel('清空对话') as HTMLButtonElement).disabled).toBe(true);
+    expect(byLabel('清空对话')!.disabled).toBe(true);
     await ask('数数');
     await until(() => (lastBubble()?.textContent ?? '').includes('3 '), 'the first numbers');
     click(byLabel('清空对话'));
@@ -196,6 +215,8 @@ describe('sending and the reply', () => {
     await until(() => service.chatRequests()[0].finished, 'the end of the reply');
     await until(() => byLabel('发送') !== null, 'the end of the turn');
     expect(service.chatRequests()[0].closedEarly).toBe(false);
+    // The question is gone; what the running turn goes on to write is its reply.
+    expect($$('[data-role="user"]')).toHaveLength(0);
   });
 
   test("a refused request shows the service's text in the error line; the next send clears it", async () => {
@@ -288,9 +309,9 @@ describe('tool calls', () => {
     render();
     await ask('改');
     await until(() => useAgentStore.getState().pendingApproval, 'the waiting call');
-    act(() => view.render(<></>));
+    view.render(<></>);
     await until(() => useAgentStore.getState().pendingApproval === null, 'the refusal');
-    await act(() => new Promise((r) => setTimeout(r, 200)));
+    await pause(200);
     expect(readFileSync(join(root, 'notes.txt'), 'utf8')).toBe('alpha beta');
     expect(service.chatRequests()).toHaveLength(1);
   });

@@ -2,7 +2,7 @@
 // the real native side on a temp project.
 import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { act } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { startNativeHost } from '../../tests/lib/nativeHost.mjs';
@@ -64,7 +64,9 @@ const button = (name: string, within: ParentNode = view.container) =>
   ) as HTMLButtonElement | undefined;
 const click = (el: Element | null | undefined) => {
   if (!el) throw new Error('nothing to click');
-  act(() => (el as HTMLElement).click());
+  act(() => {
+    el.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
+  });
 };
 const settle = () => act(() => new Promise((r) => setTimeout(r, 20)));
 
@@ -189,15 +191,25 @@ describe('AI 助手: the code index', () => {
 
   test('a failed build is only logged; the card stays and the build button works again', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const missing = join(root, 'missing');
-    useProjectStore.setState({ currentProjectPath: missing });
-    view.render(<AiAssistantSection />);
-    await until(() => sent.includes('get_index_status'), 'the status request');
+    // Where the index folders would go there is a file, so the index cannot be written.
+    const indexRoot = join(dirname(host.server.home), 'data', 'VexOrinIDE', 'code_index');
+    rmSync(indexRoot, { recursive: true, force: true });
+    writeFileSync(indexRoot, 'not a folder');
+    try {
+      useProjectStore.setState({ currentProjectPath: project });
+      view.render(<AiAssistantSection />);
+      await until(() => sent.includes('get_index_status'), 'the status request');
+      click(button('构建索引'));
+      await until(() => errors.mock.calls.length > 0, 'the logged failure');
+      expect(errors.mock.calls[0][0]).toBe('构建索引失败:');
+      expect(useAiChatStore.getState().indexBuilding).toBe(false);
+      expect($('[data-testid="index-status"]')!.textContent).toBe('尚未创建索引');
+      expect($('[data-testid="index-progress"]')).toBeNull();
+    } finally {
+      rmSync(indexRoot, { force: true });
+    }
     click(button('构建索引'));
-    await until(() => errors.mock.calls.length > 0, 'the logged failure');
-    expect(errors.mock.calls[0][0]).toBe('构建索引失败:');
-    expect(useAiChatStore.getState().indexBuilding).toBe(false);
-    expect($('[data-testid="index-status"]')!.textContent).toBe('尚未创建索引');
+    await until(() => text().includes('索引已创建'), 'a build that works again');
   });
 });
 

@@ -148,13 +148,15 @@ export async function openProbePage(page, server) {
   // Leaving the page for a link's address would end the test; outside addresses answer empty instead.
   await page.route('https://example.org/**', (route) => route.fulfill({ contentType: 'text/html', body: 'outside' }));
   await page.goto(`${server.origin}/__e2e__/probe#token=${server.token}`);
-  await page.evaluate(async () => {
+  // The module's address is an argument: page tests that load this file through Vitest's transform (which
+  // resolves every literal import it finds) leave the browser's own import alone.
+  await page.evaluate(async (hostModule) => {
     document.body.innerHTML =
       '<a id="out" href="https://example.org/docs" target="_blank">docs</a> ' +
       '<a id="same" href="https://example.org/same">same</a> ' +
       '<a id="file" href="file:///etc/hostname" target="_blank">file</a>';
-    window.host = await import('/__e2e__/host.js');
-  });
+    window.host = await import(/* @vite-ignore */ hostModule);
+  }, '/__e2e__/host.js');
 }
 
 // ---- a raw WebSocket client ------------------------------------------------------------------------
