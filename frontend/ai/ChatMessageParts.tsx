@@ -80,12 +80,12 @@ export const markdownElements: Components = {
       </Box>
     ),
   ul: ({ children }) => (
-    <Box component="ul" sx={{ pl: '20px', my: '4px', fontSize: '0.8125rem' }}>
+    <Box component="ul" sx={{ pl: '20px', my: '4px', fontSize: '0.8125rem', listStyle: 'disc' }}>
       {children}
     </Box>
   ),
   ol: ({ children }) => (
-    <Box component="ol" sx={{ pl: '20px', my: '4px', fontSize: '0.8125rem' }}>
+    <Box component="ol" sx={{ pl: '20px', my: '4px', fontSize: '0.8125rem', listStyle: 'decimal' }}>
       {children}
     </Box>
   ),
