@@ -48,11 +48,13 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
   // A turn must not outlive its panel: its request is ended and a call still waiting for approval refused.
   useEffect(() => () => void session.stop(), [session]);
 
+  // To the bottom on a new message, at the start and end of a turn, and when a call starts waiting, so its
+  // approve and reject controls are in view; not on every streamed character.
   const scroller = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const el = scroller.current;
     if (el) el.scrollTop = el.scrollHeight;
-  }, [messages.length, busy]);
+  }, [messages.length, busy, pendingApproval]);
 
   const openSettings = () => useLayoutStore.getState().setCurrentPage('settings');
   const flip = (key: 'includeActiveFile' | 'useCodeIndex') =>
