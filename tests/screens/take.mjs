@@ -1,7 +1,9 @@
 // Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench
 // and the Git panel with changes, in the dark and the light theme, the settings page's appearance section and
-// theme editor, and the history view (its list dark, a commit's patch light). Run: node tests/screens/take.mjs
+// theme editor, the history view (its list dark, a commit's patch light), and the assistant's chat panel with a
+// conversation (against the test chat service) and its two settings pages. Run: node tests/screens/take.mjs
 import { join } from 'node:path';
+import { startChatService } from '../lib/chatService.mjs';
 import { DIST, launchBrowser, waitForStart } from '../e2e/lib/browser.mjs';
 import { startFakeHost } from '../e2e/lib/fakeHost.mjs';
 import { openWorkbench } from '../e2e/lib/workbench.mjs';
@@ -185,3 +187,82 @@ await shootWorkbench('git-history', { layout: tallHistory, handlers: historyHand
   }
   await page.waitForTimeout(500);
 });
+
+// The assistant: a configured preset, an index, agent mode on; one answered question, then an edit that waits.
+const service = await startChatService({ chunkDelayMs: 1 });
+const meta = {
+  project_path: '/home/u/demo',
+  created_at: '2026-03-01T09:30:00+08:00',
+  file_count: 42,
+  snippet_count: 318,
+  total_lines: 5120,
+};
+const snippet = (name, file) => ({
+  snippet: { file_path: file, kind: 'function', name, content: `函数 ${name}()\n结束`, start_line: 3, end_line: 9 },
+  score: 2,
+});
+const assistant = await openWorkbench({
+  layout: { rightActivePanel: 'ai', rightSidebar: { visible: true, width: 400, collapsed: false } },
+  handlers: {
+    get_ai_api_key: ({ presetId }) => (presetId === 'custom' ? 'sk-screens' : null),
+    set_ai_api_key: () => null,
+    get_index_status: () => ({ exists: true, meta }),
+    search_code_index: () => [snippet('计算总额', 'src/账单.vx'), snippet('打印账单', 'src/输出.vx')],
+    check_agent_path: () => null,
+  },
+});
+try {
+  const { page } = assistant;
+  await page.evaluate((url) => {
+    const state = {
+      settings: {
+        activePresetId: 'custom',
+        presets: [{ id: 'custom', name: '自定义', apiUrl: url, apiKey: '', model: 'demo' }],
+      },
+    };
+    localStorage.setItem('vexorin-ai', JSON.stringify({ state, version: 0 }));
+    localStorage.setItem('vexorin-agent', JSON.stringify({ state: { agentEnabled: true }, version: 0 }));
+  }, service.url);
+  await page.reload();
+  await waitForStart(page);
+  await assistant.enter();
+  const panel = page.getByTestId('ai-chat-panel');
+  const ask = async (text) => {
+    await panel.getByRole('textbox', { name: '消息' }).fill(text);
+    await panel.getByRole('textbox', { name: '消息' }).press('Enter');
+  };
+  service.script({
+    text: [
+      '`计算总额` 把账单里每一项的金额相加：\n\n',
+      '```vx\n函数 计算总额(项目们)\n  变量 合计 = 0\n  循环 项目 在 项目们\n    合计 = 合计 + 项目.金额\n  结束\n  返回 合计\n结束\n```\n\n',
+      '- 空账单得到 **0**\n- 金额为负的项目会被减去',
+    ],
+  });
+  await ask('计算总额是怎么算的？');
+  await panel.getByText('金额为负的项目会被减去').waitFor();
+  await panel.getByTestId('context-summary').getByRole('button').click();
+  service.script({
+    toolCalls: [{ name: 'edit_file', arguments: { path: 'src/账单.vx', search: '合计 = 0', replace: '合计 = 0.0' } }],
+  });
+  await ask('把合计改成小数');
+  await panel.locator('[data-testid="tool-call-card"][data-state="waiting"]').waitFor();
+  await page.mouse.move(0, 0);
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(here, 'assistant-chat-panel.png') });
+  await panel.getByRole('button', { name: '停止' }).click();
+
+  await page.getByTestId('title-bar').getByRole('button', { name: '设置' }).click();
+  await page.getByTestId('settings-nav-ai').click();
+  await page.getByTestId('index-status').waitFor();
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(here, 'settings-assistant.png') });
+  await page.getByTestId('settings-nav-agent').click();
+  await page.getByTestId('path-rules-toggle').click();
+  await page.getByTestId('settings-section-agent').evaluate((el) => (el.scrollTop = 0));
+  await page.mouse.move(0, 0);
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: join(here, 'settings-agent.png') });
+} finally {
+  await assistant.close();
+  await service.close();
+}
