@@ -26,7 +26,6 @@ import {
   MenuItem,
   Paper,
   Select,
-  Slider,
   Switch,
   TextField,
   Tooltip,
@@ -34,7 +33,7 @@ import {
 } from '@mui/material';
 import { useState, type ReactNode } from 'react';
 import { useAgentStore, type AgentMode, type PathRule } from '../ai/agentStore';
-import { Column } from './controls';
+import { Column, SliderRow } from './controls';
 
 const CARD_WIDTH = 500;
 
@@ -223,41 +222,31 @@ function Advanced() {
   const config = useAgentStore((s) => s.permissionConfig);
   const { setPermissionConfig } = useAgentStore.getState();
   const [open, setOpen] = useState(false);
-  const sizeKib = config.maxFileSizeBytes / KIB;
   return (
     <>
       <Foldable label="高级设置" open={open} onToggle={() => setOpen(!open)} testId="advanced-toggle" />
       {open && (
         <Box sx={{ display: 'flex', flexDirection: 'column', gap: '10px' }} data-testid="agent-advanced">
-          <Box>
-            <Typography variant="body2">每轮最大工具调用: {config.maxToolCallsPerTurn}</Typography>
-            <Slider
-              size="small"
-              min={1}
-              max={30}
-              step={1}
-              value={config.maxToolCallsPerTurn}
-              valueLabelDisplay="auto"
-              onChange={(_e, v) => setPermissionConfig({ maxToolCallsPerTurn: v as number })}
-              aria-label="每轮最大工具调用"
-            />
-          </Box>
-          <Box>
-            <Typography variant="body2" data-testid="size-label">
-              {sizeLabel(config.maxFileSizeBytes)}
-            </Typography>
-            <Slider
-              size="small"
-              min={SIZE_STEP_KIB}
-              max={2048}
-              step={SIZE_STEP_KIB}
-              value={sizeKib}
-              valueLabelDisplay="auto"
-              valueLabelFormat={(v) => `${Math.round(v)} KB`}
-              onChange={(_e, v) => setPermissionConfig({ maxFileSizeBytes: sizeFromSlider(v as number) })}
-              aria-label="最大文件大小"
-            />
-          </Box>
+          <SliderRow
+            label="每轮最大工具调用"
+            heading={`每轮最大工具调用: ${config.maxToolCallsPerTurn}`}
+            min={1}
+            max={30}
+            step={1}
+            value={config.maxToolCallsPerTurn}
+            format={String}
+            onChange={(maxToolCallsPerTurn) => setPermissionConfig({ maxToolCallsPerTurn })}
+          />
+          <SliderRow
+            label="最大文件大小"
+            heading={sizeLabel(config.maxFileSizeBytes)}
+            min={SIZE_STEP_KIB}
+            max={2048}
+            step={SIZE_STEP_KIB}
+            value={config.maxFileSizeBytes / KIB}
+            format={(kib) => `${Math.round(kib)} KB`}
+            onChange={(kib) => setPermissionConfig({ maxFileSizeBytes: sizeFromSlider(kib) })}
+          />
           <Typography variant="body2">禁止的文件扩展名</Typography>
           <Box sx={{ display: 'flex', gap: '4px', flexWrap: 'wrap' }} data-testid="blocked-extensions">
             {config.blockedExtensions.map((ext) => (

@@ -17,7 +17,7 @@ import {
   Tooltip,
   Typography,
 } from '@mui/material';
-import { useEffect, useState, type ReactNode } from 'react';
+import { Fragment, useEffect, useState, type ReactNode } from 'react';
 import { useAiChatStore, type AiRule, type AiSkill, type IndexStatus } from '../ai/aiChatStore';
 import { useProjectStore } from '../project/projectStore';
 import { Column, Group, HintBox, SectionTitle, SelectBox, SliderRow, SwitchRow } from './controls';
@@ -277,6 +277,55 @@ function FormButtons({ ready, onCancel, onConfirm }: { ready: boolean; onCancel(
   );
 }
 
+// A list of rules or skills: one card per item, or its editor while it is edited (one at a time), then the
+// card that opens the form for a new item, or that form.
+function EditableList<T extends { id: string; name: string; enabled: boolean }>(props: {
+  title: string;
+  description: string;
+  items: T[];
+  cardTestId: string;
+  addLabel: string;
+  onToggle(id: string): void;
+  onDelete(id: string): void;
+  // What a card shows under the item's name.
+  details(item: T): ReactNode;
+  editor(item: T, done: () => void): ReactNode;
+  newForm(close: () => void): ReactNode;
+}) {
+  const [editing, setEditing] = useState<string | null>(null);
+  const [adding, setAdding] = useState(false);
+  return (
+    <>
+      <Group title={props.title} />
+      <Typography variant="body2" color="textSecondary">
+        {props.description}
+      </Typography>
+      {props.items.map((item) =>
+        editing === item.id ? (
+          <Fragment key={item.id}>{props.editor(item, () => setEditing(null))}</Fragment>
+        ) : (
+          <ItemCard
+            key={item.id}
+            testId={props.cardTestId}
+            name={item.name}
+            enabled={item.enabled}
+            onToggle={() => props.onToggle(item.id)}
+            onEdit={() => setEditing(item.id)}
+            onDelete={() => props.onDelete(item.id)}
+          >
+            {props.details(item)}
+          </ItemCard>
+        ),
+      )}
+      {adding ? (
+        props.newForm(() => setAdding(false))
+      ) : (
+        <AddCard label={props.addLabel} onClick={() => setAdding(true)} />
+      )}
+    </>
+  );
+}
+
 function RuleFields({
   rule,
   onChange,
@@ -292,58 +341,46 @@ function RuleFields({
   );
 }
 
+function NewRule({ onClose }: { onClose(): void }) {
+  const [form, setForm] = useState({ name: '', content: '' });
+  const add = () => {
+    useAiChatStore.getState().addRule({ name: form.name.trim(), content: form.content.trim(), enabled: true });
+    onClose();
+  };
+  return (
+    <EditCard
+      testId="new-rule"
+      actions={<FormButtons ready={filled(form.name) && filled(form.content)} onCancel={onClose} onConfirm={add} />}
+    >
+      <RuleFields rule={form} onChange={(c) => setForm({ ...form, ...c })} />
+    </EditCard>
+  );
+}
+
 function Rules() {
   const rules = useAiChatStore((s) => s.rules);
-  const { updateRule, toggleRule, deleteRule, addRule } = useAiChatStore.getState();
-  const [editing, setEditing] = useState<string | null>(null);
-  const [form, setForm] = useState<{ name: string; content: string } | null>(null);
+  const { updateRule, toggleRule, deleteRule } = useAiChatStore.getState();
   return (
-    <>
-      <Group title="AI 规则" />
-      <Typography variant="body2" color="textSecondary">
-        定义 AI 回答时遵循的规则，启用的规则会自动注入到系统提示词中。
-      </Typography>
-      {rules.map((rule) =>
-        editing === rule.id ? (
-          <EditCard key={rule.id} testId="rule-card" actions={<DoneButton onClick={() => setEditing(null)} />}>
-            <RuleFields rule={rule} onChange={(c) => updateRule(rule.id, c)} />
-          </EditCard>
-        ) : (
-          <ItemCard
-            key={rule.id}
-            testId="rule-card"
-            name={rule.name}
-            enabled={rule.enabled}
-            onToggle={() => toggleRule(rule.id)}
-            onEdit={() => setEditing(rule.id)}
-            onDelete={() => deleteRule(rule.id)}
-          >
-            <Typography variant="caption" color="textSecondary" sx={{ whiteSpace: 'pre-wrap' }}>
-              {rule.content}
-            </Typography>
-          </ItemCard>
-        ),
+    <EditableList
+      title="AI 规则"
+      description="定义 AI 回答时遵循的规则，启用的规则会自动注入到系统提示词中。"
+      items={rules}
+      cardTestId="rule-card"
+      addLabel="添加规则"
+      onToggle={toggleRule}
+      onDelete={deleteRule}
+      details={(rule) => (
+        <Typography variant="caption" color="textSecondary" sx={{ whiteSpace: 'pre-wrap' }}>
+          {rule.content}
+        </Typography>
       )}
-      {form ? (
-        <EditCard
-          testId="new-rule"
-          actions={
-            <FormButtons
-              ready={filled(form.name) && filled(form.content)}
-              onCancel={() => setForm(null)}
-              onConfirm={() => {
-                addRule({ name: form.name.trim(), content: form.content.trim(), enabled: true });
-                setForm(null);
-              }}
-            />
-          }
-        >
-          <RuleFields rule={form} onChange={(c) => setForm({ ...form, ...c })} />
+      editor={(rule, done) => (
+        <EditCard testId="rule-card" actions={<DoneButton onClick={done} />}>
+          <RuleFields rule={rule} onChange={(c) => updateRule(rule.id, c)} />
         </EditCard>
-      ) : (
-        <AddCard label="添加规则" onClick={() => setForm({ name: '', content: '' })} />
       )}
-    </>
+      newForm={(close) => <NewRule onClose={close} />}
+    />
   );
 }
 
@@ -398,69 +435,55 @@ function SkillEditor({ skill, onDone }: { skill: AiSkill; onDone(): void }) {
   );
 }
 
-const EMPTY_SKILL: SkillForm = { name: '', description: '', keywords: '', template: '' };
+function NewSkill({ onClose }: { onClose(): void }) {
+  const [form, setForm] = useState<SkillForm>({ name: '', description: '', keywords: '', template: '' });
+  const add = () => {
+    useAiChatStore.getState().addSkill({
+      name: form.name.trim(),
+      description: form.description.trim(),
+      triggerKeywords: splitKeywords(form.keywords),
+      promptTemplate: form.template.trim(),
+      enabled: true,
+    });
+    onClose();
+  };
+  return (
+    <EditCard
+      testId="new-skill"
+      actions={<FormButtons ready={filled(form.name) && filled(form.template)} onCancel={onClose} onConfirm={add} />}
+    >
+      <SkillFields form={form} onChange={(c) => setForm({ ...form, ...c })} />
+    </EditCard>
+  );
+}
 
 function Skills() {
   const skills = useAiChatStore((s) => s.skills);
-  const { toggleSkill, deleteSkill, addSkill } = useAiChatStore.getState();
-  const [editing, setEditing] = useState<string | null>(null);
-  const [form, setForm] = useState<SkillForm | null>(null);
+  const { toggleSkill, deleteSkill } = useAiChatStore.getState();
   return (
-    <>
-      <Group title="AI 技能" />
-      <Typography variant="body2" color="textSecondary">
-        定义 AI 的专项技能，当用户消息匹配触发关键词时，自动使用对应的提示词模板。
-      </Typography>
-      {skills.map((skill) =>
-        editing === skill.id ? (
-          <SkillEditor key={skill.id} skill={skill} onDone={() => setEditing(null)} />
-        ) : (
-          <ItemCard
-            key={skill.id}
-            testId="skill-card"
-            name={skill.name}
-            enabled={skill.enabled}
-            onToggle={() => toggleSkill(skill.id)}
-            onEdit={() => setEditing(skill.id)}
-            onDelete={() => deleteSkill(skill.id)}
-          >
-            <Typography variant="caption" color="textSecondary" component="div">
-              {skill.description}
-            </Typography>
-            <Box sx={{ display: 'flex', gap: '4px', flexWrap: 'wrap', mt: '4px' }}>
-              {skill.triggerKeywords.map((k) => (
-                <Chip key={k} size="small" label={k} sx={{ height: 18, fontSize: '0.65rem' }} />
-              ))}
-            </Box>
-          </ItemCard>
-        ),
+    <EditableList
+      title="AI 技能"
+      description="定义 AI 的专项技能，当用户消息匹配触发关键词时，自动使用对应的提示词模板。"
+      items={skills}
+      cardTestId="skill-card"
+      addLabel="添加技能"
+      onToggle={toggleSkill}
+      onDelete={deleteSkill}
+      details={(skill) => (
+        <>
+          <Typography variant="caption" color="textSecondary" component="div">
+            {skill.description}
+          </Typography>
+          <Box sx={{ display: 'flex', gap: '4px', flexWrap: 'wrap', mt: '4px' }}>
+            {skill.triggerKeywords.map((k) => (
+              <Chip key={k} size="small" label={k} sx={{ height: 18, fontSize: '0.65rem' }} />
+            ))}
+          </Box>
+        </>
       )}
-      {form ? (
-        <EditCard
-          testId="new-skill"
-          actions={
-            <FormButtons
-              ready={filled(form.name) && filled(form.template)}
-              onCancel={() => setForm(null)}
-              onConfirm={() => {
-                addSkill({
-                  name: form.name.trim(),
-                  description: form.description.trim(),
-                  triggerKeywords: splitKeywords(form.keywords),
-                  promptTemplate: form.template.trim(),
-                  enabled: true,
-                });
-                setForm(null);
-              }}
-            />
-          }
-        >
-          <SkillFields form={form} onChange={(c) => setForm({ ...form, ...c })} />
-        </EditCard>
-      ) : (
-        <AddCard label="添加技能" onClick={() => setForm(EMPTY_SKILL)} />
-      )}
-    </>
+      editor={(skill, done) => <SkillEditor skill={skill} onDone={done} />}
+      newForm={(close) => <NewSkill onClose={close} />}
+    />
   );
 }
 

@@ -359,7 +359,7 @@ describe('Agent 权限', () => {
     view.render(<AgentPermissionPage />);
     expect($('[data-testid="agent-advanced"]')).toBeNull();
     click($('[data-testid="advanced-toggle"]'));
-    expect($('[data-testid="size-label"]')!.textContent).toBe('最大文件大小: 98 KB');
+    expect($$('p').find((p) => p.textContent?.startsWith('最大文件大小'))?.textContent).toBe('最大文件大小: 98 KB');
     expect(text()).toContain('每轮最大工具调用: 10');
     for (let i = 0; i < 8; i++) click($('[data-testid="blocked-extensions"] .MuiChip-deleteIcon'));
     expect(useAgentStore.getState().permissionConfig.blockedExtensions).toEqual([]);

@@ -110,13 +110,14 @@ test('the size slider: a stored size that is no whole step shows rounded, and a 
   await openSettings(page);
   await showSection(page, 'agent');
   await section.getByTestId('advanced-toggle').click();
-  assert.equal(await section.getByTestId('size-label').textContent(), '最大文件大小: 98 KB');
+  const sizeLabel = section.getByText(/^最大文件大小: /);
+  assert.equal(await sizeLabel.textContent(), '最大文件大小: 98 KB');
   await section.getByRole('slider', { name: '最大文件大小' }).focus();
   await page.keyboard.press('ArrowRight');
   await until(async () => (await storedAgent()).permissionConfig.maxFileSizeBytes !== 100_000, 'the stored size');
   const bytes = (await storedAgent()).permissionConfig.maxFileSizeBytes;
   assert.equal(bytes % (32 * 1024), 0, `stored ${bytes}`);
-  assert.equal(await section.getByTestId('size-label').textContent(), `最大文件大小: ${bytes / 1024} KB`);
+  assert.equal(await sizeLabel.textContent(), `最大文件大小: ${bytes / 1024} KB`);
   await page.keyboard.press('End');
   await until(async () => (await storedAgent()).permissionConfig.maxFileSizeBytes === 2048 * 1024, 'the largest size');
   // Back to the welcome page for the next test.
