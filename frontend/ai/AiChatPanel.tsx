@@ -10,7 +10,7 @@ import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import StorageIcon from '@mui/icons-material/StorageOutlined';
 import CodeIcon from '@mui/icons-material/Code';
 import { Box, Chip, CircularProgress, Divider, IconButton, TextField, Tooltip, Typography } from '@mui/material';
-import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useLayoutStore } from '../base/layoutStore';
 import { useAgentStore } from './agentStore';
 import { useAiChatStore } from './aiChatStore';
@@ -27,10 +27,16 @@ export interface AiChatPanelProps {
 
 const chipSx = { height: 22, fontSize: '0.7rem' };
 
+// A call that waits for the user is answered through the agent store; one function for every card.
+const answerApproval = (approved: boolean) => useAgentStore.getState().answerApproval(approved);
+
+// The panel itself follows only the turn's status, so a streamed character redraws the reply it belongs to and
+// nothing else (the input's height measuring and every other bubble stay as they are).
 export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
   const [session] = useState<ChatSession>(createChatSession);
-  const { messages, status, error, input, summaries, preparing, setInput } = session.useSession();
-  const busy = isBusy({ status, preparing });
+  const busy = session.useSession(isBusy);
+  const error = session.useSession((s) => s.error);
+  const empty = session.useSession((s) => s.messages.length === 0);
 
   const settings = useAiChatStore((s) => s.settings);
   const enabledRules = useAiChatStore((s) => s.rules.filter((r) => r.enabled).length);
@@ -38,7 +44,6 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
   const attachedFiles = useAiChatStore((s) => s.attachedFiles);
   const indexExists = useAiChatStore((s) => s.indexStatus.exists);
   const agentEnabled = useAgentStore((s) => s.agentEnabled);
-  const pendingApproval = useAgentStore((s) => s.pendingApproval);
   const configured = isConfigured(settings.presets.find((p) => p.id === settings.activePresetId));
 
   useEffect(() => {
@@ -48,19 +53,9 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
   // A turn must not outlive its panel: its request is ended and a call still waiting for approval refused.
   useEffect(() => () => void session.stop(), [session]);
 
-  // To the bottom on a new message, at the start and end of a turn, and when a call starts waiting, so its
-  // approve and reject controls are in view; not on every streamed character.
-  const scroller = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const el = scroller.current;
-    if (el) el.scrollTop = el.scrollHeight;
-  }, [messages.length, busy, pendingApproval]);
-
   const openSettings = () => useLayoutStore.getState().setCurrentPage('settings');
   const flip = (key: 'includeActiveFile' | 'useCodeIndex') =>
     useAiChatStore.getState().setSettings({ [key]: !settings[key] });
-  const answer = (approved: boolean) => useAgentStore.getState().answerApproval(approved);
-  const waitingCallId = typeof pendingApproval?.toolCallId === 'string' ? pendingApproval.toolCallId : null;
 
   const chips = contextChips({
     enabledRules,
@@ -75,55 +70,7 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
 
   return (
     <Box data-testid="ai-chat-panel" sx={{ display: 'flex', flexDirection: 'column', height: '100%', minHeight: 0 }}>
-      <Box
-        ref={scroller}
-        data-testid="chat-messages"
-        className="ai-chat-scroll"
-        sx={{
-          flex: 1,
-          minHeight: 0,
-          overflowY: 'auto',
-          p: '8px',
-          display: 'flex',
-          flexDirection: 'column',
-          gap: '10px',
-        }}
-      >
-        {messages.length === 0 ? (
-          <Box
-            sx={{
-              flex: 1,
-              display: 'flex',
-              flexDirection: 'column',
-              alignItems: 'center',
-              justifyContent: 'center',
-              gap: '8px',
-              color: 'text.secondary',
-              textAlign: 'center',
-            }}
-          >
-            <SmartToyIcon sx={{ fontSize: 48, opacity: 0.6 }} />
-            <Typography variant="body2">
-              {configured ? '开始对话吧（已接入 AI SDK）' : '请先在设置 → AI 助手中配置 API'}
-            </Typography>
-          </Box>
-        ) : (
-          messages.map((m) => (
-            <MessageBubble
-              key={m.id}
-              message={m}
-              summary={summaries.get(m.id)}
-              waitingCallId={waitingCallId}
-              onAnswer={answer}
-            />
-          ))
-        )}
-        {busy && (
-          <Box sx={{ display: 'flex', justifyContent: 'center' }}>
-            <CircularProgress size={16} data-testid="chat-busy" />
-          </Box>
-        )}
-      </Box>
+      <Conversation session={session} configured={configured} busy={busy} />
 
       {error && (
         <Box
@@ -196,12 +143,7 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
       <Box sx={{ display: 'flex', justifyContent: 'center', alignItems: 'center', gap: '2px', py: '2px' }}>
         <Tooltip title="清空对话">
           <span>
-            <IconButton
-              size="small"
-              aria-label="清空对话"
-              disabled={messages.length === 0 && !busy}
-              onClick={session.clear}
-            >
+            <IconButton size="small" aria-label="清空对话" disabled={empty && !busy} onClick={session.clear}>
               <DeleteSweepIcon fontSize="small" />
             </IconButton>
           </span>
@@ -234,46 +176,7 @@ export function AiChatPanel({ projectPath, activeTab }: AiChatPanelProps) {
         />
       </Box>
 
-      <Box sx={{ display: 'flex', alignItems: 'flex-end', gap: '4px', px: '8px', pb: '8px' }}>
-        <TextField
-          multiline
-          maxRows={4}
-          size="small"
-          fullWidth
-          value={input}
-          disabled={!configured}
-          placeholder={configured ? '输入消息...（AI SDK 驱动）' : '请先配置 API'}
-          onChange={(e) => setInput(e.target.value)}
-          onKeyDown={(e) => {
-            // Enter while an input method composes a word picks the word; it sends nothing.
-            if (e.key !== 'Enter' || e.shiftKey || e.nativeEvent.isComposing) return;
-            e.preventDefault();
-            void session.send();
-          }}
-          slotProps={{ htmlInput: { 'aria-label': '消息' } }}
-          sx={{ '& .MuiInputBase-root': { fontSize: '0.8125rem' } }}
-        />
-        {busy ? (
-          <Tooltip title="停止">
-            <IconButton aria-label="停止" onClick={() => void session.stop()}>
-              <Box sx={{ width: 12, height: 12, bgcolor: 'error.main', borderRadius: '2px' }} />
-            </IconButton>
-          </Tooltip>
-        ) : (
-          <Tooltip title="发送 (Enter)">
-            <span>
-              <IconButton
-                aria-label="发送"
-                color="primary"
-                disabled={!configured || input.trim() === ''}
-                onClick={() => void session.send()}
-              >
-                <SendIcon fontSize="small" />
-              </IconButton>
-            </span>
-          </Tooltip>
-        )}
-      </Box>
+      <ChatInput session={session} configured={configured} busy={busy} />
     </Box>
   );
 }
@@ -307,3 +210,125 @@ function ToggleButton(props: {
     </Tooltip>
   );
 }
+
+interface PartProps {
+  session: ChatSession;
+  configured: boolean;
+  busy: boolean;
+}
+
+// The messages, redrawn as they stream; a bubble whose message did not change is not drawn again.
+const Conversation = memo(function Conversation({ session, configured, busy }: PartProps) {
+  const messages = session.useSession((s) => s.messages);
+  const summaries = session.useSession((s) => s.summaries);
+  const pendingApproval = useAgentStore((s) => s.pendingApproval);
+  const waitingCallId = typeof pendingApproval?.toolCallId === 'string' ? pendingApproval.toolCallId : null;
+
+  // To the bottom on a new message, at the start and end of a turn, and when a call starts waiting, so its
+  // approve and reject controls are in view; not on every streamed character.
+  const scroller = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = scroller.current;
+    if (el) el.scrollTop = el.scrollHeight;
+  }, [messages.length, busy, pendingApproval]);
+
+  return (
+    <Box
+      ref={scroller}
+      data-testid="chat-messages"
+      className="ai-chat-scroll"
+      sx={{
+        flex: 1,
+        minHeight: 0,
+        overflowY: 'auto',
+        p: '8px',
+        display: 'flex',
+        flexDirection: 'column',
+        gap: '10px',
+      }}
+    >
+      {messages.length === 0 ? (
+        <Box
+          sx={{
+            flex: 1,
+            display: 'flex',
+            flexDirection: 'column',
+            alignItems: 'center',
+            justifyContent: 'center',
+            gap: '8px',
+            color: 'text.secondary',
+            textAlign: 'center',
+          }}
+        >
+          <SmartToyIcon sx={{ fontSize: 48, opacity: 0.6 }} />
+          <Typography variant="body2">
+            {configured ? '开始对话吧（已接入 AI SDK）' : '请先在设置 → AI 助手中配置 API'}
+          </Typography>
+        </Box>
+      ) : (
+        messages.map((m) => (
+          <MessageBubble
+            key={m.id}
+            message={m}
+            summary={summaries.get(m.id)}
+            waitingCallId={waitingCallId}
+            onAnswer={answerApproval}
+          />
+        ))
+      )}
+      {busy && (
+        <Box sx={{ display: 'flex', justifyContent: 'center' }}>
+          <CircularProgress size={16} data-testid="chat-busy" />
+        </Box>
+      )}
+    </Box>
+  );
+});
+
+// The input follows only its own text: typing redraws it alone, and a streamed reply leaves it alone.
+const ChatInput = memo(function ChatInput({ session, configured, busy }: PartProps) {
+  const input = session.useSession((s) => s.input);
+  const setInput = session.useSession((s) => s.setInput);
+  return (
+    <Box sx={{ display: 'flex', alignItems: 'flex-end', gap: '4px', px: '8px', pb: '8px' }}>
+      <TextField
+        multiline
+        maxRows={4}
+        size="small"
+        fullWidth
+        value={input}
+        disabled={!configured}
+        placeholder={configured ? '输入消息...（AI SDK 驱动）' : '请先配置 API'}
+        onChange={(e) => setInput(e.target.value)}
+        onKeyDown={(e) => {
+          // Enter while an input method composes a word picks the word; it sends nothing.
+          if (e.key !== 'Enter' || e.shiftKey || e.nativeEvent.isComposing) return;
+          e.preventDefault();
+          void session.send();
+        }}
+        slotProps={{ htmlInput: { 'aria-label': '消息' } }}
+        sx={{ '& .MuiInputBase-root': { fontSize: '0.8125rem' } }}
+      />
+      {busy ? (
+        <Tooltip title="停止">
+          <IconButton aria-label="停止" onClick={() => void session.stop()}>
+            <Box sx={{ width: 12, height: 12, bgcolor: 'error.main', borderRadius: '2px' }} />
+          </IconButton>
+        </Tooltip>
+      ) : (
+        <Tooltip title="发送 (Enter)">
+          <span>
+            <IconButton
+              aria-label="发送"
+              color="primary"
+              disabled={!configured || input.trim() === ''}
+              onClick={() => void session.send()}
+            >
+              <SendIcon fontSize="small" />
+            </IconButton>
+          </span>
+        </Tooltip>
+      )}
+    </Box>
+  );
+});

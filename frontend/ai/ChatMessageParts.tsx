@@ -9,7 +9,7 @@ import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import BuildIcon from '@mui/icons-material/BuildOutlined';
 import { Avatar, Box, Button, Chip, Divider, IconButton, Tooltip, Typography } from '@mui/material';
 import type { UIMessage } from 'ai';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { memo, useEffect, useRef, useState, type ReactNode } from 'react';
 import Markdown, { type Components } from 'react-markdown';
 import { copyText } from '../base/clipboard';
 import { asJson, collectToolParts, messageText, toolOutputText, toolStateLabel, type ToolCallView } from './chatParts';
@@ -331,7 +331,9 @@ export function ContextSummaryView({ summary }: { summary: ChatContextSummary })
   );
 }
 
-export function MessageBubble({
+// Memoised: while a reply streams only its own message changes (each change is a new message object), so the
+// bubbles above it are not parsed and drawn again for every character.
+export const MessageBubble = memo(function MessageBubble({
   message,
   summary,
   waitingCallId,
@@ -405,4 +407,4 @@ export function MessageBubble({
       </Box>
     </Box>
   );
-}
+});
