@@ -271,6 +271,8 @@ function Advanced() {
               />
             }
             label={<Typography variant="body2">允许操作项目目录外的文件（危险）</Typography>}
+            // The small switch has less padding than the label's offset allows for; it lines up with the chips.
+            sx={{ ml: '-4px' }}
           />
         </Box>
       )}
