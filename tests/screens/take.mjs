@@ -1,7 +1,8 @@
 // Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench
 // and the Git panel with changes, in the dark and the light theme, the settings page's appearance section and
 // theme editor, the history view (its list dark, a commit's patch light), and the assistant's chat panel with a
-// conversation (against the test chat service) and its two settings pages. Run: node tests/screens/take.mjs
+// conversation (against the test chat service) and its two settings pages (the agent page also with its
+// advanced block open). Run: node tests/screens/take.mjs
 import { join } from 'node:path';
 import { startChatService } from '../lib/chatService.mjs';
 import { DIST, launchBrowser, waitForStart } from '../e2e/lib/browser.mjs';
@@ -262,6 +263,13 @@ try {
   await page.mouse.move(0, 0);
   await page.waitForTimeout(300);
   await page.screenshot({ path: join(here, 'settings-agent.png') });
+  // The limits, the blocked extensions and the switch for leaving the project folder.
+  await page.getByTestId('path-rules-toggle').click();
+  await page.getByTestId('advanced-toggle').click();
+  await page.getByTestId('settings-section-agent').evaluate((el) => (el.scrollTop = el.scrollHeight));
+  await page.mouse.move(0, 0);
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: join(here, 'settings-agent-advanced.png') });
 } finally {
   await assistant.close();
   await service.close();
