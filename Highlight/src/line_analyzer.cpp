@@ -1,13 +1,49 @@
 #include "line_analyzer.h"
 
 #include <oniguruma.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "utf8.h"
 
+// The matcher's step budget (onig/step_budget.patch): the searches of this thread stop with
+// kStepBudgetOver once the budget set here is spent; a negative budget is no limit.
+extern "C" void onig_set_step_budget(long steps);
+extern "C" long onig_get_step_budget(void);
+
 namespace lumatrace {
 
 namespace {
+
+constexpr int kStepBudgetOver = -16;
+
+// What one line may cost the matcher: far above what real code needs (about 60 steps a character,
+// a few hundred at most on a short line), yet small enough that a pattern which backtracks over a
+// long word costs a bounded, linear time. Once spent, the rest of the line stays unstyled.
+constexpr std::int64_t kStepsPerLine = 1'000'000;
+constexpr std::int64_t kStepsPerCharacter = 1'000;
+
+// Gives the line its budget and takes it back, so that other searches on the thread are not limited.
+class LineBudget {
+public:
+    explicit LineBudget(std::uint32_t characters) {
+        // `long` has 32 bits in the WebAssembly build: a line of millions of characters gets the most it holds.
+        const std::int64_t steps = kStepsPerLine + kStepsPerCharacter * std::int64_t{characters};
+        onig_set_step_budget(static_cast<long>(std::min<std::int64_t>(steps, std::numeric_limits<long>::max())));
+    }
+    ~LineBudget() { onig_set_step_budget(-1); }
+    LineBudget(const LineBudget&) = delete;
+    LineBudget& operator=(const LineBudget&) = delete;
+
+    // Work the matcher does not count: a search from a later start scans the rest of the line again.
+    static void charge(long steps) {
+        const long left = onig_get_step_budget();
+        onig_set_step_budget(left > steps ? left - steps : 0);
+    }
+};
 
 struct RegionDeleter {
     void operator()(OnigRegion* region) const { onig_region_free(region, 1); }
@@ -88,6 +124,7 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
     std::unique_ptr<OnigRegion, RegionDeleter> region(onig_region_new());
     const auto* subject = reinterpret_cast<const OnigUChar*>(text.data());
     const auto* subjectEnd = subject + text.size();
+    const LineBudget budget(n);
     std::uint32_t pos = 0;
     while (pos < n) {
         const SyntaxState* current = rule.findState(state);
@@ -96,9 +133,12 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         const int found = onig_search(static_cast<OnigRegex>(current->matcher.get()), subject, subjectEnd,
                                       subject + index.byteOf(pos), subjectEnd, region.get(), ONIG_OPTION_NONE);
         if (found < 0) {
+            // The line's budget is spent: what is left of it keeps no spans.
+            if (found == kStepBudgetOver) break;
             // A search covers every later start too, so after a miss nothing further can match;
             // unless \G ties the match to the start, or the search failed rather than missed.
             if (found == ONIG_MISMATCH && !current->anchorsAtSearchStart) break;
+            if (current->anchorsAtSearchStart) LineBudget::charge(n - pos);
             ++pos;
             continue;
         }
@@ -106,6 +146,7 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         const int matchEnd = region->end[0];
         if (matchEnd <= matchBegin) {
             // Retrying from pos + 1 up to the empty match finds that same match again.
+            if (current->anchorsAtSearchStart) LineBudget::charge(index.charOf(matchBegin) - pos);
             pos = current->anchorsAtSearchStart ? pos + 1 : index.charOf(matchBegin) + 1;
             continue;
         }
