@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support.h"
 
 namespace lumatrace {
@@ -119,7 +121,78 @@ TEST(VexorinSyntax, StylesStatesAndLooksAsDeclared) {
     EXPECT_TRUE(keyword.isBold);
     EXPECT_EQ(keyword.background, 0);
     EXPECT_FALSE(rule->inlineStyles.at(2).isBold);
-    EXPECT_EQ(rule->variables.at("embedCodeRefClass"), "(#)(cls|ncls)(<)([\\p{Han}\\w_$]+[\\p{Han}\\w_$0-9]*)(>)");
+    EXPECT_EQ(rule->variables.at("embedCodeRefClass"), "(#)(cls|ncls)(<)([\\p{Han}\\w_$][\\p{Han}\\w_$0-9]*+)(>)");
+}
+
+// The identifier is one start character and then the rest, never given back: the same words as the
+// earlier form (one or more start characters, then any number of the rest), found without trying every
+// split of a long word. Every use of it is followed by a character it cannot take, or by the end of
+// the pattern, so the spans are the earlier ones; this holds them to that on every fixture.
+TEST(VexorinSyntax, IdentifierGivesTheSpansOfItsEarlierFormOnTheFixtures) {
+    std::string earlier = testing::vexorinDescription();
+    for (const auto& [now, before] :
+         {std::pair<std::string, std::string>{R"("identifierStart": "[\\p{Han}\\w_$]")",
+                                              R"("identifierStart": "[\\p{Han}\\w_$]+")"},
+          {R"("identifierPart": "[\\p{Han}\\w_$0-9]*+")", R"("identifierPart": "[\\p{Han}\\w_$0-9]*")"}}) {
+        const auto at = earlier.find(now);
+        ASSERT_NE(at, std::string::npos) << now;
+        earlier.replace(at, now.size(), before);
+    }
+    HighlightEngine shipped({false, true}), reference({false, true});
+    shipped.compileSyntaxFromJson(testing::vexorinDescription());
+    reference.compileSyntaxFromJson(earlier);
+    std::size_t files = 0;
+    for (const char* root : {LUMATRACE_CORPUS_DIRS}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".vx" && entry.path().extension() != ".vxt") continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::string text = testing::readFile(entry.path().string());
+            EXPECT_EQ(shipped.createAnalyzerByExtension(".vx")->analyzeText(text)->toJson(),
+                      reference.createAnalyzerByExtension(".vx")->analyzeText(text)->toJson());
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 30u);
+}
+
+// Lines of 10,000 characters that once took the matcher through every split of one long word. The
+// spans are what they always were; the time is linear (bench/highlight/long-lines.mjs prints it).
+TEST(VexorinSyntax, LongLinesKeepTheirSpans) {
+    HighlightEngine engine({false, true});
+    auto rule = engine.compileSyntaxFromJson(testing::vexorinDescription());
+    auto analyzer = engine.createAnalyzerByExtension(".vx");
+    const auto names = [&](std::int32_t id) { return rule->styleMapping->getStyleName(id); };
+    const auto repeat = [](const std::string& unit, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += unit;
+        return out;
+    };
+    const std::string letters = repeat("a", 10000), han = repeat("汉", 10000);
+    // Many short matches over the whole line: the work budget leaves every one of them its spans.
+    const std::string generics = repeat("表<文本> ", 2000);
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t spans;
+        std::string first;
+    } cases[] = {
+        {"letters", letters, 0, ""},
+        {"Han characters", han, 0, ""},
+        {"assignment of a long word", "x = " + letters.substr(4), 1, "punctuation(=)"},
+        {"a long word called", letters + "(", 2, "method(" + letters + ")"},
+        {"a long word in a declaration", "类 " + han, 2, "keyword(类)"},
+        {"generics all along", generics, 8000, "class(表)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LineAnalyzeResult result = analyzer->analyzeLine(c.text, {0, 0, 0});
+        ASSERT_EQ(result.highlight.spans.size(), c.spans);
+        if (c.spans == 0) continue;
+        LineHighlight first;
+        first.spans.items().push_back(result.highlight.spans.items().front());
+        EXPECT_EQ(testing::describeText(c.text, first, names), c.first);
+        EXPECT_EQ(result.charCount, utf8Count(c.text));
+    }
 }
 
 }  // namespace
