@@ -1395,7 +1395,15 @@ public:
             next();
         }
         flush();
+        // The segment covers its parts: a line comment at the end of the line is code text too, though the
+        // end of the last token (prevEnd_) passes over comments.
         seg->end = prevEnd_;
+        const auto later = [](const Position& a, const Position& b) {
+            return a.line > b.line || (a.line == b.line && a.column > b.column);
+        };
+        for (const auto& part : seg->parts)
+            if (later(part->end, seg->end)) seg->end = part->end;
+        if (later(seg->start, seg->end)) seg->end = seg->start;
         return seg;
     }
 

@@ -129,6 +129,38 @@ TEST(Parser, PositionsOfTrees) {
     EXPECT_EQ(m->source, 0u);
 }
 
+// A code line's segment spans its parts, also a line comment at its end (the code's own text) and a line
+// that is nothing but one: it never ends before it starts.
+TEST(Parser, ACodeLineCoversItsTextUpToALineComment) {
+    struct Segments : TreeWalker<int> {
+        std::vector<std::shared_ptr<CodeSegmentTree>> found;
+        void visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, int p) override {
+            found.push_back(t);
+            TreeWalker<int>::visitCodeSegment(t, p);
+        }
+    };
+    const struct {
+        const char* text;
+        uint32_t start, end;
+    } cases[] = {
+        {"code f(1) // 注释", 5, 15},
+        {"code //", 5, 7},
+        {"code f(1)", 5, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = parse(c.text, true);
+        Segments segments;
+        segments.visitTree(parsed.unit, 0);
+        ASSERT_EQ(segments.found.size(), 1u);
+        const auto& seg = *segments.found[0];
+        EXPECT_EQ(seg.start.column, c.start);
+        EXPECT_EQ(seg.end.line, 0u);
+        EXPECT_EQ(seg.end.column, c.end);
+        for (const auto& part : seg.parts) EXPECT_LE(part->end.column, seg.end.column);
+    }
+}
+
 TEST(Parser, ErroneousTreeKeepsItsTokens) {
     auto parsed = parse(methodBody("x = ) 1 结束x"));
     std::string got = parsed.sexp();
