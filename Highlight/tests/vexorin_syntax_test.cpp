@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 #include "support.h"
 
@@ -121,42 +123,59 @@ TEST(VexorinSyntax, StylesStatesAndLooksAsDeclared) {
     EXPECT_TRUE(keyword.isBold);
     EXPECT_EQ(keyword.background, 0);
     EXPECT_FALSE(rule->inlineStyles.at(2).isBold);
-    EXPECT_EQ(rule->variables.at("embedCodeRefClass"), "(#)(cls|ncls)(<)([\\p{Han}\\w_$][\\p{Han}\\w_$0-9]*+)(>)");
+    EXPECT_EQ(
+        rule->variables.at("embedCodeRefClass"),
+        "(#)(cls|ncls)(<)((?:(?<![\\p{Han}\\w_$])|(?<=\\w)(?!\\w)|(?<=end))[\\p{Han}\\w_$][\\p{Han}\\w_$0-9]*+)(>)");
 }
 
-// The identifier is one start character and then the rest, never given back: the same words as the
-// earlier form (one or more start characters, then any number of the rest), found without trying every
-// split of a long word. Every use of it is followed by a character it cannot take, or by the end of
-// the pattern, so the spans are the earlier ones; this holds them to that on every fixture.
-TEST(VexorinSyntax, IdentifierGivesTheSpansOfItsEarlierFormOnTheFixtures) {
+// The identifier starts where a run of name characters starts (or where a keyword, a number or "@end" left off
+// inside one), then takes one start character and the rest without giving any back. The earlier form, one or
+// more start characters and then any number of the rest, tried every split of a long word at every position in
+// it. Both give the same spans: held here on every fixture and on random lines in every state.
+TEST(VexorinSyntax, IdentifierGivesTheSpansOfItsEarlierForm) {
     std::string earlier = testing::vexorinDescription();
-    for (const auto& [now, before] :
-         {std::pair<std::string, std::string>{R"("identifierStart": "[\\p{Han}\\w_$]")",
-                                              R"("identifierStart": "[\\p{Han}\\w_$]+")"},
-          {R"("identifierPart": "[\\p{Han}\\w_$0-9]*+")", R"("identifierPart": "[\\p{Han}\\w_$0-9]*")"}}) {
-        const auto at = earlier.find(now);
-        ASSERT_NE(at, std::string::npos) << now;
-        earlier.replace(at, now.size(), before);
-    }
+    const std::string now = R"("identifier": "${identifierBoundary}${identifierStart}${identifierPart}")";
+    const auto at = earlier.find(now);
+    ASSERT_NE(at, std::string::npos);
+    earlier.replace(at, now.size(), R"("identifier": "[\\p{Han}\\w_$]+[\\p{Han}\\w_$0-9]*")");
     HighlightEngine shipped({false, true}), reference({false, true});
     shipped.compileSyntaxFromJson(testing::vexorinDescription());
     reference.compileSyntaxFromJson(earlier);
+    const auto ours = shipped.createAnalyzerByExtension(".vx");
+    const auto theirs = reference.createAnalyzerByExtension(".vx");
+
     std::size_t files = 0;
     for (const char* root : {LUMATRACE_CORPUS_DIRS}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             if (entry.path().extension() != ".vx" && entry.path().extension() != ".vxt") continue;
             SCOPED_TRACE(entry.path().string());
             const std::string text = testing::readFile(entry.path().string());
-            EXPECT_EQ(shipped.createAnalyzerByExtension(".vx")->analyzeText(text)->toJson(),
-                      reference.createAnalyzerByExtension(".vx")->analyzeText(text)->toJson());
+            EXPECT_EQ(ours->analyzeText(text)->toJson(), theirs->analyzeText(text)->toJson());
             ++files;
         }
     }
     EXPECT_GE(files, 30u);
+
+    // Keywords, numbers and "@end" glued to names, name characters that are no word characters ($, 〇, ⺀), and
+    // the punctuation the rules look for after a name.
+    const char* pieces[] = {"类", " ",  "创建", "变量", "事件", ":",     "返回", "结束",  "真",    "$",      "〇",
+                            "⺀", "a",  "甲",   "1",    "1.5",  ".",     "<",    ">",     ",",     "(",      ")",
+                            "@",  "\t", "_",    "x9",   "end",  "@ end", "@end", "@code", "#cls<", "#this",  "\"s\"",
+                            "//", "/*", "*/",   "[[",   "]]",   "=",     "々",   "é",     "😀",     "friend", "e3"};
+    std::mt19937 random(46);
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        for (int n = 1 + static_cast<int>(random() % 12); n > 0; --n) line += pieces[random() % std::size(pieces)];
+        const std::int32_t state = static_cast<std::int32_t>(random() % 6);
+        const LineAnalyzeResult a = ours->analyzeLine(line, {0, state, 0});
+        const LineAnalyzeResult b = theirs->analyzeLine(line, {0, state, 0});
+        ASSERT_TRUE(a.highlight == b.highlight && a.endState == b.endState) << "state " << state << ": " << line;
+    }
 }
 
-// Lines of 10,000 characters that once took the matcher through every split of one long word. The
-// spans are what they always were; the time is linear (bench/highlight/long-lines.mjs prints it).
+// Lines of 10,000 characters that once took the matcher through every split of one long word. The spans are
+// what they always were, and what follows a long word is reached well inside the line's work budget; the time
+// is linear (bench/highlight/long-lines.mjs prints it).
 TEST(VexorinSyntax, LongLinesKeepTheirSpans) {
     HighlightEngine engine({false, true});
     auto rule = engine.compileSyntaxFromJson(testing::vexorinDescription());
@@ -170,6 +189,7 @@ TEST(VexorinSyntax, LongLinesKeepTheirSpans) {
     const std::string letters = repeat("a", 10000), han = repeat("汉", 10000);
     // Many short matches over the whole line: the work budget leaves every one of them its spans.
     const std::string generics = repeat("表<文本> ", 2000);
+    const std::string prose = repeat("这是一段很长的中文说明文字没有空格，", 555);
     const struct {
         const char* name;
         std::string text;
@@ -182,6 +202,9 @@ TEST(VexorinSyntax, LongLinesKeepTheirSpans) {
         {"a long word called", letters + "(", 2, "method(" + letters + ")"},
         {"a long word in a declaration", "类 " + han, 2, "keyword(类)"},
         {"generics all along", generics, 8000, "class(表)"},
+        {"a long word, then code", letters + " 创建 甲", 2, "keyword(创建)"},
+        {"Han characters, then code", han + " 创建 甲", 2, "keyword(创建)"},
+        {"prose without blanks, then code", prose + " 创建 甲", 2, "keyword(创建)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
