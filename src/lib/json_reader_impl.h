@@ -303,6 +303,10 @@ namespace vx {
 template <class T>
 JsonRead<T> read_json_strict(std::string_view text) {
     json_detail::Cursor cursor(text);
+    // Editors on other systems may start a file with a byte-order mark; it is no part of the value, and
+    // error positions still count it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        for (int i = 0; i < 3; ++i) cursor.eat();
     try {
         T value{};
         json_detail::read_value(cursor, value);

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -290,6 +292,30 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
         return error(os_error_text(err));
     }
     return {};
+}
+
+Result<std::string> rename_aside(const std::string& path, std::string_view tag) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + "." + std::string(tag) + "-" + stamp;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return candidate;
+        int err = errno;
+        if (err == EEXIST) continue;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system that cannot refuse to replace: look first, then rename.
+            struct stat st {};
+            if (::lstat(candidate.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), candidate.c_str()) == 0) return candidate;
+            err = errno;
+        }
+        return error(os_error_text(err));
+    }
+    return error(os_error_text(EEXIST));
 }
 
 Status replace_file_content(const std::string& path, std::string_view bytes) {

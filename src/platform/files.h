@@ -61,6 +61,11 @@ Status replace_file_content(const std::string& path, std::string_view bytes);
 Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bool durable,
                          const std::function<int(int fd)>& fill);
 
+// Moves the file (or whatever is at `path`, links not followed) to a free name beside it,
+// `path` + "." + `tag` + "-" + the local time as YYYYMMDD-HHMMSS (then "-2", "-3" … when taken), never
+// replacing anything. Answers the new path, or the bare system error text.
+Result<std::string> rename_aside(const std::string& path, std::string_view tag);
+
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);
 

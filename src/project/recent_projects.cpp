@@ -15,19 +15,41 @@ namespace vx::project {
 
 std::string recent_projects_path() { return join_path(ensure_user_data_dir(), "recent_projects.json"); }
 
-std::vector<RecentProject> load_recent_projects() {
-    auto text = read_text_file(recent_projects_path());
-    if (!text) return {};
-    auto data = read_json_strict<RecentProjectsData>(text.value());
-    if (auto* d = std::get_if<RecentProjectsData>(&data)) return std::move(d->projects);
-    return {};
-}
-
-Status save_recent_projects(const std::vector<RecentProject>& projects) {
-    return replace_file_content(recent_projects_path(), write_json_indented(RecentProjectsData{projects}));
-}
-
 namespace {
+
+// The stored list, and why the file could not be read when it is there but holds no list.
+struct StoredList {
+    std::vector<RecentProject> projects;
+    std::string unreadable;
+};
+
+StoredList read_stored_list(const std::string& file) {
+    StoredList stored;
+    if (!path_exists(file)) return stored;
+    auto text = read_text_file(file);
+    if (!text) {
+        stored.unreadable = text.error();
+        return stored;
+    }
+    auto data = read_json_strict<RecentProjectsData>(text.value());
+    if (auto* d = std::get_if<RecentProjectsData>(&data)) stored.projects = std::move(d->projects);
+    else stored.unreadable = format_json_error(std::get<JsonReadError>(data));
+    return stored;
+}
+
+// Writes `projects` over a file read as `stored`. A file that could not be read may hold what another
+// program or a damaged disk left of the user's list: it is moved aside first, and when that fails it is
+// not overwritten either.
+Status save_over(const StoredList& stored, const std::vector<RecentProject>& projects) {
+    const std::string file = recent_projects_path();
+    if (!stored.unreadable.empty() && path_exists(file)) {
+        auto kept = rename_aside(file, "unreadable");
+        if (!kept) return std::move(kept).take_error();
+        std::fprintf(stderr, "vexorin-ide: %s could not be read (%s); it was kept as %s\n", file.c_str(),
+                     stored.unreadable.c_str(), kept.value().c_str());
+    }
+    return save_recent_projects(projects);
+}
 
 void remove_path(std::vector<RecentProject>& list, const std::string& path) {
     std::erase_if(list, [&](const RecentProject& p) { return p.path == path; });
@@ -35,24 +57,32 @@ void remove_path(std::vector<RecentProject>& list, const std::string& path) {
 
 }  // namespace
 
+std::vector<RecentProject> load_recent_projects() { return read_stored_list(recent_projects_path()).projects; }
+
+Status save_recent_projects(const std::vector<RecentProject>& projects) {
+    return replace_file_content(recent_projects_path(), write_json_indented(RecentProjectsData{projects}));
+}
+
 std::vector<RecentProject> get_recent_projects() { return load_recent_projects(); }
 
 Result<std::vector<RecentProject>> add_recent_project(const std::string& path) {
-    std::vector<RecentProject> list = load_recent_projects();
+    StoredList stored = read_stored_list(recent_projects_path());
+    std::vector<RecentProject> list = std::move(stored.projects);
     remove_path(list, path);
     list.insert(list.begin(), RecentProject{get_project_name(path), path, local_time_now()});
     if (list.size() > kMaxRecentProjects) list.resize(kMaxRecentProjects);
-    if (Status s = save_recent_projects(list); !s) return std::move(s).take_error();
+    if (Status s = save_over(stored, list); !s) return std::move(s).take_error();
     return list;
 }
 
 Result<std::vector<RecentProject>> remove_recent_project(const std::string& path) {
-    std::vector<RecentProject> list = load_recent_projects();
+    StoredList stored = read_stored_list(recent_projects_path());
+    std::vector<RecentProject> list = std::move(stored.projects);
     remove_path(list, path);
-    if (Status s = save_recent_projects(list); !s) return std::move(s).take_error();
+    if (Status s = save_over(stored, list); !s) return std::move(s).take_error();
     return list;
 }
 
-Status clear_recent_projects() { return save_recent_projects({}); }
+Status clear_recent_projects() { return save_over(read_stored_list(recent_projects_path()), {}); }
 
 }  // namespace vx::project

@@ -18,7 +18,8 @@ Status clear_recent_projects();
 
 // The file's path, computed afresh (the data folder is created when missing).
 std::string recent_projects_path();
-// The stored list; a missing, unreadable or malformed file gives an empty list.
+// The stored list; a missing, unreadable or malformed file gives an empty list. The commands that write
+// the list move such a file aside (recent_projects.json.unreadable-…) before they write a new one.
 std::vector<RecentProject> load_recent_projects();
 // Writes the whole list; the failure is the bare system error text.
 Status save_recent_projects(const std::vector<RecentProject>& projects);

@@ -104,7 +104,10 @@ TEST(JsonReader, ErrorsNameTheProblemAndItsBytePosition) {
         // End of text, whitespace, byte-order mark, what follows the value.
         {"", "EOF while parsing a value at line 1 column 0"},
         {"  \n ", "EOF while parsing a value at line 2 column 1"},
-        {"\xEF\xBB\xBF{\"name\":\"a\",\"count\":1}", "expected value at line 1 column 1"},
+        // A leading byte-order mark is skipped, and positions still count its three bytes.
+        {"\xEF\xBB\xBF{\"name\":\"a\"}", "missing field `count` at line 1 column 15"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", "expected value at line 1 column 4"},
+        {" \xEF\xBB\xBF{}", "expected value at line 1 column 2"},
         {R"({"name":"a","count":1} x)", "trailing characters at line 1 column 24"},
         {R"({"name":"a","count":1}{})", "trailing characters at line 1 column 23"},
         // Object form.
@@ -218,6 +221,7 @@ TEST(JsonReader, AcceptsBothRecordFormsAndSkipsUnknownMembers) {
              R"({"name":"a","count":7})",
              R"({"count":7,"name":"a"})",
              R"(["a",7])",
+             "\xEF\xBB\xBF[\"a\",7]",
              " \t\r\n{ \"name\" : \"a\" , \"count\" : 7 } \n\n  ",
              R"({"n\u0061me":"a","count":7})",
              R"({"name":"a","extra":{"deep":[1,-2.5e-3,true,false,null,{"x":"\"}"}]},"count":7,"Name":1})",

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <regex>
 
 #include "lib/json_writer.h"
@@ -100,7 +103,8 @@ TEST_F(RecentProjects, TheFileIsReadStrictly) {
         {"null for a text", R"({"projects":[{"name":null,"path":"/a","opened_at":"t"}]})", 0},
         {"a duplicated member", R"({"projects":[],"projects":[]})", 0},
         {"trailing characters", R"({"projects":[]}x)", 0},
-        {"a byte-order mark", "\xEF\xBB\xBF{\"projects\":[]}", 0},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"projects\":[" + entry + "]}", 1},
+        {"a byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"projects\":[" + entry + "]}", 0},
         {"not UTF-8", "{\"projects\":[{\"name\":\"\xFF\",\"path\":\"/a\",\"opened_at\":\"t\"}]}", 0},
         {"empty", "", 0},
     };
@@ -117,12 +121,78 @@ TEST_F(RecentProjects, TheFileIsReadStrictly) {
     EXPECT_EQ(add_recent_project("/b").value().size(), 20u);
 }
 
-TEST_F(RecentProjects, AnUnreadableFileIsReplacedByTheNextAddition) {
-    write_file(file(), R"({"projects":[{"name":"a","path":"/a"}]})");
-    auto list = add_recent_project("/b");
-    ASSERT_TRUE(list.ok());
-    EXPECT_EQ(paths(list.value()), std::vector<std::string>{"/b"});
-    EXPECT_EQ(paths(get_recent_projects()), std::vector<std::string>{"/b"});
+// Files that cannot be read, each with the command that writes next: the old file is moved aside,
+// byte for byte, under a name of its own, and the new list is written as if there had been none.
+TEST_F(RecentProjects, AnUnreadableFileIsKeptAsideBeforeTheNextWrite) {
+    const std::string folder = data_.path() + "/data/VexOrinIDE";
+    const auto kept_files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "recent_projects.json") names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::function<vx::Status()> write;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"an entry without opened_at",
+         R"({"projects":[{"name":"a","path":"/a"}]})",
+         [] { return add_recent_project("/b").ok() ? vx::Status() : vx::error("add"); },
+         {"/b"}},
+        {"not UTF-8",
+         "{\"projects\":[{\"name\":\"\xFF\"}]}",
+         [] { return remove_recent_project("/a").ok() ? vx::Status() : vx::error("remove"); },
+         {}},
+        {"cut off",
+         R"({"projects":[{"name":"a","path":"/a","opened_at":"2026-01-02T03:04)",
+         [] { return clear_recent_projects(); },
+         {}},
+    };
+    std::vector<std::string> before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(file(), c.content);
+        EXPECT_TRUE(get_recent_projects().empty());
+        EXPECT_EQ(slurp(file()), c.content);  // reading alone changes nothing
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(c.write().ok());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(paths(get_recent_projects()), c.after);
+        const auto names = kept_files();
+        std::vector<std::string> added;
+        std::set_difference(names.begin(), names.end(), before.begin(), before.end(), std::back_inserter(added));
+        ASSERT_EQ(added.size(), 1u);
+        before = names;
+        // recent_projects.json.unreadable-YYYYMMDD-HHMMSS, "-2" and on when that name is taken
+        EXPECT_TRUE(std::regex_match(added[0], std::regex(R"(recent_projects\.json\.unreadable-\d{8}-\d{6}(-\d+)?)")))
+            << added[0];
+        EXPECT_EQ(slurp(folder + "/" + added[0]), c.content);
+        EXPECT_NE(log.find("recent_projects.json could not be read ("), std::string::npos) << log;
+        EXPECT_NE(log.find("it was kept as " + folder + "/" + added[0]), std::string::npos) << log;
+    }
+    // A readable file is written over as before, and nothing more is kept.
+    ASSERT_TRUE(add_recent_project("/c").ok());
+    EXPECT_EQ(kept_files(), before);
+}
+
+// When the unreadable file cannot be moved aside it is not written over either, although it could be written
+// in place: the command answers the system's text and the file stays as it was.
+TEST_F(RecentProjects, AnUnreadableFileThatCannotBeMovedIsNotOverwritten) {
+    TempDir shared(true);
+    const std::string folder = shared.path() + "/VexOrinIDE";
+    write_file(folder + "/recent_projects.json", "{\"projects\":");
+    ::chmod((folder + "/recent_projects.json").c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    const std::string got = vx::test::as_nobody([&] {
+        ::setenv("XDG_DATA_HOME", shared.path().c_str(), 1);
+        auto r = add_recent_project("/b");
+        return r.ok() ? std::string("ok") : r.error();
+    });
+    EXPECT_EQ(got, "Permission denied (os error 13)");
+    EXPECT_EQ(slurp(folder + "/recent_projects.json"), "{\"projects\":");
 }
 
 TEST_F(RecentProjects, AFailedSaveAnswersTheSystemTextAndKeepsTheFile) {
