@@ -5,7 +5,7 @@ BUILD := $(CURDIR)/build
 # ccache hashes paths relative to the clone, so a fresh clone in another folder reuses the cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all setup build run test wasm page native clean
+.PHONY: all setup build run test fuzz wasm page native clean
 
 all: build
 
@@ -33,6 +33,11 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
+
+# The fuzz targets of fuzz/, built by clang into build/fuzz (never by `make build`), each run FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@JOBS=$(JOBS) VX_FUZZ_BUILD=$(BUILD)/fuzz scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -62,6 +62,14 @@ p=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || ec
 f=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
 count e2e "$p" "$f" "$rc"
 
+# Fuzz smoke: every fuzz target builds (clang, in build/fuzz) and runs for a short while without a finding.
+fuzz_seconds=${VX_FUZZ_SMOKE_SECONDS:-20}
+VX_FUZZ_BUILD=$build/fuzz scripts/fuzz.sh "$fuzz_seconds" > "$logs/fuzz.log" 2>&1
+rc=$?
+grep -E '^\[fuzz\]' "$logs/fuzz.log" | grep FAILED || true
+read -r p f < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$logs/fuzz.log" | tail -1 | awk '{print $1, $3}')
+count fuzz "${p:-0}" "${f:-1}" "$rc"
+
 rm -rf "$VX_TEST_TMP"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$broken" -eq 0 ]

@@ -12,6 +12,7 @@ debian_packages=(
   xvfb xauth openbox xdotool imagemagick fonts-noto-cjk fonts-noto-color-emoji dbus dbus-x11 gnome-keyring
   chromium
   unicode-data universal-ctags ripgrep
+  clang libclang-rt-dev patch
 )
 
 missing=()
