@@ -4,16 +4,9 @@
 // same identifier, from one run; a time that doubles with the length is linear.
 //   node bench/highlight/long-lines.mjs [max characters]
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { loadModule, vexorinPath } from '../../Highlight/tests/module.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
-const vsctm = require('vscode-textmate');
-const oniguruma = require('vscode-oniguruma');
+import { grammarPath, peerRegistry, vsctm } from './peer.mjs';
 
 const longest = Number(process.argv[2] ?? 20000);
 const runs = Number(process.env.BENCH_RUNS ?? 5);
@@ -45,21 +38,13 @@ const analyzer = engine.createAnalyzerByName('vexorin');
 const info = new M.TextLineInfo();
 
 // The peer's grammar, with the identifier of our description put in place of its own.
-const identifier = JSON.parse(description).variables;
-const ours = (identifier.identifierStart + identifier.identifierPart).replaceAll('\\', '\\\\');
-const grammarText = readFileSync(join(here, 'vexorin.tmLanguage.json'), 'utf8').replaceAll(
+const v = JSON.parse(description).variables;
+const ours = (v.identifierBoundary + v.identifierStart + v.identifierPart).replaceAll('\\', '\\\\');
+const grammarText = readFileSync(grammarPath, 'utf8').replaceAll(
   '[\\\\p{Han}\\\\w_$]+[\\\\p{Han}\\\\w_$0-9]*',
   () => ours,
 );
-await oniguruma.loadWASM(readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm')).buffer);
-const registry = new vsctm.Registry({
-  onigLib: Promise.resolve({
-    createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
-    createOnigString: (s) => new oniguruma.OnigString(s),
-  }),
-  loadGrammar: async () => vsctm.parseRawGrammar(grammarText, join(here, 'vexorin.tmLanguage.json')),
-});
-const grammar = await registry.loadGrammar('source.vx');
+const grammar = await (await peerRegistry(grammarText)).loadGrammar('source.vx');
 
 const cases = [
   ['letters', (n) => 'a'.repeat(n)],

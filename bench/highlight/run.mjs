@@ -3,16 +3,10 @@
 // Prints lines per second for both and the ratio, then the time of one 100 KB line that nothing matches.
 //   node bench/highlight/run.mjs [lines]
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { loadModule, repo, vexorinPath } from '../../Highlight/tests/module.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
-const vsctm = require('vscode-textmate');
-const oniguruma = require('vscode-oniguruma');
+import { peerRegistry, vsctm } from './peer.mjs';
 
 const lineCount = Number(process.argv[2] ?? 10000);
 const runs = Number(process.env.BENCH_RUNS ?? 9);
@@ -92,16 +86,7 @@ function ours(readSpans) {
 }
 
 // The peer.
-await oniguruma.loadWASM(readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm')).buffer);
-const grammarText = readFileSync(join(here, 'vexorin.tmLanguage.json'), 'utf8');
-const registry = new vsctm.Registry({
-  onigLib: Promise.resolve({
-    createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
-    createOnigString: (s) => new oniguruma.OnigString(s),
-  }),
-  loadGrammar: async () => vsctm.parseRawGrammar(grammarText, join(here, 'vexorin.tmLanguage.json')),
-});
-const grammar = await registry.loadGrammar('source.vx');
+const grammar = await (await peerRegistry()).loadGrammar('source.vx');
 let tokenCount = 0;
 function peer(binary) {
   let stack = vsctm.INITIAL;
