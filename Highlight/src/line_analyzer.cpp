@@ -45,6 +45,14 @@ public:
     }
 };
 
+// The code point of the well-formed multi-byte character at `p` (the line was checked), and its size.
+char32_t decodeUtf8(const OnigUChar* p, std::size_t& size) {
+    size = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : 2;
+    char32_t c = p[0] & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i) c = c << 6 | (p[i] & 0x3F);
+    return c;
+}
+
 struct RegionDeleter {
     void operator()(OnigRegion* region) const { onig_region_free(region, 1); }
 };
@@ -89,6 +97,114 @@ private:
     std::vector<std::uint32_t> byteToChar_;
 };
 
+// The regions a line's searches fill, kept between lines: one for the fused matcher, one per rule.
+struct SearchScratch {
+    std::vector<std::unique_ptr<OnigRegion, RegionDeleter>> regions;
+    OnigRegion* at(std::size_t slot) {
+        while (regions.size() <= slot) regions.emplace_back(onig_region_new());
+        return regions[slot].get();
+    }
+};
+
+// The next match of a state from a start position: which rule, where, and the region holding its groups.
+struct Match {
+    int found = ONIG_MISMATCH;  // the match's start byte, or Oniguruma's mismatch or error code
+    const TokenRule* hit = nullptr;
+    const OnigRegion* region = nullptr;
+    int groupBase = 0;  // region index of the rule's group 0
+};
+
+// Searches a state's rules apart and remembers what each search learnt. A rule's leftmost match from
+// a start is also its leftmost match from any later start up to it; a rule that found nothing from a
+// start finds nothing from a later one; and once one rule matched, a rule after it in the list only
+// matters if it matches further left, so its search stops there and the range it found empty is noted.
+class RulesApart {
+public:
+    RulesApart(SearchScratch& scratch, const OnigUChar* subject, const OnigUChar* subjectEnd)
+        : scratch_(scratch), subject_(subject), subjectEnd_(subjectEnd) {
+        for (const OnigUChar* p = subject; p < subjectEnd; ++p) lineBytes_.add(*p);
+    }
+
+    Match next(const SyntaxState& state, int startByte) {
+        if (&state != state_) {
+            // A rule whose required bytes the line lacks has nothing to find in it.
+            state_ = &state;
+            known_.resize(state.rules.size());
+            for (std::size_t i = 0; i < state.rules.size(); ++i)
+                known_[i] = {state.rules[i].mayMatchIn(lineBytes_) ? Known::Unsearched : Known::Nothing};
+        }
+        Match best;
+        for (std::size_t i = 0; i < state.rules.size(); ++i) {
+            Known& known = known_[i];
+            OnigRegion* region = scratch_.at(1 + i);
+            int from = startByte;
+            if (known.kind == Known::Nothing) continue;
+            if (known.kind == Known::MatchAt && known.at >= startByte) {
+                if (!best.hit || known.at < best.found) best = Match{known.at, &state.rules[i], region, 0};
+                continue;
+            }
+            if (known.kind == Known::FreeUntil && known.from <= startByte) {
+                if (best.hit && best.found <= known.until) continue;  // cannot start further left
+                from = std::max(startByte, known.until);
+            }
+            const int limit = best.hit ? best.found : -1;
+            const int found =
+                limit < 0 ? search(state.rules[i], from, region) : searchBefore(state.rules[i], from, limit, region);
+            if (found == ONIG_MISMATCH) {
+                known = limit < 0 ? Known{Known::Nothing} : Known{Known::FreeUntil, 0, startByte, limit};
+                continue;
+            }
+            if (found < 0) {
+                // A failed search decides nothing: report it, and search again next time.
+                known = {Known::Unsearched};
+                return Match{found};
+            }
+            known = {Known::MatchAt, found};
+            best = Match{found, &state.rules[i], region, 0};
+        }
+        return best;
+    }
+
+private:
+    struct Known {
+        enum Kind { Unsearched, MatchAt, Nothing, FreeUntil } kind = Unsearched;
+        int at = 0;    // MatchAt: the leftmost match's start byte
+        int from = 0;  // FreeUntil: no match starts in [from, until)
+        int until = 0;
+    };
+
+    // The rule's leftmost match from `from` on, like onig_search.
+    int search(const TokenRule& rule, int from, OnigRegion* region) const {
+        if (rule.triedAtFirstCharsOnly())
+            return searchBefore(rule, from, static_cast<int>(subjectEnd_ - subject_), region);
+        return onig_search(static_cast<OnigRegex>(rule.matcher.get()), subject_, subjectEnd_, subject_ + from,
+                           subjectEnd_, region, ONIG_OPTION_NONE);
+    }
+
+    // The rule's leftmost match starting in [from, limit), tried at each character it can begin with.
+    int searchBefore(const TokenRule& rule, int from, int limit, OnigRegion* region) const {
+        const auto regex = static_cast<OnigRegex>(rule.matcher.get());
+        for (int at = from; at < limit;) {
+            std::size_t size = 1;
+            const char32_t c = subject_[at] < 0x80 ? subject_[at] : decodeUtf8(subject_ + at, size);
+            if (rule.firstChars.admits(c)) {
+                const int matched = onig_match(regex, subject_, subjectEnd_, subject_ + at, region, ONIG_OPTION_NONE);
+                if (matched >= 0) return at;
+                if (matched != ONIG_MISMATCH) return matched;
+            }
+            at += static_cast<int>(size);
+        }
+        return ONIG_MISMATCH;
+    }
+
+    SearchScratch& scratch_;
+    const OnigUChar* subject_;
+    const OnigUChar* subjectEnd_;
+    ByteSet lineBytes_;
+    const SyntaxState* state_ = nullptr;
+    std::vector<Known> known_;
+};
+
 }  // namespace
 
 LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLineInfo& info) const {
@@ -121,29 +237,49 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         spans.push_back(span);
     };
 
-    std::unique_ptr<OnigRegion, RegionDeleter> region(onig_region_new());
+    thread_local SearchScratch scratch;
     const auto* subject = reinterpret_cast<const OnigUChar*>(text.data());
     const auto* subjectEnd = subject + text.size();
     const LineBudget budget(n);
+    RulesApart apart(scratch, subject, subjectEnd);
+    // The fused alternation: the first rule whose wrapping group spans the whole match is the one that hit.
+    auto fused = [&](const SyntaxState& current, int startByte) {
+        OnigRegion* region = scratch.at(0);
+        Match match{onig_search(static_cast<OnigRegex>(current.matcher.get()), subject, subjectEnd, subject + startByte,
+                                subjectEnd, region, ONIG_OPTION_NONE)};
+        if (match.found < 0) return match;
+        match.region = region;
+        for (const TokenRule& candidate : current.rules) {
+            if (region->beg[candidate.groupOffset] == region->beg[0] &&
+                region->end[candidate.groupOffset] == region->end[0]) {
+                match.hit = &candidate;
+                match.groupBase = candidate.groupOffset;
+                break;
+            }
+        }
+        return match;
+    };
+
     std::uint32_t pos = 0;
     while (pos < n) {
         const SyntaxState* current = rule.findState(state);
         // Without a state, or without rules, every further step would only move one character on.
         if (!current || current->rules.empty()) break;
-        const int found = onig_search(static_cast<OnigRegex>(current->matcher.get()), subject, subjectEnd,
-                                      subject + index.byteOf(pos), subjectEnd, region.get(), ONIG_OPTION_NONE);
-        if (found < 0) {
+        const int startByte = static_cast<int>(index.byteOf(pos));
+        const Match match = current->searchRulesApart ? apart.next(*current, startByte) : fused(*current, startByte);
+        if (match.found < 0) {
             // The line's budget is spent: what is left of it keeps no spans.
-            if (found == kStepBudgetOver) break;
+            if (match.found == kStepBudgetOver) break;
             // A search covers every later start too, so after a miss nothing further can match;
             // unless \G ties the match to the start, or the search failed rather than missed.
-            if (found == ONIG_MISMATCH && !current->anchorsAtSearchStart) break;
+            if (match.found == ONIG_MISMATCH && !current->anchorsAtSearchStart) break;
             if (current->anchorsAtSearchStart) LineBudget::charge(n - pos);
             ++pos;
             continue;
         }
-        const int matchBegin = region->beg[0];
-        const int matchEnd = region->end[0];
+        const OnigRegion& region = *match.region;
+        const int matchBegin = region.beg[0];
+        const int matchEnd = region.end[0];
         if (matchEnd <= matchBegin) {
             // Retrying from pos + 1 up to the empty match finds that same match again.
             if (current->anchorsAtSearchStart) LineBudget::charge(index.charOf(matchBegin) - pos);
@@ -151,13 +287,7 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
             continue;
         }
 
-        const TokenRule* hit = nullptr;
-        for (const TokenRule& candidate : current->rules) {
-            if (region->beg[candidate.groupOffset] == matchBegin && region->end[candidate.groupOffset] == matchEnd) {
-                hit = &candidate;
-                break;
-            }
-        }
+        const TokenRule* hit = match.hit;
         const std::uint32_t start = index.charOf(matchBegin);
         const std::uint32_t end = index.charOf(matchEnd);
         if (!hit) {
@@ -165,9 +295,9 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         } else {
             bool captured = false;
             for (std::int32_t k = 1; k <= hit->groupCount; ++k) {
-                const int group = hit->groupOffset + k;
-                const int groupBegin = region->beg[group];
-                const int groupEnd = region->end[group];
+                const int group = match.groupBase + k;
+                const int groupBegin = region.beg[group];
+                const int groupEnd = region.end[group];
                 if (groupBegin == ONIG_REGION_NOTPOS || groupBegin < matchBegin || groupEnd > matchEnd) continue;
                 emit(index.charOf(groupBegin), index.charOf(groupEnd), hit->styleOfGroup[static_cast<std::size_t>(k)],
                      hit->gotoState);

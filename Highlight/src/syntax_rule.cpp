@@ -152,6 +152,41 @@ Compiled compileRegex(const std::string& pattern) {
     return out;
 }
 
+// True when the pattern may mean something else inside the fused alternation than alone: a numbered
+// back-reference or subexpression call counts the groups of the rules before it, and a named group
+// makes the plain groups of every rule stop capturing. Unsure readings count as true.
+bool dependsOnFusion(std::string_view pattern) {
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            const char next = pattern[i + 1];
+            if ((next >= '1' && next <= '9') || next == 'k' || next == 'g') return true;
+            ++i;
+        } else if (pattern.compare(i, 3, "(?'") == 0 || (pattern.compare(i, 3, "(?<") == 0 && i + 3 < pattern.size() &&
+                                                         pattern[i + 3] != '=' && pattern[i + 3] != '!')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bytes every match of `regex` needs in its subject, as Oniguruma planned its search (the values of
+// regint.h's ONIG_OPTIMIZE_*): a literal for the exact searches, a byte map for the map search.
+void noteRequiredBytes(OnigRegex regex, TokenRule& token) {
+    constexpr int kExact = 1, kExactBoyerMoore = 2, kExactBoyerMooreNotReverse = 3, kMap = 5;
+    switch (regex->optimize) {
+        case kExact:
+        case kExactBoyerMoore:
+        case kExactBoyerMooreNotReverse:
+            for (const OnigUChar* p = regex->exact; p < regex->exact_end; ++p) token.requiredBytes.add(*p);
+            break;
+        case kMap:
+            for (int byte = 0; byte < ONIG_CHAR_TABLE_SIZE; ++byte)
+                if (regex->map[byte]) token.anyOfBytes.add(static_cast<unsigned char>(byte));
+            break;
+        default: break;  // no plan, or a literal compared without case: nothing is required
+    }
+}
+
 const json* member(const json& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
@@ -285,6 +320,7 @@ std::shared_ptr<SyntaxRule> SyntaxRuleCompiler::compile(std::string_view jsonTex
 
     for (auto& [id, state] : rule->states) {
         std::int32_t offset = 1;
+        bool apart = true;
         for (std::size_t i = 0; i < state.rules.size(); ++i) {
             TokenRule& token = state.rules[i];
             Compiled alone = compileRegex(token.pattern);
@@ -296,6 +332,10 @@ std::shared_ptr<SyntaxRule> SyntaxRuleCompiler::compile(std::string_view jsonTex
             for (const auto& [group, style] : token.groupStyles)
                 if (group >= 0 && group <= token.groupCount)
                     token.styleOfGroup[static_cast<std::size_t>(group)] = style;
+            noteRequiredBytes(static_cast<OnigRegex>(alone.regex.get()), token);
+            token.firstChars = firstCharsOf(token.pattern);
+            token.matcher = std::move(alone.regex);
+            apart = apart && !dependsOnFusion(token.pattern);
             if (i) state.matcherPattern += '|';
             state.matcherPattern += '(' + token.pattern + ')';
         }
@@ -304,6 +344,7 @@ std::shared_ptr<SyntaxRule> SyntaxRuleCompiler::compile(std::string_view jsonTex
         if (!fused.regex) fail(PatternInvalid, state.matcherPattern);
         state.matcher = std::move(fused.regex);
         state.anchorsAtSearchStart = state.matcherPattern.find("\\G") != std::string::npos;
+        state.searchRulesApart = apart && !state.anchorsAtSearchStart;
     }
 
     if (const json* pairs = member(root, "blockPairs")) {

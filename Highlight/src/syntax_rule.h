@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "first_chars.h"
+
 namespace lumatrace {
 
 // The look of one style as a description declares it; colours are 0xAARRGGBB bits, 0 = none.
@@ -45,6 +47,21 @@ struct RegexDeleter {
 };
 using Regex = std::unique_ptr<void, RegexDeleter>;
 
+// A set of byte values.
+struct ByteSet {
+    std::uint64_t words[4] = {};
+    void add(unsigned char byte) { words[byte >> 6] |= std::uint64_t{1} << (byte & 63); }
+    bool empty() const { return !(words[0] | words[1] | words[2] | words[3]); }
+    bool intersects(const ByteSet& other) const {
+        return (words[0] & other.words[0]) | (words[1] & other.words[1]) | (words[2] & other.words[2]) |
+               (words[3] & other.words[3]);
+    }
+    bool containsAll(const ByteSet& other) const {
+        return !((other.words[0] & ~words[0]) | (other.words[1] & ~words[1]) | (other.words[2] & ~words[2]) |
+                 (other.words[3] & ~words[3]));
+    }
+};
+
 struct TokenRule {
     std::string pattern;                               // variables expanded
     std::map<std::int32_t, std::int32_t> groupStyles;  // group number -> style id; 0 = whole match
@@ -54,6 +71,18 @@ struct TokenRule {
     std::int32_t gotoState = -1;
     // groupStyles flattened for the inner loop: index k = the rule's own group k.
     std::vector<std::int32_t> styleOfGroup;
+    Regex matcher;  // `pattern` alone
+    // Bytes a line must hold for `matcher` to match in it, taken from Oniguruma's own search plan: each of
+    // `requiredBytes` (a literal that every match contains) and one of `anyOfBytes` (a byte map).
+    ByteSet requiredBytes;
+    ByteSet anyOfBytes;
+    bool mayMatchIn(const ByteSet& line) const {
+        return line.containsAll(requiredBytes) && (anyOfBytes.empty() || line.intersects(anyOfBytes));
+    }
+    // The characters a match can begin with. When they are few (an alternation of keywords), trying
+    // `matcher` only where one of them stands beats Oniguruma's own search, which knows lead bytes only.
+    FirstChars firstChars;
+    bool triedAtFirstCharsOnly() const { return firstChars.known && !firstChars.anyNonAscii; }
 };
 
 struct SyntaxState {
@@ -67,6 +96,10 @@ struct SyntaxState {
     // \G anchors at the search start, so a search from a later position may find what an earlier one
     // did not; such states are searched one code point at a time.
     bool anchorsAtSearchStart = false;
+    // Each rule is searched with its own matcher, which Oniguruma can optimise (a literal, a first-byte
+    // map), and the earliest match wins, the first rule on a tie: what the fused alternation finds.
+    // Off when a rule's meaning depends on the fusion (group numbers, names) or on the search start.
+    bool searchRulesApart = false;
 };
 
 struct SyntaxRule {

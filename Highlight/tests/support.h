@@ -20,6 +20,15 @@ inline std::string vexorinDescription() {
     return readFile(std::string(LUMATRACE_SETTINGS_DIR) + "/vexorin-inlineStyle.json");
 }
 
+// The code point of a text holding one well-formed character.
+inline char32_t utf8ToCodePoint(const std::string& c) {
+    const auto b0 = static_cast<unsigned char>(c[0]);
+    if (b0 < 0x80) return b0;
+    char32_t cp = b0 & (0x7F >> c.size());
+    for (std::size_t i = 1; i < c.size(); ++i) cp = cp << 6 | (static_cast<unsigned char>(c[i]) & 0x3F);
+    return cp;
+}
+
 // Spans as "style[start,end)" separated by blanks; styles named through `names`.
 template <class Names>
 std::string describe(const LineHighlight& line, Names names) {
