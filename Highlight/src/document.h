@@ -27,7 +27,8 @@ std::vector<DocumentLine> splitLines(std::string_view text);
 
 class Document {
 public:
-    Document(std::string uri, std::string_view content) : uri_(std::move(uri)), lines_(splitLines(content)) {}
+    Document(std::string uri, std::string_view content)
+        : uri_(std::move(uri)), lines_(splitLines(content)), textChars_(lines_.size(), kUncounted) {}
 
     const std::string& getUri() const { return uri_; }
     std::string getText() const;
@@ -37,19 +38,47 @@ public:
     std::uint32_t getLineCharCount(std::uint32_t line) const;
     std::uint32_t charIndexOfLine(std::uint32_t line) const;
     TextPosition charIndexToPosition(std::uint32_t index) const;
+    // The same, except that an index past the end means the end.
+    TextPosition charIndexToPositionOrEnd(std::uint32_t index) const;
     const DocumentLine& getLine(std::uint32_t line) const;
 
-    std::vector<DocumentLine>& lines() { return lines_; }
     const std::vector<DocumentLine>& lines() const { return lines_; }
+    // Puts `block` in place of the `count` lines from `first` on.
+    void replaceLines(std::uint32_t first, std::uint32_t count, std::vector<DocumentLine> block);
 
 private:
+    static constexpr std::uint32_t kUncounted = UINT32_MAX;
+    // Code points of the line's text, counted once; a malformed line throws each time it is asked.
+    std::uint32_t textChars(std::uint32_t line) const;
+    // The character index at which the line starts.
+    std::uint32_t lineStart(std::uint32_t line) const;
+    TextPosition locate(std::uint32_t index, bool clamp) const;
+
     std::string uri_;
     std::vector<DocumentLine> lines_;
+    mutable std::vector<std::uint32_t> textChars_;
+    // The starts of the first lineStarts_.size() lines, found as far as they were asked for; an edit
+    // keeps those above it.
+    mutable std::vector<std::uint32_t> lineStarts_;
 };
+
+// The spans of a line range packed as whole numbers, kPackedSpanWords per span, lines in order:
+// line, start column, end column, style id, foreground, background, look flags (kBold | kItalic |
+// kStrikethrough). What the page reads in one piece instead of a record at a time.
+inline constexpr std::uint32_t kPackedSpanWords = 7;
+inline constexpr std::int32_t kBold = 1, kItalic = 2, kStrikethrough = 4;
 
 struct DocumentHighlight {
     LineHighlightList lines;
+    // The lines whose spans the last analysis may have changed; every other line kept its spans (a line
+    // below the range may have moved, when the edit added or removed lines).
+    std::uint32_t firstChangedLine = 0;
+    std::uint32_t changedLineCount = 0;
+
     std::string toJson() const;
+    // Appends the spans of lines [first, first + count) that exist to `out`; throws std::out_of_range when
+    // `first` is past the last line.
+    void packSpans(std::uint32_t first, std::uint32_t count, std::vector<std::int32_t>& out) const;
 };
 
 class DocumentAnalyzer {
@@ -73,6 +102,7 @@ private:
         std::uint32_t lastChanged = 0;
         std::uint32_t oldBlockLines = 0;  // lines the patch replaced, from firstChanged on
         std::uint32_t newBlockLines = 0;  // lines that replaced them
+        std::int64_t charDelta = 0;       // characters added (negative: removed), breaks included
     };
     Patch patch(TextPosition start, TextPosition end, std::string_view newText);
 

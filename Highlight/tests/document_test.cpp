@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "support.h"
@@ -214,7 +215,56 @@ TEST(DocumentAnalysis, RecoversAfterAFailedEdit) {
     EXPECT_EQ(analyzer->analyzeIncremental(TextRange{{1, 0, 0}, {1, 1, 0}}, "")->toJson(), v.fullJson("类 真\n假"));
 }
 
-// Random edits of random 岚枢 text: after every edit the incremental result equals a fresh analysis.
+// What the page keeps of a line: each span's columns, style and look.
+using PageLine = std::vector<std::array<std::int32_t, kPackedSpanWords - 1>>;
+
+// The page's copy of every line, read from the packed spans alone.
+std::vector<PageLine> pageLines(const DocumentHighlight& result) {
+    std::vector<std::int32_t> words;
+    result.packSpans(0, result.lines.size(), words);
+    std::vector<PageLine> lines(result.lines.size());
+    for (std::size_t at = 0; at < words.size(); at += kPackedSpanWords) {
+        lines.at(static_cast<std::size_t>(words[at]))
+            .push_back({words[at + 1], words[at + 2], words[at + 3], words[at + 4], words[at + 5], words[at + 6]});
+    }
+    return lines;
+}
+
+TEST(DocumentAnalysis, PackedSpansAreTheRecords) {
+    Vexorin v;
+    auto result = v.load("file:///k.vx", "类 窗口\n\n  变量 甲 : 文本 = \"串\" // 注\n/* 开\n关 */ 1.5")->analyze();
+    std::vector<std::int32_t> words;
+    result->packSpans(0, 99, words);
+    std::vector<std::int32_t> records;
+    for (std::uint32_t line = 0; line < result->lines.size(); ++line)
+        for (const TokenSpan& span : result->lines.items()[line].spans.items()) {
+            const InlineStyle& look = span.inlineStyle;
+            ASSERT_EQ(span.range.start.line, line);
+            records.insert(
+                records.end(),
+                {static_cast<std::int32_t>(line), static_cast<std::int32_t>(span.range.start.column),
+                 static_cast<std::int32_t>(span.range.end.column), span.styleId, look.foreground, look.background,
+                 (look.isBold ? kBold : 0) | (look.isItalic ? kItalic : 0) |
+                     (look.isStrikethrough ? kStrikethrough : 0)});
+        }
+    EXPECT_EQ(words, records);
+    EXPECT_GT(words.size(), 10 * kPackedSpanWords);
+
+    std::vector<std::int32_t> middle;
+    result->packSpans(2, 1, middle);
+    ASSERT_FALSE(middle.empty());
+    EXPECT_EQ(middle.front(), 2);
+    EXPECT_EQ(middle[middle.size() - kPackedSpanWords], 2);
+    words.clear();
+    result->packSpans(5, 3, words);  // just past the last line: nothing
+    EXPECT_TRUE(words.empty());
+    EXPECT_THROW(result->packSpans(6, 1, words), std::out_of_range);
+    EXPECT_EQ(result->firstChangedLine, 0u);
+    EXPECT_EQ(result->changedLineCount, 5u);
+}
+
+// Random edits of random 岚枢 text: after every edit the incremental result equals a fresh analysis, and
+// a page that re-reads only the lines the result names as changed holds every line's spans.
 TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
     const std::vector<std::string> pieces = {"类 窗口",
                                              "变量 名称 : 文本 = ",
@@ -262,9 +312,10 @@ TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
         for (int round = 0; round < 40; ++round) {
             Vexorin v({showIndex, true});
             auto analyzer = v.load("file:///random.vx", text(pick(40)));
-            analyzer->analyze();
+            std::vector<PageLine> page = pageLines(*analyzer->analyze());
             for (int edit = 0; edit < 15; ++edit) {
                 const auto& document = *analyzer->getDocument();
+                const auto linesBefore = static_cast<std::ptrdiff_t>(document.getLineCount());
                 const std::string insert = text(pick(4));
                 const std::uint32_t total = document.totalChars();
                 std::shared_ptr<DocumentHighlight> result;
@@ -277,6 +328,19 @@ TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
                                                           insert);
                 }
                 SCOPED_TRACE("round " + std::to_string(round) + " edit " + std::to_string(edit));
+                // The page's update: lines above the changed ones stay, those below move with the edit.
+                const std::vector<PageLine> reread = pageLines(*result);
+                const std::size_t first = result->firstChangedLine, count = result->changedLineCount;
+                ASSERT_LE(first + count, reread.size());
+                const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(reread.size()) - linesBefore;
+                std::vector<PageLine> updated(reread.size());
+                for (std::size_t line = 0; line < reread.size(); ++line) {
+                    if (line >= first && line < first + count) updated[line] = reread[line];
+                    else if (line < first) updated[line] = page.at(line);
+                    else updated[line] = page.at(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line) - moved));
+                }
+                ASSERT_EQ(updated, reread);
+                page = reread;
                 HighlightEngine fresh({showIndex, true});
                 fresh.compileSyntaxFromJson(testing::vexorinDescription());
                 auto expected =
