@@ -104,7 +104,18 @@ declare namespace lumatrace {
   }
 
   interface DocumentHighlight extends Deletable {
+    /** A copy of every line's spans; spans() reads them faster. */
     lines: LineHighlightList;
+    /** The lines [firstChangedLine, firstChangedLine + changedLineCount) are the ones the last analysis may
+     * have changed; every other line kept its spans (below the range they may have moved by the lines the
+     * edit added or removed). A whole analysis names every line. */
+    readonly firstChangedLine: number;
+    readonly changedLineCount: number;
+    lineCount(): number;
+    /** The spans of lines [firstLine, firstLine + lineCount), those that exist, in one array of seven
+     * numbers per span: line, start column, end column, style id, foreground, background and the look
+     * flags (1 bold, 2 italic, 4 strikethrough). A firstLine past the last line is an engine error. */
+    spans(firstLine: number, lineCount: number): Int32Array;
     toJson(): string;
   }
 

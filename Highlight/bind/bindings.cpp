@@ -16,6 +16,15 @@ std::shared_ptr<Document> makeDocument(std::string uri, std::string content) {
     return std::make_shared<Document>(std::move(uri), content);
 }
 
+// The spans of a line range as one Int32Array of the script's own (a copy, so it outlives the next call).
+val packedSpans(const DocumentHighlight& result, std::uint32_t firstLine, std::uint32_t lineCount) {
+    static std::vector<std::int32_t> words;
+    static const val copy = val::global("Int32Array");
+    words.clear();
+    result.packSpans(firstLine, lineCount, words);
+    return copy.new_(typed_memory_view(words.size(), words.data()));
+}
+
 template <class List, class Item>
 void bindList(const char* name) {
     class_<List>(name)
@@ -85,6 +94,12 @@ EMSCRIPTEN_BINDINGS(lumatrace) {
     class_<DocumentHighlight>("DocumentHighlight")
         .smart_ptr<std::shared_ptr<DocumentHighlight>>("DocumentHighlight")
         .property("lines", &DocumentHighlight::lines)
+        .property("firstChangedLine",
+                  optional_override([](const DocumentHighlight& result) { return result.firstChangedLine; }))
+        .property("changedLineCount",
+                  optional_override([](const DocumentHighlight& result) { return result.changedLineCount; }))
+        .function("lineCount", optional_override([](const DocumentHighlight& result) { return result.lines.size(); }))
+        .function("spans", &packedSpans)
         .function("toJson", &DocumentHighlight::toJson);
 
     class_<SyntaxRule>("SyntaxRule")

@@ -57,6 +57,83 @@ describe('native and WebAssembly builds', () => {
   });
 });
 
+// Every span read through the records, in the packed layout of spans().
+function spansByRecords(result) {
+  const words = [];
+  const lines = result.lines;
+  for (let line = 0; line < lines.size(); ++line) {
+    const spans = lines.get(line).spans;
+    for (let k = 0; k < spans.size(); ++k) {
+      const span = spans.get(k);
+      const range = span.range;
+      const look = span.inlineStyle;
+      words.push(
+        range.start.line,
+        range.start.column,
+        range.end.column,
+        span.styleId,
+        look.foreground,
+        look.background,
+        (look.isBold ? 1 : 0) | (look.isItalic ? 2 : 0) | (look.isStrikethrough ? 4 : 0),
+      );
+    }
+  }
+  return words;
+}
+
+describe('packed spans', () => {
+  test('hold exactly the spans of the records for the corpus, whole and after edits', () => {
+    const files = readdirSync(corpusDir).filter((name) => name.endsWith('.vx'));
+    for (const file of files) {
+      const text = readFileSync(join(corpusDir, file), 'utf8');
+      for (const inlineStyle of [true, false]) {
+        const engine = engineWith({ inlineStyle });
+        engine.compileSyntaxFromJson(vexorin);
+        const analyzer = engine.loadDocument(new M.Document('file:///corpus/p.vx', text));
+        const whole = analyzer.analyze();
+        const label = `${file} inline=${inlineStyle}`;
+        assert.deepEqual([...whole.spans(0, whole.lineCount())], spansByRecords(whole), label);
+        assert.deepEqual([whole.firstChangedLine, whole.changedLineCount], [0, whole.lineCount()], label);
+        if (whole.lineCount() === 0) continue;
+        // An edit that opens a comment, then one that closes it again.
+        for (const [start, end, insert] of [
+          [1, 1, '/*'],
+          [1, 3, ''],
+        ]) {
+          const after = analyzer.analyzeIncremental(start, end, insert);
+          assert.deepEqual([...after.spans(0, 0xffffffff)], spansByRecords(after), `${label} ${insert}`);
+          const changed = after.spans(after.firstChangedLine, after.changedLineCount);
+          assert.ok(
+            changed.every(
+              (word, i) =>
+                i % 7 || (word >= after.firstChangedLine && word < after.firstChangedLine + after.changedLineCount),
+            ),
+          );
+        }
+        assert.throws(() => whole.spans(whole.lineCount() + 1, 1));
+        engine.delete();
+      }
+    }
+  });
+
+  test('a typed character changes its line alone, and the lines below keep their spans', () => {
+    const engine = engineWith();
+    engine.compileSyntaxFromJson(vexorin);
+    const analyzer = engine.loadDocument(new M.Document('file:///t.vx', '类 甲\n变量 乙 : 文本\n真'));
+    const before = [...analyzer.analyze().spans(0, 3)];
+    const typed = analyzer.analyzeIncremental(4, 4, 'x'); // "变x量"
+    assert.deepEqual([typed.firstChangedLine, typed.changedLineCount], [1, 1]);
+    const after = [...typed.spans(0, 3)];
+    const lineOf = (words, line) => words.filter((_, i) => words[i - (i % 7)] === line);
+    assert.deepEqual(lineOf(after, 0), lineOf(before, 0));
+    assert.deepEqual(lineOf(after, 2), lineOf(before, 2));
+    assert.notDeepEqual(lineOf(after, 1), lineOf(before, 1));
+    const broken = analyzer.analyzeIncremental(0, 0, '\n'); // every line moves down one
+    assert.deepEqual([broken.firstChangedLine, broken.changedLineCount, broken.lineCount()], [0, 2, 4]);
+    engine.delete();
+  });
+});
+
 describe('bound interface', () => {
   test('records read from results are copies; set writes them back', () => {
     const engine = engineWith();
