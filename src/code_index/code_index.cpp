@@ -11,9 +11,9 @@
 #include <utility>
 #include <variant>
 
+#include "code_index/index_cache.h"
 #include "code_index/siphash.h"
 #include "code_index/snippets.h"
-#include "lib/json_reader.h"
 #include "lib/json_writer.h"
 #include "platform/data_dir.h"
 #include "platform/files.h"
@@ -110,41 +110,15 @@ private:
     std::vector<Collected> files_;
 };
 
-// Reads and parses the index, or the error of the failing step.
-struct IndexRead {
-    enum class Failure { None, Missing, Unreadable, Unparsable } failure = Failure::None;
-    std::string cause;
-    CodeIndex index;
-};
-
-IndexRead read_index(const std::string& project_path) {
-    IndexRead r;
-    const std::string file = join_path(index_dir_for_project(project_path), "index.json");
-    if (!path_exists(file)) {
-        r.failure = IndexRead::Failure::Missing;
-        return r;
-    }
-    auto text = read_text_file(file);
-    if (!text) {
-        r.failure = IndexRead::Failure::Unreadable;
-        r.cause = text.error();
-        return r;
-    }
-    auto parsed = read_json_strict<CodeIndex>(text.value());
-    if (auto* e = std::get_if<JsonReadError>(&parsed)) {
-        r.failure = IndexRead::Failure::Unparsable;
-        r.cause = format_json_error(*e);
-        return r;
-    }
-    r.index = std::move(std::get<CodeIndex>(parsed));
-    return r;
+std::string index_file_for_project(const std::string& project_path) {
+    return join_path(index_dir_for_project(project_path), "index.json");
 }
 
 // The failure text of a read for the search or the summaries.
-Error read_failure(const IndexRead& r, std::string_view missing_text) {
+Error read_failure(const IndexLookup& r, std::string_view missing_text) {
     switch (r.failure) {
-        case IndexRead::Failure::Missing: return error(std::string(missing_text));
-        case IndexRead::Failure::Unreadable: return prefixed(kReadIndexFailed, r.cause);
+        case IndexLookup::Failure::Missing: return error(std::string(missing_text));
+        case IndexLookup::Failure::Unreadable: return prefixed(kReadIndexFailed, r.cause);
         default: return prefixed(kParseIndexFailed, r.cause);
     }
 }
@@ -201,7 +175,9 @@ Result<IndexMeta> build_code_index(const std::string& project_path) {
     const std::string dir = index_dir_for_project(project_path);
     if (int err = make_directories(dir)) return prefixed(kCreateIndexDirFailed, os_error_text(err));
     // Through a temporary file and a rename: an interrupted build keeps the previous index readable.
-    if (Status s = replace_file_content(join_path(dir, "index.json"), write_json_compact(index)); !s) {
+    const std::string file = join_path(dir, "index.json");
+    shared_index_cache().forget(file);
+    if (Status s = replace_file_content(file, write_json_compact(index)); !s) {
         return prefixed(kWriteIndexFailed, s.error());
     }
     return index.meta;
@@ -223,10 +199,13 @@ std::vector<std::string> query_terms(const std::string& query) {
     return terms;
 }
 
-double score_snippet(const CodeSnippet& snippet, const std::vector<std::string>& terms) {
-    const std::string name = lower_case(snippet.name);
-    const std::string content = lower_case(snippet.content);
-    const std::string path = lower_case(snippet.file_path);
+namespace {
+
+// The score of a snippet whose name, content and path are given lower-cased.
+double score_folded(const LoadedIndex::Folded& folded, std::string_view kind, const std::vector<std::string>& terms) {
+    const std::string& name = folded.name;
+    const std::string& content = folded.content;
+    const std::string& path = folded.path;
     double score = 0;
     for (const std::string& term : terms) {
         if (name == term) score += 10;
@@ -236,34 +215,58 @@ double score_snippet(const CodeSnippet& snippet, const std::vector<std::string>&
             score += static_cast<double>(std::min<std::size_t>(n, 5)) * 0.5 + 1;
         }
     }
-    return score * kind_factor(snippet.kind);
+    return score * kind_factor(kind);
+}
+
+}  // namespace
+
+double score_snippet(const CodeSnippet& snippet, const std::vector<std::string>& terms) {
+    return score_folded({lower_case(snippet.name), lower_case(snippet.content), lower_case(snippet.file_path)},
+                        snippet.kind, terms);
+}
+
+std::vector<SearchResult> search_index(const LoadedIndex& index, const std::string& query,
+                                       std::optional<std::uint64_t> max_results) {
+    const std::vector<std::string> terms = query_terms(query);
+    const auto& snippets = index.index.snippets;
+    struct Hit {
+        double score;
+        std::size_t snippet;
+    };
+    std::vector<Hit> hits;
+    for (std::size_t i = 0; i < snippets.size(); ++i) {
+        const double score = score_folded(index.folded[i], snippets[i].kind, terms);
+        if (score > 0) hits.push_back({score, i});
+    }
+    // Only the snippets that are answered are copied.
+    const auto limit = static_cast<std::size_t>(
+        std::min<std::uint64_t>(max_results.value_or(kDefaultMaxResults), static_cast<std::uint64_t>(hits.size())));
+    const auto better = [](const Hit& a, const Hit& b) {
+        return a.score > b.score || (a.score == b.score && a.snippet < b.snippet);
+    };
+    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(limit), hits.end(), better);
+    std::vector<SearchResult> out;
+    out.reserve(limit);
+    for (std::size_t k = 0; k < limit; ++k) out.push_back({snippets[hits[k].snippet], hits[k].score});
+    return out;
 }
 
 Result<std::vector<SearchResult>> search_code_index(const std::string& project_path, const std::string& query,
                                                     std::optional<std::uint64_t> max_results) {
-    IndexRead r = read_index(project_path);
-    if (r.failure != IndexRead::Failure::None) return read_failure(r, kIndexMissingForSearch);
-    const std::vector<std::string> terms = query_terms(query);
-    std::vector<SearchResult> hits;
-    for (CodeSnippet& s : r.index.snippets) {
-        const double score = score_snippet(s, terms);
-        if (score > 0) hits.push_back({std::move(s), score});
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const SearchResult& a, const SearchResult& b) { return a.score > b.score; });
-    const std::uint64_t limit = max_results.value_or(kDefaultMaxResults);
-    if (hits.size() > limit) hits.resize(static_cast<std::size_t>(limit));
-    return hits;
+    const IndexLookup r = shared_index_cache().lookup(index_file_for_project(project_path));
+    if (r.failure != IndexLookup::Failure::None) return read_failure(r, kIndexMissingForSearch);
+    return search_index(*r.index, query, max_results);
 }
 
 IndexStatus get_index_status(const std::string& project_path) {
-    IndexRead r = read_index(project_path);
-    if (r.failure != IndexRead::Failure::None) return {false, std::nullopt};
-    return {true, std::move(r.index.meta)};
+    const IndexLookup r = shared_index_cache().lookup(index_file_for_project(project_path));
+    if (r.failure != IndexLookup::Failure::None) return {false, std::nullopt};
+    return {true, r.index->index.meta};
 }
 
 Status reset_code_index(const std::string& project_path) {
     const std::string dir = index_dir_for_project(project_path);
+    shared_index_cache().forget(index_file_for_project(project_path));
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0) return {};
     if (int err = remove_tree(dir)) return prefixed(kDeleteIndexFailed, os_error_text(err));
@@ -271,11 +274,11 @@ Status reset_code_index(const std::string& project_path) {
 }
 
 Result<std::vector<FileSummary>> get_file_summaries(const std::string& project_path) {
-    IndexRead r = read_index(project_path);
-    if (r.failure != IndexRead::Failure::None) return read_failure(r, kIndexMissing);
+    const IndexLookup r = shared_index_cache().lookup(index_file_for_project(project_path));
+    if (r.failure != IndexLookup::Failure::None) return read_failure(r, kIndexMissing);
     std::vector<FileSummary> summaries;
-    summaries.reserve(r.index.file_summaries.size());
-    for (auto& [key, summary] : r.index.file_summaries) summaries.push_back(std::move(summary));
+    summaries.reserve(r.index->index.file_summaries.size());
+    for (const auto& [key, summary] : r.index->index.file_summaries) summaries.push_back(summary);
     std::stable_sort(summaries.begin(), summaries.end(),
                      [](const FileSummary& a, const FileSummary& b) { return a.path < b.path; });
     return summaries;

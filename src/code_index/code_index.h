@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code_index/code_index_records.h"
+#include "code_index/index_cache.h"
 #include "lib/result.h"
 
 namespace vx::code_index {
@@ -18,6 +19,9 @@ inline constexpr std::uint64_t kDefaultMaxResults = 10;
 Result<IndexMeta> build_code_index(const std::string& project_path);
 Result<std::vector<SearchResult>> search_code_index(const std::string& project_path, const std::string& query,
                                                     std::optional<std::uint64_t> max_results);
+// The search over an index already read: best first, equal scores in the index's order.
+std::vector<SearchResult> search_index(const LoadedIndex& index, const std::string& query,
+                                       std::optional<std::uint64_t> max_results);
 IndexStatus get_index_status(const std::string& project_path);
 Status reset_code_index(const std::string& project_path);
 Result<std::vector<FileSummary>> get_file_summaries(const std::string& project_path);

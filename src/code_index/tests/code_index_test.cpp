@@ -199,6 +199,78 @@ TEST_F(CodeIndexTest, SearchRanksStablyAndCutsTheList) {
     EXPECT_EQ(search_code_index(p, " \u3000 ", std::nullopt).value().size(), 0u);
 }
 
+// The commands keep the parsed index in memory: what they answer must be what a fresh read of the file
+// on disk answers, however the file changed since (rebuilt, rewritten in place with the same length at
+// once, replaced by something unreadable, removed).
+TEST_F(CodeIndexTest, TheKeptIndexAnswersWhatAFreshReadAnswers) {
+    const std::string p = project_.path();
+    const std::vector<std::string> queries = {"相加", "parse render", "fn", "cache 配置", "zzz"};
+    const auto expect_fresh = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        IndexCache fresh;
+        const IndexLookup read = fresh.lookup(index_file(p));
+        ASSERT_EQ(read.failure, IndexLookup::Failure::None) << read.cause;
+        for (const std::string& q : queries) {
+            auto kept = search_code_index(p, q, 100);
+            ASSERT_TRUE(kept.ok()) << kept.error();
+            EXPECT_EQ(vx::write_json_compact(kept.value()), vx::write_json_compact(search_index(*read.index, q, 100)))
+                << q;
+        }
+        EXPECT_EQ(get_index_status(p).meta, read.index->index.meta);
+        std::vector<FileSummary> summaries;
+        for (const auto& [path, summary] : read.index->index.file_summaries) summaries.push_back(summary);
+        EXPECT_EQ(get_file_summaries(p).value(), summaries);
+    };
+    write_file(p + "/lib.voxc", "函数 相加(甲, 乙) ｛\n  返回 甲 + 乙\n｝\n");
+    write_file(p + "/src/parse.rs", "fn parse() {\n    render();\n}\n");
+    ASSERT_TRUE(build_code_index(p).ok());
+    expect_fresh("built");
+    expect_fresh("asked again");
+
+    write_file(p + "/src/cache.ts", "export function cache() {}\n// 配置\n");
+    ASSERT_TRUE(build_code_index(p).ok());
+    expect_fresh("rebuilt with one more file");
+
+    // Rewritten in place at once, with the same length: neither the size nor, on a coarse clock, the time
+    // tells the two apart.
+    std::string text = slurp(index_file(p));
+    const std::size_t at = text.find("parse");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "PARSE");
+    write_file(index_file(p), text);
+    expect_fresh("rewritten in place");
+    text.replace(text.find("render"), 6, "xxxxxx");
+    write_file(index_file(p), text);
+    expect_fresh("rewritten in place again");
+
+    write_file(index_file(p), "[");
+    EXPECT_EQ(search_code_index(p, "fn", 1).error(), "解析索引失败: EOF while parsing a list at line 1 column 1");
+    fs::remove(index_file(p));
+    EXPECT_EQ(search_code_index(p, "fn", 1).error(), "索引不存在，请先构建索引");
+    write_file(index_file(p), text);
+    expect_fresh("back again");
+    ASSERT_TRUE(reset_code_index(p).ok());
+    EXPECT_EQ(search_code_index(p, "fn", 1).error(), "索引不存在，请先构建索引");
+}
+
+TEST_F(CodeIndexTest, AnUnchangedIndexIsParsedOnce) {
+    const std::string p = project_.path();
+    write_file(p + "/a.rs", "fn a() {}\n");
+    ASSERT_TRUE(build_code_index(p).ok());
+    for (const long long window : {0LL, 2'000'000'000LL}) {  // settled at once, or only compared by content
+        IndexCache cache(2, window);
+        const auto first = cache.lookup(index_file(p)).index;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(cache.lookup(index_file(p)).index, first);
+        write_file(index_file(p), slurp(index_file(p)) + " ");
+        const auto changed = cache.lookup(index_file(p)).index;
+        EXPECT_NE(changed, first);
+        EXPECT_EQ(changed->index, first->index);
+        cache.forget(index_file(p));
+        EXPECT_NE(cache.lookup(index_file(p)).index, changed);
+    }
+}
+
 TEST_F(CodeIndexTest, AbsentAndCorruptIndexesHaveTheirOwnTexts) {
     const std::string p = project_.path();
     EXPECT_EQ(search_code_index(p, " ", std::nullopt).error(), "索引不存在，请先构建索引");
