@@ -21,13 +21,16 @@ class JsonWriter {
 public:
     enum class Layout { Compact, Indented };
 
-    explicit JsonWriter(Layout layout = Layout::Compact);
+    // `size_hint`: about how long the text will be, so that a long text is not copied as it grows.
+    explicit JsonWriter(Layout layout = Layout::Compact, std::size_t size_hint = 128);
 
     void begin_object();
     void end_object();
     void begin_array();
     void end_array();
     void key(std::string_view name);
+    // A member name that needs no escape (a record's field name), written as it is.
+    void plain_key(std::string_view name);
 
     void null();
     void boolean(bool v);
@@ -38,17 +41,38 @@ public:
     // Inserts text that is already JSON (one complete value), e.g. a reply built elsewhere.
     void raw(std::string_view json);
 
-    std::string take() && { return std::move(out_); }
-    const std::string& str() const { return out_; }
+    std::string take() && {
+        flush();
+        return std::move(out_);
+    }
 
 private:
     void before_value();
     void newline_and_indent();
+    // At least `n` bytes (n <= kChunk) that may be written at the end of the text; wrote() then says
+    // where the writing ended.
+    char* room(std::size_t n) {
+        if (kChunk - used_ < n) flush();
+        return chunk_ + used_;
+    }
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - chunk_); }
+    void flush();
+    void put(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+    void put(std::string_view s);
+    void text_body(std::string_view v);
 
     struct Level {
         bool empty = true;
     };
+    // The text is written into a chunk that stays in the cache and goes to `out_` (reserved ahead,
+    // never filled with zeros first) when full, so the text's memory is written once.
+    static constexpr std::size_t kChunk = 32 * 1024;
     std::string out_;
+    std::size_t used_ = 0;
+    char chunk_[kChunk];
     std::vector<Level> levels_;
     Layout layout_;
     bool after_key_ = false;
@@ -77,6 +101,16 @@ template <class V, class C, class A>
 struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
 template <class V, class H, class E, class A>
 struct is_string_map<std::unordered_map<std::string, V, H, E, A>> : std::true_type {};
+// No field name of the record needs an escape.
+template <class T>
+constexpr bool plain_field_names() {
+    bool plain = true;
+    for_each_field<T>([&](const auto& fd) {
+        for (const char c : fd.name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') plain = false;
+    });
+    return plain;
+}
 }  // namespace detail
 
 template <class T>
@@ -108,13 +142,14 @@ void write_value(JsonWriter& w, const T& v) {
         }
         w.end_object();
     } else if constexpr (IsRecord<T>) {
+        static_assert(detail::plain_field_names<T>(), "a field name holds a character that JSON escapes");
         w.begin_object();
         for_each_field<T>([&](const auto& fd) {
             const auto& member = v.*(fd.member);
             if constexpr (detail::is_optional<std::decay_t<decltype(member)>>::value) {
                 if (fd.omit_when_absent && !member) return;
             }
-            w.key(fd.name);
+            w.plain_key(fd.name);
             write_value(w, member);
         });
         w.end_object();
@@ -123,16 +158,44 @@ void write_value(JsonWriter& w, const T& v) {
     }
 }
 
+// About the length of `v`'s compact text, counting sizes only: each text is taken as unescaped with a
+// little room for escapes, each number as a few digits. `per_value` is added for each value and member
+// (the line break and indent of the indented layout).
+template <class T>
+std::size_t json_size_hint(const T& v, std::size_t per_value = 0) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        const std::size_t size = std::string_view(v).size();
+        return size + size / 16 + 2 + per_value;
+    } else if constexpr (detail::is_optional<T>::value) {
+        return v ? json_size_hint(*v, per_value) : 4 + per_value;
+    } else if constexpr (detail::is_vector<T>::value) {
+        std::size_t size = 2 + per_value;
+        for (const auto& e : v) size += json_size_hint(e, per_value) + 1;
+        return size;
+    } else if constexpr (detail::is_string_map<T>::value) {
+        std::size_t size = 2 + per_value;
+        for (const auto& [k, e] : v) size += json_size_hint(k) + json_size_hint(e, per_value) + 2;
+        return size;
+    } else if constexpr (IsRecord<T>) {
+        std::size_t size = 2 + per_value;
+        for_each_field<T>(
+            [&](const auto& fd) { size += fd.name.size() + 4 + json_size_hint(v.*(fd.member), per_value); });
+        return size;
+    } else {
+        return 8 + per_value;  // a number, a truth value or null
+    }
+}
+
 template <class T>
 std::string write_json_compact(const T& v) {
-    JsonWriter w(JsonWriter::Layout::Compact);
+    JsonWriter w(JsonWriter::Layout::Compact, json_size_hint(v));
     write_value(w, v);
     return std::move(w).take();
 }
 
 template <class T>
 std::string write_json_indented(const T& v) {
-    JsonWriter w(JsonWriter::Layout::Indented);
+    JsonWriter w(JsonWriter::Layout::Indented, json_size_hint(v, 8));
     write_value(w, v);
     return std::move(w).take();
 }
