@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lib/json_writer.h"
@@ -23,22 +24,24 @@ int hex_digit(char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Writes the code point as UTF-8 at `out`; answers the end.
+char* write_utf8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -75,8 +78,9 @@ std::uint32_t Cursor::read_hex4() {
     return v;
 }
 
-// After a backslash. With `out` null the escape is only checked (surrogates are then not paired up).
-void Cursor::read_escape(std::string* out) {
+// After a backslash: writes what the escape stands for at `out` (never more bytes than it takes) and
+// answers the end. With `out` null the escape is only checked (surrogates are then not paired up).
+char* Cursor::read_escape(char* out) {
     if (p_ == end_) fail_here("EOF while parsing a string");
     const char c = *p_++;
     char plain = 0;
@@ -93,16 +97,13 @@ void Cursor::read_escape(std::string* out) {
         default: fail_here("invalid escape");
     }
     if (plain) {
-        if (out) out->push_back(plain);
-        return;
+        if (out) *out++ = plain;
+        return out;
     }
     const std::uint32_t n = read_hex4();
-    if (!out) return;
+    if (!out) return out;
     if (n >= 0xDC00 && n <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
-    if (n < 0xD800 || n > 0xDBFF) {
-        append_utf8(*out, n);
-        return;
-    }
+    if (n < 0xD800 || n > 0xDBFF) return write_utf8(out, n);
     // A leading surrogate: its partner must follow as a second escape.
     for (const char expected : {'\\', 'u'}) {
         if (p_ == end_) fail_here("EOF while parsing a string");
@@ -112,23 +113,44 @@ void Cursor::read_escape(std::string* out) {
     if (n2 < 0xDC00 || n2 > 0xDFFF) fail_here("lone leading surrogate in hex escape");
     const std::uint32_t cp = 0x10000 + ((n - 0xD800) << 10 | (n2 - 0xDC00));
     if (cp > 0x10FFFF) fail_here("invalid unicode code point");
-    append_utf8(*out, cp);
+    return write_utf8(out, cp);
 }
 
+// `out` holds the text before p_, which stands at an escape or a byte a string cannot hold. An escape is
+// never shorter than what it stands for, so the rest fits in as many bytes as there are up to the closing
+// quote: the string grows once and is written in place.
 void Cursor::read_string_slow(std::string& out) {
+    // The closing quote: the first one after an even run of backslashes (none stand before p_).
+    const char* close = p_;
+    for (;;) {
+        close = static_cast<const char*>(std::memchr(close, '"', static_cast<std::size_t>(end_ - close)));
+        if (!close) {
+            close = end_;
+            break;
+        }
+        std::size_t backslashes = 0;
+        for (const char* b = close; b != p_ && b[-1] == '\\'; --b) ++backslashes;
+        if (backslashes % 2 == 0) break;
+        ++close;
+    }
+    const std::size_t kept = out.size();
+    out.resize(kept + static_cast<std::size_t>(close - p_));
+    char* w = out.data() + kept;
     for (;;) {
         const char* q = scan_plain(p_);
-        out.append(p_, static_cast<std::size_t>(q - p_));
+        std::memcpy(w, p_, static_cast<std::size_t>(q - p_));
+        w += q - p_;
         p_ = q;
         if (p_ == end_) fail_here("EOF while parsing a string");
         const char c = *p_++;
-        if (c == '"') return;
+        if (c == '"') break;
         if (c == '\\') {
-            read_escape(&out);
+            w = read_escape(w);
         } else {
             fail_here("control character (\\u0000-\\u001F) found while parsing a string");
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 void Cursor::skip_string() {

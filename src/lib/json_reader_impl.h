@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/json_reader.h"
+#include "lib/json_text.h"
 
 namespace vx::json_detail {
 
@@ -146,18 +147,11 @@ public:
 
 private:
     // The end of the run of bytes that a string copies unchanged.
-    const char* scan_plain(const char* q) const {
-        while (q != end_) {
-            const auto c = static_cast<unsigned char>(*q);
-            if (c == '"' || c == '\\' || c < 0x20) break;
-            ++q;
-        }
-        return q;
-    }
+    const char* scan_plain(const char* q) const { return json_text::next_special(q, end_); }
     void read_string_slow(std::string& out);
     void skip_string();
     void skip_word();
-    void read_escape(std::string* out);
+    char* read_escape(char* out);
     std::uint32_t read_hex4();
 
     enum class NumberKind { Unsigned, Negative, Float };

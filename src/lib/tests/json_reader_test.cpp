@@ -349,6 +349,37 @@ TEST(JsonRoundTrip, RandomRecordsReadBackEqualInBothLayouts) {
     }
 }
 
+// Texts are written and read sixteen bytes and four kilobytes at a time: escapes on and around those
+// edges, long plain runs, and every escape form on reading (\u with surrogate pairs included).
+TEST(JsonRoundTrip, LongTextsWithEscapesAtEveryEdge) {
+    std::vector<std::string> texts;
+    for (const std::size_t size : {15u, 16u, 17u, 31u, 32u, 33u, 4095u, 4096u, 4097u, 10000u}) {
+        texts.push_back(std::string(size, 'a'));
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 1, std::size_t{15}, std::size_t{16}}) {
+            if (at >= size) continue;
+            for (const char special : {'"', '\\', '\n', '\x01'}) {
+                std::string t(size, 'b');
+                t[at] = special;
+                texts.push_back(t);
+            }
+        }
+        std::string mixed;
+        while (mixed.size() < size) mixed += "中文\t\"q\" 😀 ";
+        texts.push_back(mixed);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        const std::string written = vx::write_json_compact(text);
+        ASSERT_EQ(written, nlohmann::json(text).dump());
+        std::string appended = "x";
+        vx::append_json_string(appended, text);
+        ASSERT_EQ(appended, "x" + written);
+        EXPECT_EQ(value_of<std::string>(written), text);
+        // Every non-ASCII character as \uXXXX, beyond the BMP as a surrogate pair.
+        EXPECT_EQ(value_of<std::string>(nlohmann::json(text).dump(-1, ' ', true)), text);
+    }
+}
+
 TEST(JsonRoundTrip, FloatsReadBackExactlyWithTheFewestDigits) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
