@@ -1,7 +1,8 @@
 // Writer and strict-reader throughput on a generated code-index document of about 20 MB, beside
-// nlohmann/json's dump and parse of the same document in the same run.
+// nlohmann/json's dump and parse of the same document in the same run, the two taking turns.
 //
 //   vx_bench_json [megabytes]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,17 +117,31 @@ nlohmann::ordered_json as_document(const Index& index) {
               {"file_summaries", summaries}};
 }
 
-// Best of `runs`, in MB/s over `bytes`.
-template <class F>
-double throughput(std::size_t bytes, int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
+// Both sides `runs` times in turns after one untimed call each; the medians in MB/s over `bytes`.
+template <class Ours, class Peer>
+std::pair<double, double> race(std::size_t bytes, int runs, Ours&& ours, Peer&& peer) {
+    ours();
+    peer();
+    std::vector<double> a, b;
+    const auto seconds = [](auto&& f) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2) {
+            b.push_back(seconds(peer));
+            a.push_back(seconds(ours));
+        } else {
+            a.push_back(seconds(ours));
+            b.push_back(seconds(peer));
+        }
     }
-    return static_cast<double>(bytes) / 1e6 / best;
+    const auto median_rate = [&](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return static_cast<double>(bytes) / 1e6 / v[v.size() / 2];
+    };
+    return {median_rate(a), median_rate(b)};
 }
 
 volatile std::size_t sink;
@@ -154,18 +169,25 @@ int main(int argc, char** argv) {
     std::printf("document: %.1f MB, %zu snippets, %zu files\n", static_cast<double>(text.size()) / 1e6,
                 index.snippets.size(), index.file_summaries.size());
 
-    const int runs = 5;
-    const double ours_write = throughput(text.size(), runs, [&] { sink = vx::write_json_compact(index).size(); });
-    const double peer_write = throughput(text.size(), runs, [&] { sink = document.dump().size(); });
-    const double ours_read = throughput(text.size(), runs, [&] {
-        auto r = vx::read_json_strict<Index>(text);
-        sink = std::get<0>(r).snippets.size();
-    });
-    const double peer_read = throughput(text.size(), runs, [&] { sink = nlohmann::json::parse(text).size(); });
+    const int runs = 9;
+    const auto [ours_write, peer_write] = race(
+        text.size(), runs, [&] { sink = vx::write_json_compact(index).size(); },
+        [&] { sink = document.dump().size(); });
+    const auto [ours_read, peer_read] = race(
+        text.size(), runs,
+        [&] {
+            auto r = vx::read_json_strict<Index>(text);
+            sink = std::get<0>(r).snippets.size();
+        },
+        [&] { sink = nlohmann::json::parse(text).size(); });
 
+    std::printf("medians of %d turns each, after one warm-up each\n", runs);
     std::printf("write: ours %.0f MB/s, nlohmann dump %.0f MB/s, ratio %.2f\n", ours_write, peer_write,
                 ours_write / peer_write);
     std::printf("read:  ours %.0f MB/s, nlohmann parse %.0f MB/s, ratio %.2f\n", ours_read, peer_read,
                 ours_read / peer_read);
+    const double worst = std::min(ours_write / peer_write, ours_read / peer_read);
+    std::printf("goal: JSON write and read >= 5x nlohmann: write %.2fx, read %.2fx  %s\n", ours_write / peer_write,
+                ours_read / peer_read, worst >= 5 ? "met" : "NOT met");
     return 0;
 }
