@@ -4,10 +4,11 @@
 
 namespace voxc {
 
-Document::Document(std::string text) : raw_(std::move(text)), lines_(splitLines(raw_)) {}
+namespace {
 
-std::vector<std::string> Document::splitLines(std::string_view text) {
-    std::vector<std::string> lines;
+// Calls `line` with each line of the text as splitLines cuts them.
+template <class Line>
+void forEachLine(std::string_view text, Line&& line) {
     size_t start = 0;
     while (start < text.size()) {
         size_t stop = text.find('\n', start);
@@ -15,18 +16,38 @@ std::vector<std::string> Document::splitLines(std::string_view text) {
         if (stop == std::string_view::npos) stop = text.size();
         size_t end = stop;
         if (end > start && text[end - 1] == '\r') --end;
-        lines.emplace_back(text.substr(start, end - start));
+        line(text.substr(start, end - start));
         start = next;
     }
+}
+
+}  // namespace
+
+Document::Document(std::string text) : raw_(std::move(text)) {}
+
+std::vector<std::string> Document::splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+const std::vector<std::string>& Document::lines() const {
+    if (!split_) {
+        lines_ = splitLines(raw_);
+        split_ = true;
+    }
+    return lines_;
 }
 
 std::string Document::text() const {
     std::string out;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (i) out += '\n';
-        out += lines_[i];
-    }
+    out.reserve(raw_.size());
+    bool first = true;
+    forEachLine(raw_, [&](std::string_view line) {
+        if (!first) out += '\n';
+        first = false;
+        out += line;
+    });
     return out;
 }
 
@@ -53,7 +74,7 @@ void Document::applyChange(const TextChange& change) {
     size_t start = offsetOf(change.range.start);
     size_t end = std::max(start, offsetOf(change.range.end));
     raw_.replace(start, end - start, change.newText);
-    lines_ = splitLines(raw_);
+    split_ = false;
 }
 
 }  // namespace voxc

@@ -20,7 +20,8 @@ public:
     // Split at "\n", one "\r" before it dropped; a final "\n" adds no empty line; "" has no lines.
     static std::vector<std::string> splitLines(std::string_view text);
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    // Split when first asked for after a change: most changes are only followed by text().
+    const std::vector<std::string>& lines() const;
     // The lines joined with "\n", without a final line break: what the compiler reads.
     std::string text() const;
     // The text as the editor has it, line breaks and carriage returns included.
@@ -35,7 +36,8 @@ private:
     size_t offsetOf(const Position& position) const;
 
     std::string raw_;
-    std::vector<std::string> lines_;
+    mutable std::vector<std::string> lines_;
+    mutable bool split_ = false;
 };
 
 using DocumentPtr = std::shared_ptr<Document>;
