@@ -1,7 +1,8 @@
 // The repository summary and the status on generated repositories, each beside the git program doing the
 // same work in the same run:
 //   - git_status on 32,000 tracked files with 1,000 changed ones, against `git status --porcelain=v2` plus
-//     `git diff --numstat` and `git diff --cached --numstat` (the line counts the status carries);
+//     `git diff --numstat` and `git diff --cached --numstat` (the line counts the status carries), after one
+//     untimed run of each, in turns; and against `git status --porcelain=v2` alone;
 //   - git_status right after every file's timestamps changed (a checkout, a build), against `git status`
 //     after the same touch; then the call after that, which must read no file again;
 //   - git_repo_info with the branch 10,000 commits behind origin, against `git rev-list --left-right --count`,
@@ -98,27 +99,45 @@ void bench_status(const fs::path& root, int runs) {
     }
 
     std::size_t records = 0;
-    std::vector<double> ours, peer, ours_touched, peer_touched, ours_after;
+    const auto numstats = [&] {
+        git(repo, {"diff", "--numstat"});
+        git(repo, {"diff", "--cached", "--numstat"});
+    };
+    // One untimed run of each side first, so that both find the index and the objects in the page cache.
+    status_or_exit(repo, &records);
+    git(repo, {"status", "--porcelain=v2"});
+    numstats();
+    std::vector<double> ours, peer, peer_status, ours_touched, peer_touched, ours_after;
     for (int r = 0; r < runs; ++r) {
-        ours.push_back(ms_of([&] { status_or_exit(repo, &records); }));
-        peer.push_back(ms_of([&] {
-            git(repo, {"status", "--porcelain=v2"});
-            git(repo, {"diff", "--numstat"});
-            git(repo, {"diff", "--cached", "--numstat"});
-        }));
+        // The sides take turns at going first, so that a change of load falls on both alike.
+        const auto ours_turn = [&] { ours.push_back(ms_of([&] { status_or_exit(repo, &records); })); };
+        const auto peer_turn = [&] {
+            const double status = ms_of([&] { git(repo, {"status", "--porcelain=v2"}); });
+            peer_status.push_back(status);
+            peer.push_back(status + ms_of(numstats));
+        };
+        if (r % 2) {
+            peer_turn();
+            ours_turn();
+        } else {
+            ours_turn();
+            peer_turn();
+        }
         touch_every_file(repo, 2 * r);
         ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
         ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
         touch_every_file(repo, 2 * r + 1);
         peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
     }
-    std::printf("records: %zu, runs: %d (medians)\n", records, runs);
+    std::printf("records: %zu, runs: %d (medians, after one warm-up of each side)\n", records, runs);
     std::printf("ours  git_status:                                     %8.1f ms\n", median(ours));
     std::printf("peer  git status --porcelain=v2 + diff --numstat x2:  %8.1f ms\n", median(peer));
+    std::printf("peer  git status --porcelain=v2 alone:                %8.1f ms\n", median(peer_status));
     std::printf("ours  git_status after a touch of every file:         %8.1f ms\n", median(ours_touched));
     std::printf("peer  git status after a touch of every file:         %8.1f ms\n", median(peer_touched));
     std::printf("ours  git_status, the call after that:                %8.1f ms\n", median(ours_after));
     print_ratio("status ours/peer:", median(ours), median(peer), 1.0);
+    std::printf("ratio %-36s %.2f\n", "status ours/git status alone:", median(ours) / median(peer_status));
     print_ratio("status after touch ours/peer:", median(ours_touched), median(peer_touched), 1.2);
 }
 
