@@ -45,6 +45,11 @@ public:
         flush();
         return std::move(out_);
     }
+    // The text so far.
+    const std::string& str() {
+        flush();
+        return out_;
+    }
 
 private:
     void before_value();
