@@ -1,6 +1,6 @@
 // Full check (parse, enter, attribution) of a generated 20,000-line project against the standard
 // library, natively and by the WebAssembly module in node, in one run. Prints lines per second and peak
-// memory for both; the module's goal is the whole project checked in under one second.
+// memory for both; the module's goal is the whole project checked in at most half a second.
 //   node bench/check/run.mjs [lines]   (default 20000)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -92,4 +92,6 @@ console.log(
 );
 if (!attributes)
   console.log("note: this module's compile does not run enter and attribution yet, so its figure covers parsing only");
-console.log(`goal (WebAssembly under 1 s): ${wasmMs < 1000 ? 'met' : 'not met'}`);
+console.log(
+  `goal: check of 20k lines <= 0.5 s in the module: ${(wasmMs / 1000).toFixed(2)} s  ${wasmMs <= 500 ? 'met' : 'NOT met'}`,
+);

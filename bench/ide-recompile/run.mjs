@@ -2,7 +2,7 @@
 // 5,000 lines) is compiled once; then a one-character edit in the big file (didChangeSourceIncremental)
 // and a lint of that file (lintFile) are repeated, in the module with a turn of the event loop before
 // each edit as between the page's messages. Prints p50 and p95 natively and in the WebAssembly module
-// under node, from the same run; the module's goal is p95 under 30 ms.
+// under node, from the same run; the module's goal is p95 at most 8 ms.
 //   node bench/ide-recompile/run.mjs [rounds]   (default 60)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -115,4 +115,6 @@ console.log(
 console.log(
   `WebAssembly: p50 ${wasmP50.toFixed(2)} ms, p95 ${wasmP95.toFixed(2)} ms (full compile ${wasmCompileMs.toFixed(0)} ms, ${wasmDiagnostics} diagnostics in the file)`,
 );
-console.log(`goal (WebAssembly p95 under 30 ms): ${wasmP95 < 30 ? 'met' : 'not met'}`);
+console.log(
+  `goal: one-file recompile p95 <= 8 ms in the module: ${wasmP95.toFixed(2)} ms  ${wasmP95 <= 8 ? 'met' : 'NOT met'}`,
+);
