@@ -43,6 +43,8 @@ public:
         const long left = onig_get_step_budget();
         onig_set_step_budget(left > steps ? left - steps : 0);
     }
+    static long left() { return onig_get_step_budget(); }
+    static void giveBack(long left) { onig_set_step_budget(left); }
 };
 
 // The code point of the well-formed multi-byte character at `p` (the line was checked), and its size.
@@ -260,13 +262,29 @@ LineAnalyzeResult LineAnalyzer::analyzeLine(std::string_view text, const TextLin
         return match;
     };
 
+    // Set once the rules searched apart spent the budget: the rest of the line goes position by position.
+    bool apartSpent = false;
     std::uint32_t pos = 0;
     while (pos < n) {
         const SyntaxState* current = rule.findState(state);
         // Without a state, or without rules, every further step would only move one character on.
         if (!current || current->rules.empty()) break;
         const int startByte = static_cast<int>(index.byteOf(pos));
-        const Match match = current->searchRulesApart ? apart.next(*current, startByte) : fused(*current, startByte);
+        Match match;
+        if (current->searchRulesApart && !apartSpent) {
+            const long left = LineBudget::left();
+            match = apart.next(*current, startByte);
+            if (match.found == kStepBudgetOver) {
+                // One rule's search ran on past where another matches and spent the budget there. A single
+                // search would have stopped at that earlier match: give the budget back once, and go on
+                // with the fused matcher, which tries every rule at one position before the next.
+                LineBudget::giveBack(left);
+                apartSpent = true;
+                match = fused(*current, startByte);
+            }
+        } else {
+            match = fused(*current, startByte);
+        }
         if (match.found < 0) {
             // The line's budget is spent: what is left of it keeps no spans.
             if (match.found == kStepBudgetOver) break;

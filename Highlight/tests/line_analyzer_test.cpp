@@ -141,7 +141,8 @@ TEST(LineAnalysis, BackReferencesCountInTheFusedPattern) {
 TEST(LineAnalysis, AStepBudgetEndsALineWhoseSearchBacktracksWithoutEnd) {
     StyleMapping styles;
     // (?:a|aa)*c tries every split of a run of "a" before it gives up: for 80 letters, more steps than
-    // there is time. Alone in a state the matcher would look for the "c" first, hence the digit rules.
+    // there is time. Alone in a state the matcher would look for the "c" first, hence the digit rules;
+    // and each line holds a "c" out of its reach, as a rule is not tried on a line that lacks its "c".
     auto rule = SyntaxRuleCompiler(styles, false).compile(R"~({"name":"t","fileExtension":".t","states":{
         "default":[{"pattern":"b","style":"bee"},{"pattern":"(?:a|aa)*c","style":"cee"},
                    {"pattern":"@","style":"at","state":"decl"}],
@@ -154,12 +155,12 @@ TEST(LineAnalysis, AStepBudgetEndsALineWhoseSearchBacktracksWithoutEnd) {
     };
     const std::string run(80, 'a');
     // What came before the runaway search keeps its spans; the rest of the line gets none.
-    EXPECT_EQ(spans("b" + run + "b"), "bee[0,1)");
-    EXPECT_EQ(spans("1@" + run + "1", 0), "at[1,2)");
+    EXPECT_EQ(spans("b" + run + "bc"), "bee[0,1)");
+    EXPECT_EQ(spans("1@" + run + "1c", 0), "at[1,2)");
     // The state reached when the budget ran out goes on to its line-end switch.
     const std::int32_t decl = rule->stateIds.at("decl");
-    EXPECT_EQ(analyzer.analyzeLine("@" + run, {0, 0, 0}).endState, 0);
-    EXPECT_EQ(analyzer.analyzeLine("@" + run, {0, 0, 0}).highlight.spans.size(), 1u);
+    EXPECT_EQ(analyzer.analyzeLine("@" + run + "bc", {0, 0, 0}).endState, 0);
+    EXPECT_EQ(analyzer.analyzeLine("@" + run + "bc", {0, 0, 0}).highlight.spans.size(), 1u);
     // Every line has a budget of its own, and short runs match as ever.
     EXPECT_EQ(spans("b aaac b"), "bee[0,1) cee[2,6) bee[7,8)");
     EXPECT_EQ(spans("1 aac", decl), "digit[0,1) cee[2,5)");
