@@ -266,39 +266,8 @@ TEST(DocumentAnalysis, PackedSpansAreTheRecords) {
 // Random edits of random 岚枢 text: after every edit the incremental result equals a fresh analysis, and
 // a page that re-reads only the lines the result names as changed holds every line's spans.
 TEST(DocumentAnalysis, IncrementalEqualsFullOnRandomEdits) {
-    const std::vector<std::string> pieces = {"类 窗口",
-                                             "变量 名称 : 文本 = ",
-                                             "\"串\"",
-                                             "'c'",
-                                             "/*",
-                                             "*/",
-                                             "[[",
-                                             "]]",
-                                             "code ",
-                                             "@code",
-                                             "@end",
-                                             "#this",
-                                             "#cls<甲>",
-                                             "列表<文本>",
-                                             "方法 计算(",
-                                             "数 : 整数,",
-                                             ")",
-                                             "123",
-                                             "1.5e3f",
-                                             "// 注",
-                                             "如果 ",
-                                             "真",
-                                             " ",
-                                             "\n",
-                                             "\r\n",
-                                             "\n",
-                                             "x",
-                                             "中",
-                                             "\xF0\x9D\x84\x9E",
-                                             "@注解",
-                                             "=",
-                                             "<",
-                                             ">"};
+    std::vector<std::string> pieces = testing::vexorinPieces();
+    pieces.insert(pieces.end(), {"\"串\"", "\n", "\r\n", "\n"});
     for (const bool showIndex : {true, false}) {
         std::mt19937 random(20261215);
         const auto pick = [&](std::size_t n) {

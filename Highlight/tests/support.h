@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 #include "utf8.h"
@@ -52,6 +53,40 @@ std::string describeText(const std::string& text, const LineHighlight& line, Nam
         out += names(span.styleId) + '(' + text.substr(from, to - from) + ')';
     }
     return out;
+}
+
+// Pieces of 岚枢 text (keywords, names, literals, comment and block marks, astral and Han characters) that
+// random tests glue into lines.
+inline std::vector<std::string> vexorinPieces() {
+    return {"类 窗口",
+            "变量 名称 : 文本 = ",
+            "'c'",
+            "/*",
+            "*/",
+            "[[",
+            "]]",
+            "code ",
+            "@code",
+            "@end",
+            "#this",
+            "#cls<甲>",
+            "列表<文本>",
+            "方法 计算(",
+            "数 : 整数,",
+            ")",
+            "123",
+            "1.5e3f",
+            "// 注",
+            "如果 ",
+            "真",
+            " ",
+            "x",
+            "中",
+            "\xF0\x9D\x84\x9E",
+            "@注解",
+            "=",
+            "<",
+            ">"};
 }
 
 }  // namespace lumatrace::testing
