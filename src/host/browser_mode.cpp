@@ -29,6 +29,7 @@
 #include "host/event_sink.h"
 #include "host/headless.h"
 #include "host/router.h"
+#include "lib/call_json.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -293,7 +294,9 @@ private:
             header = frame.substr(0, nl);
             bytes = std::string(frame.substr(nl + 1));
         }
-        json call = json::parse(header, nullptr, false);
+        // The frame's own object is one level above the arguments, which are bound as the window's are.
+        ParsedCallJson parsed = parse_call_json(header, kMaxCallNesting + 1);
+        json& call = parsed.value;
         if (call.is_discarded() || !call.is_object() || !call.contains("id") ||
             !(call["id"].is_number_unsigned() || call["id"].is_number_integer()))
             return protocol_error(c, "a call is a JSON object with a numeric id");
@@ -312,6 +315,10 @@ private:
                 if (auto conn = weak.lock()) conn->send_text(std::move(text));
             });
         };
+        if (parsed.too_deep) {
+            send_reply(reply_error(too_deep_call_text()));
+            return;
+        }
         if (!call.contains("cmd") || !call["cmd"].is_string()) {
             send_reply(reply_error("invalid IPC call: `cmd` must be a string"));
             return;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/call_json.h"
+
 namespace vx::host {
 
 using json = nlohmann::json;
@@ -107,16 +109,18 @@ bool HeadlessHost::handle_test_call(CommandCall& call, vx::TaskExecutor& executo
     constexpr std::string_view prefix = "vexorin-test:";
     if (!call.name.starts_with(prefix)) return false;
     const std::string_view name = std::string_view(call.name).substr(prefix.size());
-    json args = json::object();
-    if (const auto* text = std::get_if<std::string>(&call.payload)) {
-        args = json::parse(*text, nullptr, false);
-        if (!args.is_object()) args = json::object();
-    }
     // Answers a malformed control call; still "handled", so it never reaches the dispatcher.
     auto bad = [&](const std::string& text) {
         call.reply(reply_error(text));
         return true;
     };
+    json args = json::object();
+    if (const auto* text = std::get_if<std::string>(&call.payload)) {
+        ParsedCallJson parsed = parse_call_json(*text);
+        if (parsed.too_deep) return bad(too_deep_call_text());
+        args = std::move(parsed.value);
+        if (!args.is_object()) args = json::object();
+    }
 
     if (name == "state") {
         call.reply(CommandReply{true, state_json()});

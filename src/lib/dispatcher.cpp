@@ -1,9 +1,9 @@
 // The dispatcher of every command table: name match, argument decoding in declaration order, the call, the reply.
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
+#include "lib/call_json.h"
 #include "lib/command.h"
 
 namespace vx {
@@ -177,8 +177,17 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
     const std::string_view name = name_in_texts(row.name);
     json payload;
     bool parsed = false;
-    if (const auto* text = std::get_if<std::string>(&call.payload)) {
-        payload = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    // Parsed only for a row that reads a payload member: other rows ignore the payload, whatever it holds.
+    const bool reads_payload = std::any_of(row.args.begin(), row.args.end(), [](const ArgSpec& a) {
+        return a.kind != ArgKind::CallingWindow && a.kind != ArgKind::AppHandle && a.kind != ArgKind::TerminalRegistry;
+    });
+    if (const auto* text = std::get_if<std::string>(&call.payload); text && reads_payload) {
+        ParsedCallJson read = parse_call_json(*text);
+        if (read.too_deep) {
+            call.reply(reply_error(too_deep_call_text()));
+            return;
+        }
+        payload = std::move(read.value);
         parsed = !payload.is_discarded();
     }
     std::vector<CallArgs::Value> values;

@@ -394,6 +394,40 @@ TEST(TaskExecutor, ABlockedTaskDoesNotHoldUpTheNext) {
     release.set_value();
 }
 
+std::string nested(int depth, std::string_view inner = "1") {
+    std::string text(static_cast<std::size_t>(depth), '[');
+    text += inner;
+    text.append(static_cast<std::size_t>(depth), ']');
+    return text;
+}
+
+TEST(Dispatcher, PayloadsNestedBeyondTheBoundAreRefusedWithoutOverflowingTheStack) {
+    const std::string refused = R"("invalid IPC call: JSON nested deeper than 1000 levels")";
+    const std::string million = nested(1'000'000);
+    auto rows = echo_rows();
+    rows.push_back({"reads_nothing", {}, [](vx::CallArgs&) { return vx::reply_nothing(); }});
+    // The payload object is the first level: 999 arrays inside it reach the bound, 1000 go beyond it.
+    const std::string within = nested(999);
+    const std::string beyond = nested(1000);
+    struct DeepCase {
+        std::string command, payload;
+        bool ok;
+        std::string json;
+    };
+    const DeepCase cases[] = {
+        {"raw", R"({"v":)" + within + "}", true, within},
+        {"raw", R"({"v":)" + beyond + "}", false, refused},
+        {"raw", R"({"v":)" + million + "}", false, refused},
+        {"text", R"({"other":)" + million + R"(,"v":"x"})", false, refused},
+        // A row that reads no member ignores the payload, however deep.
+        {"reads_nothing", million, true, "null"},
+    };
+    Harness h;
+    for (const auto& c : cases) check(h, {c.command.c_str(), c.payload.c_str(), c.ok, c.json.c_str()}, &rows);
+    // A real command, as the window hands its call on.
+    check(h, {"read_file_content", (R"({"path":{"a":)" + million + "}}").c_str(), false, refused.c_str()});
+}
+
 TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
     const auto& table = vx::command_table();
     EXPECT_EQ(table.size(), 58u);
