@@ -72,6 +72,8 @@ enum class ArgKind {
     Text,
     BorrowedText,  // like Text; its expected-part reads "a borrowed string" (greet)
     OptionalText,
+    Path,          // like Text; a path holding a NUL byte is refused (the system would cut it there)
+    OptionalPath,  // like OptionalText, refusing NUL bytes the same way
     F64,
     U16,
     U32,
@@ -91,6 +93,8 @@ struct ArgSpec {
 
 constexpr ArgSpec text(std::string_view key) { return {key, ArgKind::Text}; }
 constexpr ArgSpec optional_text(std::string_view key) { return {key, ArgKind::OptionalText}; }
+constexpr ArgSpec path(std::string_view key) { return {key, ArgKind::Path}; }
+constexpr ArgSpec optional_path(std::string_view key) { return {key, ArgKind::OptionalPath}; }
 constexpr ArgSpec u32(std::string_view key) { return {key, ArgKind::U32}; }
 constexpr ArgSpec raw_json(std::string_view key) { return {key, ArgKind::RawJson}; }
 

@@ -15,7 +15,9 @@ using json = nlohmann::json;
 std::string_view expected_part(ArgKind kind) {
     switch (kind) {
         case ArgKind::Text:
-        case ArgKind::OptionalText: return "a string";
+        case ArgKind::OptionalText:
+        case ArgKind::Path:
+        case ArgKind::OptionalPath: return "a string";
         case ArgKind::BorrowedText: return "a borrowed string";
         case ArgKind::F64: return "f64";
         case ArgKind::U16: return "u16";
@@ -107,13 +109,15 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
         if (it != payload->end()) member = &*it;
     }
     if (arg.kind == ArgKind::RawJson) return CallArgs::Value{member ? member->dump() : std::string("null")};
-    const bool optional = arg.kind == ArgKind::OptionalText || arg.kind == ArgKind::OptionalU32 ||
-                          arg.kind == ArgKind::OptionalCount || arg.kind == ArgKind::OptionalBool;
+    const bool optional = arg.kind == ArgKind::OptionalText || arg.kind == ArgKind::OptionalPath ||
+                          arg.kind == ArgKind::OptionalU32 || arg.kind == ArgKind::OptionalCount ||
+                          arg.kind == ArgKind::OptionalBool;
     if (!member || (optional && member->is_null())) {
         if (!optional)
             return ArgFailure{"command " + std::string(command) + " missing required key " + std::string(arg.key)};
         switch (arg.kind) {
-            case ArgKind::OptionalText: return CallArgs::Value{std::optional<std::string>{}};
+            case ArgKind::OptionalText:
+            case ArgKind::OptionalPath: return CallArgs::Value{std::optional<std::string>{}};
             case ArgKind::OptionalU32: return CallArgs::Value{std::optional<std::uint32_t>{}};
             case ArgKind::OptionalCount: return CallArgs::Value{std::optional<std::uint64_t>{}};
             default: return CallArgs::Value{std::optional<bool>{}};
@@ -128,6 +132,16 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
         case ArgKind::OptionalText:
             if (!v.is_string()) return type_error(v, arg.kind);
             return CallArgs::Value{std::optional<std::string>{v.get<std::string>()}};
+        case ArgKind::Path:
+        case ArgKind::OptionalPath: {
+            if (!v.is_string()) return type_error(v, arg.kind);
+            const auto& text = v.get_ref<const std::string&>();
+            // Every system call would take the path only up to its first NUL: "x.txt\0.vx" would write x.txt.
+            if (text.find('\0') != std::string::npos)
+                return ArgFailure{"invalid value: " + found_part(v) + ", expected a path without NUL bytes"};
+            if (arg.kind == ArgKind::Path) return CallArgs::Value{text};
+            return CallArgs::Value{std::optional<std::string>{text}};
+        }
         case ArgKind::F64:
             if (!v.is_number()) return type_error(v, arg.kind);
             return CallArgs::Value{v.get<double>()};

@@ -99,6 +99,8 @@ std::vector<vx::CommandRow> echo_rows() {
         {"text", {{"v", ArgKind::Text}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
         {"borrowed", {{"v", ArgKind::BorrowedText}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
         {"opt_text", {{"v", ArgKind::OptionalText}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
+        {"path", {{"v", ArgKind::Path}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
+        {"opt_path", {{"v", ArgKind::OptionalPath}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
         {"f64", {{"v", ArgKind::F64}}, [](CallArgs& a) { return vx::reply(a.f64(0)); }},
         {"u16", {{"v", ArgKind::U16}}, [](CallArgs& a) { return vx::reply(a.u16(0)); }},
         {"u32", {{"v", ArgKind::U32}}, [](CallArgs& a) { return vx::reply(a.u32(0)); }},
@@ -139,6 +141,14 @@ TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
         {"opt_text", R"({"v":""})", true, R"("")"},
         {"opt_text", R"({"v":5})", false,
          R"("invalid args `v` for command `opt_text`: invalid type: integer `5`, expected a string")"},
+        {"path", R"({"v":"/项目/a.vx"})", true, R"("/项目/a.vx")"},
+        {"path", R"({"v":5})", false,
+         R"("invalid args `v` for command `path`: invalid type: integer `5`, expected a string")"},
+        {"path", R"({"v":"/etc/hostname\u0000.vx"})", false,
+         R"("invalid args `v` for command `path`: invalid value: string \"/etc/hostname\\u0000.vx\", expected a path without NUL bytes")"},
+        {"opt_path", R"({"v":null})", true, "null"},
+        {"opt_path", R"({"v":"\u0000"})", false,
+         R"("invalid args `v` for command `opt_path`: invalid value: string \"\\u0000\", expected a path without NUL bytes")"},
         {"f64", R"({"v":2})", true, "2.0"},
         {"f64", R"({"v":-1.5})", true, "-1.5"},
         {"f64", R"({"v":18446744073709551615})", true, "1.8446744073709552e+19"},
@@ -426,6 +436,52 @@ TEST(Dispatcher, PayloadsNestedBeyondTheBoundAreRefusedWithoutOverflowingTheStac
     for (const auto& c : cases) check(h, {c.command.c_str(), c.payload.c_str(), c.ok, c.json.c_str()}, &rows);
     // A real command, as the window hands its call on.
     check(h, {"read_file_content", (R"({"path":{"a":)" + million + "}}").c_str(), false, refused.c_str()});
+}
+
+// Valid JSON for an argument of `kind`, or nothing for one the call may leave out.
+std::optional<std::string> valid_value(vx::ArgKind kind) {
+    using vx::ArgKind;
+    switch (kind) {
+        case ArgKind::Text:
+        case ArgKind::BorrowedText:
+        case ArgKind::Path: return R"("/no/such/folder")";
+        case ArgKind::F64:
+        case ArgKind::U16:
+        case ArgKind::U32: return "1";
+        default: return std::nullopt;
+    }
+}
+
+TEST(Dispatcher, EveryPathArgumentRefusesANulByte) {
+    using vx::ArgKind;
+    // Keys that name paths: each must be declared as a path, or a NUL in it would cut the path short.
+    const std::set<std::string_view> path_keys = {"path",    "projectPath", "filePath", "oldPath",
+                                                  "newPath", "src",         "dest",     "cwd"};
+    Harness h;
+    int checked = 0;
+    for (const auto& row : vx::command_table()) {
+        for (std::size_t i = 0; i < row.args.size(); ++i) {
+            const vx::ArgSpec& arg = row.args[i];
+            const bool is_path = arg.kind == ArgKind::Path || arg.kind == ArgKind::OptionalPath;
+            SCOPED_TRACE(std::string(row.name) + " " + std::string(arg.key));
+            EXPECT_EQ(is_path, path_keys.contains(arg.key));
+            if (!is_path) continue;
+            // The arguments before it are valid, so this one is the first to fail; nothing runs.
+            std::string payload = "{";
+            for (std::size_t j = 0; j < i; ++j) {
+                if (auto v = valid_value(row.args[j].kind))
+                    payload += "\"" + std::string(row.args[j].key) + "\":" + *v + ",";
+            }
+            payload += "\"" + std::string(arg.key) + R"(":"/tmp/x.txt\u0000.vx"})";
+            const std::string expected = "\"invalid args `" + std::string(arg.key) + "` for command `" +
+                                         std::string(row.name) +
+                                         R"(`: invalid value: string \"/tmp/x.txt\\u0000.vx\", expected a path )"
+                                         R"(without NUL bytes")";
+            check(h, {std::string(row.name).c_str(), payload.c_str(), false, expected.c_str()});
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 45);
 }
 
 TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
