@@ -98,6 +98,9 @@ private:
                     continue;
                 if (e.is_link && !inside_project(full)) continue;
                 collect(full, child_rel, depth + 1);
+            } else if (is_write_temp(e.name)) {
+                // What a killed save left behind; the walk passes every folder of the project, so it clears them.
+                remove_if_stale_write_temp(folder, e.name);
             } else if (indexed(name)) {
                 files_.push_back({child_rel, full});
             }

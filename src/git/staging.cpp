@@ -4,6 +4,7 @@
 
 #include "git/git_commands.h"
 #include "git/repo.h"
+#include "platform/files.h"
 
 namespace vx::git {
 
@@ -66,7 +67,13 @@ Status git_stage_all(std::string_view path) {
     auto index = repo_index(repo->get());
     if (!index) return std::move(index).take_error();
     StrArray everything({"*"});
-    if (int rc = git_index_add_all(index->get(), everything.get(), GIT_INDEX_ADD_DEFAULT, nullptr, nullptr); rc < 0)
+    // An interrupted save's temporary file is never staged along, unless it is tracked already.
+    const git_index_matched_path_cb skip_write_temps = [](const char* file, const char*, void* idx) {
+        return is_write_temp(file) && !git_index_get_bypath(static_cast<git_index*>(idx), file, 0) ? 1 : 0;
+    };
+    if (int rc =
+            git_index_add_all(index->get(), everything.get(), GIT_INDEX_ADD_DEFAULT, skip_write_temps, index->get());
+        rc < 0)
         return lib_error(rc);
     return write_index(index->get());
 }

@@ -7,6 +7,7 @@
 #include "git/git_commands.h"
 #include "git/index_refresh.h"
 #include "git/repo.h"
+#include "platform/files.h"
 
 namespace vx::git {
 
@@ -158,6 +159,9 @@ Result<std::vector<FileStatus>> git_status(std::string_view path) {
         std::string file;
         if (e->head_to_index && e->head_to_index->old_file.path) file = e->head_to_index->old_file.path;
         else if (e->index_to_workdir && e->index_to_workdir->old_file.path) file = e->index_to_workdir->old_file.path;
+
+        // An interrupted save's temporary file is no change of the user's.
+        if (flags == GIT_STATUS_WT_NEW && is_write_temp(file)) continue;
 
         // A type change (a file replaced by a link, or back) is a modification of that side: it can be seen,
         // staged and committed like any other change.

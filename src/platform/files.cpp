@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/os_error.h"
@@ -222,23 +226,144 @@ Result<std::string> read_text_file_at(int dirfd, const char* name) {
 
 namespace {
 
+constexpr std::string_view kTempMarker = ".vexorin-tmp-";
+constexpr std::string_view kOldTempMarker = ".tmp-";
+constexpr std::size_t kRandomDigits = 12;
+constexpr std::size_t kNameMax = 255;
+
+// File times come from the kernel's coarse clock: read the same clock, so that a file this process writes is
+// never older than the process.
+timespec coarse_now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return t;
+}
+const timespec kProcessStart = coarse_now();
+
+bool older_than_process(const struct stat& st) {
+    return st.st_mtim.tv_sec < kProcessStart.tv_sec ||
+           (st.st_mtim.tv_sec == kProcessStart.tv_sec && st.st_mtim.tv_nsec < kProcessStart.tv_nsec);
+}
+
+bool all_of_chars(std::string_view s, bool (*ok)(char)) { return !s.empty() && std::all_of(s.begin(), s.end(), ok); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+
+std::string_view last_component(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// What a temporary file's name says: its target's name (perhaps cut short) and the process that wrote it.
+struct TempName {
+    std::string_view target;
+    pid_t writer = 0;  // 0: a name of the older form, which does not say
+};
+
+std::optional<TempName> parse_temp_name(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    if (name.size() < kRandomDigits || !all_of_chars(name.substr(name.size() - kRandomDigits), is_hex))
+        return std::nullopt;
+    const std::string_view rest = name.substr(0, name.size() - kRandomDigits);
+    if (rest.ends_with('-')) {
+        const std::string_view head = rest.substr(0, rest.size() - 1);
+        const std::size_t marker = head.rfind(kTempMarker);
+        if (marker != std::string_view::npos && marker > 1) {
+            const std::string_view pid = head.substr(marker + kTempMarker.size());
+            if (all_of_chars(pid, is_digit) && pid.size() <= 9 && pid[0] != '0')
+                return TempName{name.substr(1, marker - 1), static_cast<pid_t>(std::stol(std::string(pid)))};
+        }
+    }
+    if (rest.ends_with(kOldTempMarker) && rest.size() > kOldTempMarker.size() + 1)
+        return TempName{rest.substr(1, rest.size() - kOldTempMarker.size() - 1), 0};
+    return std::nullopt;
+}
+
+// Whether the temporary file `name` belongs to the target named `target_name`. A name at the length limit had
+// its target's name cut short.
+bool temp_belongs_to(const TempName& temp, std::string_view name, std::string_view target_name) {
+    if (temp.target == target_name) return true;
+    return name.size() + 4 > kNameMax && target_name.starts_with(temp.target);
+}
+
+bool writer_is_gone(pid_t writer) {
+    if (writer == 0 || writer == ::getpid()) return true;  // this process's own are never older than it
+    return ::kill(writer, 0) != 0 && errno == ESRCH;
+}
+
+bool remove_if_stale_at(int dirfd, std::string_view name, const TempName& temp) {
+    const std::string n(name);
+    struct stat st;
+    if (::fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!older_than_process(st) || !writer_is_gone(temp.writer)) return false;
+    return ::unlinkat(dirfd, n.c_str(), 0) == 0;
+}
+
+// Removes what killed writers of `path` left beside it. Once per target and process is enough: a temporary
+// file a writer leaves later is younger than this process, and so never stale in it.
+void sweep_stale_temps_of(const std::string& path) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(path).second) return;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string_view target_name = last_component(path);
+    UniqueFd dirfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirfd) return;
+    std::vector<FolderEntry> entries;
+    (void)list_folder(dirfd.get(), entries);
+    for (const FolderEntry& e : entries) {
+        if (e.is_dir || e.is_link) continue;
+        const auto temp = parse_temp_name(e.name);
+        if (temp && temp_belongs_to(*temp, e.name, target_name)) remove_if_stale_at(dirfd.get(), e.name, *temp);
+    }
+}
+
+// ".NAME.vexorin-tmp-PID-RANDOM" beside `path`, with NAME cut short (at a character's start) when the whole
+// name would be longer than a file name can be.
 std::string temp_name_beside(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    unsigned char random[6];
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    unsigned char random[kRandomDigits / 2];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         const auto seed = static_cast<unsigned long long>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&random);
         for (unsigned k = 0; k < sizeof random; ++k) random[k] = static_cast<unsigned char>(seed >> (8 * k));
     }
     static const char hex[] = "0123456789abcdef";
-    std::string name = dir + "." + base + ".tmp-";
+    std::string suffix(kTempMarker);
+    suffix += std::to_string(::getpid());
+    suffix += '-';
     for (unsigned char b : random) {
-        name += hex[b >> 4];
-        name += hex[b & 15];
+        suffix += hex[b >> 4];
+        suffix += hex[b & 15];
     }
-    return name;
+    if (1 + base.size() + suffix.size() > kNameMax) {
+        std::size_t keep = kNameMax - 1 - suffix.size();
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+        base.resize(keep);
+    }
+    return dir + "." + base + suffix;
 }
+
+// The temporary file until it is renamed into place: removed whenever the write stops short, however it does.
+class PendingTemp {
+public:
+    explicit PendingTemp(std::string path) : path_(std::move(path)) {}
+    PendingTemp(const PendingTemp&) = delete;
+    PendingTemp& operator=(const PendingTemp&) = delete;
+    ~PendingTemp() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+    void renamed() { path_.clear(); }
+
+private:
+    std::string path_;
+};
 
 Status fill_in_place(const std::string& path, const std::function<int(int fd)>& fill) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -261,36 +386,30 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
     if (existed && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
         return error(os_error_text(EACCES));
     }
-    std::string temp;
+    sweep_stale_temps_of(path);
+    std::optional<PendingTemp> temp;
     UniqueFd fd;
     for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-        temp = temp_name_beside(path);
-        fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!fd && errno != EEXIST) break;
+        std::string name = temp_name_beside(path);
+        fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd) temp.emplace(std::move(name));
+        else if (errno != EEXIST) break;
     }
     if (!fd) {
         const int err = errno;
         if ((err == EACCES || err == EPERM) && existed) return fill_in_place(path, fill);
         return error(os_error_text(err));
     }
-    const auto fail = [&](int err) {
-        fd.close();
-        ::unlink(temp.c_str());
-        return Status(error(os_error_text(err)));
-    };
     // The new file keeps the old one's owner where the system allows it (it always does for the owner's group
     // and for root); a refusal leaves the writer as the owner.
     if (existed) (void)::fchown(fd.get(), old.st_uid, old.st_gid);
-    if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
-    if (int err = fill(fd.get())) return fail(err);
+    if (mode && ::fchmod(fd.get(), *mode) != 0) return error(os_error_text(errno));
+    if (int err = fill(fd.get())) return error(os_error_text(err));
     // Flushed before the rename, so a crash never leaves an empty file in place of the old one.
-    if (durable && ::fsync(fd.get()) != 0) return fail(errno);
-    if (int err = fd.close()) return fail(err);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return error(os_error_text(err));
-    }
+    if (durable && ::fsync(fd.get()) != 0) return error(os_error_text(errno));
+    if (int err = fd.close()) return error(os_error_text(err));
+    if (::rename(temp->path().c_str(), path.c_str()) != 0) return error(os_error_text(errno));
+    temp->renamed();
     return {};
 }
 
@@ -316,6 +435,15 @@ Result<std::string> rename_aside(const std::string& path, std::string_view tag) 
         return error(os_error_text(err));
     }
     return error(os_error_text(EEXIST));
+}
+
+bool is_write_temp(std::string_view path) { return parse_temp_name(last_component(path)).has_value(); }
+
+bool remove_if_stale_write_temp(const std::string& folder, std::string_view name) {
+    const auto temp = parse_temp_name(name);
+    if (!temp) return false;
+    UniqueFd dirfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dirfd && remove_if_stale_at(dirfd.get(), name, *temp);
 }
 
 Status replace_file_content(const std::string& path, std::string_view bytes) {

@@ -49,7 +49,9 @@ Result<std::string> read_text_file(const std::string& path);
 Result<std::string> read_text_file_at(int dirfd, const char* name);
 
 // Replaces the file's content with `bytes` through a temporary file in the same folder and a rename, so a
-// failed or interrupted write leaves the old content in place. The file keeps its permission bits; a new file
+// failed or interrupted write leaves the old content in place. The temporary file is removed on every failure;
+// only a writer that is killed leaves it behind, and the first write of the same target in a later process
+// removes it (see remove_if_stale_write_temp). The file keeps its permission bits; a new file
 // gets 0666 less the umask, and the old owner is kept where the system allows it. When the folder refuses new
 // files but the file itself is writable, or the path is not a regular file (a device, a pipe), it is written
 // in place instead. Links are not followed at `path`: callers pass the resolved path.
@@ -65,6 +67,15 @@ Status replace_file_with(const std::string& path, std::optional<mode_t> mode, bo
 // `path` + "." + `tag` + "-" + the local time as YYYYMMDD-HHMMSS (then "-2", "-3" … when taken), never
 // replacing anything. Answers the new path, or the bare system error text.
 Result<std::string> rename_aside(const std::string& path, std::string_view tag);
+
+// Whether the last component of `path` is the name of a temporary file of replace_file_with:
+// ".NAME.vexorin-tmp-PID-RANDOM" beside its target NAME (NAME cut short when the whole would be too long), or the
+// ".NAME.tmp-RANDOM" of earlier versions. Such files are never shown or staged as the user's own.
+bool is_write_temp(std::string_view path);
+
+// Removes `name` in `folder` when it is a temporary file of replace_file_with whose writer is gone: it is older
+// than this process and the process that wrote it no longer runs. Answers whether it removed it.
+bool remove_if_stale_write_temp(const std::string& folder, std::string_view name);
 
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "code_index/code_index.h"
@@ -119,6 +123,26 @@ TEST_F(CodeIndexTest, TheWalkStaysInsideTheProjectAndEnds) {
     ASSERT_TRUE(meta.ok()) << meta.error();
     // The link to a folder inside the project is walked; the one out of it and the one back up are not.
     EXPECT_EQ(summary_paths(stored_index(p)), (std::vector<std::string>{"alias/app.py", "src/app.py"}));
+}
+
+TEST_F(CodeIndexTest, BuildClearsWhatKilledSavesLeftInTheProject) {
+    const std::string p = project_.path();
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = p + "/src/.a.ts.vexorin-tmp-" + std::to_string(ended) + "-0123456789ab";
+    const std::string fresh = p + "/.b.ts.vexorin-tmp-" + std::to_string(ended) + "-0123456789ab";
+    write_file(stale, "function half() {\n");
+    write_file(fresh, "function half() {\n");
+    write_file(p + "/src/a.ts", "function a() {}\n");
+    const timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), hour_ago, 0), 0);
+
+    auto meta = build_code_index(p);
+    ASSERT_TRUE(meta.ok()) << meta.error();
+    EXPECT_EQ(meta->file_count, 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));  // younger than this process: its writer may be at work
 }
 
 TEST_F(CodeIndexTest, AFailedWriteKeepsThePreviousIndex) {

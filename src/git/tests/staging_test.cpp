@@ -105,6 +105,25 @@ TEST(GitStageAll, StagesNewEditedAndDeletedButNotIgnored) {
                                                          "dir/n.txt added staged +1 -0"}));
 }
 
+TEST(GitStageAll, LeavesOutWhatAnInterruptedSaveLeftBehindUnlessItIsTracked) {
+    BasedRepo repo;
+    repo.write("dir/.n.vx.vexorin-tmp-4711-0123456789ab", "half\n");
+    repo.write(".a.txt.tmp-0123456789ab", "half\n");
+    repo.write("dir/n.vx", "n\n");
+    // Neither listed nor staged as a change of the user's.
+    EXPECT_EQ(status_of(repo), (std::vector<std::string>{"dir/n.vx untracked unstaged +0 -0"}));
+    ASSERT_TRUE(git_stage_all(repo.str()).ok());
+    EXPECT_EQ(status_of(repo), (std::vector<std::string>{"dir/n.vx added staged +1 -0"}));
+    EXPECT_EQ(repo.git({"ls-files"}), ".gitignore\na.txt\nb.txt\ndir/n.vx\n");
+
+    // One that somebody committed is the repository's own file like any other.
+    repo.git({"add", "-f", ".a.txt.tmp-0123456789ab"});
+    repo.git({"commit", "-q", "-m", "tracked"});
+    repo.write(".a.txt.tmp-0123456789ab", "changed\n");
+    ASSERT_TRUE(git_stage_all(repo.str()).ok());
+    EXPECT_EQ(repo.git({"diff", "--cached", "--name-only"}), ".a.txt.tmp-0123456789ab\n");
+}
+
 TEST(GitUnstageAll, ResetsTheIndexAndKeepsEveryChange) {
     {
         SCOPED_TRACE("with commits");
