@@ -12,13 +12,11 @@
 
 #include <sys/random.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <list>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <glib-unix.h>
@@ -30,6 +28,7 @@
 #include "host/headless.h"
 #include "host/router.h"
 #include "lib/call_json.h"
+#include "lib/task_executor.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -40,47 +39,6 @@ using json = nlohmann::json;
 
 // Calls larger than this close the connection; file contents travel in calls, so it is generous.
 constexpr gsize kMaxIncomingFrame = 256u * 1024 * 1024;
-
-// Runs each task on a thread of its own; the threads are joined when browser mode ends.
-class ThreadExecutor final : public vx::TaskExecutor {
-public:
-    ~ThreadExecutor() override { join_all(); }
-
-    void spawn(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        for (auto it = workers_.begin(); it != workers_.end();) {
-            if (it->done->load()) {
-                it->thread.join();
-                it = workers_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        workers_.push_back(Worker{std::thread([task = std::move(task), done] {
-                                      task();
-                                      done->store(true);
-                                  }),
-                                  done});
-    }
-
-    void join_all() {
-        std::list<Worker> workers;
-        {
-            std::lock_guard lock(mutex_);
-            workers.swap(workers_);
-        }
-        for (auto& w : workers) w.thread.join();
-    }
-
-private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex mutex_;
-    std::list<Worker> workers_;
-};
 
 std::string random_token() {
     unsigned char bytes[16];
@@ -153,8 +111,10 @@ public:
             soup_server_disconnect(server_);
             g_object_unref(server_);
         }
+        // Waiting pickers are answered first, so that every task and queued call can finish before the services
+        // they use go away.
         headless_.shutdown();
-        executor_.join_all();
+        executor_.join();
     }
 
     // Listens and prints the address line; false with a text on stderr when it cannot.

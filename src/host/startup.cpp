@@ -119,9 +119,11 @@ int run_window(WindowRunOptions options) {
     window->show();
     gtk_main();
     // The loop has ended: nothing reaches the page any more, and waiting pickers are answered before the
-    // executor joins its workers.
+    // executor lets queued calls finish (a save in progress is completed) and joins its threads, all while the
+    // services and the router they use are still there.
     events.set_deliver({});
     window->shutdown();
+    executor.join();
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     return 0;
 }

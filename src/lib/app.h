@@ -30,11 +30,27 @@ public:
     virtual std::optional<std::string> pick_folder() = 0;
 };
 
-// Runs tasks off the main thread (only the folder picker uses it).
+// Where a command's call runs; a column of the command tables, so a new row chooses it in one place.
+enum class RunsOn {
+    MainLoop,  // at once, on the thread the call arrived on: calls that only touch memory, and the window's own
+    Task,      // on a thread of its own: the call may wait on the user for long (the folder picker, the keyring)
+    // One queue per service, off the main loop: a service's calls run one at a time, in arrival order, and a
+    // slow one holds up neither the main loop (terminal output, window calls, events) nor another service.
+    ProjectQueue,
+    TerminalQueue,
+    GitQueue,
+    CodeIndexQueue,
+    AssistantQueue,
+};
+
+// Runs tasks off the main thread.
 class TaskExecutor {
 public:
     virtual ~TaskExecutor() = default;
+    // On a thread of its own, never held up by another task.
     virtual void spawn(std::function<void()> task) = 0;
+    // After every task put on `queue` before it (one of the queues of RunsOn).
+    virtual void enqueue(RunsOn queue, std::function<void()> task) = 0;
 };
 
 struct App {

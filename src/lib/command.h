@@ -146,12 +146,13 @@ struct CommandRow {
     std::string_view name;
     std::vector<ArgSpec> args;
     CommandHandler run;
-    bool runs_as_task = false;    // pick_folder: decoded and run on the task executor
+    // Where the call is decoded and run. Off the main loop the reply is handed back from that thread.
+    RunsOn runs_on = RunsOn::MainLoop;
     LaterHandler run_later = {};  // set instead of `run` by rows made with answers_later
 };
 
 inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run) {
-    return CommandRow{name, std::move(args), nullptr, false, std::move(run)};
+    return CommandRow{name, std::move(args), nullptr, RunsOn::MainLoop, std::move(run)};
 }
 
 // All 58 rows, in the order of the table; names are unique.

@@ -269,11 +269,12 @@ bool dispatch_call(App& app, const std::vector<CommandRow>& table, CommandCall c
         }
     }
     if (!row) return false;
-    if (row->runs_as_task) {
-        app.executor.spawn([&app, row, call = std::move(call)]() mutable { decode_and_run(app, *row, call); });
-        return true;
+    auto run = [&app, row, call = std::move(call)]() mutable { decode_and_run(app, *row, call); };
+    switch (row->runs_on) {
+        case RunsOn::MainLoop: run(); break;
+        case RunsOn::Task: app.executor.spawn(std::move(run)); break;
+        default: app.executor.enqueue(row->runs_on, std::move(run)); break;
     }
-    decode_and_run(app, *row, call);
     return true;
 }
 

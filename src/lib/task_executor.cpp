@@ -1,23 +1,86 @@
 #include "lib/task_executor.h"
 
+#include <pthread.h>
+
 namespace vx {
 
-ThreadExecutor::~ThreadExecutor() {
+namespace {
+
+// A task answers its own call; a throw must not take its thread down with it.
+void run_guarded(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (...) {}
+}
+
+// Names as `top` and /proc show them (at most 15 bytes).
+constexpr const char* kQueueThreadNames[] = {"vx-project", "vx-terminal", "vx-git", "vx-code-index", "vx-assistant"};
+
+}  // namespace
+
+ThreadExecutor::~ThreadExecutor() { join(); }
+
+void ThreadExecutor::join() {
+    std::vector<std::thread> threads;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        if (joined_) return;
+        joined_ = stopping_ = true;
+        threads.swap(workers_);
+        for (Queue& q : queues_)
+            if (q.thread.joinable()) threads.push_back(std::move(q.thread));
     }
     wake_.notify_all();
-    for (auto& t : workers_) t.join();
+    for (Queue& q : queues_) q.wake.notify_all();
+    for (auto& t : threads) t.join();
 }
 
 void ThreadExecutor::spawn(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
-    if (queue_.size() > idle_) {
-        workers_.emplace_back([this] { work(); });
-    } else {
-        wake_.notify_one();
+    {
+        std::lock_guard lock(mutex_);
+        if (!joined_) {
+            pool_tasks_.push_back(std::move(task));
+            if (pool_tasks_.size() > idle_) workers_.emplace_back([this] { work(); });
+            else wake_.notify_one();
+            return;
+        }
+    }
+    run_guarded(task);
+}
+
+void ThreadExecutor::enqueue(RunsOn queue, std::function<void()> task) {
+    const auto index = static_cast<std::size_t>(queue) - static_cast<std::size_t>(RunsOn::ProjectQueue);
+    if (index >= queues_.size()) return spawn(std::move(task));
+    {
+        std::lock_guard lock(mutex_);
+        if (!joined_) {
+            Queue& q = queues_[index];
+            q.tasks.push_back(std::move(task));
+            if (!q.thread.joinable()) {
+                q.thread = std::thread([this, &q, name = kQueueThreadNames[index]] {
+                    pthread_setname_np(pthread_self(), name);
+                    drain(q);
+                });
+            } else {
+                q.wake.notify_one();
+            }
+            return;
+        }
+    }
+    run_guarded(task);
+}
+
+void ThreadExecutor::drain(Queue& q) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        q.wake.wait(lock, [&] { return stopping_ || !q.tasks.empty(); });
+        if (q.tasks.empty()) return;  // stopping, nothing left
+        auto task = std::move(q.tasks.front());
+        q.tasks.pop_front();
+        lock.unlock();
+        run_guarded(task);
+        task = nullptr;  // what the task holds (its call, its reply) goes before the next one runs
+        lock.lock();
     }
 }
 
@@ -25,17 +88,14 @@ void ThreadExecutor::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || !pool_tasks_.empty(); });
         --idle_;
-        if (queue_.empty()) return;  // stopping, nothing left
-        auto task = std::move(queue_.front());
-        queue_.pop_front();
+        if (pool_tasks_.empty()) return;  // stopping, nothing left
+        auto task = std::move(pool_tasks_.front());
+        pool_tasks_.pop_front();
         lock.unlock();
-        try {
-            task();
-        } catch (...) {
-            // A task answers its own call; a throw must not take the worker down with it.
-        }
+        run_guarded(task);
+        task = nullptr;
         lock.lock();
     }
 }

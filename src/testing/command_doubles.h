@@ -20,6 +20,7 @@ struct NullSink : EventSink {
 // Runs each task at once, on the calling thread.
 struct InlineExecutor : TaskExecutor {
     void spawn(std::function<void()> task) override { task(); }
+    void enqueue(RunsOn, std::function<void()> task) override { task(); }
 };
 
 // Calls `name` with the JSON `args` through the command table, from `window` (none: not a window's page).

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "lib/command.h"
 #include "lib/task_executor.h"
@@ -482,6 +483,111 @@ TEST(Dispatcher, EveryPathArgumentRefusesANulByte) {
         }
     }
     EXPECT_GE(checked, 45);
+}
+
+TEST(Dispatcher, EveryCommandThatTouchesTheDiskGitTheIndexOrProcessesRunsOffTheMainLoop) {
+    using vx::RunsOn;
+    // Memory and the window only: these answer at once, on the main loop.
+    const std::set<std::string_view> on_main_loop = {"greet", "set_zoom", "get_project_name"};
+    // They may wait on the user for as long as the user likes.
+    const std::set<std::string_view> tasks = {"pick_folder", "set_ai_api_key", "get_ai_api_key", "delete_ai_api_key",
+                                              "clear_ai_api_keys"};
+    for (const auto& row : vx::command_table()) {
+        SCOPED_TRACE(row.name);
+        const std::string_view name = row.name;
+        RunsOn expected = RunsOn::ProjectQueue;
+        if (on_main_loop.contains(name)) expected = RunsOn::MainLoop;
+        else if (tasks.contains(name)) expected = RunsOn::Task;
+        else if (name.ends_with("_terminal") || name == "list_terminals") expected = RunsOn::TerminalQueue;
+        else if (name.starts_with("git_")) expected = RunsOn::GitQueue;
+        else if (name.find("index") != std::string_view::npos || name == "get_file_summaries")
+            expected = RunsOn::CodeIndexQueue;
+        else if (name == "check_agent_path") expected = RunsOn::AssistantQueue;
+        EXPECT_EQ(row.runs_on, expected);
+    }
+}
+
+TEST(Dispatcher, ASlowCallHoldsUpOnlyLaterCallsOfItsOwnService) {
+    using vx::RunsOn;
+    NullSink sink;
+    vx::ThreadExecutor executor;
+    vx::App app{sink, executor, vx::new_terminal_manager()};
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto note = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        order.push_back(std::move(what));
+    };
+    const std::vector<vx::CommandRow> rows = {
+        {"slow_status",
+         {},
+         [&](vx::CallArgs&) {
+             released.wait();
+             note("slow_status");
+             return vx::reply_nothing();
+         },
+         RunsOn::GitQueue},
+        {"next_status",
+         {},
+         [&](vx::CallArgs&) {
+             note("next_status");
+             return vx::reply_nothing();
+         },
+         RunsOn::GitQueue},
+        {"read", {}, [&](vx::CallArgs&) { return vx::reply(std::string("read")); }, RunsOn::ProjectQueue},
+        {"greet", {}, [&](vx::CallArgs&) { return vx::reply(std::string("greet")); }},
+    };
+    struct Answered {
+        std::future<vx::CommandReply> reply;
+        std::shared_ptr<std::thread::id> on;
+    };
+    auto call = [&](std::string name) {
+        auto promise = std::make_shared<std::promise<vx::CommandReply>>();
+        auto on = std::make_shared<std::thread::id>();
+        Answered a{promise->get_future(), on};
+        EXPECT_TRUE(vx::dispatch_call(app, rows, {std::move(name), std::string("{}"), nullptr, [promise, on](auto r) {
+                                                      *on = std::this_thread::get_id();
+                                                      promise->set_value(std::move(r));
+                                                  }}));
+        return a;
+    };
+    auto slow = call("slow_status");
+    auto next = call("next_status");
+    auto read = call("read");
+    auto greet = call("greet");
+    // The main loop's row has answered before dispatch returned, on the calling thread.
+    ASSERT_EQ(greet.reply.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(*greet.on, std::this_thread::get_id());
+    // Another service's queue goes on, from a thread of its own.
+    ASSERT_EQ(read.reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(read.reply.get().json, R"("read")");
+    EXPECT_NE(*read.on, std::this_thread::get_id());
+    // The slow call's own service waits for it, and then answers in arrival order.
+    EXPECT_EQ(next.reply.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    ASSERT_EQ(next.reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(slow.reply.get().ok);
+    EXPECT_EQ(order, (std::vector<std::string>{"slow_status", "next_status"}));
+}
+
+TEST(TaskExecutor, AQueueRunsItsTasksInOrderAndJoinLetsThemFinish) {
+    vx::ThreadExecutor executor;
+    std::vector<int> order;  // written only by the queue's one thread until join() returns
+    for (int i = 0; i < 200; ++i) {
+        executor.enqueue(vx::RunsOn::TerminalQueue, [&order, i] {
+            if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            order.push_back(i);
+        });
+    }
+    executor.join();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    // After join nothing waits on a thread that is gone: a task handed on runs at once.
+    bool ran = false;
+    executor.enqueue(vx::RunsOn::GitQueue, [&] { ran = true; });
+    EXPECT_TRUE(ran);
 }
 
 TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
