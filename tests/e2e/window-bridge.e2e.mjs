@@ -18,6 +18,11 @@ let display, home, run;
 
 const script = String.raw`
 const settle = (p) => p.then((value) => ({ value }), (error) => ({ error }));
+const nest = (depth) => {
+  let v = 1;
+  for (let i = 0; i < depth; i++) v = [v];
+  return v;
+};
 await r({ ready: { origin: location.origin, top: window.top === window } });
 
 const calls = {
@@ -31,6 +36,9 @@ const calls = {
   openHttps: await settle(bridge.invoke('plugin:opener|open_url', { url: 'https://example.test/opened' })),
   isMaximized: await settle(bridge.invoke('plugin:window|is_maximized')),
   zoomMissing: await settle(bridge.invoke('set_zoom', {})),
+  nulPath: await settle(bridge.invoke('read_file_content', { path: '/etc/hostname\0.vx' })),
+  deepPayload: await settle(bridge.invoke('plugin:event|emit', { event: 'e', payload: nest(5000) })),
+  afterDeep: await settle(bridge.invoke('greet', { name: 'x' })),
 };
 await r({ calls });
 
@@ -149,6 +157,14 @@ test('calls resolve with the reply value and reject with the raw error text', as
   assert.deepEqual(calls.zoomMissing, {
     error: 'invalid args `scaleFactor` for command `set_zoom`: command set_zoom missing required key scaleFactor',
   });
+  // Never cut short at the NUL, never nested deeper than the bound, and the window goes on.
+  assert.deepEqual(calls.nulPath, {
+    error:
+      'invalid args `path` for command `read_file_content`: invalid value: string "/etc/hostname\\u0000.vx", ' +
+      'expected a path without NUL bytes',
+  });
+  assert.deepEqual(calls.deepPayload, { error: 'invalid IPC call: JSON nested deeper than 1000 levels' });
+  assert.deepEqual(calls.afterDeep, { value: "Hello, x! You've been greeted from C++!" });
 });
 
 test('host services follow the capability table and the opener scope', async () => {
