@@ -38,6 +38,15 @@ inline std::string in_child(const std::function<void()>& prepare, const std::fun
     return out;
 }
 
+// A process id that names no process: that of a child that has ended and been reaped.
+inline pid_t ended_process_id() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
 // As the unprivileged user 65534, for which permission bits count.
 inline std::string as_nobody(const std::function<std::string()>& step) {
     return in_child(

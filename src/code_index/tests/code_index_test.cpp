@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,9 +126,7 @@ TEST_F(CodeIndexTest, TheWalkStaysInsideTheProjectAndEnds) {
 
 TEST_F(CodeIndexTest, BuildClearsWhatKilledSavesLeftInTheProject) {
     const std::string p = project_.path();
-    const pid_t ended = ::fork();
-    if (ended == 0) ::_exit(0);
-    ::waitpid(ended, nullptr, 0);
+    const pid_t ended = vx::test::ended_process_id();
     const std::string stale = p + "/src/.a.ts.vexorin-tmp-" + std::to_string(ended) + "-0123456789ab";
     const std::string fresh = p + "/.b.ts.vexorin-tmp-" + std::to_string(ended) + "-0123456789ab";
     write_file(stale, "function half() {\n");

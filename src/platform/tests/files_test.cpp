@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <new>
 
 #include "platform/files.h"
+#include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -39,15 +39,6 @@ TEST(ListFolder, TellsFoldersAndLinksApartFollowingLinksForFolderness) {
     for (const auto& e : entries) described.push_back(e.name + (e.is_dir ? " dir" : "") + (e.is_link ? " link" : ""));
     EXPECT_EQ(described,
               (std::vector<std::string>{"子目录 dir", "文件.txt", "文件链接 link", "断链 link", "目录链接 dir link"}));
-}
-
-// A process id that no process has: a child that has ended and been reaped.
-pid_t ended_process() {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
 }
 
 // A file as a killed writer leaves it: `age` seconds old (negative: written after this process started).
@@ -100,7 +91,7 @@ TEST(ReplaceFile, NoTemporaryFileOutlivesAFailedWrite) {
 
 TEST(ReplaceFile, TheFirstWriteOfATargetRemovesWhatKilledWritersLeftBesideIt) {
     vx::test::TempDir d;
-    const std::string ended = std::to_string(ended_process());
+    const std::string ended = std::to_string(vx::test::ended_process_id());
     const std::string running = std::to_string(::getppid());
     const struct {
         std::string name;
@@ -129,7 +120,7 @@ TEST(ReplaceFile, ATargetWithTheLongestNameIsWrittenAndItsLeftoversFound) {
     vx::test::TempDir d;
     std::string name;
     for (int i = 0; i < 85; ++i) name += "岚";  // 255 bytes, as long as a name can be
-    const std::string suffix = ".vexorin-tmp-" + std::to_string(ended_process()) + "-0123456789ab";
+    const std::string suffix = ".vexorin-tmp-" + std::to_string(vx::test::ended_process_id()) + "-0123456789ab";
     // The target's name is cut at the start of the first character that does not fit.
     std::size_t keep = 255 - 1 - suffix.size();
     while ((static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
