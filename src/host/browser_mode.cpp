@@ -270,7 +270,7 @@ private:
             text += head;
             text += r.json;
             text += '}';
-            // The folder picker answers from its task's thread; frames are sent on the main loop only.
+            // Calls off the main loop answer from their own thread; frames are sent on the main loop only.
             run_on_main(nullptr, [weak, text = std::move(text)]() mutable {
                 if (auto conn = weak.lock()) conn->send_text(std::move(text));
             });

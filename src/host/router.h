@@ -4,7 +4,8 @@
 //   anything else             → the command table; unhandled → "Command NAME not found"
 //
 // Both tables go through the one dispatcher. Every call is answered exactly once through `call.reply` (dialogs
-// and the folder picker answer later). Call `handle` on the main loop's thread.
+// answer later, and commands that run off the main loop answer from their thread). Call `handle` on the main
+// loop's thread.
 #pragma once
 
 #include <functional>

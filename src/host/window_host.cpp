@@ -469,7 +469,7 @@ private:
         if (bytes) g_object_unref(bytes);
         call.window = shared_from_this();
 
-        // The reply may come from another thread (the folder picker): answer on the main loop.
+        // The reply may come from another thread (a service's queue, a task): answer on the main loop.
         webkit_script_message_reply_ref(reply);
         struct Pending {
             std::weak_ptr<GtkMainWindow> window;
