@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "git/errors.h"
 #include "git/handles.h"
+#include "platform/files.h"
 
 namespace vx::git {
 
@@ -141,6 +144,43 @@ bool looks_touched(git_index* index, const std::string& workdir) {
     return false;
 }
 
+constexpr std::string_view kCopyPrefix = "index.vx-refresh-";
+
+// The writer a copy's name tells ("index.vx-refresh-PID-XXXXXX", perhaps with the library's ".lock" beside it
+// while it rewrote the copy), 0 for the older name without one; nothing when the name is no copy's.
+std::optional<pid_t> copy_writer(std::string_view name) {
+    if (!name.starts_with(kCopyPrefix)) return std::nullopt;
+    name.remove_prefix(kCopyPrefix.size());
+    if (name.ends_with(".lock")) name.remove_suffix(5);
+    constexpr std::size_t kRandom = 6;  // mkostemp's letters
+    if (name.size() == kRandom) return 0;
+    if (name.size() < kRandom + 2 || name[name.size() - kRandom - 1] != '-') return std::nullopt;
+    const std::string_view pid = name.substr(0, name.size() - kRandom - 1);
+    if (pid.size() > 9 || pid[0] == '0' ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Removes the copies that statuses of killed processes left in the Git folder, each as large as the index.
+// Once per folder and process: a copy left later is younger than this process, so never stale in it.
+void remove_stale_copies(const std::string& git_dir) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(git_dir).second) return;
+    }
+    UniqueFd dir(::open(git_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return;
+    std::vector<FolderEntry> entries;
+    (void)list_folder(dir.get(), entries);
+    for (const FolderEntry& e : entries) {
+        if (e.is_dir || e.is_link) continue;
+        if (auto writer = copy_writer(e.name)) remove_if_left_by_ended_writer(dir.get(), e.name.c_str(), *writer);
+    }
+}
+
 }  // namespace
 
 IndexRefresh::IndexRefresh(git_repository* repo) {
@@ -152,7 +192,9 @@ IndexRefresh::IndexRefresh(git_repository* repo) {
     std::string bytes;
     if (!read_whole_file(index, bytes, st)) return;  // no index yet: nothing to refresh
 
-    std::string copy = index + ".vx-refresh-XXXXXX";
+    remove_stale_copies(git_dir);
+    // Named after this process, so that a later one can tell a copy whose writer was killed.
+    std::string copy = git_dir + std::string(kCopyPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
     if (fd < 0) return;
     // The copy keeps the index's modification time: the library recognises entries written in the same

@@ -292,11 +292,7 @@ bool writer_is_gone(pid_t writer) {
 }
 
 bool remove_if_stale_at(int dirfd, std::string_view name, const TempName& temp) {
-    const std::string n(name);
-    struct stat st;
-    if (::fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (!older_than_process(st) || !writer_is_gone(temp.writer)) return false;
-    return ::unlinkat(dirfd, n.c_str(), 0) == 0;
+    return remove_if_left_by_ended_writer(dirfd, std::string(name).c_str(), temp.writer);
 }
 
 // Removes what killed writers of `path` left beside it. Once per target and process is enough: a temporary
@@ -435,6 +431,13 @@ Result<std::string> rename_aside(const std::string& path, std::string_view tag) 
         return error(os_error_text(err));
     }
     return error(os_error_text(EEXIST));
+}
+
+bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer) {
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!older_than_process(st) || !writer_is_gone(writer)) return false;
+    return ::unlinkat(dirfd, name, 0) == 0;
 }
 
 bool is_write_temp(std::string_view path) { return parse_temp_name(last_component(path)).has_value(); }

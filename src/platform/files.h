@@ -77,6 +77,11 @@ bool is_write_temp(std::string_view path);
 // than this process and the process that wrote it no longer runs. Answers whether it removed it.
 bool remove_if_stale_write_temp(const std::string& folder, std::string_view name);
 
+// Removes the regular file `name` in the folder `dirfd` when the process `writer` (0: not known) left it behind
+// and can no longer be at work on it: the file is older than this process and `writer` no longer runs. Answers
+// whether it removed it.
+bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer);
+
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);
 

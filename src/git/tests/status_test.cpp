@@ -1,13 +1,16 @@
 #include <fcntl.h>
 #include <git2/sys/diff.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <functional>
 
 #include "fixture.h"
 #include "git/index_refresh.h"
 #include "git/repo.h"
 #include "lib/json_writer.h"
+#include "testing/child_process.h"
 
 namespace vx::git {
 namespace {
@@ -193,6 +196,42 @@ TEST(GitStatus, AnIndexLockedByAnotherProgramIsLeftAlone) {
     EXPECT_TRUE(status->empty());
     EXPECT_EQ(repo.read(".git/index"), index_before);
     EXPECT_EQ(repo.read(".git/index.lock"), "another program's new index");
+}
+
+TEST(GitStatus, CopiesOfTheIndexThatKilledStatusesLeftAreRemoved) {
+    Repo repo;
+    repo.commit(numbered_files(5), "base");
+    touch_every_file(repo, 5);  // so that the status writes its copy back
+    const std::string ended = std::to_string(vx::test::ended_process_id());
+    const std::string running = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        int age;  // seconds; negative: written after this process started
+        bool removed;
+    } cases[] = {
+        {"index.vx-refresh-" + ended + "-a1B2c3", 3600, true},
+        {"index.vx-refresh-" + ended + "-a1B2c3.lock", 3600, true},  // the library was rewriting it
+        {"index.vx-refresh-Zz09aQ", 3600, true},                     // the name earlier versions gave
+        // Its writer may still be at work.
+        {"index.vx-refresh-" + running + "-a1B2c3", 3600, false},
+        {"index.vx-refresh-" + ended + "-d4E5f6", -5, false},
+        {"index.vx-refresh-" + ended + "-toolong", 3600, false},
+        {"index.keep", 3600, false},
+    };
+    for (const auto& c : cases) {
+        repo.write(".git/" + c.name, "a copy of the index");
+        const timespec when[2] = {{::time(nullptr) - c.age, 0}, {::time(nullptr) - c.age, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (repo.dir() / ".git" / c.name).c_str(), when, 0), 0);
+    }
+
+    auto status = git_status(repo.str());
+    ASSERT_TRUE(status.ok()) << status.error();
+    for (const auto& c : cases) EXPECT_EQ(repo.exists(".git/" + c.name), !c.removed) << c.name;
+    // Nothing of this status's own is left either.
+    std::size_t copies = 0;
+    for (const auto& e : fs::directory_iterator(repo.dir() / ".git"))
+        copies += e.path().filename().string().starts_with("index.vx-refresh-");
+    EXPECT_EQ(copies, 3u);
 }
 
 TEST(GitStatus, AnIndexChangedDuringTheStatusIsNotOverwritten) {
