@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -162,25 +161,6 @@ std::optional<pid_t> copy_writer(std::string_view name) {
     return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
-// Removes the copies that statuses of killed processes left in the Git folder, each as large as the index.
-// Once per folder and process: a copy left later is younger than this process, so never stale in it.
-void remove_stale_copies(const std::string& git_dir) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(git_dir).second) return;
-    }
-    UniqueFd dir(::open(git_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return;
-    std::vector<FolderEntry> entries;
-    (void)list_folder(dir.get(), entries);
-    for (const FolderEntry& e : entries) {
-        if (e.is_dir || e.is_link) continue;
-        if (auto writer = copy_writer(e.name)) remove_if_left_by_ended_writer(dir.get(), e.name.c_str(), *writer);
-    }
-}
-
 }  // namespace
 
 IndexRefresh::IndexRefresh(git_repository* repo) {
@@ -192,7 +172,8 @@ IndexRefresh::IndexRefresh(git_repository* repo) {
     std::string bytes;
     if (!read_whole_file(index, bytes, st)) return;  // no index yet: nothing to refresh
 
-    remove_stale_copies(git_dir);
+    // What statuses of killed processes left, each copy as large as the index.
+    remove_leftovers_once(git_dir, git_dir, copy_writer);
     // Named after this process, so that a later one can tell a copy whose writer was killed.
     std::string copy = git_dir + std::string(kCopyPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(copy.data(), O_CLOEXEC);

@@ -5,7 +5,9 @@
 // write and never checks whether another program changed the index meanwhile, so a `git add` run in a
 // terminal during a long status would be lost. Here the status works on a private copy of the index; the
 // copy replaces the index only while we hold "index.lock" ourselves and only when the index still has the
-// bytes that were copied. Whenever another program holds the lock, nothing is written.
+// bytes that were copied. Whenever another program holds the lock, nothing is written. The copy is named after
+// this process ("index.vx-refresh-PID-XXXXXX"), so that the first status of a later process can remove one that a
+// killed status left behind.
 #pragma once
 
 #include <git2.h>

@@ -291,31 +291,27 @@ bool writer_is_gone(pid_t writer) {
     return ::kill(writer, 0) != 0 && errno == ESRCH;
 }
 
+bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer) {
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!older_than_process(st) || !writer_is_gone(writer)) return false;
+    return ::unlinkat(dirfd, name, 0) == 0;
+}
+
 bool remove_if_stale_at(int dirfd, std::string_view name, const TempName& temp) {
     return remove_if_left_by_ended_writer(dirfd, std::string(name).c_str(), temp.writer);
 }
 
-// Removes what killed writers of `path` left beside it. Once per target and process is enough: a temporary
-// file a writer leaves later is younger than this process, and so never stale in it.
+// Removes what killed writers of `path` left beside it.
 void sweep_stale_temps_of(const std::string& path) {
-    static std::mutex mutex;
-    static std::unordered_set<std::string> swept;
-    {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(path).second) return;
-    }
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string_view target_name = last_component(path);
-    UniqueFd dirfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirfd) return;
-    std::vector<FolderEntry> entries;
-    (void)list_folder(dirfd.get(), entries);
-    for (const FolderEntry& e : entries) {
-        if (e.is_dir || e.is_link) continue;
-        const auto temp = parse_temp_name(e.name);
-        if (temp && temp_belongs_to(*temp, e.name, target_name)) remove_if_stale_at(dirfd.get(), e.name, *temp);
-    }
+    remove_leftovers_once(path, dir, [target_name](std::string_view name) -> std::optional<pid_t> {
+        const auto temp = parse_temp_name(name);
+        if (!temp || !temp_belongs_to(*temp, name, target_name)) return std::nullopt;
+        return temp->writer;
+    });
 }
 
 // ".NAME.vexorin-tmp-PID-RANDOM" beside `path`, with NAME cut short (at a character's start) when the whole
@@ -433,11 +429,21 @@ Result<std::string> rename_aside(const std::string& path, std::string_view tag) 
     return error(os_error_text(EEXIST));
 }
 
-bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer) {
-    struct stat st;
-    if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (!older_than_process(st) || !writer_is_gone(writer)) return false;
-    return ::unlinkat(dirfd, name, 0) == 0;
+void remove_leftovers_once(const std::string& key, const std::string& folder, const LeftoverWriter& writer_of) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(key).second) return;
+    }
+    UniqueFd dirfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirfd) return;
+    std::vector<FolderEntry> entries;
+    (void)list_folder(dirfd.get(), entries);
+    for (const FolderEntry& e : entries) {
+        if (e.is_dir || e.is_link) continue;
+        if (const auto writer = writer_of(e.name)) remove_if_left_by_ended_writer(dirfd.get(), e.name.c_str(), *writer);
+    }
 }
 
 bool is_write_temp(std::string_view path) { return parse_temp_name(last_component(path)).has_value(); }

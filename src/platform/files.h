@@ -77,10 +77,13 @@ bool is_write_temp(std::string_view path);
 // than this process and the process that wrote it no longer runs. Answers whether it removed it.
 bool remove_if_stale_write_temp(const std::string& folder, std::string_view name);
 
-// Removes the regular file `name` in the folder `dirfd` when the process `writer` (0: not known) left it behind
-// and can no longer be at work on it: the file is older than this process and `writer` no longer runs. Answers
-// whether it removed it.
-bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer);
+// The process that wrote the file `name` (0: not known), or nothing when `name` is not a file it looks after.
+using LeftoverWriter = std::function<std::optional<pid_t>(std::string_view name)>;
+
+// Removes the regular files of `folder` that `writer_of` names a writer for, when that writer left them behind and
+// can no longer be at work on them: the file is older than this process and the writer no longer runs. Done once
+// per `key` and process, which is enough: what a writer leaves later is younger than this process.
+void remove_leftovers_once(const std::string& key, const std::string& folder, const LeftoverWriter& writer_of);
 
 // Copies all bytes from `in` to `out` from their current offsets. Answers 0 or the errno.
 int copy_all(int in, int out);
