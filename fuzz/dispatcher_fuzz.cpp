@@ -31,6 +31,7 @@ struct NullSink : vx::EventSink {
 };
 struct InlineExecutor : vx::TaskExecutor {
     void spawn(std::function<void()> task) override { task(); }
+    void enqueue(vx::RunsOn, std::function<void()> task) override { task(); }
 };
 struct QuietWindow : vx::Window {
     vx::Status set_zoom(double) override { return {}; }
@@ -45,6 +46,14 @@ vx::CommandReply echo(const std::vector<vx::ArgSpec>& specs, vx::CallArgs& a) {
             case vx::ArgKind::Text:
             case vx::ArgKind::BorrowedText: out.push_back(a.text(i)); break;
             case vx::ArgKind::OptionalText: out.push_back(a.optional_text(i).value_or("(none)")); break;
+            case vx::ArgKind::Path:
+            case vx::ArgKind::OptionalPath: {
+                const std::string path =
+                    specs[i].kind == vx::ArgKind::Path ? a.text(i) : a.optional_text(i).value_or("");
+                if (path.find('\0') != std::string::npos) fault("a path that holds a NUL byte reached a command");
+                out.push_back(path);
+                break;
+            }
             case vx::ArgKind::F64: {
                 char buf[64];
                 auto r = std::to_chars(buf, buf + sizeof buf, a.f64(i));
