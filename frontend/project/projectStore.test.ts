@@ -208,12 +208,22 @@ describe('saving', () => {
     expect(cmds()).toEqual(written);
   });
 
-  test('a failed save keeps the stored text', async () => {
+  test('a failed save keeps the stored text and answers false', async () => {
     files({ '/p/a.vx': 'old' });
     handlers.write_file_content = fail('写入文件失败: Permission denied (os error 13)');
     vi.spyOn(console, 'error').mockImplementation(() => {});
     await store().openFile('a.vx');
-    await store().saveFile('a.vx', 'new');
+    expect(await store().saveFile('a.vx', 'new')).toBe(false);
+    expect(store().getFileContent('a.vx')).toBe('old');
+  });
+
+  test("a save for the project open before a switch reaches that project's file and leaves the open one alone", async () => {
+    const disk = files({ '/p/a.vx': 'old', '/q/a.vx': 'other' });
+    await store().openFile('a.vx');
+    store().setCurrentProjectPath('/q');
+    expect(await store().saveFile('a.vx', 'new', '/p')).toBe(true);
+    expect(disk.get('/p/a.vx')).toBe('new');
+    expect(disk.get('/q/a.vx')).toBe('other');
     expect(store().getFileContent('a.vx')).toBe('old');
   });
 

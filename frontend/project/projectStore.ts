@@ -23,6 +23,9 @@ import {
 } from './paths';
 import { closeTab, renameKeys, renameTabs } from './tabs';
 
+// Tab ids are read by the editor area, which sees this folder only through this module.
+export { baseName, diffTabId, isDiffTab } from './paths';
+
 export interface RecentProject {
   name: string;
   path: string;
@@ -77,7 +80,10 @@ export interface ProjectState {
   closeAllFiles(): void;
   closeFilesToRight(id: string): void;
   setActiveTab(id: string | null): void;
-  saveFile(path: string, text: string): Promise<void>;
+  // True once the text is on disk. `projectPath` names the project the text belongs to when that may no longer
+  // be the open one (an automatic save that comes due after a project switch); such a save leaves the open
+  // project's state alone.
+  saveFile(path: string, text: string, projectPath?: string): Promise<boolean>;
   getFileContent(id: string): string | undefined;
   updateFileContent(id: string, text: string): void;
   reloadOpenFiles(): Promise<void>;
@@ -314,20 +320,23 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       set({ activeTab });
     },
 
-    async saveFile(path, text) {
-      if (isStdlibPath(path) && useLayoutStore.getState().editorSettings.stdlibProtection) return;
-      const project = get().currentProjectPath;
-      if (!hasHost() || project === null) return;
+    async saveFile(path, text, projectPath) {
+      if (isStdlibPath(path) && useLayoutStore.getState().editorSettings.stdlibProtection) return false;
+      const project = projectPath ?? get().currentProjectPath;
+      if (!hasHost() || project === null) return false;
       try {
         await invoke('write_file_content', { path: absolutePath(project, path), content: text });
       } catch (e) {
         console.error('Failed to save file:', e);
-        return;
+        return false;
       }
       // Only a file that is still open keeps its saved text; a tab closed meanwhile leaves no entry behind.
       set((s) =>
-        s.openFiles.has(path) || s.openTabs.includes(path) ? { openFiles: new Map(s.openFiles).set(path, text) } : s,
+        s.currentProjectPath === project && (s.openFiles.has(path) || s.openTabs.includes(path))
+          ? { openFiles: new Map(s.openFiles).set(path, text) }
+          : s,
       );
+      return true;
     },
 
     getFileContent(id) {
