@@ -187,6 +187,22 @@ describe('the change records', () => {
     host.handlers.git_diff = fail('bad');
     await store().fetchDiff('/p', 'b.vx');
     expect(store().diffResults).toBe(diff);
+    expect(store().diffAnswer).toEqual({ path: '/p', filePath: 'b.vx', staged: false, ok: false });
+  });
+
+  test('a diff answer that comes back after a newer request is dropped, so it never stands for the newer file', async () => {
+    const first = later<unknown>();
+    const second = later<unknown>();
+    const replies = [first, second];
+    host.handlers.git_diff = () => replies.shift()!.promise;
+    const a = store().fetchDiff('/p', 'a.vx');
+    const b = store().fetchDiff('/p', 'b.vx', true);
+    second.release([{ file_path: 'b.vx', hunks: [] }]);
+    await b;
+    first.release([{ file_path: 'a.vx', hunks: [] }]);
+    await a;
+    expect(store().diffResults).toEqual([{ file_path: 'b.vx', hunks: [] }]);
+    expect(store().diffAnswer).toEqual({ path: '/p', filePath: 'b.vx', staged: true, ok: true });
   });
 });
 

@@ -19,6 +19,13 @@ export const LOG_LIMIT = 50;
 export const LOG_PAGE = 500;
 export const EMPTY_MESSAGE_ERROR = '请输入提交信息';
 
+export interface DiffAnswer {
+  path: string;
+  filePath: string | null;
+  staged: boolean;
+  ok: boolean;
+}
+
 export interface GitState {
   repoInfo: RepoInfo | null;
   fileStatuses: FileStatus[];
@@ -27,6 +34,9 @@ export interface GitState {
   // The limit of the read whose reply is in `logEntries`: a reply that filled it may have more behind it.
   logLimit: number;
   diffResults: FileDiff[];
+  // Which request `diffResults` answers, or the newest request when that one failed (`ok` false); a view shows
+  // `diffResults` only under the file and side it asked for.
+  diffAnswer: DiffAnswer | null;
   commitDetail: CommitDetail | null;
   commitDiffResults: FileDiff[];
   selectedCommitId: string | null;
@@ -138,6 +148,7 @@ const PROJECT_STATE = {
   logEntries: EMPTY,
   logLimit: LOG_LIMIT,
   diffResults: EMPTY,
+  diffAnswer: null,
   commitDetail: null,
   commitDiffResults: EMPTY,
   selectedCommitId: null,
@@ -155,6 +166,8 @@ const PROJECT_STATE = {
 let generation = 0;
 // The page of the history on its way, so a scroll that keeps asking sends one read.
 let morePending: Promise<void> | null = null;
+// Counts `fetchDiff` requests.
+let diffTicket = 0;
 
 export const useGitStore = create<GitState>()((set, get) => {
   // A reading action: the reply goes into the store unless the project was switched meanwhile.
@@ -264,8 +277,22 @@ export const useGitStore = create<GitState>()((set, get) => {
       return asked;
     },
 
-    fetchDiff: (path, filePath, staged = false) =>
-      read<FileDiff[]>('git_diff', { path, filePath: filePath ?? null, staged }, (diffResults) => set({ diffResults })),
+    // Only the newest request's answer is kept: an older one that comes back late would put another file's
+    // diff under the file asked for last.
+    fetchDiff(path, filePath, staged = false) {
+      const ticket = ++diffTicket;
+      const asked = { path, filePath: filePath ?? null, staged };
+      return read<FileDiff[]>(
+        'git_diff',
+        asked,
+        (diffResults) => {
+          if (ticket === diffTicket) set({ diffResults, diffAnswer: { ...asked, ok: true } });
+        },
+        () => {
+          if (ticket === diffTicket) set({ diffAnswer: { ...asked, ok: false } });
+        },
+      );
+    },
 
     fetchCommitDetail: (path, commitId) =>
       read<CommitDetail>('git_commit_detail', { path, commitId }, (commitDetail) =>
