@@ -1,4 +1,5 @@
 import { Box } from '@mui/material';
+import { EditorArea } from '../editor/EditorArea';
 import { BottomPanel } from './BottomPanel';
 import { useLayoutStore } from '../base/layoutStore';
 import { LeftSidebar } from './LeftSidebar';
@@ -28,7 +29,7 @@ export function EditorPage() {
         <LeftSidebar />
         <Box sx={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
           <Box sx={{ flex: 1, display: 'flex', minHeight: 0 }}>
-            <Box sx={{ flex: 1, minWidth: 0 }} data-testid="editor-area" />
+            <EditorArea />
             <RightSidebar />
           </Box>
           <BottomPanel />

@@ -1,0 +1,253 @@
+// One editor tab's text in the code editor. The editor is made once per component; a tab switch hands it another
+// file, whose text model replaces the shown one (the old model goes 100 ms later, when the editor is done with it).
+import { Box } from '@mui/material';
+import type { editor, IDisposable } from 'monaco-editor';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
+import { useCursorStore } from '../base/cursorStore';
+import type { EditorSettings, FontSettings } from '../base/layoutStore';
+import { useProjectStore } from '../project/projectStore';
+import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
+import {
+  EDITOR_THEME,
+  creationOptions,
+  fontOptions,
+  languageIdFor,
+  modelOptions,
+  modelUri,
+  readOnlyOptions,
+  settingOptions,
+  themeData,
+  type EditorColors,
+} from './editorOptions';
+import { monaco, setUpMonaco } from './monacoSetup';
+import { isSourceFile, sourceFeatureFactories, type SourceFeature } from './sourceFeatures';
+import type { TextDocumentModel } from './textDocumentModel';
+
+export interface CodeEditorViewProps {
+  model: TextDocumentModel;
+  isDark?: boolean;
+  colors: EditorColors;
+  editorSettings: EditorSettings;
+  fontSettings: FontSettings;
+  fileName: string;
+  onSave(): void;
+  onContentChange(text: string): void;
+  modelVersion: number;
+  readOnly?: boolean;
+}
+
+const CURSOR_DELAY_MS = 50;
+const MODEL_DISPOSE_DELAY_MS = 100;
+
+// A fresh editor model for a file; one left under the same address (an earlier tab of that file) goes first.
+function createEditorModel(fileName: string, text: string, settings: EditorSettings): editor.ITextModel {
+  const uri = monaco.Uri.parse(modelUri(fileName));
+  monaco.editor.getModel(uri)?.dispose();
+  const model = monaco.editor.createModel(text, languageIdFor(fileName), uri);
+  model.updateOptions(modelOptions(settings));
+  return model;
+}
+
+// The editor library cancels its own pending work with a rejection named "Canceled"; nobody needs to hear of it.
+function ignoreCancellations(e: PromiseRejectionEvent): void {
+  const reason = e.reason as { name?: unknown; message?: unknown } | null;
+  if (reason && (reason.name === 'Canceled' || reason.message === 'Canceled')) e.preventDefault();
+}
+
+export function CodeEditorView(props: CodeEditorViewProps) {
+  const { fileName, model, modelVersion, colors, fontSettings, editorSettings } = props;
+  const isDark = props.isDark !== false;
+  const readOnly = props.readOnly ?? false;
+  const container = useRef<HTMLDivElement>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const editorRef = useRef<editor.IStandaloneCodeEditor | null>(null);
+  const shownFile = useRef(fileName);
+  const features = useRef<SourceFeature[]>([]);
+  const textListener = useRef<IDisposable | null>(null);
+  const retiring = useRef(new Map<ReturnType<typeof setTimeout>, editor.ITextModel>());
+  const [menu, setMenu] = useState<{ position: MenuPosition; hasSelection: boolean } | null>(null);
+  const pendingGoto = useProjectStore((s) => s.pendingGoto);
+
+  // Mirrors every change of the shown model into the tab's model and reports the whole text.
+  const followText = (editorModel: editor.ITextModel) => {
+    textListener.current?.dispose();
+    textListener.current = editorModel.onDidChangeContent(() => {
+      const text = editorModel.getValue();
+      const tab = latest.current.model;
+      if (text !== tab.getText()) tab.setText(text);
+      latest.current.onContentChange(text);
+    });
+  };
+
+  const placeFeatures = (ed: editor.IStandaloneCodeEditor, file: string, dark: boolean) => {
+    if (!isSourceFile(file)) {
+      for (const f of features.current) f.destroy();
+      features.current = [];
+    } else if (features.current.length === 0) {
+      features.current = sourceFeatureFactories().map((make) => make(ed, file, dark));
+    } else {
+      for (const f of features.current) f.switchFile(file, dark);
+    }
+  };
+
+  useLayoutEffect(() => {
+    setUpMonaco();
+    window.addEventListener('unhandledrejection', ignoreCancellations);
+    const p = latest.current;
+    const dark = p.isDark !== false;
+    monaco.editor.defineTheme(EDITOR_THEME, themeData(p.colors, dark));
+    const editorModel = createEditorModel(p.fileName, p.model.getText(), p.editorSettings);
+    const ed = monaco.editor.create(container.current!, {
+      ...creationOptions(p.fontSettings, p.editorSettings, p.readOnly ?? false),
+      model: editorModel,
+    });
+    editorRef.current = ed;
+    shownFile.current = p.fileName;
+    // Ctrl+click belongs to the 岚枢 definition navigation alone.
+    try {
+      ed.getContribution('editor.contrib.gotodefinitionatposition')?.dispose();
+    } catch {
+      // an editor without it
+    }
+
+    let cursorTimer: ReturnType<typeof setTimeout> | undefined;
+    const cursor = ed.onDidChangeCursorSelection(() => {
+      clearTimeout(cursorTimer);
+      cursorTimer = setTimeout(() => {
+        const position = ed.getPosition();
+        const selection = ed.getSelection();
+        const shown = ed.getModel();
+        if (!position) return;
+        const store = useCursorStore.getState();
+        store.setCursorPosition(position.lineNumber, position.column);
+        store.setSelectionLength(selection && shown ? shown.getValueInRange(selection).length : 0);
+      }, CURSOR_DELAY_MS);
+    });
+    followText(editorModel);
+    ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
+    const menuListener = ed.onContextMenu((e) => {
+      e.event.preventDefault();
+      e.event.stopPropagation();
+      const selection = ed.getSelection();
+      setMenu({
+        position: { mouseX: e.event.posx, mouseY: e.event.posy },
+        hasSelection: !!selection && !selection.isEmpty(),
+      });
+    });
+    placeFeatures(ed, p.fileName, dark);
+
+    const retired = retiring.current;
+    return () => {
+      clearTimeout(cursorTimer);
+      window.removeEventListener('unhandledrejection', ignoreCancellations);
+      const shown = ed.getModel();
+      try {
+        if (shown && shown.getValue() !== latest.current.model.getText())
+          latest.current.model.setText(shown.getValue());
+      } catch {
+        // the text is the tab model's already
+      }
+      for (const f of features.current) f.destroy();
+      features.current = [];
+      cursor.dispose();
+      menuListener.dispose();
+      textListener.current?.dispose();
+      textListener.current = null;
+      for (const [timer, old] of retired) {
+        clearTimeout(timer);
+        if (!old.isDisposed()) old.dispose();
+      }
+      retired.clear();
+      ed.dispose();
+      if (shown && !shown.isDisposed()) shown.dispose();
+      editorRef.current = null;
+    };
+    // Made once; later prop changes reach the editor through the effects below.
+  }, []);
+
+  // Another file: its own model, the old one retired shortly after.
+  useLayoutEffect(() => {
+    const ed = editorRef.current;
+    if (!ed || shownFile.current === fileName) return;
+    shownFile.current = fileName;
+    const old = ed.getModel();
+    const next = createEditorModel(fileName, model.getText(), latest.current.editorSettings);
+    ed.setModel(next);
+    ed.updateOptions(readOnlyOptions(readOnly));
+    followText(next);
+    if (old && old !== next) {
+      const timer = setTimeout(() => {
+        retiring.current.delete(timer);
+        if (!old.isDisposed()) old.dispose();
+      }, MODEL_DISPOSE_DELAY_MS);
+      retiring.current.set(timer, old);
+    }
+    placeFeatures(ed, fileName, latest.current.isDark !== false);
+    if (!useProjectStore.getState().pendingGoto) ed.setScrollPosition({ scrollTop: 0, scrollLeft: 0 });
+    // Only a change of file matters here; the model belongs to that file.
+  }, [fileName]);
+
+  // Text the tab model took from the stored contents (only a tab without unsaved edits ever takes it).
+  useEffect(() => {
+    const shown = editorRef.current?.getModel();
+    if (!shown) return;
+    const text = model.getText();
+    if (shown.getValue() === text) return;
+    shown.pushEditOperations([], [{ range: shown.getFullModelRange(), text }], () => null);
+  }, [model, modelVersion]);
+
+  useEffect(() => {
+    editorRef.current?.updateOptions(readOnlyOptions(readOnly));
+  }, [readOnly]);
+
+  useEffect(() => {
+    const ed = editorRef.current;
+    if (!ed) return;
+    monaco.editor.defineTheme(EDITOR_THEME, themeData(colors, isDark));
+    monaco.editor.setTheme(EDITOR_THEME);
+    for (const f of features.current) f.updateTheme(isDark);
+  }, [colors, isDark]);
+
+  useEffect(() => {
+    editorRef.current?.updateOptions(fontOptions(fontSettings));
+  }, [fontSettings]);
+
+  useEffect(() => {
+    const ed = editorRef.current;
+    if (!ed) return;
+    ed.updateOptions(settingOptions(editorSettings));
+    ed.getModel()?.updateOptions(modelOptions(editorSettings));
+  }, [editorSettings]);
+
+  // A position asked for by the outline, the problems list or a jump to another file: taken at once, applied in
+  // the next frame (after the file it belongs to is shown).
+  useEffect(() => {
+    if (!editorRef.current || !pendingGoto) return;
+    useProjectStore.getState().setPendingGoto(null);
+    requestAnimationFrame(() => {
+      const ed = editorRef.current;
+      if (!ed) return;
+      ed.setPosition({ lineNumber: pendingGoto.line, column: pendingGoto.col });
+      ed.revealLineInCenter(pendingGoto.line, monaco.editor.ScrollType.Immediate);
+      ed.focus();
+    });
+  }, [pendingGoto]);
+
+  return (
+    <Box sx={{ width: '100%', height: '100%', position: 'relative' }}>
+      <Box ref={container} data-testid="code-editor" data-file={fileName} sx={{ position: 'absolute', inset: 0 }} />
+      <ContextMenu
+        items={editorMenuItems(menu?.hasSelection ?? false)}
+        position={menu?.position ?? null}
+        minWidth={200}
+        onClose={() => setMenu(null)}
+        onAction={(id) => {
+          const ed = editorRef.current;
+          if (ed) void runEditorMenuEntry(ed, id);
+        }}
+      />
+    </Box>
+  );
+}
