@@ -2,18 +2,20 @@
 // (the code editor, a diff, or the empty state). It keeps the outline of the active 岚枢 file current.
 import { Box, Typography } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
-import { useEffect, useMemo } from 'react';
+import { lazy, Suspense, useEffect, useMemo } from 'react';
 import { useLayoutStore } from '../base/layoutStore';
 import { isStdlibPath } from '../base/stdlibPaths';
 import { isDiffTab, useProjectStore } from '../project/projectStore';
 import { Breadcrumbs } from './Breadcrumbs';
-import { CodeEditorView } from './CodeEditorView';
 import { editorColors } from './editorOptions';
 import { GitDiffView } from './GitDiffView';
 import { useOutlineStore } from './outlineStore';
 import { TabBar } from './TabBar';
 import { useEditorTabs } from './useEditorTabs';
 import { useVexorinStore } from './vexorinStore';
+
+// The editor library is large: it loads when the first file is shown, not with the page.
+const CodeEditorView = lazy(() => import('./CodeEditorView').then((m) => ({ default: m.CodeEditorView })));
 
 function EmptyState() {
   return (
@@ -94,7 +96,9 @@ export function EditorArea() {
         />
       )}
       {active !== null && !isDiffTab(active) && <Breadcrumbs tab={active} />}
-      <Box sx={{ flex: 1, minHeight: 0, position: 'relative' }}>{content}</Box>
+      <Box sx={{ flex: 1, minHeight: 0, position: 'relative' }}>
+        <Suspense fallback={null}>{content}</Suspense>
+      </Box>
     </Box>
   );
 }
