@@ -27,7 +27,8 @@ const A_DIFF: FileDiff = {
   hunks: [
     {
       header: '@@ -1,3 +1,3 @@',
-      lines: [line(' ', '类 甲', 1, 1), line('-', '\t变量 x = 1', 2, null), line('+', '\t变量 x = 2', null, 2)],
+      // Git hands each line over with its line break.
+      lines: [line(' ', '类 甲\n', 1, 1), line('-', '\t变量 x = 1\r\n', 2, null), line('+', '\t变量 x = 2\n', null, 2)],
     },
     { header: '@@ -9 +9,2 @@', lines: [line(' ', '结束 类', 9, 9), line('+', '', null, 10)] },
   ],

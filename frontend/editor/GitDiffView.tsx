@@ -57,7 +57,9 @@ function Line({ line }: { line: DiffLine }) {
       >
         {line.origin}
       </Box>
-      <Box sx={{ flex: 1, whiteSpace: 'pre', fontSize: 12, color: 'text.primary', pl: '4px' }}>{line.content}</Box>
+      <Box sx={{ flex: 1, whiteSpace: 'pre', fontSize: 12, color: 'text.primary', pl: '4px' }}>
+        {line.content.replace(/\r?\n$/, '')}
+      </Box>
     </Box>
   );
 }
