@@ -1,9 +1,10 @@
-// The compiler worker in the real window under Xvfb: the page's worker script runs as a module worker from the
+// The page's workers in the real window under Xvfb. The compiler worker script runs as a module worker from the
 // window's own scheme, loads the compiler module (its loader imported from an object URL, the wasm found through
-// locateFile), fetches the page's standard library and lints a file; the scheme serves the built page's files.
+// locateFile), fetches the page's standard library and lints a file; the code editor's workers start the same
+// way. The scheme serves the built page's files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { startDisplay, makeHome, makeDist, launchHarness, cleanup, buildDir } from './window-lib.mjs';
 
@@ -66,6 +67,46 @@ await r({ init, opened, lint });
       ],
     );
     assert.match(answer.lint.result[0].message, /"网页"/);
+  } finally {
+    await run.stop();
+  }
+});
+
+test('the code editor’s five workers and its icon font come from the window’s scheme', async () => {
+  const assets = path.join(buildDir, 'dist', 'assets');
+  const workers = readdirSync(assets).filter((n) => /^(editor|json|css|html|ts)\.worker-.*\.js$/.test(n));
+  const font = readdirSync(assets).find((n) => /^codicon-.*\.ttf$/.test(n));
+  assert.equal(workers.length, 5, 'the built page has the editor library’s five workers');
+  assert.ok(font, 'the built page has the editor’s icon font');
+  const script = String.raw`
+const started = await Promise.all(${JSON.stringify(workers)}.map(
+  (name) =>
+    new Promise((resolve) => {
+      const worker = new Worker('/assets/' + name, { type: 'module' });
+      worker.addEventListener('error', (e) => resolve(name + ': ' + (e.message || e.type)));
+      setTimeout(() => (worker.terminate(), resolve(name + ': started')), 1500);
+    }),
+));
+const served = await Promise.all(${JSON.stringify([...workers, font])}.map(async (name) => {
+  const reply = await fetch('/assets/' + name);
+  return name + ' ' + reply.status + ' ' + (await reply.arrayBuffer()).byteLength;
+}));
+await r({ started, served });
+`;
+  const dist = makeDist(home.root, script);
+  mkdirSync(path.join(dist, 'assets'));
+  for (const name of [...workers, font]) cpSync(path.join(assets, name), path.join(dist, 'assets', name));
+  const run = launchHarness(home, dist);
+  try {
+    const answer = await run.report((rep) => (rep.started || rep.error ? rep : undefined), 90000);
+    assert.deepEqual(
+      answer.started,
+      workers.map((name) => `${name}: started`),
+    );
+    assert.deepEqual(
+      answer.served,
+      [...workers, font].map((name) => `${name} 200 ${statSync(path.join(assets, name)).size}`),
+    );
   } finally {
     await run.stop();
   }
