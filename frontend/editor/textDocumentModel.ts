@@ -1,17 +1,14 @@
-// The text of one open editor tab, held as lines split at "\n". A "\r" before a break stays part of its line, so
-// a CRLF file comes back byte for byte, and so does a text that ends in "\n" (its last line is empty).
+// The text of one open editor tab, kept whole and exactly as given: a CRLF file, or a text that ends in "\n",
+// comes back byte for byte. The editor hands the text over on every key and the compiler takes it whole, so
+// splitting it into lines would only make garbage while typing.
 export class TextDocumentModel {
-  private lines: string[];
-
-  constructor(text: string) {
-    this.lines = text.split('\n');
-  }
+  constructor(private text: string) {}
 
   getText(): string {
-    return this.lines.join('\n');
+    return this.text;
   }
 
   setText(text: string): void {
-    this.lines = text.split('\n');
+    this.text = text;
   }
 }
