@@ -1,8 +1,8 @@
-// Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench
-// and the Git panel with changes, in the dark and the light theme, the settings page's appearance section and
-// theme editor, the history view (its list dark, a commit's patch light), and the assistant's chat panel with a
-// conversation (against the test chat service) and its two settings pages (the agent page also with its
-// advanced block open). Run: node tests/screens/take.mjs
+// Takes the screenshots in this folder from the built page (build/dist): the welcome page, the empty workbench,
+// the Git panel with changes and a 岚枢 file open in the editor, in the dark and the light theme, the settings
+// page's appearance section and theme editor, the history view (its list dark, a commit's patch light), and the
+// assistant's chat panel with a conversation (against the test chat service) and its two settings pages (the
+// agent page also with its advanced block open). Run: node tests/screens/take.mjs
 import { join } from 'node:path';
 import { startChatService } from '../lib/chatService.mjs';
 import { DIST, launchBrowser, waitForStart } from '../e2e/lib/browser.mjs';
@@ -187,6 +187,32 @@ await shootWorkbench('git-history', { layout: tallHistory, handlers: historyHand
     await page.getByTestId('git-patch-line').first().waitFor();
   }
   await page.waitForTimeout(500);
+});
+
+// A 岚枢 file open in the editor, the cursor inside its method.
+const SAMPLE = `包名 演示
+
+// 一个简单的计数器
+类 计数器
+\t变量 计数 : 整数 = 0
+\t变量 名称 : 文本 = "计数器"
+
+\t方法 加一() : 整数
+\t\t计数 = 计数 + 1
+\t\t如果 计数 > 10 则
+\t\t\t计数 = 0
+\t\t结束 如果
+\t\t返回 计数
+\t结束 方法
+结束 类
+`;
+await shootWorkbench('editor', { handlers: { read_file_content: () => SAMPLE } }, async (page) => {
+  await page.locator('[role="treeitem"][data-id="src"] > *').first().click();
+  await page.locator('[role="treeitem"][data-id="src/main.vx"] > *').first().click();
+  const lines = page.locator('[data-testid="code-editor"] .view-lines');
+  await lines.waitFor();
+  await lines.click({ position: { x: 200, y: 180 } });
+  await page.waitForTimeout(600);
 });
 
 // The assistant: a configured preset, an index, agent mode on; one answered question, then an edit that waits.
