@@ -219,6 +219,26 @@ test('diagnostic markers: shown for a .vx file, gone on a .md tab, back on the .
   await until(async () => (await squiggles()) > 0, 'the marker again');
 });
 
+test("the outline of the shown file moves the cursor to a method; the page's menu replaces the editor's", async () => {
+  await tab('src/主程序.vx').click();
+  await shownFile('src/主程序.vx');
+  const status = () => page.getByTestId('status-bar').innerText();
+  await page.getByTestId('outline-list').getByText('试()').click();
+  await until(async () => (await status()).includes('行 3, 列 5'), 'the cursor on the method');
+  // The page's menu: cut and copy only with a selection; "全选" selects the whole text.
+  const menu = page.getByTestId('context-menu');
+  const item = (label) => menu.getByRole('menuitem').filter({ hasText: new RegExp(`^${label}`) });
+  await editor().locator('.view-lines').click({ button: 'right' });
+  assert.equal(await item('剪切').getAttribute('aria-disabled'), 'true');
+  assert.equal(await item('复制').getAttribute('aria-disabled'), 'true');
+  await item('全选').click();
+  await until(async () => (await status()).includes(`(${BROKEN.length} 已选)`), 'everything selected');
+  await editor().locator('.view-lines').click({ button: 'right' });
+  assert.equal(await item('复制').getAttribute('aria-disabled'), null);
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
+});
+
 test('a standard-library file refuses typing with the read-only message', async () => {
   const name = readdirSync(LIBRARY).find((n) => n.endsWith('.vx'));
   await openFromTree(`基本库/${name}`);
