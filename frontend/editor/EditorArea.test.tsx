@@ -9,12 +9,13 @@ vi.mock('../base/host', () => host.module);
 
 // A probe in place of the code editor: it shows its tab model's text and lets the test type as the editor does
 // (the editor sets the tab model, then reports the whole text).
-const probe = vi.hoisted(() => ({ props: null as CodeEditorViewProps | null }));
+const probe = vi.hoisted(() => ({ props: null as CodeEditorViewProps | null, mounts: 0 }));
 vi.mock('./CodeEditorView', async () => {
-  const { createElement } = await import('react');
+  const { createElement, useEffect } = await import('react');
   return {
     CodeEditorView: (p: CodeEditorViewProps) => {
       probe.props = p;
+      useEffect(() => void probe.mounts++, []);
       return createElement('div', { 'data-testid': 'probe', 'data-file': p.fileName }, p.model.getText());
     },
   };
@@ -90,6 +91,7 @@ beforeEach(() => {
   useVexorinStore.setState(initial.language, true);
   useOutlineStore.setState(initial.outline, true);
   probe.props = null;
+  probe.mounts = 0;
   root.render(<EditorArea />);
 });
 afterEach(() => vi.useRealTimers());
@@ -255,6 +257,13 @@ describe('tabs, breadcrumbs and the empty state', () => {
     expect($('[data-testid="editor-empty"]')).toBeNull();
     act(() => tab('a.vx').querySelector<HTMLElement>('[aria-label="关闭 a.vx"]')!.click());
     expect($('[data-testid="editor-empty"]')).not.toBeNull();
+  });
+
+  test('one editor shows every text tab: opening and switching tabs only hands it another file', async () => {
+    await open('a.vx', 'b.vx', 'src/c.md');
+    activate('a.vx');
+    expect(shown()).toBe('abc');
+    expect(probe.mounts).toBe(1);
   });
 
   test('a close button closes its own tab without activating it', async () => {

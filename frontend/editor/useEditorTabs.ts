@@ -1,6 +1,6 @@
 // The editor area's tab models and what happens to edits: passed to the compiler, saved on request and
 // automatically (one pending save per tab), with the notifications the user asked for.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { useLayoutStore } from '../base/layoutStore';
 import { useNotificationStore } from '../base/notificationStore';
 import { isStdlibPath } from '../base/stdlibPaths';
@@ -25,11 +25,9 @@ const notify = (...args: Parameters<ReturnType<typeof useNotificationStore.getSt
 const isProtected = (tab: string) => isStdlibPath(tab) && useLayoutStore.getState().editorSettings.stdlibProtection;
 
 export function useEditorTabs(openTabs: string[], openFiles: ReadonlyMap<string, string>): EditorTabs {
-  const [state, setState] = useState<{ tabs: ReadonlyMap<string, TabModel>; modelVersion: number }>(() => ({
-    tabs: new Map(),
-    modelVersion: 0,
-  }));
-  const current = useRef(state.tabs);
+  // The tab models as last committed; the next synchronisation starts from them.
+  const current = useRef<ReadonlyMap<string, TabModel>>(new Map());
+  const modelVersion = useRef(0);
   // The text this area last wrote for each tab: its coming back as the stored content is no outside change.
   const ownSaves = useRef(new Map<string, string>());
   // The project each tab was opened in. Saves go there: when another project is opened, the old tabs stay a
@@ -51,9 +49,16 @@ export function useEditorTabs(openTabs: string[], openFiles: ReadonlyMap<string,
     }
   });
 
+  // Worked out while rendering, so a tab that just opened is shown with its model at once (the one editor then
+  // only changes its model). Repeating it before a commit changes nothing more.
+  const sync = useMemo(() => {
+    const result = syncTabModels(current.current, openTabs, openFiles, (id, text) => ownSaves.current.get(id) === text);
+    if (result.tookStored) modelVersion.current += 1;
+    return result;
+  }, [openTabs, openFiles]);
+
   useLayoutEffect(() => {
     const before = current.current;
-    const sync = syncTabModels(before, openTabs, openFiles, (id, text) => ownSaves.current.get(id) === text);
     for (const id of before.keys()) {
       if (sync.tabs.has(id)) continue;
       // A closed tab's pending save is written now, not lost.
@@ -69,8 +74,7 @@ export function useEditorTabs(openTabs: string[], openFiles: ReadonlyMap<string,
       notify('warning', '文件已在外部更改', `${tabTitle(id)}：编辑器保留了未保存的内容，按 Ctrl+S 以保存它`);
     }
     current.current = sync.tabs;
-    setState((s) => ({ tabs: sync.tabs, modelVersion: sync.tookStored ? s.modelVersion + 1 : s.modelVersion }));
-  }, [openTabs, openFiles]);
+  }, [sync]);
 
   useEffect(() => {
     const saver = autoSaver.current!;
@@ -103,5 +107,5 @@ export function useEditorTabs(openTabs: string[], openFiles: ReadonlyMap<string,
     });
   }, [write]);
 
-  return { tabs: state.tabs, modelVersion: state.modelVersion, onContentChange, onSave };
+  return { tabs: sync.tabs, modelVersion: modelVersion.current, onContentChange, onSave };
 }
