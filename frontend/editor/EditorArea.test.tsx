@@ -336,7 +336,9 @@ describe('tabs, breadcrumbs and the empty state', () => {
     expect(useOutlineStore.getState().cachedFile).toBeNull();
   });
 
-  test('only the tab that just opened enters with the animation', async () => {
+  test('only the tab that just opened enters with the animation, for 250 ms', async () => {
+    // The animation's clock is the test's, so a slow machine cannot end it before the check.
+    vi.useFakeTimers();
     await open('a.vx');
     expect(tab('a.vx').classList.contains('tab-enter-active')).toBe(false);
     await open('b.vx');
@@ -344,5 +346,7 @@ describe('tabs, breadcrumbs and the empty state', () => {
     await open('src/c.md');
     expect(tab('b.vx').classList.contains('tab-enter-active')).toBe(false);
     expect(tab('src/c.md').classList.contains('tab-enter-active')).toBe(true);
+    await act(() => vi.advanceTimersByTimeAsync(250));
+    expect(tab('src/c.md').classList.contains('tab-enter-active')).toBe(false);
   });
 });
