@@ -10,8 +10,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
-import { waitForStart } from './lib/browser.mjs';
+import { openWithLayout } from './lib/browser.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
+import { answerPicker, until } from './lib/wait.mjs';
 
 const LIBRARY = join(import.meta.dirname, '..', 'fixtures', '基本库');
 const BROKEN = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
@@ -43,14 +44,6 @@ function git(...args) {
   }).trim();
 }
 const onDisk = (rel) => readFileSync(join(project, rel), 'utf8');
-
-async function until(check, what, ms = 20000) {
-  for (const start = Date.now(); Date.now() - start < ms;) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 
 // Shows the project panel, unless it is shown (its button toggles it).
 async function showProjectPanel() {
@@ -117,19 +110,10 @@ before(async () => {
   browser = await launchBrowser();
   control = await connectRaw(server);
   page = browser.page;
-  await page.goto(server.url);
   // Automatic saving stays off until the last test, so unsaved edits stay unsaved.
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'vexorin-layout',
-      JSON.stringify({ state: { editorSettings: { autoSave: false } }, version: 0 }),
-    ),
-  );
-  await page.reload();
-  await waitForStart(page);
+  await openWithLayout(page, server.url, { editorSettings: { autoSave: false } });
   await page.getByRole('button', { name: '打开项目' }).click();
-  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
-  await control.call('vexorin-test:answer_folder', { path: project });
+  await answerPicker(control, project);
   await page.getByTestId('title-bar').waitFor();
   await until(() => browser.logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project');
 });

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
-import { waitForStart } from './lib/browser.mjs';
+import { openWithLayout } from './lib/browser.mjs';
 import { makeHistoryRepo } from './lib/historyRepo.mjs';
 import { answerPicker, until } from './lib/wait.mjs';
 
@@ -88,19 +88,11 @@ before(async () => {
   browser = await launchBrowser();
   control = await connectRaw(server);
   page = browser.page;
-  await page.goto(server.url);
   // A tall bottom panel on the history tab, so several rows show at once.
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'vexorin-layout',
-      JSON.stringify({
-        state: { bottomPanel: { visible: true, width: 0, height: 420, collapsed: false }, bottomActiveTab: 'gitlog' },
-        version: 0,
-      }),
-    ),
-  );
-  await page.reload();
-  await waitForStart(page);
+  await openWithLayout(page, server.url, {
+    bottomPanel: { visible: true, width: 0, height: 420, collapsed: false },
+    bottomActiveTab: 'gitlog',
+  });
   await page.getByRole('button', { name: '打开项目' }).click();
   await answerPicker(control, project);
   await history().waitFor();

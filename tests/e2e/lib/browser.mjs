@@ -44,6 +44,14 @@ export async function waitForStart(page) {
   await page.waitForSelector('[data-testid="splash"]', { state: 'detached', timeout: 15000 });
 }
 
+// Opens the page at `url` with `state` as its stored layout and settings, and waits until it has started.
+export async function openWithLayout(page, url, state) {
+  await page.goto(url);
+  await page.evaluate((v) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: v, version: 0 })), state);
+  await page.reload();
+  await waitForStart(page);
+}
+
 // The colour of one screen pixel, as [r, g, b].
 export async function pixelAt(page, x, y) {
   const png = await page.screenshot({ clip: { x, y, width: 1, height: 1 } });

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 
 // Polls `check` until it holds (answers true) or `ms` have passed.
-export async function until(check, what, ms = 10000) {
+export async function until(check, what, ms = 20000) {
   for (let waited = 0; waited < ms; waited += 50) {
     if (await check()) return;
     await new Promise((r) => setTimeout(r, 50));
