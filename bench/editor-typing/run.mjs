@@ -13,6 +13,7 @@ import { extname, join, normalize } from 'node:path';
 import { classText } from '../lib/account_class.mjs';
 import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
 import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
+import { answerPicker, until } from '../../tests/e2e/lib/wait.mjs';
 
 const keys = Number(process.argv[2] ?? 200);
 const LINES = 5000;
@@ -80,18 +81,11 @@ async function ours(browser, scratch) {
     await page.goto(server.url);
     await waitForStart(page);
     await page.getByRole('button', { name: '打开项目' }).click();
-    for (let i = 0; (await control.call('vexorin-test:state')).value.pendingPickers !== 1; i++) {
-      if (i > 200) throw new Error('the folder picker never opened');
-      await page.waitForTimeout(50);
-    }
-    await control.call('vexorin-test:answer_folder', { path: project });
+    await answerPicker(control, project);
     await page.locator('[role="treeitem"][data-id="基准"] > *').first().click();
     await page.locator(`[role="treeitem"][data-id="${FILE}"] > *`).first().click();
     await page.locator('[data-testid="code-editor"] .view-lines').waitFor({ timeout: 60000 });
-    for (let i = 0; !logs.includes('[VexorinStore] 主线程编译器初始化完成'); i++) {
-      if (i > 1200) throw new Error('the project was never compiled');
-      await page.waitForTimeout(50);
-    }
+    await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
     await page.waitForTimeout(2000); // the project-wide lint after the compile
     await page.locator('[data-testid="code-editor"] .view-lines').click();
     return await typeKeys(page);
