@@ -90,8 +90,8 @@ test('each section opens from the list, and every opening starts at 外观', asy
   await back();
 });
 
-// The workbench's empty editor area, away from any text.
-const EDITOR_AREA = [660, 300];
+// The workbench's empty editor area, above its empty-state picture and text.
+const EDITOR_AREA = [420, 120];
 
 test('switching to the light theme re-colours the workbench', async () => {
   await openSettings();
