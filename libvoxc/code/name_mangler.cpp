@@ -1,7 +1,11 @@
 #include "code/name_mangler.h"
 
+#include <fstream>
 #include <map>
 #include <mutex>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "util/name_table.h"
 #include "util/pinyin_table.h"
@@ -146,23 +150,63 @@ const char* operatorName(const std::string& op) {
 
 }  // namespace
 
+std::string NameMangler::nameForFile(const std::string& path) {
+    XXH64_state_t state;
+    XXH64_reset(&state, 0);
+    std::ifstream in(path, std::ios::binary);
+    char chunk[16384];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        if (in.gcount() > 0) XXH64_update(&state, chunk, size_t(in.gcount()));
+    }
+    auto hash = static_cast<int64_t>(XXH64_digest(&state));
+    auto it = fileNames_.find(hash);
+    if (it != fileNames_.end()) return it->second;
+    std::string name = nextName();
+    fileNames_.emplace(hash, name);
+    return name;
+}
+
+std::string NameMangler::unique(const SymbolPtr& symbol, std::string name) {
+    SymbolPtr owner = symbol->getOwner();
+    auto& scope = scopes_[owner.get()];
+    // A scope whose owner died (an earlier compilation's) starts afresh under a new owner at its address.
+    if (scope.first.lock() != owner) scope = {owner, {}};
+    auto& taken = scope.second;
+    auto holds = [&](const std::string& n) {
+        auto it = taken.find(n);
+        if (it == taken.end()) return false;
+        auto holder = it->second.symbol.lock();
+        return holder && holder != symbol && it->second.sourceName != symbol->name;
+    };
+    std::string out = name;
+    for (int n = 2; holds(out); ++n) out = name + "_" + std::to_string(n);
+    auto it = taken.find(out);
+    if (it == taken.end() || it->second.symbol.expired()) taken[out] = {symbol, symbol->name};
+    return out;
+}
+
 std::string NameMangler::mangle(const SymbolPtr& symbol) {
     if (!symbol) return {};
-    const std::string& name = symbol->nameText();
     switch (friendlyName_) {
-        case FriendlyNameKind::ORIGINAL: return name;
+        case FriendlyNameKind::ORIGINAL: return unique(symbol, symbol->nameText());
         case FriendlyNameKind::RANDOM: return randomName(symbol);
         case FriendlyNameKind::PINYIN: break;
     }
+    if (symbol->getKind() == SymbolKind::CLASS && static_cast<const ClassSymbol&>(*symbol).isTemplate())
+        return randomName(symbol);
+    return unique(symbol, readableName(symbol));
+}
+
+std::string NameMangler::readableName(const SymbolPtr& symbol) {
+    const std::string& name = symbol->nameText();
     switch (symbol->getKind()) {
         case SymbolKind::PACKAGE: {
             std::string out = packageInitials(name);
             if (platform_ != TargetPlatform::ANDROID) std::replace(out.begin(), out.end(), '.', '_');
             return out;
         }
-        case SymbolKind::CLASS:
-            if (static_cast<const ClassSymbol&>(*symbol).isTemplate()) return randomName(symbol);
-            return capitalised(name, true);
+        case SymbolKind::CLASS: return capitalised(name, true);
         case SymbolKind::VAR: {
             auto owner = symbol->getOwner();
             if (owner && owner->getKind() == SymbolKind::CLASS && platform_ == TargetPlatform::WINDOWS)

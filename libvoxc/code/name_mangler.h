@@ -2,6 +2,7 @@
 // Output names: every symbol that reaches generated code is named here, and every temporary gets a
 // fresh "rn_" name from one counter that only grows.
 #include <cstdint>
+#include <utility>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ public:
     std::string mangle(const SymbolPtr& symbol);
     // "rn_" + the counter, then the counter moves on.
     std::string nextName();
+    // The name of a resource file: equal contents (by their XXH64 digest) share one generated name. An
+    // unreadable file counts as empty.
+    std::string nameForFile(const std::string& path);
 
     int64_t counter() const { return counter_; }
     FriendlyNameKind friendlyName() const { return friendlyName_; }
@@ -36,6 +40,18 @@ public:
 
 private:
     std::string randomName(const SymbolPtr& symbol);
+    std::string readableName(const SymbolPtr& symbol);
+    // `name` as given to `symbol` in its owner's scope: when another symbol of a different source name
+    // already holds it there, a "_2", "_3" … suffix keeps the output free of duplicate definitions.
+    std::string unique(const SymbolPtr& symbol, std::string name);
+
+    struct Holder {
+        std::weak_ptr<Symbol> symbol;
+        NamePtr sourceName;
+    };
+    // Per owner scope (the owner symbol, null for the top level): output name → its first holder.
+    std::unordered_map<const Symbol*, std::pair<std::weak_ptr<Symbol>, std::unordered_map<std::string, Holder>>>
+        scopes_;
 
     int64_t counter_ = 1;
     FriendlyNameKind friendlyName_;
