@@ -122,8 +122,22 @@ public:
     std::shared_ptr<VarSymbol> thisVariable;
     std::string valueOutputRule;
     SymbolRefs references;
+    // The classes this class's output needs, recorded by the output analysis (each once).
+    std::vector<std::weak_ptr<ClassSymbol>> dependencies;
 
     bool isTemplate() const { return !typeParameters.empty(); }
+    // Records `cls` among the dependencies unless it is there already; false when it was.
+    bool addDependency(const std::shared_ptr<ClassSymbol>& cls) {
+        for (auto& d : dependencies)
+            if (d.lock() == cls) return false;
+        dependencies.emplace_back(cls);
+        return true;
+    }
+    bool dependsOn(const std::shared_ptr<ClassSymbol>& cls) const {
+        for (auto& d : dependencies)
+            if (d.lock() == cls) return true;
+        return false;
+    }
 };
 
 class TypeVarSymbol : public Symbol {

@@ -28,6 +28,7 @@ public:
         c->thisVariable = s->thisVariable;
         c->valueOutputRule = s->valueOutputRule;
         c->references = s->references;
+        c->dependencies = s->dependencies;
         c->members->setOwner(c);
         if (s->members)
             for (auto& m : s->members->symbols()) c->members->add(m);
