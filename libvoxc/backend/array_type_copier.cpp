@@ -1,0 +1,14 @@
+#include "backend/array_type_copier.h"
+
+namespace voxc {
+
+TreePtr ArrayTypeTreeCopier::visitArrayType(const std::shared_ptr<ArrayTypeTree>& t, void* p) {
+    auto c = std::static_pointer_cast<ArrayTypeTree>(copyNode(t, p));
+    if (!c->size) {
+        const Tree& at = c->elementType ? static_cast<const Tree&>(*c->elementType) : *t;
+        c->size = maker_.makeLiteral(ConstValue::ofInt(0), {at.source, at.range()});
+    }
+    return c;
+}
+
+}  // namespace voxc
