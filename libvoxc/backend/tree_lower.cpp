@@ -1,0 +1,608 @@
+#include "backend/tree_lower.h"
+
+#include "annotate/annotation_processor.h"
+#include "backend/lower_marks.h"
+#include "code/super_chain.h"
+#include "enter/value_output_rule.h"
+
+namespace voxc {
+namespace {
+
+constexpr int32_t kError = int32_t(LogLevel::ERROR);
+
+Origin originOf(const Tree& t) { return {t.source, t.range()}; }
+
+// Tab, line feed, carriage return, double quote and backslash as the escapes generated code reads.
+std::string escapeText(const std::string& text) {
+    std::string out;
+    out.reserve(size_t(double(text.size()) * 1.1) + 2);
+    for (char c : text) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TreeLower::TreeLower(const ContextPtr& context, std::unique_ptr<PlatformLower> platform)
+    : context_(context), mangler_(NameMangler::instance(context)), names_(NameTable::instance(context)),
+      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)),
+      trees_(TreeTable::instance(context)), treeApi_(TreeApi::instance(context)),
+      sources_(SourceManager::instance(context)), options_(Options::instance(context)),
+      messages_(Messages::instance(context)),
+      platform_(platform ? std::move(platform) : std::make_unique<PlatformLower>()), codeInline_(context),
+      types_(context), maker_(context) {
+    auto api = treeApi_;
+    constants_.setDeclarationFinder([api](const SymbolPtr& s) { return api->declarationOf(s); });
+}
+
+void TreeLower::lowerClass(const std::shared_ptr<ClassTree>& cls) {
+    auto symbol = symbolAs<ClassSymbol>(cls->symbol);
+    if (symbol && symbol->state > STATE_TRACED) return;
+    LowerNode node;
+    node.classTree = cls;
+    visitTree(cls, node);
+    if (symbol) symbol->state = STATE_LOWERED;
+}
+
+LowerNode TreeLower::child(LowerNode& parent, const TreePtr& enclosing, bool ownStatements) {
+    LowerNode c;
+    c.classTree = parent.classTree;
+    c.methodTree = parent.methodTree;
+    c.enclosing = enclosing;
+    c.parent = &parent;
+    if (ownStatements) c.statementPending.emplace();
+    return c;
+}
+
+LowerNode& TreeLower::classLevel(LowerNode& node) {
+    LowerNode* n = &node;
+    while (n->parent) n = n->parent;
+    return *n;
+}
+
+std::shared_ptr<ClassSymbol> TreeLower::currentClass(const LowerNode& node) const {
+    return node.classTree ? symbolAs<ClassSymbol>(node.classTree->symbol) : nullptr;
+}
+
+ExprPtr TreeLower::expression(const ExprPtr& e, LowerNode& node, bool callee) {
+    if (!e) return e;
+    bool saved = node.calleePosition;
+    node.calleePosition = callee;
+    ExprPtr out;
+    detail::storeChild(out, visitTree(e, node));
+    node.calleePosition = saved;
+    return out;
+}
+
+StmtPtr TreeLower::statement(const StmtPtr& s, LowerNode& node) {
+    StmtPtr out;
+    if (s) detail::storeChild(out, visitTree(s, node));
+    return out;
+}
+
+ExprPtr TreeLower::typeTree(const TypePtr& type, const Origin& at) {
+    ExprPtr t = maker_.makeType(type, at);
+    if (t) markSynthetic(*t);
+    return t;
+}
+
+// ---- declarations
+
+TreePtr TreeLower::visitClass(const std::shared_ptr<ClassTree>& t, LowerNode& node) {
+    auto cls = symbolAs<ClassSymbol>(t->symbol);
+    if (cls && cls->hasFlag(FLAG_FORBID_OUTPUT)) {
+        cls->forceOutput = false;
+        return t;
+    }
+    platform_->beforeClass(t);
+    for (auto& member : t->members) {
+        SymbolPtr s = member ? declarationSymbol(*member) : nullptr;
+        if (s && s->forceOutput) member = statement(member, node);
+    }
+    auto& pending = classLevel(node).classPending;
+    for (auto& m : pending) t->members.push_back(m);
+    pending.clear();
+    auto base = symbols_->defaultBaseClass();
+    if (options_->platform == TargetPlatform::WINDOWS && cls && !t->superclass && base && base != cls) {
+        t->superclass = typeTree(base->type, originOf(*t));
+        cls->superClass = base;
+        if (auto type = typeAs<ClassType>(cls->type)) type->superType = base->type;
+    }
+    platform_->afterClass(t);
+    std::vector<TreePtr> later;
+    later.swap(platform_->pending);
+    for (const auto& tree : later) {
+        if (auto c = treeAs<ClassTree>(tree)) lowerClass(c);
+        else visitTree(tree, node);
+    }
+    return t;
+}
+
+TreePtr TreeLower::visitMethod(const std::shared_ptr<MethodTree>& t, LowerNode& node) {
+    LowerNode inner = child(node, t, true);
+    inner.methodTree = t;
+    if (t->symbol) t->symbol->type = types_.transform(t->symbol->type);
+    for (auto& p : t->parameters) detail::storeChild(p, visitTree(p, inner));
+    if (t->body) detail::storeChild(t->body, visitTree(t->body, inner));
+    return t;
+}
+
+TreePtr TreeLower::visitEvent(const std::shared_ptr<EventTree>& t, LowerNode& node) {
+    t->target = expression(t->target, node);
+    return visitMethod(t, node);
+}
+
+TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNode& node) {
+    auto symbol = t->symbol;
+    if (t->init && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
+        if (auto c = conversionOf(t->semantic))
+            t->init = convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
+        t->init = expression(t->init, node);
+    }
+    if (symbol) {
+        symbol->type = types_.transform(symbol->type);
+        if (!t->varType && symbol->type) t->varType = typeTree(symbol->type, originOf(*t));
+    }
+    platform_->lowerVariable(t, node);
+    return t;
+}
+
+// ---- statements
+
+TreePtr TreeLower::visitBlock(const std::shared_ptr<BlockTree>& t, LowerNode& node) {
+    std::vector<std::pair<size_t, std::vector<StmtPtr>>> insertions;
+    for (size_t i = 0; i < t->statements.size(); ++i) {
+        LowerNode inner = child(node, t, true);
+        StmtPtr result = statement(t->statements[i], inner);
+        std::vector<StmtPtr> queued = std::move(*inner.statementPending);
+        if (auto block = treeAs<BlockTree>(result)) {
+            // The pending statements prepare the statement that became this block, so they come first.
+            t->statements[i] = nullptr;
+            queued.insert(queued.end(), block->statements.begin(), block->statements.end());
+        } else {
+            t->statements[i] = result;
+        }
+        if (!queued.empty()) insertions.emplace_back(i, std::move(queued));
+    }
+    for (auto it = insertions.rbegin(); it != insertions.rend(); ++it)
+        t->statements.insert(t->statements.begin() + long(it->first), it->second.begin(), it->second.end());
+    std::erase(t->statements, nullptr);
+    return t;
+}
+
+TreePtr TreeLower::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, LowerNode& node) {
+    if (!t->expression) return t;
+    bool saved = node.calleePosition;
+    node.calleePosition = false;
+    TreePtr result = visitTree(t->expression, node);
+    node.calleePosition = saved;
+    if (!result) return nullptr;
+    // A swap lowers into a block of statements, which the enclosing block splices in.
+    if (auto block = treeAs<BlockTree>(result)) return block;
+    if (auto code = treeAs<CodeExpressionTree>(result)) {
+        auto statement = placed<CodeStatementTree>(originOf(*t));
+        statement->segments = code->segments;
+        statement->multiLine = code->segments.size() > 1 ? 1 : 0;
+        return statement;
+    }
+    detail::storeChild(t->expression, result);
+    return t;
+}
+
+TreePtr TreeLower::visitForLoop(const std::shared_ptr<ForLoopTree>& t, LowerNode& node) {
+    const Tree& first = t->variable ? static_cast<const Tree&>(*t->variable) : *t;
+    if (!t->from) t->from = maker_.makeLiteral(ConstValue::ofInt(0), originOf(first));
+    if (!t->step) t->step = maker_.makeLiteral(ConstValue::ofInt(1), originOf(first));
+    return transformChildren(t, node);
+}
+
+std::shared_ptr<MethodSymbol> TreeLower::findReader(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const {
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+        if (!c->members) return nullptr;
+        return symbolAs<MethodSymbol>(c->members->firstByName(name, [](const SymbolPtr& s) {
+            auto m = symbolAs<MethodSymbol>(s);
+            return m && s->getKind() == SymbolKind::METHOD &&
+                   (m->methodKind == METHOD_COMMON || m->methodKind == METHOD_GETTER);
+        }));
+    });
+}
+
+std::shared_ptr<VariableTree> TreeLower::temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,
+                                                   const Origin& at) {
+    std::string name = mangler_->nextName();
+    SymbolPtr owner = node.methodTree ? node.methodTree->symbol : SymbolPtr(currentClass(node));
+    auto v = maker_.makeVariable(name, type, init, 0, owner, at);
+    v->symbol->outputName = name;
+    if (v->varType) markSynthetic(*v->varType);
+    return v;
+}
+
+TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode& node) {
+    auto keyId = treeAs<IdentifierTree>(t->first), valueId = treeAs<IdentifierTree>(t->second);
+    auto container = t->iterated ? classOf(t->iterated->type) : nullptr;
+    auto getIterator = container && keyId && valueId ? findReader(container, names_->getIterator) : nullptr;
+    auto iteratorType = getIterator ? typeAs<TemplateType>(getIterator->type) : nullptr;
+    TypePtr entryType = iteratorType && iteratorType->typeArguments.size() == 1 ? iteratorType->typeArguments[0] : nullptr;
+    auto entryClass = classOf(entryType);
+    auto key = entryClass ? findReader(entryClass, names_->key) : nullptr;
+    auto value = entryClass ? findReader(entryClass, names_->value) : nullptr;
+    if (!key || !value) return transformChildren(t, node);
+
+    getIterator->forceOutput = key->forceOutput = value->forceOutput = true;
+    if (entryClass->state <= STATE_TRACED) {
+        entryClass->forceOutput = true;
+        if (auto cls = currentClass(node)) cls->addDependency(entryClass);
+        if (auto entry = trees_->findClass(entryClass->fullName ? entryClass->fullName->getString() : std::string()))
+            lowerClass(entry->cls);
+    }
+    Origin at = originOf(*t);
+    auto entry = temporary(entryType, nullptr, node, at);
+    auto declare = [&](const std::shared_ptr<IdentifierTree>& id, const std::shared_ptr<MethodSymbol>& reader) {
+        auto v = placed<VariableTree>(originOf(*id));
+        v->name = id;
+        v->symbol = id->symbol;
+        if (id->symbol) v->varType = typeTree(id->symbol->type, originOf(*id));
+        v->init = maker_.makeInvoke(maker_.makeIdentifier(entry->symbol, originOf(*id)), reader, {}, originOf(*id));
+        v->init->type = id->type;
+        return v;
+    };
+    if (!t->body) t->body = placed<BlockTree>(at);
+    auto& statements = t->body->statements;
+    statements.insert(statements.begin(), {declare(keyId, key), declare(valueId, value)});
+    t->first = maker_.makeIdentifier(entry->symbol, originOf(*keyId));
+    t->second = nullptr;
+    t->iterated = expression(t->iterated, node);
+    detail::storeChild(t->body, visitTree(t->body, node));
+    return t;
+}
+
+TreePtr TreeLower::visitReturn(const std::shared_ptr<ReturnTree>& t, LowerNode& node) {
+    if (t->expression) {
+        if (auto c = conversionOf(t->semantic)) t->expression = convert(*c, t->expression, nullptr, "", originOf(*t));
+        t->expression = expression(t->expression, node);
+    }
+    platform_->lowerReturn(t, node);
+    return t;
+}
+
+std::shared_ptr<MethodSymbol> TreeLower::indexWriterOf(const ExprPtr& array) const {
+    auto cls = array ? classOf(array->type) : nullptr;
+    if (!cls) return nullptr;
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+        if (!c->members) return nullptr;
+        return symbolAs<MethodSymbol>(
+            c->members->firstByName(names_->opIndexAssign, [](const SymbolPtr& s) { return bool(symbolAs<MethodSymbol>(s)); }));
+    });
+}
+
+TreePtr TreeLower::visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& node) {
+    auto record = assignRecordOf(t->semantic);
+    auto writer = record ? symbolAs<MethodSymbol>(record->writer) : nullptr;
+    if (writer) {
+        ExprPtr value = t->value;
+        if (value) value = convert(record->conversion, value, nullptr, "", originOf(*value));
+        value = expression(value, node);
+        Origin at = originOf(*t);
+        std::shared_ptr<MethodInvokeTree> call;
+        if (writer->methodKind == METHOD_SETTER) {
+            auto select = treeAs<FieldAccessTree>(t->target);
+            ExprPtr qualifier = select ? expression(select->target, node) : nullptr;
+            call = maker_.makeInvoke(qualifier, writer, {value}, at);
+        } else if (auto access = treeAs<ArrayAccessTree>(t->target)) {
+            call = maker_.makeInvoke(expression(access->array, node), writer,
+                                     {expression(access->index, node), value}, at);
+        }
+        if (call) return lowerCall(call, node);
+    }
+    t->target = expression(t->target, node);
+    if (record && t->value) t->value = convert(record->conversion, t->value, nullptr, "", originOf(*t->value));
+    t->value = expression(t->value, node);
+    platform_->lowerAssign(t, node);
+    return t;
+}
+
+TreePtr TreeLower::visitExchange(const std::shared_ptr<ExchangeTree>& t, LowerNode& node) {
+    if (!t->left || !t->right) return t;
+    Origin at = originOf(*t);
+    TreeCopier<int> copier(true);
+    // a ⇄ b: t = a; a = b; b = t. Each side is read once and written once, so each needs two trees.
+    auto assign = [&](const ExprPtr& target, const ExprPtr& value) -> StmtPtr {
+        ExprPtr result;
+        auto access = treeAs<ArrayAccessTree>(target);
+        auto writer = access && access->accessMethod ? indexWriterOf(access->array) : nullptr;
+        if (writer) {
+            result = lowerCall(maker_.makeInvoke(expression(access->array, node), writer,
+                                                 {expression(access->index, node), expression(value, node)}, at),
+                               node);
+        } else {
+            auto a = maker_.makeAssign(target, value, at);
+            detail::storeChild(result, visitAssign(a, node));
+        }
+        return maker_.makeExpressionStatement(result, at);
+    };
+    auto saved = temporary(t->left->type, expression(copier.copy(t->left, 0), node), node, at);
+    auto block = placed<BlockTree>(at);
+    block->statements.push_back(saved);
+    block->statements.push_back(assign(t->left, copier.copy(t->right, 0)));
+    block->statements.push_back(assign(t->right, maker_.makeIdentifier(saved->symbol, at)));
+    return block;
+}
+
+// ---- expressions
+
+ExprPtr TreeLower::lowerCall(const std::shared_ptr<MethodInvokeTree>& call, LowerNode& node) {
+    ExprPtr out;
+    detail::storeChild(out, visitMethodInvoke(call, node));
+    return out;
+}
+
+TreePtr TreeLower::visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, LowerNode& node) {
+    t->array = expression(t->array, node);
+    t->index = expression(t->index, node);
+    auto m = symbolAs<MethodSymbol>(t->accessMethod);
+    if (!m || m->name == names_->opIndexAssign) return t;
+    auto call = maker_.makeInvoke(t->array, m, {t->index}, originOf(*t));
+    call->type = t->type;
+    return lowerCall(call, node);
+}
+
+TreePtr TreeLower::visitBinary(const std::shared_ptr<BinaryTree>& t, LowerNode& node) {
+    t->left = expression(t->left, node);
+    t->right = expression(t->right, node);
+    auto op = methodRecordOf(t->semantic);
+    if (!op) return t;
+    auto call = maker_.makeInvoke(t->left, op, {t->right}, originOf(*t));
+    call->type = t->type;
+    return lowerCall(call, node);
+}
+
+TreePtr TreeLower::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, LowerNode& node) {
+    bool callee = node.calleePosition;
+    t->target = expression(t->target, node);
+    auto reader = symbolAs<MethodSymbol>(t->symbol);
+    if (callee || !reader || reader->methodKind != METHOD_GETTER) return t;
+    auto call = maker_.makeInvoke(t->target, reader, {}, originOf(*t));
+    call->type = t->type;
+    return lowerCall(call, node);
+}
+
+TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, LowerNode& node) {
+    auto s = t->symbol;
+    if (!s || s->getKind() == SymbolKind::CLASS || s->getKind() == SymbolKind::PACKAGE) return t;
+    auto current = currentClass(node);
+    auto owner = symbolAs<ClassSymbol>(s->getOwner());
+    Origin at = originOf(*t);
+    if (s->hasFlag(FLAG_STATIC) && owner && owner != current && owner->hasFlag(FLAG_GLOBAL_CLASS)) {
+        auto select = maker_.makeMemberSelect(owner, s, at);
+        select->type = t->type;
+        return select;
+    }
+    if (options_->platform == TargetPlatform::HTML && ((owner && owner == current) || (!s->getOwner() && !current))) {
+        auto select = maker_.makeMemberSelect(maker_.makeThis(current, at), s, at);
+        select->type = t->type;
+        return select;
+    }
+    return t;
+}
+
+TreePtr TreeLower::visitLiteral(const std::shared_ptr<LiteralTree>& t, LowerNode&) {
+    if (!t->value.isText() || isLowered(*t)) return t;
+    auto escaped = std::make_shared<LiteralTree>(*t);
+    escaped->value.text = escapeText(t->value.text);
+    markLowered(*escaped);
+    return escaped;
+}
+
+TreePtr TreeLower::visitTypeCast(const std::shared_ptr<TypeCastTree>& t, LowerNode& node) {
+    t->expression = expression(t->expression, node);
+    t->targetType = expression(t->targetType, node);
+    return platform_->lowerTypeCast(t, node);
+}
+
+TreePtr TreeLower::visitNewClass(const std::shared_ptr<NewClassTree>& t, LowerNode& node) {
+    for (auto& a : t->arguments) a = expression(a, node);
+    platform_->lowerNewClass(t, node);
+    return t;
+}
+
+TreePtr TreeLower::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, LowerNode& node) {
+    switch (t->refKind) {
+        case 2:  // cls
+        {
+            auto cls = t->target ? classOf(t->target->type) : nullptr;
+            if (auto id = treeAs<IdentifierTree>(t->target); !cls && id) cls = symbolAs<ClassSymbol>(id->symbol);
+            if (cls) return maker_.makeCodeText(cls->outputName, originOf(*t));
+            break;
+        }
+        case 5: return expression(t->target, node);  // expr
+        case 6: {                                    // sys
+            auto method = node.methodTree ? node.methodTree->symbol : nullptr;
+            // Inside an embedded-code method the call sites resolve it, each for itself.
+            if (method && method->hasFlag(FLAG_PLATFORM_CODE)) return t;
+            return codeInline_.systemValue(t, t->source, t->start);
+        }
+        default: break;
+    }
+    return t;
+}
+
+TreePtr TreeLower::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, LowerNode& node) {
+    if (isLowered(*t)) return t;
+    t->callee = expression(t->callee, node, true);
+    auto method = symbolAs<MethodSymbol>(t->method);
+    if (auto record = invocationRecordOf(t->conversions)) {
+        Origin at = originOf(*t);
+        for (size_t i = 0; i < record->arguments.size(); ++i) {
+            const Conversion& c = record->arguments[i];
+            auto parameter = method && i < method->parameters.size() ? method->parameters[i] : nullptr;
+            if (c.kind == ARGUMENT_FIRST_AUTO) {
+                t->arguments.insert(t->arguments.begin(), convert(c, nullptr, parameter, "", at));
+                break;
+            }
+            if (c.kind == ARGUMENT_LAST_AUTO) {
+                t->arguments.push_back(convert(c, nullptr, parameter, "", at));
+                break;
+            }
+            if (i < t->arguments.size()) t->arguments[i] = convert(c, t->arguments[i], parameter, "", at);
+            else if (c.kind != CONVERSION_NONE) t->arguments.push_back(convert(c, nullptr, parameter, "", at));
+        }
+        t->conversions = nullptr;
+    }
+    // Compile-time processing sees the values as written, before text literals are escaped.
+    std::vector<ExprPtr> written = t->arguments;
+    for (auto& a : t->arguments) a = expression(a, node);
+    platform_->lowerMethodInvoke(t, node);
+    if (!method) return t;
+
+    std::shared_ptr<MethodInvokeTree> call = t;
+    bool receiverFirst = false;
+    auto owner = symbolAs<ClassSymbol>(method->getOwner());
+    if (owner && owner->hasFlag(FLAG_ALIAS_CLASS) &&
+        (!method->hasFlag(FLAG_STATIC) || method->hasFlag(FLAG_ALIAS_CLASS))) {
+        Origin at = originOf(*t);
+        auto select = treeAs<FieldAccessTree>(t->callee);
+        ExprPtr receiver = select ? select->target : ExprPtr(maker_.makeThis(currentClass(node), at));
+        std::vector<ExprPtr> arguments{receiver};
+        arguments.insert(arguments.end(), t->arguments.begin(), t->arguments.end());
+        call = maker_.makeInvoke(maker_.makeIdentifier(owner, at), method, std::move(arguments), at);
+        call->type = t->type;
+        markLowered(*call);
+        receiverFirst = true;
+    }
+    if (method->hasFlag(FLAG_COMPILE_TIME)) runCompileTimeProcessors(call, written, node);
+    if (method->hasFlag(FLAG_PLATFORM_CODE)) {
+        ExprPtr receiver;
+        if (receiverFirst) receiver = call->arguments.front();
+        else if (!method->hasFlag(FLAG_STATIC)) {
+            auto select = treeAs<FieldAccessTree>(call->callee);
+            receiver = select ? select->target : ExprPtr(maker_.makeThis(currentClass(node), originOf(*call)));
+        }
+        if (auto code = codeInline_.inlineExpression(call, receiver, receiverFirst)) return code;
+    }
+    return call;
+}
+
+// ---- conversions and constants
+
+ExprPtr TreeLower::convert(const Conversion& c, const ExprPtr& e, const std::shared_ptr<VarSymbol>& parameter,
+                           const std::string& outputName, const Origin& at) {
+    switch (c.kind) {
+        case ARGUMENT_DEFAULT: {
+            // A copy keeps the marks of a default value lowered already, so its text is escaped once.
+            struct DefaultValueCopier : TreeCopier<int> {
+                DefaultValueCopier() : TreeCopier<int>(true) {}
+                TreePtr visitLiteral(const std::shared_ptr<LiteralTree>& t, int p) override {
+                    auto copied = std::static_pointer_cast<LiteralTree>(copyNode(t, p));
+                    copied->flags[0] = t->flags[0];
+                    return copied;
+                }
+            } copier;
+            ExprPtr value = parameter ? trees_->defaultValueOf(parameter) : nullptr;
+            return value ? copier.copy(value, 0) : e;
+        }
+        case ARGUMENT_FIRST_AUTO:
+        case ARGUMENT_LAST_AUTO: {
+            if (auto m = symbolAs<MethodSymbol>(c.symbol)) return maker_.makeInvoke(nullptr, m, {}, at);
+            return maker_.makeIdentifier(c.symbol, at);
+        }
+        case CONVERSION_DOWNCAST: {
+            if (!e) return e;
+            auto cast = placed<TypeCastTree>(at);
+            cast->expression = e;
+            cast->targetType = typeTree(c.type, at);
+            cast->type = c.type;
+            return cast;
+        }
+        case CONVERSION_METHOD: {
+            auto m = symbolAs<MethodSymbol>(c.symbol);
+            if (!e || !m) return e;
+            auto call = maker_.makeInvoke(e, m, {}, at);
+            call->type = c.type;
+            return call;
+        }
+        case CONVERSION_CONSTRUCT: {
+            auto m = symbolAs<MethodSymbol>(c.symbol);
+            auto owner = m ? symbolAs<ClassSymbol>(m->getOwner()) : nullptr;
+            if (!e || !m || !owner) return e;
+            m->forceOutput = true;
+            std::vector<ExprPtr> arguments;
+            if (auto multi = treeAs<MultiExprTree>(e)) arguments = multi->expressions;
+            else arguments.push_back(e);
+            auto call = maker_.makeInvoke(maker_.makeIdentifier(owner, at), m, std::move(arguments), at);
+            call->type = c.type;
+            return call;
+        }
+        case CONVERSION_WRAP: return e ? wrapValue(c, e, outputName) : e;
+        default: return e;
+    }
+}
+
+ConstValue TreeLower::constantOf(const ExprPtr& e) {
+    if (!e) return {};
+    if (auto literal = treeAs<LiteralTree>(e)) return literal->value;
+    ConstValue value = constants_.resolve(e);
+    if (value.isNone())
+        if (auto& evaluator = annotations_->expressionEvaluator()) {
+            InterpreterContext scope;
+            value = evaluator->evaluate(e, scope);
+        }
+    return value;
+}
+
+ExprPtr TreeLower::wrapValue(const Conversion& c, const ExprPtr& e, const std::string& outputName) {
+    ConstValue value = constantOf(e);
+    if (value.isNone()) {
+        reportAt(*messages_, sources_->uriOf(e->source), e->range(), kError, "lower.const-value.resolve.failed");
+        return e;
+    }
+    auto annotated = symbolAs<ClassSymbol>(c.symbol);
+    if (!annotated || annotated->valueOutputRule.empty()) return e;
+    auto rule = annotations_->findValueOutputRule(annotated->valueOutputRule);
+    if (!rule) return e;
+    ValueRuleContext where{sources_->sourceOf(e->source), context_, annotated, outputName, e->range()};
+    ExprPtr converted = rule->convertValue(value, where);
+    return converted ? converted : e;
+}
+
+void TreeLower::runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
+                                         const std::vector<ExprPtr>& arguments, LowerNode& node) {
+    auto method = symbolAs<MethodSymbol>(call->method);
+    auto declaration = std::dynamic_pointer_cast<MethodTree>(treeApi_->declarationOf(method));
+    if (!declaration) return;
+    AnnotationBindings bindings;
+    for (size_t i = 0; i < method->parameters.size() && i < arguments.size(); ++i) {
+        ConstValue value = constantOf(arguments[i]);
+        if (value.isNone()) {
+            const auto& at = arguments[i] ? static_cast<const Tree&>(*arguments[i]) : static_cast<const Tree&>(*call);
+            reportAt(*messages_, sources_->uriOf(at.source), at.range(), kError, "lower.callsite.arg.resolve.failed",
+                     {method->parameters[i]->nameText()});
+            return;
+        }
+        bindings[method->parameters[i]->nameText()] = value.toString();
+    }
+    auto current = currentClass(node);
+    for (const auto& annotation : declaration->annotations) {
+        if (!annotation) continue;
+        auto processor = annotations_->findProcessor(annotations_->annotationName(annotation->name));
+        if (!processor) continue;
+        AnnotationArgumentMap map;
+        map.annotation = annotation;
+        annotations_->collector().collect(processor->phase(), *annotation, current, map, &bindings);
+        std::vector<ConstValue> values;
+        for (const auto& p : processor->parameters()) {
+            const AnnotationArgument* a = map.find(p.name);
+            values.push_back(a ? a->constant : ConstValue{});
+        }
+        processor->processCallSite(declaration, values, context_, call, current);
+    }
+}
+
+}  // namespace voxc
