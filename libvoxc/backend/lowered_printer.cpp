@@ -86,10 +86,14 @@ public:
     void visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, int indent) override {
         line(indent, expr(t->expression));
     }
-    void visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, int indent) override {
+    // Code segments are the lines of embedded code, shown on one line with " | " between them.
+    std::string segments(const std::vector<std::shared_ptr<CodeSegmentTree>>& list) {
         std::string code;
-        for (const auto& s : t->segments) code += expr(s);
-        line(indent, "code " + code);
+        for (size_t i = 0; i < list.size(); ++i) code += (i ? " | " : "") + expr(list[i]);
+        return code;
+    }
+    void visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, int indent) override {
+        line(indent, "code " + segments(t->segments));
     }
     void visitIf(const std::shared_ptr<IfTree>& t, int indent) override {
         line(indent, "如果 " + expr(t->condition) + " 则");
@@ -189,8 +193,7 @@ public:
         out << expr(t->left) << " " << operatorText(t->op) << " " << expr(t->right);
     }
     void visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, int) override {
-        out << "code ";
-        for (const auto& s : t->segments) out << expr(s);
+        out << "code " << segments(t->segments);
     }
     void visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, int) override {
         for (const auto& p : t->parts) out << expr(p);

@@ -1,3 +1,6 @@
+// GCC 12 follows the copier's child walk of every tree kind into each inlined copy and warns about
+// member offsets of kinds that walk never reaches for the tree at hand.
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include "backend/method_invoke_inline.h"
 
 namespace voxc {

@@ -1,3 +1,6 @@
+// GCC 12 follows the copier's child walk of every tree kind into each inlined copy and warns about
+// member offsets of kinds that walk never reaches for the tree at hand.
+#pragma GCC diagnostic ignored "-Warray-bounds"
 #include "backend/tree_lower.h"
 
 #include "annotate/annotation_processor.h"
@@ -12,17 +15,28 @@ constexpr int32_t kError = int32_t(LogLevel::ERROR);
 
 Origin originOf(const Tree& t) { return {t.source, t.range()}; }
 
-// Tab, line feed, carriage return, double quote and backslash as the escapes generated code reads.
+// Raw tabs, line breaks and double quotes as the escapes generated code reads. A text literal keeps
+// its escapes as written, so a backslash and the byte after it already form an escape and are copied
+// as they are: escaping them again would change the text (and a literal lowered twice would grow).
+// A backslash that ends the text is doubled.
 std::string escapeText(const std::string& text) {
     std::string out;
     out.reserve(size_t(double(text.size()) * 1.1) + 2);
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         switch (c) {
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
+            case '\\':
+                if (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') {
+                    out += c;
+                    out += text[++i];
+                } else {
+                    out += "\\\\";
+                }
+                break;
             default: out += c;
         }
     }
