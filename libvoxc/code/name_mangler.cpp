@@ -169,6 +169,12 @@ std::string NameMangler::nameForFile(const std::string& path) {
 
 std::string NameMangler::unique(const SymbolPtr& symbol, std::string name) {
     SymbolPtr owner = symbol->getOwner();
+    // Scopes of owners that died (earlier compilations of an edited file) are dropped now and then, so
+    // a long editing session does not keep one per compilation.
+    if (scopes_.size() >= 2 * prunedSize_ + 64) {
+        std::erase_if(scopes_, [](const auto& entry) { return entry.first && entry.second.first.expired(); });
+        prunedSize_ = scopes_.size();
+    }
     auto& scope = scopes_[owner.get()];
     // A scope whose owner died (an earlier compilation's) starts afresh under a new owner at its address.
     if (scope.first.lock() != owner) scope = {owner, {}};

@@ -52,6 +52,7 @@ private:
     // Per owner scope (the owner symbol, null for the top level): output name → its first holder.
     std::unordered_map<const Symbol*, std::pair<std::weak_ptr<Symbol>, std::unordered_map<std::string, Holder>>>
         scopes_;
+    size_t prunedSize_ = 0;
 
     int64_t counter_ = 1;
     FriendlyNameKind friendlyName_;
