@@ -7,6 +7,7 @@
 // Handles: the copy owns its service and context and deletes them when the project closes; every other module
 // object it makes (options, sources, URIs, lists) is deleted before the call that made it returns.
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
+import { importScriptModule } from '../base/scriptModule';
 import type { ProjectConfig } from './projectConfig';
 import { toFileUri, type SourceInput } from './voxcRecords';
 
@@ -47,16 +48,7 @@ export const pageModuleEnv: ModuleEnv = {
     print: linesPerTurn((text) => console.log(text)),
     printErr: linesPerTurn((text) => console.warn(text)),
   },
-  async importLoader() {
-    const response = await fetch(LOADER_PATH);
-    if (!response.ok) throw new Error(`${LOADER_PATH}: ${response.status}`);
-    const url = URL.createObjectURL(new Blob([await response.text()], { type: 'application/javascript' }));
-    try {
-      return await import(/* @vite-ignore */ url);
-    } finally {
-      URL.revokeObjectURL(url);
-    }
-  },
+  importLoader: () => importScriptModule(LOADER_PATH),
   async fetchAsset(path) {
     try {
       const response = await fetch(path);
