@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_PROJECT_CONFIG } from './projectConfig';
 import type { LibvoxcModuleArg } from '../../libvoxc/bind/libvoxc';
 import type { LibvoxcModule } from './compilerCopy';
-import { handleCensus } from './testing/handleCensus';
+import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
 import { createVexorinService } from './vexorinService';
 import type { SourceInput } from './voxcRecords';

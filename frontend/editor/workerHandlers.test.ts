@@ -6,7 +6,7 @@ import { beforeAll, describe, expect, test, vi } from 'vitest';
 import type { LibvoxcModule } from './compilerCopy';
 import { buildOptions, stdlibFallbackFiles } from './compilerCopy';
 import { DEFAULT_PROJECT_CONFIG, type ProjectConfig } from './projectConfig';
-import { handleCensus } from './testing/handleCensus';
+import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibDir, stdlibInputs } from './testing/nodeModule';
 import { createWorkerHandlers } from './workerHandlers';
 import type { DiagnosticRecord, SourceInput } from './voxcRecords';

@@ -2,8 +2,6 @@
 // functions, methods and property getters answer. A test runs requests, closes what should be closed and asks
 // which handles are still alive. (The allocator's count cannot tell: small objects come from the module's own
 // pool, which takes memory from the allocator a megabyte at a time.)
-import type { LibvoxcModule } from '../compilerCopy';
-
 interface Handle {
   isDeleted(): boolean;
   constructor: { name: string };
@@ -14,7 +12,8 @@ const HANDLE_MEMBERS = new Set(['constructor', 'delete', 'clone', 'isDeleted', '
 const isHandle = (value: unknown): value is Handle =>
   typeof value === 'object' && value !== null && typeof (value as Handle).isDeleted === 'function';
 
-export function handleCensus(M: LibvoxcModule) {
+// `M` is an emcc module's object of bound classes and functions.
+export function handleCensus(M: object) {
   const made: Handle[] = [];
   const note = <T>(value: T): T => {
     if (isHandle(value)) made.push(value);
