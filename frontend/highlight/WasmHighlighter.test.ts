@@ -1,0 +1,277 @@
+// The page's highlighting against the real engine module loaded in node: a fake editor records the decorations
+// it is given, the page's animation frames are faked.
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { handleCensus } from '../base/testing/handleCensus';
+import { toEditorColumns, utf16Offsets } from './columns';
+import type { LumatraceModule, Token } from './engineAdapter';
+import { STYLE_ELEMENT_ID, resetHighlightClasses } from './highlightClasses';
+import { createHighlightService, type HighlightService } from './highlightService';
+import { nodeHighlightEnv } from './testing/nodeEngine';
+import { WasmHighlighter, type HighlightedEditor, type LineDecoration } from './WasmHighlighter';
+
+const KEYWORD = 'rgb(86,156,214)';
+const CLASS = 'rgb(78,201,176)';
+const STRING = 'rgb(189,99,197)';
+const NUMBER = 'rgb(228,250,213)';
+const COMMENT = 'rgb(96,174,111)';
+
+function fakeEditor(initial: string) {
+  let value = initial;
+  const listeners = new Set<() => void>();
+  const lines = () => value.split('\n');
+  const model = {
+    getValue: () => value,
+    getLineCount: () => lines().length,
+    getLineContent: (n: number) => lines()[n - 1],
+    onDidChangeContent(listener: () => void) {
+      listeners.add(listener);
+      return { dispose: () => void listeners.delete(listener) };
+    },
+  };
+  const paints: LineDecoration[][] = [];
+  let shown: LineDecoration[] = [];
+  let next = 0;
+  let hasModel = true;
+  const editor: HighlightedEditor = {
+    getModel: () => (hasModel ? model : null),
+    deltaDecorations(_old, decorations) {
+      paints.push(decorations);
+      shown = decorations;
+      return decorations.map(() => 'd' + next++);
+    },
+  };
+  return {
+    editor,
+    paints,
+    shown: () => shown,
+    edit(text: string) {
+      value = text;
+      for (const l of [...listeners]) l();
+    },
+    listeners: () => listeners.size,
+    dropModel: () => void (hasModel = false),
+  };
+}
+
+const styleText = () => document.getElementById(STYLE_ELEMENT_ID)?.textContent ?? '';
+// The decorations as "line:start-end class" texts.
+const described = (decorations: LineDecoration[]) =>
+  decorations.map(
+    (d) => `${d.range.startLineNumber}:${d.range.startColumn}-${d.range.endColumn} ${d.options.inlineClassName}`,
+  );
+
+let M: LumatraceModule;
+let census: ReturnType<typeof handleCensus>;
+let service: HighlightService;
+
+beforeAll(async () => {
+  service = createHighlightService(
+    nodeHighlightEnv((m) => {
+      M = m;
+      census = handleCensus(m);
+    }),
+  );
+  await service.loadHighlightEngine();
+  expect(service.isHighlightEngineReady()).toBe(true);
+});
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
+  resetHighlightClasses();
+  service.clearHighlightDocuments();
+});
+afterEach(() => vi.useRealTimers());
+
+const frame = () => vi.advanceTimersToNextFrame();
+
+describe('the service', () => {
+  test('answers the description’s styles per line, and nothing for a file it has no syntax for', () => {
+    const lines = service.highlightFullText('src/甲.vx', '类 窗口\n// 注释\n变量 名 : 文本 = "x"')!;
+    expect(lines.map((l) => l.map((t) => `${t.start}-${t.end} ${t.color}${t.isBold ? ' bold' : ''}`))).toEqual([
+      [`0-1 ${KEYWORD} bold`, `2-4 ${CLASS}`],
+      [`0-5 ${COMMENT}`],
+      [
+        `0-2 ${KEYWORD} bold`,
+        '3-4 rgb(155,155,200)',
+        '5-6 rgb(214,157,133)',
+        `7-9 ${CLASS}`,
+        '10-11 rgb(214,157,133)',
+        `12-15 ${STRING}`,
+      ],
+    ]);
+    expect(service.highlightFullText('notes.md', '类 窗口')).toBeNull();
+    expect(service.highlightFullText('README', '类 窗口')).toBeNull();
+  });
+
+  test('keeps one document per file, reuses it for unchanged text, and the reset drops every one', () => {
+    const first = service.getOrUpdateAnalyzer('file:///a.vx', '类 甲');
+    expect(service.getOrUpdateAnalyzer('file:///a.vx', '类 甲')).toBe(first);
+    expect(service.getOrUpdateAnalyzer('file:///a.vx', '类 乙')).not.toBe(first);
+    service.getOrUpdateAnalyzer('file:///b.vx', '类 丙');
+    expect(service.documentCount()).toBe(2);
+    service.removeHighlightDocument('file:///a.vx');
+    expect(service.documentCount()).toBe(1);
+    service.clearHighlightDocuments();
+    expect(service.documentCount()).toBe(0);
+  });
+
+  test('a failed load is logged once and never tried again', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const importLoader = vi.fn(async () => {
+      throw new Error('no loader');
+    });
+    const broken = createHighlightService({ importLoader, fetchText: async () => '' });
+    await broken.loadHighlightEngine();
+    await broken.loadHighlightEngine();
+    expect(importLoader).toHaveBeenCalledTimes(1);
+    expect(broken.isHighlightEngineReady()).toBe(false);
+    expect(broken.highlightFullText('a.vx', '类 甲')).toBeNull();
+    expect(error.mock.calls[0][0]).toBe('[HighlightEngine] 初始化失败:');
+    error.mockRestore();
+  });
+});
+
+describe('columns', () => {
+  const token = (start: number, end: number): Token => ({ start, end, color: NUMBER, isBold: false, isItalic: false });
+  test.each([
+    ['no astral character', 'ab 12', [token(3, 5)], [[3, 5]]],
+    ['after one', '😀 12', [token(2, 4)], [[3, 5]]],
+    [
+      'around and after two',
+      '"😀𠀀" 12',
+      [token(0, 4), token(5, 7)],
+      [
+        [0, 6],
+        [7, 9],
+      ],
+    ],
+    ['past the line end', '😀', [token(0, 3)], [[0, 4]]],
+  ])('code points to UTF-16 units: %s', (_name, line, tokens, expected) => {
+    expect(toEditorColumns(line, tokens).map((t) => [t.start, t.end])).toEqual(expected);
+  });
+  test('a line without astral characters keeps its token list', () => {
+    const tokens = [token(0, 1)];
+    expect(utf16Offsets('类 甲')).toBeNull();
+    expect(toEditorColumns('类 甲', tokens)).toBe(tokens);
+  });
+});
+
+describe('WasmHighlighter', () => {
+  test('paints the spans as line decorations, with one style rule per colour and look', async () => {
+    const ed = fakeEditor('类 窗口\n"😀" 12');
+    const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
+    await h.started;
+    expect(ed.paints).toHaveLength(0);
+    frame();
+    expect(described(ed.shown())).toEqual(['1:1-2 whl-0', '1:3-5 whl-1', '2:1-5 whl-2', '2:6-8 whl-3']);
+    expect(styleText().split('\n')).toEqual([
+      `.whl-0{color:${KEYWORD}!important;font-weight:bold}`,
+      `.whl-1{color:${CLASS}!important}`,
+      `.whl-2{color:${STRING}!important}`,
+      `.whl-3{color:${NUMBER}!important}`,
+    ]);
+    h.destroy();
+  });
+
+  test('ten changes before a frame: ten analyses, one painting with the last text', async () => {
+    const ed = fakeEditor('');
+    const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
+    await h.started;
+    frame();
+    const analyses = vi.spyOn(service, 'highlightFullText');
+    const before = ed.paints.length;
+    for (let i = 1; i <= 10; i++) ed.edit('类 甲\n' + '1'.repeat(i));
+    expect(analyses).toHaveBeenCalledTimes(10);
+    expect(ed.paints.length).toBe(before);
+    frame();
+    expect(ed.paints.length).toBe(before + 1);
+    expect(described(ed.shown()).at(-1)).toBe('2:1-11 whl-2');
+    analyses.mockRestore();
+    h.destroy();
+  });
+
+  test('the light theme repaints with its own colours, the class names starting again from 0', async () => {
+    const ed = fakeEditor('类 甲\n"文本" 1');
+    const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
+    await h.started;
+    frame();
+    h.updateTheme(false);
+    frame();
+    expect(described(ed.shown())[0]).toBe('1:1-2 whl-0');
+    expect(styleText().split('\n')).toEqual([
+      '.whl-0{color:#0000ff!important;font-weight:bold}',
+      '.whl-1{color:#267f99!important}',
+      '.whl-2{color:#a31515!important}',
+      '.whl-3{color:#098658!important}',
+    ]);
+    h.destroy();
+  });
+
+  test('switching files drops the old document and decorations; destroying ends it all', async () => {
+    const ed = fakeEditor('类 甲');
+    const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
+    await h.started;
+    frame();
+    expect(service.documentCount()).toBe(1);
+    ed.edit('类 乙');
+    await h.switchFile('src/b.vx', true);
+    expect(ed.listeners()).toBe(1);
+    // The frame that was pending for the old file paints nothing.
+    expect(ed.shown()).toEqual([]);
+    frame();
+    expect(described(ed.shown())).toEqual(['1:1-2 whl-0', '1:3-4 whl-1']);
+    expect(service.documentCount()).toBe(1);
+    h.destroy();
+    expect(ed.shown()).toEqual([]);
+    expect(ed.listeners()).toBe(0);
+    expect(service.documentCount()).toBe(0);
+    ed.edit('类 丙');
+    frame();
+    expect(ed.shown()).toEqual([]);
+  });
+
+  test('a highlighter destroyed or switched while the engine loads never subscribes for the old file', async () => {
+    const slow = createHighlightService(nodeHighlightEnv());
+    const ed = fakeEditor('类 甲');
+    const gone = new WasmHighlighter(ed.editor, 'src/a.vx', true, slow);
+    gone.destroy();
+    const moved = new WasmHighlighter(ed.editor, 'src/a.vx', true, slow);
+    const switched = moved.switchFile('src/b.vx', true);
+    await Promise.all([gone.started, switched]);
+    expect(ed.listeners()).toBe(1);
+    frame();
+    expect(ed.paints.filter((p) => p.length > 0)).toHaveLength(1);
+    moved.destroy();
+    gone.destroy();
+  });
+
+  test('tokens past the editor’s lines or line ends are cut or left out', async () => {
+    const ed = fakeEditor('类 甲\n"abc"');
+    const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
+    await h.started;
+    // The editor already shows a shorter text than the one analysed.
+    ed.dropModel();
+    frame();
+    expect(ed.paints).toHaveLength(0);
+    h.destroy();
+  });
+});
+
+test('every engine object is deleted and the heap stays flat over 1,000 edits', async () => {
+  const body = Array.from({ length: 8 }, (_, i) => `\t变量 值${i} : 整数 = ${i} // 第 ${i} 行 "文本"`).join('\n');
+  const ed = fakeEditor('');
+  const h = new WasmHighlighter(ed.editor, 'src/大.vx', true, service);
+  await h.started;
+  const edit = (i: number) => {
+    ed.edit(`类 甲\n${body}\n变量 计数 : 整数 = ${i}\n结束 类`);
+    if (i % 10 === 0) frame();
+  };
+  for (let i = 0; i < 50; i++) edit(i);
+  const heap = (M as unknown as { HEAP8: Int8Array }).HEAP8.buffer.byteLength;
+  for (let i = 50; i < 1050; i++) edit(i);
+  expect((M as unknown as { HEAP8: Int8Array }).HEAP8.buffer.byteLength).toBe(heap);
+  h.destroy();
+  service.clearHighlightDocuments();
+  // Only what lives for the page: the engine and its compiled syntax.
+  expect(census.alive()).toEqual({ HighlightEngine: 1, SyntaxRule: 1 });
+}, 120000);
