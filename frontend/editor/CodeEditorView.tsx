@@ -20,6 +20,7 @@ import {
   themeData,
   type EditorColors,
 } from './editorOptions';
+import { addLanguageActions, languageFeatures, registerVexorinLanguage } from './languageRegistration';
 import { monaco, setUpMonaco } from './monacoSetup';
 import { isSourceFile, sourceFeatureFactories, type SourceFeature } from './sourceFeatures';
 import type { TextDocumentModel } from './textDocumentModel';
@@ -94,6 +95,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
 
   useLayoutEffect(() => {
     setUpMonaco();
+    registerVexorinLanguage();
     window.addEventListener('unhandledrejection', ignoreCancellations);
     const p = latest.current;
     const dark = p.isDark !== false;
@@ -136,6 +138,13 @@ export function CodeEditorView(props: CodeEditorViewProps) {
         hasSelection: !!selection && !selection.isEmpty(),
       });
     });
+    // A jump to another file opens it through the project store; the cursor follows once it is shown.
+    const languageActions = addLanguageActions(ed, async (path, line, col) => {
+      const project = useProjectStore.getState();
+      await project.openFile(path);
+      project.setPendingGoto({ line, col });
+    });
+    languageFeatures.setCurrentFile(p.fileName);
     placeFeatures(ed, p.fileName, dark);
 
     const retired = retiring.current;
@@ -151,6 +160,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
       }
       for (const f of features.current) f.destroy();
       features.current = [];
+      languageActions.dispose();
       cursor.dispose();
       menuListener.dispose();
       textListener.current?.dispose();
@@ -185,6 +195,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
       retiring.current.set(timer, old);
     }
     placeFeatures(ed, fileName, latest.current.isDark !== false);
+    languageFeatures.setCurrentFile(fileName);
     if (!useProjectStore.getState().pendingGoto) ed.setScrollPosition({ scrollTop: 0, scrollLeft: 0 });
     // Only a change of file matters here; the model belongs to that file.
   }, [fileName]);

@@ -1,7 +1,8 @@
-// What an editor adds while it shows a 岚枢 (".vx") file, and drops for any other file: today the diagnostic
-// markers; a syntax highlighter registers itself here too. The code editor view creates each feature when it
+// What an editor adds while it shows a 岚枢 (".vx") file, and drops for any other file: the diagnostic markers
+// and the highlighting engine's colours. The code editor view creates each feature when it
 // first shows a ".vx" file, moves it along on every switch between ".vx" files, and destroys it otherwise.
 import type { editor } from 'monaco-editor';
+import { WasmHighlighter } from '../highlight/highlightStore';
 import { DiagnosticMarkerSync, type MarkerSink } from './diagnosticMarkers';
 import { monaco } from './monacoSetup';
 import { useVexorinStore } from './vexorinStore';
@@ -55,7 +56,16 @@ const diagnosticMarkers: SourceFeatureFactory = (ed, fileName) => {
   };
 };
 
-const factories: SourceFeatureFactory[] = [diagnosticMarkers];
+const highlighter: SourceFeatureFactory = (ed, fileName, isDark) => {
+  const h = new WasmHighlighter(ed, fileName, isDark);
+  return {
+    switchFile: (next, dark) => void h.switchFile(next, dark),
+    updateTheme: (dark) => h.updateTheme(dark),
+    destroy: () => h.destroy(),
+  };
+};
+
+const factories: SourceFeatureFactory[] = [diagnosticMarkers, highlighter];
 
 export function registerSourceFeature(factory: SourceFeatureFactory): void {
   factories.push(factory);

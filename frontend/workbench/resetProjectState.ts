@@ -7,6 +7,7 @@ import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compiler
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
+import { clearHighlightDocuments } from '../highlight/highlightStore';
 import { useTerminalStore } from '../terminal/terminalStore';
 
 export interface ResetStep {
@@ -48,7 +49,7 @@ export const RESET_STEPS: ResetStep[] = [
     },
   },
   { name: 'close terminals', run: () => useTerminalStore.getState().reset() },
-  { name: 'drop highlight documents', run: () => {} },
+  { name: 'drop highlight documents', run: () => clearHighlightDocuments() },
 ];
 
 const SETTLE_MS = 50;
