@@ -85,11 +85,14 @@ export function wordBeforeCursor(lineText: string, column: number): WordColumns 
   return { startColumn: column - run, endColumn: column };
 }
 
+// The compiler has matched the typed word already, by pinyin too ("bl" finds 变量), which the editor's own
+// filter would undo: an item whose label does not start with the typed text carries that text before its label.
 export function completionSuggestions(
   records: readonly CompletionRecord[],
   line: number,
   column: number,
   word: WordColumns,
+  typed: string,
   kinds: KindTables,
 ) {
   const insert = { startLineNumber: line, startColumn: word.startColumn, endLineNumber: line, endColumn: column };
@@ -101,7 +104,7 @@ export function completionSuggestions(
     documentation: r.detail,
     insertText: r.insertText || r.label,
     sortText: r.sortKey || r.label,
-    filterText: r.label,
+    filterText: r.label.startsWith(typed) ? r.label : typed + r.label,
     range: { insert, replace },
   }));
 }

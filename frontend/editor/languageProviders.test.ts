@@ -216,6 +216,7 @@ describe('providers', () => {
   test('completion hands the model text to the copy first and replaces from the Chinese word’s start', () => {
     const records: CompletionRecord[] = [
       { kind: 3, label: '变量名', detail: '整数', insertText: '', sortKey: '' },
+      { kind: 0, label: '变化', detail: '', insertText: '', sortKey: '' },
       { kind: 42, label: '其他', detail: '', insertText: '其他()', sortKey: '0001' },
     ];
     const order: string[] = [];
@@ -231,7 +232,7 @@ describe('providers', () => {
     expect(client.complete).toHaveBeenCalledWith('src/a.vx', 0, 4, '', '.');
     const insert = { startLineNumber: 1, startColumn: 3, endLineNumber: 1, endColumn: 5 };
     expect(answer).toEqual({
-      incomplete: false,
+      incomplete: true,
       suggestions: [
         {
           label: '变量名',
@@ -243,7 +244,8 @@ describe('providers', () => {
           filterText: '变量名',
           range: { insert, replace: insert },
         },
-        expect.objectContaining({ kind: 'Text', insertText: '其他()', sortText: '0001' }),
+        expect.objectContaining({ label: '变化', filterText: '变量变化' }),
+        expect.objectContaining({ kind: 'Text', insertText: '其他()', sortText: '0001', filterText: '变量其他' }),
       ],
     });
   });

@@ -131,13 +131,16 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     try {
       const line = position.lineNumber;
       const column = position.column;
+      const lineText = model.getLineContent(line);
       const known = model.getWordAtPosition(position);
       const word = known
         ? { startColumn: known.startColumn, endColumn: known.endColumn }
-        : wordBeforeCursor(model.getLineContent(line), column);
+        : wordBeforeCursor(lineText, column);
+      const typed = lineText.slice(word.startColumn - 1, column - 1);
       client.didChangeSource(file, model.getValue());
       const records = client.complete(file, line - 1, column - 1, '', triggerCharacter ?? '');
-      return { suggestions: completionSuggestions(records, line, column, word, kinds), incomplete: false };
+      // Asked again at every keystroke: the compiler, not the editor, decides what the typed word matches.
+      return { suggestions: completionSuggestions(records, line, column, word, typed, kinds), incomplete: true };
     } catch {
       return { suggestions: [] };
     }
