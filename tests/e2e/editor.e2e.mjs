@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { openWithLayout } from './lib/browser.mjs';
+import * as editorPage from './lib/editorPage.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
 import { answerPicker, until } from './lib/wait.mjs';
 
@@ -45,36 +46,11 @@ function git(...args) {
 }
 const onDisk = (rel) => readFileSync(join(project, rel), 'utf8');
 
-// Shows the project panel, unless it is shown (its button toggles it).
-async function showProjectPanel() {
-  if ((await page.getByTestId('project-panel').count()) === 0)
-    await page.getByRole('button', { name: '项目', exact: true }).click();
-  await page.getByTestId('project-panel').waitFor();
-}
-
-// The file tree's entry of a path, its folders opened first.
-async function openFromTree(rel) {
-  await showProjectPanel();
-  const parts = rel.split('/');
-  for (let i = 1; i < parts.length; i++) {
-    const folder = page.locator(`[role="treeitem"][data-id="${parts.slice(0, i).join('/')}"]`);
-    if ((await folder.getAttribute('aria-expanded')) !== 'true') await folder.locator('> *').first().click();
-  }
-  await page.locator(`[role="treeitem"][data-id="${rel}"] > *`).first().click();
-  await shownFile(rel);
-}
-
+const showProjectPanel = () => editorPage.showProjectPanel(page);
+const openFromTree = (rel) => editorPage.openFromTree(page, rel);
 const editor = () => page.getByTestId('code-editor');
-const shownFile = (rel) => page.locator(`[data-testid="code-editor"][data-file="${rel}"] .view-lines`).waitFor();
-// What the editor draws, line by line (the editor draws blanks as no-break spaces).
-const shownText = () =>
-  page.locator('[data-testid="code-editor"] .view-line').evaluateAll((lines) =>
-    lines
-      .map((l) => ({ top: parseFloat(l.style.top), text: l.textContent.replace(/\u00a0/g, ' ') }))
-      .sort((a, b) => a.top - b.top)
-      .map((l) => l.text)
-      .join('\n'),
-  );
+const shownFile = (rel) => editorPage.shownFile(page, rel);
+const shownText = () => editorPage.shownText(page);
 const tab = (id) => page.locator(`[data-tab-id="${id}"]`);
 
 // Puts the cursor at the end of the text and types.
