@@ -38,6 +38,14 @@ const animationFrames: FrameScheduler = {
 
 const FILE_PREFIX = 'file:///';
 
+// A timing hook for the highlighting benchmark (bench/editor-highlight): when the page has one, it hears each
+// analysis's duration and each painting.
+interface HighlightProbe {
+  onAnalysis?(ms: number, lines: number): void;
+  onPaint?(lines: number): void;
+}
+const probe = () => (globalThis as { __vexorinHighlightProbe?: HighlightProbe }).__vexorinHighlightProbe;
+
 // The decorations of the token lists on the model's lines: lists past the last line are ignored, a token is
 // cut at its line's end and one starting at or past it is left out.
 export function lineDecorations(model: HighlightedModel, tokens: TokenLines, isDark: boolean): LineDecoration[] {
@@ -115,7 +123,9 @@ export class WasmHighlighter {
     if (this.destroyed || !model) return;
     const noted = ++this.version;
     try {
+      const started = performance.now();
       const tokens = this.service.highlightFullText(this.path, model.getValue());
+      probe()?.onAnalysis?.(performance.now() - started, tokens?.length ?? 0);
       if (tokens && !this.destroyed && this.version === noted) {
         this.cachedTokens = tokens;
         this.scheduleApplyDecorations();
@@ -139,6 +149,7 @@ export class WasmHighlighter {
     const decorations = lineDecorations(model, tokens, this.isDark);
     flushHighlightStyles();
     this.decorationIds = this.editor.deltaDecorations(this.decorationIds, decorations);
+    probe()?.onPaint?.(tokens.length);
   }
 
   updateTheme(isDark: boolean): void {

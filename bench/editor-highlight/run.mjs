@@ -1,0 +1,219 @@
+// Colouring 岚枢 files in the editor, in Chromium. Two figures:
+// - open: a 10,000-line .vx file from the click on its tab to the first painting of the whole file's colours;
+// - re-analysis: typing 100 characters into a 5,000-line file, the time each keystroke's analysis takes (p50, p95).
+// Ours: the IDE in browser mode with the real native side; the highlighting engine (loaded while a first file is
+// opened) analyses and the highlighter paints, timed through the page's highlight probe. The peer, in the same
+// run and browser: a bare editor of the same library (its prebuilt bundle) with a tokenizer grammar written after
+// the same 岚枢 description, timed as its tokenization of every line (open) and the re-tokenization an edit
+// leaves (each keystroke). Goal: ours re-analysis p95 under 8 ms.
+//   node bench/editor-highlight/run.mjs [keys]   (default 100)
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+
+import { classText } from '../lib/account_class.mjs';
+import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
+import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
+
+const keys = Number(process.argv[2] ?? 100);
+const MONACO_MIN = join(ROOT, 'node_modules', 'monaco-editor', 'min');
+
+function fileOf(lines) {
+  let text = '包名 基准\n\n';
+  for (let k = 0; text.split('\n').length + 56 <= lines; ++k) text += classText(`账户${k}`) + '\n';
+  while (text.split('\n').length < lines) text += '\n';
+  return text;
+}
+const big = fileOf(10000);
+const medium = fileOf(5000);
+const typed = Array.from({ length: keys }, (_, i) => 'abcdefghijklmnopqrstuvwxyz'[i % 26]);
+
+const percentile = (list, p) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
+};
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+async function waitFor(page, fn, arg, what, timeout = 120000) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout });
+  } catch {
+    throw new Error('timed out waiting for ' + what);
+  }
+}
+
+// Types at the end of the shown text, one key at a time.
+async function typeKeys(page) {
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('\n// ');
+  await page.waitForTimeout(500);
+  for (const key of typed) {
+    await page.keyboard.type(key);
+    await page.waitForTimeout(40);
+  }
+  await page.waitForTimeout(500);
+}
+
+async function ours(browser, scratch) {
+  const project = join(scratch, '基准项目');
+  mkdirSync(join(project, '基准'), { recursive: true });
+  cpSync(join(ROOT, 'tests', 'fixtures', '基本库'), join(project, '基本库'), { recursive: true });
+  writeFileSync(join(project, '基准', '大.vx'), big);
+  writeFileSync(join(project, '基准', '中.vx'), medium);
+  const server = await startServer();
+  const control = await connectRaw(server);
+  const page = await browser.context.newPage();
+  try {
+    await page.goto(server.url);
+    await page.evaluate(() => {
+      const p = (window.__vexorinHighlightProbe = { analyses: [], paints: [] });
+      p.onAnalysis = (took, lines) => p.analyses.push({ took, lines });
+      p.onPaint = (lines) => p.paints.push({ at: performance.now(), lines });
+    });
+    await waitForStart(page);
+    await page.getByRole('button', { name: '打开项目' }).click();
+    for (let i = 0; (await control.call('vexorin-test:state')).value.pendingPickers !== 1; i++) {
+      if (i > 200) throw new Error('the folder picker never opened');
+      await page.waitForTimeout(50);
+    }
+    await control.call('vexorin-test:answer_folder', { path: project });
+    await page.locator('[role="treeitem"][data-id="基准"] > *').first().click();
+    // The first file loads the engine.
+    await page.locator('[role="treeitem"][data-id="基准/中.vx"] > *').first().click();
+    await waitFor(page, () => window.__vexorinHighlightProbe.paints.length > 0, null, 'the first colours');
+    const entry = page.locator('[role="treeitem"][data-id="基准/大.vx"] > *').first();
+    const painted = await page.evaluate(() => window.__vexorinHighlightProbe.paints.length);
+    const clicked = await page.evaluate(() => performance.now());
+    await entry.click();
+    await waitFor(
+      page,
+      (n) => window.__vexorinHighlightProbe.paints.slice(n).some((p) => p.lines >= 10000),
+      painted,
+      'the big file coloured',
+    );
+    const open = await page.evaluate(
+      ([n, t]) => window.__vexorinHighlightProbe.paints.slice(n).find((p) => p.lines >= 10000).at - t,
+      [painted, clicked],
+    );
+    await page.locator('[data-tab-id="基准/中.vx"]').click();
+    await page.locator('[data-testid="code-editor"][data-file="基准/中.vx"] .view-lines').click();
+    const before = await page.evaluate(() => window.__vexorinHighlightProbe.analyses.length);
+    await typeKeys(page);
+    const analyses = await page.evaluate(
+      (n) => window.__vexorinHighlightProbe.analyses.slice(n).map((a) => a.took),
+      before,
+    );
+    return { open, analyses };
+  } finally {
+    await page.close();
+    control.close();
+    await server.stop();
+  }
+}
+
+// The peer's grammar: the 岚枢 description's rules as the editor library's tokenizer states.
+const PEER_GRAMMAR = String.raw`{
+  keywords: ['包名','类','继承','变量','常量','方法','属性写','属性读','属性','定义事件','事件','结束','为','真','假','空',
+    '本对象','父对象','变体型','如果','且','或','则','否则','假如','是','循环','跳过循环','退出循环','订阅事件','属于','返回',
+    '创建','等待'],
+  tokenizer: {
+    root: [
+      [/(类|创建)([ \t]+)([\u4e00-\u9fa5\w$]+)/, ['keyword', '', 'type']],
+      [/(变量)([ \t]+)([\u4e00-\u9fa5\w$]+)/, ['keyword', '', 'variable']],
+      [/(@)([ \t]*)([\u4e00-\u9fa5\w$]+)/, ['delimiter', '', 'annotation']],
+      [/([\u4e00-\u9fa5\w$]+)(<)([\u4e00-\u9fa5\w$]+)(>)/, ['type', 'delimiter', 'type', 'delimiter']],
+      [/([\u4e00-\u9fa5\w$]+)([ \t]*)(\()/, ['method', '', 'delimiter']],
+      [/\/\/.*$/, 'comment'],
+      [/\/\*/, 'comment', '@comment'],
+      [/\[\[/, 'string', '@longString'],
+      [/"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'/, 'string'],
+      [/\d*\.?\d+(?:[eE][+-]?\d+)?[fFdD]?/, 'number'],
+      [/[\u4e00-\u9fa5\w$]+/, { cases: { '@keywords': 'keyword', '@default': 'identifier' } }],
+      [/[.()\[\]?@%+\-*/<>=,{}:]/, 'delimiter'],
+    ],
+    comment: [[/\*\//, 'comment', '@pop'], [/./, 'comment']],
+    longString: [[/\]\]/, 'string', '@pop'], [/./, 'string']],
+  },
+}`;
+
+async function peer(browser) {
+  const page = `<!doctype html><meta charset="utf-8"><style>html,body,#e{margin:0;height:100%}</style>
+<div id="e"></div><script src="/min/vs/loader.js"></script><script>
+require.config({ paths: { vs: '/min/vs' } });
+require(['vs/editor/editor.main'], async () => {
+  monaco.languages.register({ id: 'vexorin' });
+  monaco.languages.setMonarchTokensProvider('vexorin', ${PEER_GRAMMAR});
+  const fetchText = async (name) => (await fetch('/__bench__/' + name)).text();
+  const bigText = await fetchText('big');
+  const mediumText = await fetchText('medium');
+  window.editor = monaco.editor.create(document.getElementById('e'), { value: '', language: 'vexorin',
+    theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
+  const tokenizeAll = (model) => (model.tokenization ?? model).forceTokenization(model.getLineCount());
+  const started = performance.now();
+  const model = monaco.editor.createModel(bigText, 'vexorin');
+  window.editor.setModel(model);
+  tokenizeAll(model);
+  await new Promise((r) => requestAnimationFrame(r));
+  window.open = performance.now() - started;
+  const second = monaco.editor.createModel(mediumText, 'vexorin');
+  window.editor.setModel(second);
+  tokenizeAll(second);
+  window.analyses = [];
+  second.onDidChangeContent(() => {
+    const t = performance.now();
+    tokenizeAll(second);
+    window.analyses.push(performance.now() - t);
+  });
+  window.editor.focus();
+  window.ready = true;
+});
+</script>`;
+  const types = { '.js': 'text/javascript', '.css': 'text/css', '.ttf': 'font/ttf' };
+  const http = createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (url === '/') return res.writeHead(200, { 'content-type': 'text/html' }).end(page);
+    if (url === '/__bench__/big') return res.writeHead(200, { 'content-type': 'text/plain; charset=utf-8' }).end(big);
+    if (url === '/__bench__/medium')
+      return res.writeHead(200, { 'content-type': 'text/plain; charset=utf-8' }).end(medium);
+    const path = normalize(join(MONACO_MIN, url.replace(/^\/min\//, '')));
+    if (!path.startsWith(MONACO_MIN) || !statSync(path, { throwIfNoEntry: false })?.isFile())
+      return res.writeHead(404).end();
+    res.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' }).end(readFileSync(path));
+  });
+  await new Promise((r) => http.listen(0, '127.0.0.1', r));
+  const tab = await browser.context.newPage();
+  try {
+    await tab.goto(`http://127.0.0.1:${http.address().port}/`);
+    await waitFor(tab, () => window.ready === true, null, 'the bare editor');
+    await tab.locator('.view-lines').click();
+    const open = await tab.evaluate(() => window.open);
+    await typeKeys(tab);
+    return { open, analyses: await tab.evaluate(() => window.analyses) };
+  } finally {
+    await tab.close();
+    http.close();
+  }
+}
+
+const scratch = mkdtempSync(join(tmpdir(), 'vexorin-bench-highlight-'));
+const browser = await launchBrowser({ width: 1280, height: 800 });
+try {
+  console.log(
+    `open: a ${big.split('\n').length}-line .vx file; re-analysis: ${keys} keys into a ${medium.split('\n').length}-line one`,
+  );
+  const mine = await ours(browser, scratch);
+  const theirs = await peer(browser);
+  const row = (name, r) =>
+    console.log(
+      `${name.padEnd(46)} open ${ms(r.open).padStart(10)}   per key p50 ${ms(percentile(r.analyses, 50)).padStart(9)}   p95 ${ms(percentile(r.analyses, 95)).padStart(9)}   (${r.analyses.length} analyses)`,
+    );
+  row('ours: IDE editor, highlighting engine', mine);
+  row('peer: bare editor, tokenizer grammar', theirs);
+  console.log(`goal: ours re-analysis p95 under 8 ms — ${percentile(mine.analyses, 95) < 8 ? 'met' : 'not met'}`);
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  console.log(`machine load average during the run: ${load}`);
+} finally {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+}
