@@ -7,17 +7,17 @@
 // the same 岚枢 description, timed as its tokenization of every line (open) and the re-tokenization an edit
 // leaves (each keystroke). Goal: ours re-analysis p95 under 8 ms.
 //   node bench/editor-highlight/run.mjs [keys]   (default 100)
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 
 import { classText } from '../lib/account_class.mjs';
+import { serveBareEditor } from '../lib/bare_editor.mjs';
 import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
 import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
+import { answerPicker } from '../../tests/e2e/lib/wait.mjs';
 
 const keys = Number(process.argv[2] ?? 100);
-const MONACO_MIN = join(ROOT, 'node_modules', 'monaco-editor', 'min');
 
 function fileOf(lines) {
   let text = '包名 基准\n\n';
@@ -73,11 +73,7 @@ async function ours(browser, scratch) {
     });
     await waitForStart(page);
     await page.getByRole('button', { name: '打开项目' }).click();
-    for (let i = 0; (await control.call('vexorin-test:state')).value.pendingPickers !== 1; i++) {
-      if (i > 200) throw new Error('the folder picker never opened');
-      await page.waitForTimeout(50);
-    }
-    await control.call('vexorin-test:answer_folder', { path: project });
+    await answerPicker(control, project);
     await page.locator('[role="treeitem"][data-id="基准"] > *').first().click();
     // The first file loads the engine.
     await page.locator('[role="treeitem"][data-id="基准/中.vx"] > *').first().click();
@@ -138,11 +134,8 @@ const PEER_GRAMMAR = String.raw`{
 }`;
 
 async function peer(browser) {
-  const page = `<!doctype html><meta charset="utf-8"><style>html,body,#e{margin:0;height:100%}</style>
-<div id="e"></div><script src="/min/vs/loader.js"></script><script>
-require.config({ paths: { vs: '/min/vs' } });
-require(['vs/editor/editor.main'], async () => {
-  monaco.languages.register({ id: 'vexorin' });
+  const server = await serveBareEditor(
+    `monaco.languages.register({ id: 'vexorin' });
   monaco.languages.setMonarchTokensProvider('vexorin', ${PEER_GRAMMAR});
   const fetchText = async (name) => (await fetch('/__bench__/' + name)).text();
   const bigText = await fetchText('big');
@@ -166,25 +159,12 @@ require(['vs/editor/editor.main'], async () => {
     window.analyses.push(performance.now() - t);
   });
   window.editor.focus();
-  window.ready = true;
-});
-</script>`;
-  const types = { '.js': 'text/javascript', '.css': 'text/css', '.ttf': 'font/ttf' };
-  const http = createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (url === '/') return res.writeHead(200, { 'content-type': 'text/html' }).end(page);
-    if (url === '/__bench__/big') return res.writeHead(200, { 'content-type': 'text/plain; charset=utf-8' }).end(big);
-    if (url === '/__bench__/medium')
-      return res.writeHead(200, { 'content-type': 'text/plain; charset=utf-8' }).end(medium);
-    const path = normalize(join(MONACO_MIN, url.replace(/^\/min\//, '')));
-    if (!path.startsWith(MONACO_MIN) || !statSync(path, { throwIfNoEntry: false })?.isFile())
-      return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' }).end(readFileSync(path));
-  });
-  await new Promise((r) => http.listen(0, '127.0.0.1', r));
+  window.ready = true;`,
+    { big, medium },
+  );
   const tab = await browser.context.newPage();
   try {
-    await tab.goto(`http://127.0.0.1:${http.address().port}/`);
+    await tab.goto(server.url);
     await waitFor(tab, () => window.ready === true, null, 'the bare editor');
     await tab.locator('.view-lines').click();
     const open = await tab.evaluate(() => window.open);
@@ -192,7 +172,7 @@ require(['vs/editor/editor.main'], async () => {
     return { open, analyses: await tab.evaluate(() => window.analyses) };
   } finally {
     await tab.close();
-    http.close();
+    server.close();
   }
 }
 

@@ -5,12 +5,12 @@
 // (pauses let the per-file lint run). The peer, in the same run and the same browser: the same text in a bare
 // editor of the same library version (its own prebuilt bundle), with nothing around it. Goal: ours p95 < 16 ms.
 //   node bench/editor-typing/run.mjs [keys]   (default 200)
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 
 import { classText } from '../lib/account_class.mjs';
+import { serveBareEditor } from '../lib/bare_editor.mjs';
 import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
 import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
 import { answerPicker, until } from '../../tests/e2e/lib/wait.mjs';
@@ -18,7 +18,6 @@ import { answerPicker, until } from '../../tests/e2e/lib/wait.mjs';
 const keys = Number(process.argv[2] ?? 200);
 const LINES = 5000;
 const FILE = '基准/大文件.vx';
-const MONACO_MIN = join(ROOT, 'node_modules', 'monaco-editor', 'min');
 
 function bigFile() {
   let text = '包名 基准\n\n';
@@ -98,37 +97,23 @@ async function ours(browser, scratch) {
 
 // The library's own prebuilt bundle, served from loopback with a page that makes one editor with the text.
 async function peer(browser) {
-  const page = `<!doctype html><meta charset="utf-8"><style>html,body,#e{margin:0;height:100%}</style>
-<div id="e"></div><script src="/min/vs/loader.js"></script><script>
-require.config({ paths: { vs: '/min/vs' } });
-require(['vs/editor/editor.main'], async () => {
-  const text = await (await fetch('/__bench__/text')).text();
+  const server = await serveBareEditor(
+    `const text = await (await fetch('/__bench__/text')).text();
   window.editor = monaco.editor.create(document.getElementById('e'), { value: text, language: 'plaintext',
     theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
   window.editor.focus();
-  window.ready = true;
-});
-</script>`;
-  const types = { '.js': 'text/javascript', '.css': 'text/css', '.ttf': 'font/ttf' };
-  const http = createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (url === '/') return res.writeHead(200, { 'content-type': 'text/html' }).end(page);
-    if (url === '/__bench__/text') return res.writeHead(200, { 'content-type': 'text/plain; charset=utf-8' }).end(text);
-    const path = normalize(join(MONACO_MIN, url.replace(/^\/min\//, '')));
-    if (!path.startsWith(MONACO_MIN) || !statSync(path, { throwIfNoEntry: false })?.isFile())
-      return res.writeHead(404).end();
-    res.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' }).end(readFileSync(path));
-  });
-  await new Promise((r) => http.listen(0, '127.0.0.1', r));
+  window.ready = true;`,
+    { text },
+  );
   const tab = await browser.context.newPage();
   try {
-    await tab.goto(`http://127.0.0.1:${http.address().port}/`);
+    await tab.goto(server.url);
     await tab.waitForFunction(() => window.ready === true, null, { timeout: 60000 });
     await tab.locator('.view-lines').click();
     return await typeKeys(tab);
   } finally {
     await tab.close();
-    http.close();
+    server.close();
   }
 }
 

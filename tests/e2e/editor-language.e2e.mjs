@@ -8,10 +8,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
-import { waitForStart } from './lib/browser.mjs';
-import { openFromTree, shownFile, shownText } from './lib/editorPage.mjs';
+import { openWithLayout } from './lib/browser.mjs';
+import { openCompiledProject, openFromTree, shownFile, shownText } from './lib/editorPage.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
-import { answerPicker, until } from './lib/wait.mjs';
+import { until } from './lib/wait.mjs';
 
 const LIBRARY = join(import.meta.dirname, '..', 'fixtures', '基本库');
 const FILLER = Array.from({ length: 60 }, (_, i) => `\t// 第 ${i + 1} 行`).join('\n');
@@ -97,19 +97,8 @@ before(async () => {
   browser = await launchBrowser();
   control = await connectRaw(server);
   page = browser.page;
-  await page.goto(server.url);
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'vexorin-layout',
-      JSON.stringify({ state: { editorSettings: { autoSave: false } }, version: 0 }),
-    ),
-  );
-  await page.reload();
-  await waitForStart(page);
-  await page.getByRole('button', { name: '打开项目' }).click();
-  await answerPicker(control, project);
-  await page.getByTestId('title-bar').waitFor();
-  await until(() => browser.logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
+  await openWithLayout(page, server.url, { editorSettings: { autoSave: false } });
+  await openCompiledProject(browser, control, project);
   await openFromTree(page, 'src/主程序.vx');
 });
 

@@ -13,7 +13,7 @@ import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { openWithLayout } from './lib/browser.mjs';
 import * as editorPage from './lib/editorPage.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
-import { answerPicker, until } from './lib/wait.mjs';
+import { until } from './lib/wait.mjs';
 
 const LIBRARY = join(import.meta.dirname, '..', 'fixtures', '基本库');
 const BROKEN = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
@@ -88,10 +88,7 @@ before(async () => {
   page = browser.page;
   // Automatic saving stays off until the last test, so unsaved edits stay unsaved.
   await openWithLayout(page, server.url, { editorSettings: { autoSave: false } });
-  await page.getByRole('button', { name: '打开项目' }).click();
-  await answerPicker(control, project);
-  await page.getByTestId('title-bar').waitFor();
-  await until(() => browser.logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project');
+  await editorPage.openCompiledProject(browser, control, project);
 });
 
 after(async () => {

@@ -1,5 +1,6 @@
-// Ways around the editor page for browser tests: the project panel, opening a file from the tree, and what the
-// code editor shows.
+// Ways around the editor page for browser tests: opening a project, the project panel, opening a file from the
+// tree, and what the code editor shows.
+import { answerPicker, until } from './wait.mjs';
 
 // Shows the project panel, unless it is shown (its button toggles it).
 export async function showProjectPanel(page) {
@@ -33,3 +34,12 @@ export const shownText = (page) =>
       .map((l) => l.text)
       .join('\n'),
   );
+
+// Opens `project` through the welcome page's button and the folder picker, and waits until both compiler copies
+// have compiled it.
+export async function openCompiledProject(browser, control, project) {
+  await browser.page.getByRole('button', { name: '打开项目' }).click();
+  await answerPicker(control, project);
+  await browser.page.getByTestId('title-bar').waitFor();
+  await until(() => browser.logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
+}
