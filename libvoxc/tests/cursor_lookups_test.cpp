@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "code/symbol.h"
 #include "compiler/context_setup.h"
 #include "diag/messages.h"
 #include "ide/cursor_lookups.h"
@@ -203,11 +204,9 @@ TEST(CursorLookups, DeclarationOfASymbolIsFoundWhereverItMayBeDeclared) {
     auto local = treeAs<VariableTree>(ifTree->thenBlock->statements.at(0));
     ASSERT_TRUE(local);
 
-    // Symbols are only identities here: give each declaration its own.
-    auto symbol = [] {
-        return std::shared_ptr<Symbol>(reinterpret_cast<Symbol*>(new int(0)),
-                                       [](Symbol* s) { delete reinterpret_cast<int*>(s); });
-    };
+    // Symbols are only identities here: give each declaration one of its own. (A real object: a symbol shares
+    // itself, so a shared pointer writes into the object it owns.)
+    auto symbol = []() -> std::shared_ptr<Symbol> { return std::make_shared<VarSymbol>(); };
     cls->symbol = symbol();
     method->symbol = symbol();
     method->parameters.at(0)->symbol = symbol();
