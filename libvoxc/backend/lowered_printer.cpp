@@ -8,26 +8,9 @@
 namespace voxc {
 namespace {
 
-const char* operatorText(int32_t op) {
-    switch (TokenKind(op)) {
-        case TokenKind::PLUS: return "+";
-        case TokenKind::MINUS: return "-";
-        case TokenKind::STAR: return "*";
-        case TokenKind::SLASH: return "/";
-        case TokenKind::PERCENT: return "%";
-        case TokenKind::CARET: return "^";
-        case TokenKind::AMP: return "&";
-        case TokenKind::BAR: return "|";
-        case TokenKind::EQEQ: return "==";
-        case TokenKind::NE: return "!=";
-        case TokenKind::LT: return "<";
-        case TokenKind::GT: return ">";
-        case TokenKind::LE: return "<=";
-        case TokenKind::GE: return ">=";
-        case TokenKind::AND: return "且";
-        case TokenKind::OR: return "或";
-        default: return "?";
-    }
+std::string operatorText(int32_t op) {
+    std::string_view text = voxc::operatorText(TokenKind(op));
+    return std::string(text.empty() ? "?" : text);
 }
 
 std::string nameOf(const NamePtr& name) { return name ? name->getString() : std::string(); }

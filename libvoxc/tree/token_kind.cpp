@@ -94,6 +94,29 @@ std::string_view tokenKindName(TokenKind kind) {
     return i >= 0 && i < kTokenKindCount ? names[i] : std::string_view("?");
 }
 
+std::string_view operatorText(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::PLUS: return "+";
+        case TokenKind::MINUS: return "-";
+        case TokenKind::STAR: return "*";
+        case TokenKind::SLASH: return "/";
+        case TokenKind::PERCENT: return "%";
+        case TokenKind::GT: return ">";
+        case TokenKind::LT: return "<";
+        case TokenKind::QUESTION: return "?";
+        case TokenKind::LE: return "<=";
+        case TokenKind::GE: return ">=";
+        case TokenKind::EQEQ: return "==";
+        case TokenKind::NE: return "!=";
+        case TokenKind::AMP: return "&";
+        case TokenKind::BAR: return "|";
+        case TokenKind::CARET: return "^";
+        case TokenKind::AND: return "且";
+        case TokenKind::OR: return "或";
+        default: return {};
+    }
+}
+
 NamePtr operatorMethodName(const NameTable& names, TokenKind kind) {
     switch (kind) {
         case TokenKind::ASSIGN: return names.opAssign;

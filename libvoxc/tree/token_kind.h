@@ -101,6 +101,10 @@ inline constexpr int kTokenKindCount = 85;
 // The enumerator's name ("PACKAGE", …, "NULL" for NULL_).
 std::string_view tokenKindName(TokenKind kind);
 
+// The operator as the source writes it ("+", "<=", "且", …); empty for a token that is no operator of
+// an expression.
+std::string_view operatorText(TokenKind kind);
+
 // The name of the method that overloads the operator ("+", "==", "=", …), as the parser names an
 // operator method and attribution looks one up; empty for a token that is no overloadable operator.
 NamePtr operatorMethodName(const NameTable& names, TokenKind kind);

@@ -23,26 +23,9 @@ std::string quote(const std::string& s) {
 }
 
 std::string operatorText(int32_t op) {
-    switch (static_cast<TokenKind>(op)) {
-        case TokenKind::PLUS: return "+";
-        case TokenKind::MINUS: return "-";
-        case TokenKind::STAR: return "*";
-        case TokenKind::SLASH: return "/";
-        case TokenKind::PERCENT: return "%";
-        case TokenKind::GT: return ">";
-        case TokenKind::LT: return "<";
-        case TokenKind::QUESTION: return "?";
-        case TokenKind::LE: return "<=";
-        case TokenKind::GE: return ">=";
-        case TokenKind::EQEQ: return "==";
-        case TokenKind::NE: return "!=";
-        case TokenKind::AMP: return "&";
-        case TokenKind::BAR: return "|";
-        case TokenKind::CARET: return "^";
-        case TokenKind::AND: return "且";
-        case TokenKind::OR: return "或";
-        default: return std::string(tokenKindName(static_cast<TokenKind>(op)));
-    }
+    auto kind = static_cast<TokenKind>(op);
+    std::string_view text = voxc::operatorText(kind);
+    return std::string(text.empty() ? tokenKindName(kind) : text);
 }
 
 std::string utf8(uint32_t cp) {
