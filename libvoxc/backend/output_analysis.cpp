@@ -6,7 +6,7 @@ namespace voxc {
 
 SymbolReferenceAnalyzer::SymbolReferenceAnalyzer(const ContextPtr& context,
                                                  std::unique_ptr<PlatformReferenceAnalyzer> hooks)
-    : symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)),
+    : symbols_(SymbolTable::instance(context)),
       hooks_(hooks ? std::move(hooks) : std::make_unique<PlatformReferenceAnalyzer>()) {}
 
 void SymbolReferenceAnalyzer::analyze(const SymbolPtr& entry) {

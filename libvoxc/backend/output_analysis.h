@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "annotate/annotation_manager.h"
 #include "code/symbol_table.h"
 #include "enter/platform_hooks.h"
 #include "util/context.h"
@@ -44,7 +43,6 @@ private:
     void visitTemplateType(const std::shared_ptr<TemplateType>& t, TraceNode& from) override;
 
     std::shared_ptr<SymbolTable> symbols_;
-    std::shared_ptr<AnnotationManager> annotations_;
     std::unique_ptr<PlatformReferenceAnalyzer> hooks_;
     // (member, referencing class) pairs already traced.
     std::set<std::pair<const Symbol*, const Symbol*>> traced_;
