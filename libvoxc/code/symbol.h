@@ -128,8 +128,7 @@ public:
     bool isTemplate() const { return !typeParameters.empty(); }
     // Records `cls` among the dependencies unless it is there already; false when it was.
     bool addDependency(const std::shared_ptr<ClassSymbol>& cls) {
-        for (auto& d : dependencies)
-            if (d.lock() == cls) return false;
+        if (dependsOn(cls)) return false;
         dependencies.emplace_back(cls);
         return true;
     }
