@@ -124,7 +124,12 @@ export function CodeEditorView(props: CodeEditorViewProps) {
         if (!position) return;
         const store = useCursorStore.getState();
         store.setCursorPosition(position.lineNumber, position.column);
-        store.setSelectionLength(selection && shown ? shown.getValueInRange(selection).length : 0);
+        // Measured by offsets: copying the selected text out would copy the whole file after "select all".
+        store.setSelectionLength(
+          selection && shown
+            ? shown.getOffsetAt(selection.getEndPosition()) - shown.getOffsetAt(selection.getStartPosition())
+            : 0,
+        );
       }, CURSOR_DELAY_MS);
     });
     followText(editorModel);
