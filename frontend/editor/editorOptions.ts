@@ -2,6 +2,7 @@
 // page's theme, and the language id of a file. Pure, so it is tested without the editor library.
 import type { editor } from 'monaco-editor';
 import type { EditorSettings, FontSettings } from '../base/layoutStore';
+import { TOKEN_PALETTE } from '../highlight/highlightStore';
 
 export const EDITOR_THEME = 'vexorin-theme';
 export const READ_ONLY_MESSAGE = '此文件属于基本库，无法编辑';
@@ -61,18 +62,6 @@ export function editorColors(themeMode: string, page: { default: string; paper: 
     ...FIXED_COLORS[mode],
   };
 }
-
-export const TOKEN_PALETTE: Record<string, { dark: string; light: string }> = {
-  keyword: { dark: '#569CD6', light: '#0000ff' },
-  string: { dark: '#BD63C5', light: '#a31515' },
-  number: { dark: '#E4FAD5', light: '#098658' },
-  comment: { dark: '#60AE6F', light: '#008000' },
-  class: { dark: '#4EC9B0', light: '#267f99' },
-  method: { dark: '#9CDCFE', light: '#795e26' },
-  variable: { dark: '#9B9BC8', light: '#001080' },
-  punctuation: { dark: '#D69D85', light: '#393a34' },
-  annotation: { dark: '#FFFD9B', light: '#795e26' },
-};
 
 const two = (n: number) => Math.max(0, Math.min(255, n)).toString(16).padStart(2, '0');
 const NUMBER = String.raw`\s*(\d+(?:\.\d+)?|\.\d+)\s*`;

@@ -1,20 +1,29 @@
 // The decoration classes of the page's highlighting, shared by every highlighter: one class per colour and look
 // in use, named "whl-" and a number, and one style element holding their rules. A theme change empties the
 // table, so the numbers start again from 0 and the element is rewritten at the next painting.
+import { colorToRgb } from './engineAdapter';
+
 export const STYLE_ELEMENT_ID = 'wasm-highlight-styles';
 
-// The light theme's colour for each colour the 岚枢 description produces; any other colour is drawn as it is.
-export const LIGHT_COLORS: Readonly<Record<string, string>> = {
-  'rgb(86,156,214)': '#0000ff', // keyword
-  'rgb(189,99,197)': '#a31515', // string
-  'rgb(228,250,213)': '#098658', // number
-  'rgb(96,174,111)': '#008000', // comment
-  'rgb(78,201,176)': '#267f99', // class
-  'rgb(156,220,254)': '#795e26', // method
-  'rgb(155,155,200)': '#001080', // variable
-  'rgb(214,157,133)': '#393a34', // punctuation
-  'rgb(255,253,155)': '#795e26', // annotation
+// The colours of the 岚枢 description by kind of token, each with the colour it takes in the light theme. The
+// editor's base grammar is themed from this table too, so the two never drift apart.
+export const TOKEN_PALETTE: Readonly<Record<string, { dark: string; light: string }>> = {
+  keyword: { dark: '#569CD6', light: '#0000ff' },
+  string: { dark: '#BD63C5', light: '#a31515' },
+  number: { dark: '#E4FAD5', light: '#098658' },
+  comment: { dark: '#60AE6F', light: '#008000' },
+  class: { dark: '#4EC9B0', light: '#267f99' },
+  method: { dark: '#9CDCFE', light: '#795e26' },
+  variable: { dark: '#9B9BC8', light: '#001080' },
+  punctuation: { dark: '#D69D85', light: '#393a34' },
+  annotation: { dark: '#FFFD9B', light: '#795e26' },
 };
+
+// The light theme's colour for each colour the description produces, keyed as the engine writes a colour; any
+// other colour is drawn as it is.
+export const LIGHT_COLORS: Readonly<Record<string, string>> = Object.fromEntries(
+  Object.values(TOKEN_PALETTE).map(({ dark, light }) => [colorToRgb(parseInt(dark.slice(1), 16)), light]),
+);
 
 export const drawnColor = (color: string, isDark: boolean) => (isDark ? color : (LIGHT_COLORS[color] ?? color));
 
