@@ -1,14 +1,8 @@
 // The pure rules of the editor area's tab bar and breadcrumbs: titles, colours, the tab menu with its enabling
 // rules, the paths it copies, and the chain of symbols around the cursor.
 import type { ContextMenuItem } from '../base/ContextMenu';
-import { baseName } from '../project/projectStore';
+import { baseName, tabFilePath } from '../project/projectStore';
 import type { ElementNode } from './voxcRecords';
-
-// The file a tab shows: a file tab's id, or what follows "diff://staged/" or "diff://working/".
-export function tabFilePath(id: string): string {
-  const m = /^diff:\/\/(?:staged|working)\/(.*)$/s.exec(id);
-  return m ? m[1] : id;
-}
 
 export const tabTitle = (id: string): string => baseName(tabFilePath(id));
 

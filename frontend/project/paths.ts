@@ -11,6 +11,12 @@ export function isDiffTab(id: string): boolean {
   return id.startsWith(DIFF_PREFIX);
 }
 
+// The file a tab shows: a file tab's id, or the path in a diff tab's id.
+export function tabFilePath(id: string): string {
+  const m = /^diff:\/\/(?:staged|working)\/(.*)$/s.exec(id);
+  return m ? m[1] : id;
+}
+
 const slashes = (text: string) => text.replace(/\\/g, '/');
 
 // The native commands take project folder + "/" + relative path, every "\" of the whole text made "/".

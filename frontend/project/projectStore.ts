@@ -24,7 +24,7 @@ import {
 import { closeTab, renameKeys, renameTabs } from './tabs';
 
 // Tab ids are read by the editor area, which sees this folder only through this module.
-export { baseName, diffTabId, isDiffTab } from './paths';
+export { baseName, diffTabId, isDiffTab, tabFilePath } from './paths';
 
 export interface RecentProject {
   name: string;
