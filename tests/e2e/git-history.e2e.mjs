@@ -11,8 +11,9 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { openWithLayout } from './lib/browser.mjs';
+import { openProject } from './lib/editorPage.mjs';
 import { makeHistoryRepo } from './lib/historyRepo.mjs';
-import { answerPicker, until } from './lib/wait.mjs';
+import { until } from './lib/wait.mjs';
 
 let scratch;
 let project;
@@ -93,8 +94,7 @@ before(async () => {
     bottomPanel: { visible: true, width: 0, height: 420, collapsed: false },
     bottomActiveTab: 'gitlog',
   });
-  await page.getByRole('button', { name: '打开项目' }).click();
-  await answerPicker(control, project);
+  await openProject(page, control, project);
   await history().waitFor();
 });
 

@@ -10,7 +10,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
-import { answerPicker, until } from './lib/wait.mjs';
+import { openProject } from './lib/editorPage.mjs';
+import { until } from './lib/wait.mjs';
 
 let scratch;
 let project;
@@ -62,9 +63,7 @@ before(async () => {
   page = browser.page;
   await page.goto(server.url);
   await waitForStart(page);
-  await page.getByRole('button', { name: '打开项目' }).click();
-  await answerPicker(control, project);
-  await page.getByTestId('title-bar').waitFor();
+  await openProject(page, control, project);
   await page.getByRole('button', { name: 'Git', exact: true }).click();
   await page.getByTestId('git-panel').waitFor();
 });

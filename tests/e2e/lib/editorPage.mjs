@@ -35,11 +35,15 @@ export const shownText = (page) =>
       .join('\n'),
   );
 
-// Opens `project` through the welcome page's button and the folder picker, and waits until both compiler copies
-// have compiled it.
-export async function openCompiledProject(browser, control, project) {
-  await browser.page.getByRole('button', { name: '打开项目' }).click();
+// Opens `project` through the welcome page's button and the folder picker, and waits for the title bar.
+export async function openProject(page, control, project) {
+  await page.getByRole('button', { name: '打开项目' }).click();
   await answerPicker(control, project);
-  await browser.page.getByTestId('title-bar').waitFor();
+  await page.getByTestId('title-bar').waitFor();
+}
+
+// Opens `project` as `openProject` does, and waits until both compiler copies have compiled it.
+export async function openCompiledProject(browser, control, project) {
+  await openProject(browser.page, control, project);
   await until(() => browser.logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
 }
