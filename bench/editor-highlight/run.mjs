@@ -7,33 +7,20 @@
 // the same 岚枢 description, timed as its tokenization of every line (open) and the re-tokenization an edit
 // leaves (each keystroke). Goal: ours re-analysis p95 under 8 ms.
 //   node bench/editor-highlight/run.mjs [keys]   (default 100)
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { classText } from '../lib/account_class.mjs';
-import { serveBareEditor } from '../lib/bare_editor.mjs';
-import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
-import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
-import { answerPicker } from '../../tests/e2e/lib/wait.mjs';
+import { withBareEditor } from '../lib/bare_editor.mjs';
+import { loadAverage, ms, percentile, vxFile, withIdeProject } from '../lib/editor_bench.mjs';
+import { launchBrowser } from '../../tests/e2e/harness.mjs';
+import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
 
 const keys = Number(process.argv[2] ?? 100);
 
-function fileOf(lines) {
-  let text = '包名 基准\n\n';
-  for (let k = 0; text.split('\n').length + 56 <= lines; ++k) text += classText(`账户${k}`) + '\n';
-  while (text.split('\n').length < lines) text += '\n';
-  return text;
-}
-const big = fileOf(10000);
-const medium = fileOf(5000);
+const big = vxFile(10000);
+const medium = vxFile(5000);
 const typed = Array.from({ length: keys }, (_, i) => 'abcdefghijklmnopqrstuvwxyz'[i % 26]);
-
-const percentile = (list, p) => {
-  const sorted = [...list].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-};
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 async function waitFor(page, fn, arg, what, timeout = 120000) {
   try {
@@ -55,28 +42,16 @@ async function typeKeys(page) {
   await page.waitForTimeout(500);
 }
 
-async function ours(browser, scratch) {
-  const project = join(scratch, '基准项目');
-  mkdirSync(join(project, '基准'), { recursive: true });
-  cpSync(join(ROOT, 'tests', 'fixtures', '基本库'), join(project, '基本库'), { recursive: true });
-  writeFileSync(join(project, '基准', '大.vx'), big);
-  writeFileSync(join(project, '基准', '中.vx'), medium);
-  const server = await startServer();
-  const control = await connectRaw(server);
-  const page = await browser.context.newPage();
-  try {
-    await page.goto(server.url);
+function ours(browser, scratch) {
+  const files = { '基准/大.vx': big, '基准/中.vx': medium };
+  return withIdeProject(browser, join(scratch, '基准项目'), files, async (page) => {
     await page.evaluate(() => {
       const p = (window.__vexorinHighlightProbe = { analyses: [], paints: [] });
       p.onAnalysis = (took, lines) => p.analyses.push({ took, lines });
       p.onPaint = (lines) => p.paints.push({ at: performance.now(), lines });
     });
-    await waitForStart(page);
-    await page.getByRole('button', { name: '打开项目' }).click();
-    await answerPicker(control, project);
-    await page.locator('[role="treeitem"][data-id="基准"] > *').first().click();
     // The first file loads the engine.
-    await page.locator('[role="treeitem"][data-id="基准/中.vx"] > *').first().click();
+    await openFromTree(page, '基准/中.vx');
     await waitFor(page, () => window.__vexorinHighlightProbe.paints.length > 0, null, 'the first colours');
     const entry = page.locator('[role="treeitem"][data-id="基准/大.vx"] > *').first();
     const painted = await page.evaluate(() => window.__vexorinHighlightProbe.paints.length);
@@ -101,11 +76,7 @@ async function ours(browser, scratch) {
       before,
     );
     return { open, analyses };
-  } finally {
-    await page.close();
-    control.close();
-    await server.stop();
-  }
+  });
 }
 
 // The peer's grammar: the 岚枢 description's rules as the editor library's tokenizer states.
@@ -133,8 +104,9 @@ const PEER_GRAMMAR = String.raw`{
   },
 }`;
 
-async function peer(browser) {
-  const server = await serveBareEditor(
+function peer(browser) {
+  return withBareEditor(
+    browser,
     `monaco.languages.register({ id: 'vexorin' });
   monaco.languages.setMonarchTokensProvider('vexorin', ${PEER_GRAMMAR});
   const fetchText = async (name) => (await fetch('/__bench__/' + name)).text();
@@ -161,19 +133,12 @@ async function peer(browser) {
   window.editor.focus();
   window.ready = true;`,
     { big, medium },
+    async (tab) => {
+      const open = await tab.evaluate(() => window.open);
+      await typeKeys(tab);
+      return { open, analyses: await tab.evaluate(() => window.analyses) };
+    },
   );
-  const tab = await browser.context.newPage();
-  try {
-    await tab.goto(server.url);
-    await waitFor(tab, () => window.ready === true, null, 'the bare editor');
-    await tab.locator('.view-lines').click();
-    const open = await tab.evaluate(() => window.open);
-    await typeKeys(tab);
-    return { open, analyses: await tab.evaluate(() => window.analyses) };
-  } finally {
-    await tab.close();
-    server.close();
-  }
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'vexorin-bench-highlight-'));
@@ -191,8 +156,7 @@ try {
   row('ours: IDE editor, highlighting engine', mine);
   row('peer: bare editor, tokenizer grammar', theirs);
   console.log(`goal: ours re-analysis p95 under 8 ms — ${percentile(mine.analyses, 95) < 8 ? 'met' : 'not met'}`);
-  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-  console.log(`machine load average during the run: ${load}`);
+  console.log(`machine load average during the run: ${loadAverage()}`);
 } finally {
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });

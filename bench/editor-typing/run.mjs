@@ -5,34 +5,22 @@
 // (pauses let the per-file lint run). The peer, in the same run and the same browser: the same text in a bare
 // editor of the same library version (its own prebuilt bundle), with nothing around it. Goal: ours p95 < 16 ms.
 //   node bench/editor-typing/run.mjs [keys]   (default 200)
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { classText } from '../lib/account_class.mjs';
-import { serveBareEditor } from '../lib/bare_editor.mjs';
-import { connectRaw, launchBrowser, ROOT, startServer } from '../../tests/e2e/harness.mjs';
-import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
-import { answerPicker, until } from '../../tests/e2e/lib/wait.mjs';
+import { withBareEditor } from '../lib/bare_editor.mjs';
+import { loadAverage, ms, percentile, vxFile, withIdeProject } from '../lib/editor_bench.mjs';
+import { launchBrowser } from '../../tests/e2e/harness.mjs';
+import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
+import { until } from '../../tests/e2e/lib/wait.mjs';
 
 const keys = Number(process.argv[2] ?? 200);
 const LINES = 5000;
 const FILE = '基准/大文件.vx';
 
-function bigFile() {
-  let text = '包名 基准\n\n';
-  for (let k = 0; text.split('\n').length + 56 <= LINES; ++k) text += classText(`账户${k}`) + '\n';
-  while (text.split('\n').length <= LINES) text += '\n';
-  return text;
-}
-const text = bigFile();
+const text = vxFile(LINES);
 const typed = Array.from({ length: keys }, (_, i) => 'abcdefghijklmnopqrstuvwxyz'[i % 26]);
-
-const percentile = (list, p) => {
-  const sorted = [...list].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-};
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 // Records, in the page, each key's time to the first frame painted after it.
 const MEASURE = () => {
@@ -66,55 +54,28 @@ async function typeKeys(page) {
   return page.evaluate(() => window.__keyToFrame);
 }
 
-async function ours(browser, scratch) {
-  const project = join(scratch, '基准项目');
-  mkdirSync(join(project, '基准'), { recursive: true });
-  cpSync(join(ROOT, 'tests', 'fixtures', '基本库'), join(project, '基本库'), { recursive: true });
-  writeFileSync(join(project, FILE), text);
-  const server = await startServer();
-  const control = await connectRaw(server);
-  const page = await browser.context.newPage();
-  const logs = [];
-  page.on('console', (m) => logs.push(m.text()));
-  try {
-    await page.goto(server.url);
-    await waitForStart(page);
-    await page.getByRole('button', { name: '打开项目' }).click();
-    await answerPicker(control, project);
-    await page.locator('[role="treeitem"][data-id="基准"] > *').first().click();
-    await page.locator(`[role="treeitem"][data-id="${FILE}"] > *`).first().click();
-    await page.locator('[data-testid="code-editor"] .view-lines').waitFor({ timeout: 60000 });
+function ours(browser, scratch) {
+  return withIdeProject(browser, join(scratch, '基准项目'), { [FILE]: text }, async (page, logs) => {
+    await openFromTree(page, FILE);
     await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
     await page.waitForTimeout(2000); // the project-wide lint after the compile
     await page.locator('[data-testid="code-editor"] .view-lines').click();
-    return await typeKeys(page);
-  } finally {
-    await page.close();
-    control.close();
-    await server.stop();
-  }
+    return typeKeys(page);
+  });
 }
 
 // The library's own prebuilt bundle, served from loopback with a page that makes one editor with the text.
-async function peer(browser) {
-  const server = await serveBareEditor(
+function peer(browser) {
+  return withBareEditor(
+    browser,
     `const text = await (await fetch('/__bench__/text')).text();
   window.editor = monaco.editor.create(document.getElementById('e'), { value: text, language: 'plaintext',
     theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
   window.editor.focus();
   window.ready = true;`,
     { text },
+    typeKeys,
   );
-  const tab = await browser.context.newPage();
-  try {
-    await tab.goto(server.url);
-    await tab.waitForFunction(() => window.ready === true, null, { timeout: 60000 });
-    await tab.locator('.view-lines').click();
-    return await typeKeys(tab);
-  } finally {
-    await tab.close();
-    server.close();
-  }
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'vexorin-bench-typing-'));
@@ -130,8 +91,7 @@ try {
   row('ours: IDE editor tab, diagnostics on', mine);
   row('peer: bare editor of the same library', theirs);
   console.log(`goal: ours p95 under 16 ms — ${percentile(mine, 95) < 16 ? 'met' : 'not met'}`);
-  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-  console.log(`machine load average during the run: ${load}`);
+  console.log(`machine load average during the run: ${loadAverage()}`);
 } finally {
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });

@@ -32,3 +32,19 @@ ${script}
   await new Promise((r) => http.listen(0, '127.0.0.1', r));
   return { url: `http://127.0.0.1:${http.address().port}/`, close: () => http.close() };
 }
+
+// Runs `use(tab)` on a new page of `browser` showing the bare editor that `script` makes: the script sets
+// `window.ready` once its editor has the focus, and `use` starts with a click into the text.
+export async function withBareEditor(browser, script, texts, use) {
+  const server = await serveBareEditor(script, texts);
+  const tab = await browser.context.newPage();
+  try {
+    await tab.goto(server.url);
+    await tab.waitForFunction(() => window.ready === true, null, { timeout: 120000 });
+    await tab.locator('.view-lines').click();
+    return await use(tab);
+  } finally {
+    await tab.close();
+    server.close();
+  }
+}
