@@ -57,7 +57,8 @@ count vitest "$p" "$f" "$rc"
 mapfile -t e2e_tests < <(find tests/e2e -name '*.e2e.mjs' | sort)
 node --test --test-concurrency=1 --test-reporter=tap "${e2e_tests[@]}" > "$logs/e2e.log" 2>&1
 rc=$?
-grep -E '^not ok' "$logs/e2e.log" | head -20 || true
+# Each failure with the lines that say why (the TAP block after it), so a red run can be read from its log.
+grep -E -A24 '^\s*not ok' "$logs/e2e.log" | head -120 || true
 p=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
 f=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
 count e2e "$p" "$f" "$rc"

@@ -110,7 +110,9 @@ after(async () => {
 });
 
 test('keywords, strings and comments carry the description’s colours', async () => {
-  await until(async () => (await drawnStyle('类')) !== null, 'coloured text');
+  // Lines are drawn and coloured in batches: wait until every piece asked about is drawn with its class.
+  const pieces = ['类', '"甲"', '// 第 1 行'];
+  await until(async () => (await Promise.all(pieces.map(drawnStyle))).every((s) => s !== null), 'coloured text');
   assert.deepEqual(await drawnStyle('类'), { color: 'rgb(86, 156, 214)', bold: true });
   assert.deepEqual(await drawnStyle('"甲"'), { color: 'rgb(189, 99, 197)', bold: false });
   assert.deepEqual(await drawnStyle('// 第 1 行'), { color: 'rgb(96, 174, 111)', bold: false });
