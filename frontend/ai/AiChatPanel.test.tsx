@@ -8,7 +8,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import { startChatService } from '../../tests/lib/chatService.mjs';
 import { startNativeHost } from '../../tests/lib/nativeHost.mjs';
 import { defaultLayout, useLayoutStore } from '../base/layoutStore';
-import { provideOpenProject } from '../base/openProject';
+import { NO_PROJECT, provideOpenProject } from '../base/openProject';
 import { useTestRoot } from '../base/testRoot';
 import { AiChatPanel } from './AiChatPanel';
 import { REFUSALS, defaultPermissionConfig, useAgentStore } from './agentStore';
@@ -24,14 +24,7 @@ beforeAll(async () => {
   // Chunks far enough apart that React's test scheduler settles between two of them.
   [host, service] = await Promise.all([startNativeHost(), startChatService({ lifetimeMs: 600_000, chunkDelayMs: 40 })]);
   window.__VEXORIN_BRIDGE__ = host.bridge;
-  provideOpenProject({
-    projectPath: () => root,
-    openFiles: () => new Map(),
-    openTabs: () => [],
-    activeTab: () => null,
-    updateFileContent: () => {},
-    refreshFileTree: async () => {},
-  });
+  provideOpenProject({ ...NO_PROJECT, projectPath: () => root });
 }, 30_000);
 
 afterAll(async () => {

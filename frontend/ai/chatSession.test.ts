@@ -8,7 +8,7 @@ import type { UIMessage } from 'ai';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { startChatService } from '../../tests/lib/chatService.mjs';
 import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
-import { provideOpenProject } from '../base/openProject';
+import { NO_PROJECT, provideOpenProject } from '../base/openProject';
 import { defaultPermissionConfig, useAgentStore } from './agentStore';
 import { DEFAULT_SYSTEM_PROMPT, defaultSettings, useAiChatStore } from './aiChatStore';
 import { chatErrorText, createChatSession, type ChatSession } from './chatSession';
@@ -36,14 +36,7 @@ const until = async (check: () => boolean, what: string) => {
 
 beforeAll(async () => {
   [host, service] = await Promise.all([installNativeHost(), startChatService()]);
-  provideOpenProject({
-    projectPath: () => root,
-    openFiles: () => new Map(),
-    openTabs: () => [],
-    activeTab: () => null,
-    updateFileContent: () => {},
-    refreshFileTree: async () => {},
-  });
+  provideOpenProject({ ...NO_PROJECT, projectPath: () => root });
 }, 30_000);
 
 afterAll(async () => {

@@ -16,7 +16,8 @@ export interface OpenProjectView {
   refreshFileTree(): Promise<void>;
 }
 
-const NO_PROJECT: OpenProjectView = {
+// What is seen while no project is open; spread it to provide a project that has only a folder.
+export const NO_PROJECT: OpenProjectView = {
   projectPath: () => null,
   openFiles: () => new Map(),
   openTabs: () => [],
