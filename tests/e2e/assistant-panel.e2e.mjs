@@ -13,6 +13,7 @@ import { connectRaw, launchBrowser, startServer } from './harness.mjs';
 import { waitForStart } from './lib/browser.mjs';
 import { startKeyring } from './lib/keyring.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
+import { answerPicker, until } from './lib/wait.mjs';
 
 const KEY = 'sk-e2e-panel-41c7d2';
 let keyring;
@@ -60,14 +61,6 @@ after(async () => {
   await keyring?.stop();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
-
-async function until(check, what, ms = 10_000) {
-  for (const end = Date.now() + ms; Date.now() < end;) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 
 const native = async (cmd, args) => {
   const reply = await control.call(cmd, args);
@@ -127,8 +120,7 @@ test('the size slider: a stored size that is no whole step shows rounded, and a 
 
 test('the key typed in the settings is in the Secret Service, not in local storage; the index is built there', async () => {
   await page.getByTestId('welcome-page').getByRole('button', { name: '打开项目' }).click();
-  await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the folder picker');
-  await control.call('vexorin-test:answer_folder', { path: project });
+  await answerPicker(control, project);
   await page.getByTestId('title-bar').waitFor();
 
   await openSettings(page);
