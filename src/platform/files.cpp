@@ -298,10 +298,6 @@ bool remove_if_left_by_ended_writer(int dirfd, const char* name, pid_t writer) {
     return ::unlinkat(dirfd, name, 0) == 0;
 }
 
-bool remove_if_stale_at(int dirfd, std::string_view name, const TempName& temp) {
-    return remove_if_left_by_ended_writer(dirfd, std::string(name).c_str(), temp.writer);
-}
-
 // Removes what killed writers of `path` left beside it.
 void sweep_stale_temps_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -452,7 +448,7 @@ bool remove_if_stale_write_temp(const std::string& folder, std::string_view name
     const auto temp = parse_temp_name(name);
     if (!temp) return false;
     UniqueFd dirfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dirfd && remove_if_stale_at(dirfd.get(), name, *temp);
+    return dirfd && remove_if_left_by_ended_writer(dirfd.get(), std::string(name).c_str(), temp->writer);
 }
 
 Status replace_file_content(const std::string& path, std::string_view bytes) {
