@@ -17,14 +17,16 @@ std::string recent_projects_path() { return join_path(ensure_user_data_dir(), "r
 
 namespace {
 
-// The stored list, and why the file could not be read when it is there but holds no list.
+// The stored list, the file it was read from, and why that file could not be read when it is there but holds
+// no list.
 struct StoredList {
+    std::string file;
     std::vector<RecentProject> projects;
     std::string unreadable;
 };
 
 StoredList read_stored_list(const std::string& file) {
-    StoredList stored;
+    StoredList stored{file};
     if (!path_exists(file)) return stored;
     auto text = read_text_file(file);
     if (!text) {
@@ -37,18 +39,22 @@ StoredList read_stored_list(const std::string& file) {
     return stored;
 }
 
-// Writes `projects` over a file read as `stored`. A file that could not be read may hold what another
+Status write_list(const std::string& file, const std::vector<RecentProject>& projects) {
+    return replace_file_content(file, write_json_indented(RecentProjectsData{projects}));
+}
+
+// Writes `projects` over the file read as `stored`. A file that could not be read may hold what another
 // program or a damaged disk left of the user's list: it is moved aside first, and when that fails it is
 // not overwritten either.
 Status save_over(const StoredList& stored, const std::vector<RecentProject>& projects) {
-    const std::string file = recent_projects_path();
+    const std::string& file = stored.file;
     if (!stored.unreadable.empty() && path_exists(file)) {
         auto kept = rename_aside(file, "unreadable");
         if (!kept) return std::move(kept).take_error();
         std::fprintf(stderr, "vexorin-ide: %s could not be read (%s); it was kept as %s\n", file.c_str(),
                      stored.unreadable.c_str(), kept.value().c_str());
     }
-    return save_recent_projects(projects);
+    return write_list(file, projects);
 }
 
 void remove_path(std::vector<RecentProject>& list, const std::string& path) {
@@ -60,7 +66,7 @@ void remove_path(std::vector<RecentProject>& list, const std::string& path) {
 std::vector<RecentProject> load_recent_projects() { return read_stored_list(recent_projects_path()).projects; }
 
 Status save_recent_projects(const std::vector<RecentProject>& projects) {
-    return replace_file_content(recent_projects_path(), write_json_indented(RecentProjectsData{projects}));
+    return write_list(recent_projects_path(), projects);
 }
 
 std::vector<RecentProject> get_recent_projects() { return load_recent_projects(); }
