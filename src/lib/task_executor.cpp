@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <iterator>
+#include <tuple>
+
 namespace vx {
 
 namespace {
@@ -49,6 +52,7 @@ void ThreadExecutor::spawn(std::function<void()> task) {
 }
 
 void ThreadExecutor::enqueue(RunsOn queue, std::function<void()> task) {
+    static_assert(std::size(kQueueThreadNames) == std::tuple_size_v<decltype(queues_)>, "a queue without a name");
     const auto index = static_cast<std::size_t>(queue) - static_cast<std::size_t>(RunsOn::ProjectQueue);
     if (index >= queues_.size()) return spawn(std::move(task));
     {
