@@ -1,12 +1,11 @@
 #include "git/ahead_behind.h"
 
-#include <charconv>
 #include <queue>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "git/commit_graph.h"
+#include "git/commit_text.h"
 #include "git/errors.h"
 #include "git/handles.h"
 
@@ -14,16 +13,13 @@ namespace vx::git {
 
 namespace {
 
-using OdbPtr = Owned<git_odb, git_odb_free>;
-using OdbObjectPtr = Owned<git_odb_object, git_odb_object_free>;
-
 constexpr std::uint8_t kLocal = 1, kUpstream = 2, kBoth = kLocal | kUpstream;
 constexpr std::uint8_t kStale = 4;    // reached from both tips through a commit reached from both
 constexpr std::uint8_t kCounted = 8;  // the second pass has been here
 constexpr std::uint32_t kNotInGraph = UINT32_MAX;
 
 // The commits met so far, each read once: from the commit-graph when it holds the commit, else from the
-// object's header.
+// object's text.
 class History {
 public:
     struct Node {
@@ -36,7 +32,7 @@ public:
         bool expanded = false;
     };
 
-    History(git_odb* odb, const CommitGraph* graph) : odb_(odb), graph_(graph) {}
+    History(git_repository* repo, const CommitGraph* graph) : commits_(repo), graph_(graph) {}
 
     // The node of `id`, made and read the first time it is met.
     std::optional<std::uint32_t> node(const git_oid& id, std::uint32_t position = kNotInGraph) {
@@ -86,44 +82,18 @@ private:
         return true;
     }
 
-    // The parents come right after the tree line; the time is the committer's.
     bool read_from_object(Node& n) {
-        OdbObjectPtr object;
-        if (int rc = git_odb_read(out(object), odb_, &n.id); rc < 0) {
+        if (int rc = commits_.read(n.id, fields_); rc < 0) {
             take_last_error(rc);
             return false;
         }
-        if (git_odb_object_type(object.get()) != GIT_OBJECT_COMMIT) return false;
-        std::string_view rest(static_cast<const char*>(git_odb_object_data(object.get())),
-                              git_odb_object_size(object.get()));
-        auto next_line = [&rest] {
-            const std::size_t end = rest.find('\n');
-            const std::string_view line = rest.substr(0, end);
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-            return line;
-        };
-        if (next_line().rfind("tree ", 0) != 0) return false;
-        std::string_view line = next_line();
-        for (; line.rfind("parent ", 0) == 0; line = next_line()) {
-            git_oid parent;
-            if (line.size() != 7 + GIT_OID_HEXSZ || git_oid_fromstrn(&parent, line.data() + 7, GIT_OID_HEXSZ) < 0) {
-                git_error_clear();
-                return false;
-            }
-            read_.push_back({parent, kNotInGraph});
-        }
-        for (; !line.empty(); line = next_line()) {
-            if (line.rfind("committer ", 0) != 0) continue;
-            const std::size_t email_end = line.rfind('>');
-            if (email_end == std::string_view::npos) return false;
-            std::string_view when = line.substr(email_end + 1);
-            while (!when.empty() && when.front() == ' ') when.remove_prefix(1);
-            return std::from_chars(when.data(), when.data() + when.size(), n.time).ec == std::errc();
-        }
-        return false;
+        n.time = fields_.time;
+        for (const git_oid& parent : fields_.parents) read_.push_back({parent, kNotInGraph});
+        return true;
     }
 
-    git_odb* odb_;
+    CommitReader commits_;
+    CommitFields fields_;  // of the commit last read, reused
     const CommitGraph* graph_;
     std::vector<Node> nodes_;
     std::vector<Parent> read_;
@@ -153,15 +123,10 @@ bool use_commit_graph(git_repository* repo) {
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> count_ahead_behind(git_repository* repo, const git_oid& local,
                                                                           const git_oid& upstream) {
-    OdbPtr odb;
-    if (int rc = git_repository_odb(out(odb), repo); rc < 0) {
-        take_last_error(rc);
-        return std::nullopt;
-    }
     const std::optional<CommitGraph> graph =
         use_commit_graph(repo) ? CommitGraph::open(std::string(git_repository_commondir(repo)) + "objects")
                                : std::nullopt;
-    History history(odb.get(), graph ? &*graph : nullptr);
+    History history(repo, graph ? &*graph : nullptr);
     const auto local_node = history.node(local);
     const auto upstream_node = history.node(upstream);
     if (!local_node || !upstream_node) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "git/errors.h"
+
 namespace vx::git {
 
 namespace {
@@ -99,6 +101,35 @@ bool read_plain_commit(std::string_view object, CommitFields& out) {
     }
     while (!out.message.empty() && out.message.front() == '\n') out.message.remove_prefix(1);
     return true;
+}
+
+CommitReader::CommitReader(git_repository* repo) : repo_(repo) {
+    if (int rc = git_repository_odb(out(odb_), repo); rc < 0) take_last_error(rc);
+}
+
+int CommitReader::read(const git_oid& id, CommitFields& fields) {
+    commit_.reset();
+    object_.reset();
+    if (odb_) {
+        if (int rc = git_odb_read(out(object_), odb_.get(), &id); rc < 0) take_last_error(rc);
+    }
+    if (object_ && git_odb_object_type(object_.get()) == GIT_OBJECT_COMMIT &&
+        read_plain_commit(
+            {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())},
+            fields))
+        return 0;
+    if (int rc = git_commit_lookup(out(commit_), repo_, &id); rc < 0) return rc;
+    const git_signature* author = git_commit_author(commit_.get());
+    const char* message = git_commit_message(commit_.get());
+    fields.message = message ? message : "";
+    fields.author = author && author->name ? author->name : "";
+    fields.email = author && author->email ? author->email : "";
+    fields.time = git_commit_time(commit_.get());
+    fields.parents.clear();
+    for (unsigned p = 0, n = git_commit_parentcount(commit_.get()); p < n; ++p) {
+        if (const git_oid* pid = git_commit_parent_id(commit_.get(), p)) fields.parents.push_back(*pid);
+    }
+    return 0;
 }
 
 }  // namespace vx::git

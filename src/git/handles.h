@@ -33,6 +33,8 @@ using BranchIteratorPtr = Owned<git_branch_iterator, git_branch_iterator_free>;
 using ReferenceIteratorPtr = Owned<git_reference_iterator, git_reference_iterator_free>;
 using RevwalkPtr = Owned<git_revwalk, git_revwalk_free>;
 using ConfigPtr = Owned<git_config, git_config_free>;
+using OdbPtr = Owned<git_odb, git_odb_free>;
+using OdbObjectPtr = Owned<git_odb_object, git_odb_object_free>;
 
 // Lets a C "out" parameter fill a handle: git_repository_index(out(index), repo.get()).
 // The handle takes the pointer when the full expression ends.

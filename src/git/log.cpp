@@ -60,50 +60,6 @@ LabelTable reference_labels(git_repository* repo) {
     return labels;
 }
 
-using OdbPtr = Owned<git_odb, git_odb_free>;
-using OdbObjectPtr = Owned<git_odb_object, git_odb_object_free>;
-
-// One commit's fields, read from its object's text when that is in the plain form (the walk has just read
-// the object, so the library hands it over from its cache), else from the library's commit.
-class CommitReader {
-public:
-    explicit CommitReader(git_repository* repo) : repo_(repo) {
-        if (int rc = git_repository_odb(out(odb_), repo); rc < 0) take_last_error(rc);
-    }
-
-    // The views in `fields` stay valid until the next call. The library error code on failure.
-    int read(const git_oid& id, CommitFields& fields) {
-        commit_.reset();
-        object_.reset();
-        if (odb_) {
-            if (int rc = git_odb_read(out(object_), odb_.get(), &id); rc < 0) take_last_error(rc);
-        }
-        if (object_ && git_odb_object_type(object_.get()) == GIT_OBJECT_COMMIT &&
-            read_plain_commit(
-                {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())},
-                fields))
-            return 0;
-        if (int rc = git_commit_lookup(out(commit_), repo_, &id); rc < 0) return rc;
-        const git_signature* author = git_commit_author(commit_.get());
-        const char* message = git_commit_message(commit_.get());
-        fields.message = message ? message : "";
-        fields.author = author && author->name ? author->name : "";
-        fields.email = author && author->email ? author->email : "";
-        fields.time = git_commit_time(commit_.get());
-        fields.parents.clear();
-        for (unsigned p = 0, n = git_commit_parentcount(commit_.get()); p < n; ++p) {
-            if (const git_oid* pid = git_commit_parent_id(commit_.get(), p)) fields.parents.push_back(*pid);
-        }
-        return 0;
-    }
-
-private:
-    git_repository* repo_;
-    OdbPtr odb_;
-    OdbObjectPtr object_;
-    CommitPtr commit_;
-};
-
 void assign_utf8_or_empty(std::string& out, std::string_view text) {
     if (is_valid_utf8(text)) out.assign(text);
     else out.clear();
