@@ -70,10 +70,12 @@ async function goTo(line, column, source = MAIN) {
 }
 
 // The computed colour and weight of the drawn piece of text that is exactly `text` and carries a highlight class.
+// Found and measured in one evaluation: the editor redraws lines at any time, and a span it has dropped has
+// no computed style.
 const drawnStyle = (text) =>
-  page.locator('[data-testid="code-editor"] .view-line span span').evaluateAll(
-    (spans, wanted) =>
-      spans
+  page.evaluate(
+    (wanted) =>
+      [...document.querySelectorAll('[data-testid="code-editor"] .view-line span span')]
         .filter((s) => s.textContent.replace(/\u00a0/g, ' ') === wanted && /\bwhl-\d+/.test(s.className))
         .map((s) => {
           const style = getComputedStyle(s);
