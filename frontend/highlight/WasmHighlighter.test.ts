@@ -178,7 +178,7 @@ describe('WasmHighlighter', () => {
     const h = new WasmHighlighter(ed.editor, 'src/a.vx', true, service);
     await h.started;
     frame();
-    const analyses = vi.spyOn(service, 'highlightFullText');
+    const analyses = vi.spyOn(service, 'highlightChange');
     const before = ed.paints.length;
     for (let i = 1; i <= 10; i++) ed.edit('类 甲\n' + '1'.repeat(i));
     expect(analyses).toHaveBeenCalledTimes(10);

@@ -1,11 +1,13 @@
-// The highlighter of one code editor showing a 岚枢 file: it analyses the editor's whole text after every change
-// and paints the spans as inline decorations whose classes carry the colours. Painting waits for the next
-// animation frame, so a burst of edits paints once, with the newest tokens; a version counter drops a result
-// meant for a text, file or highlighter that is no longer current.
-import type { TokenLines } from './engineAdapter';
+// The highlighter of one code editor showing a 岚枢 file: a whole analysis when the file opens and when the theme
+// changes, and after every change an incremental one of the edited stretch, whose changed lines replace theirs in
+// a per-line cache. Spans are painted as inline decorations whose classes carry the colours, and only lines
+// whose tokens are new are painted again (the editor moves the others' decorations with their text). Painting
+// waits for the next animation frame, so a burst of edits paints once; a version counter drops a result meant
+// for a text, file or highlighter that is no longer current.
+import type { Token, TokenLines } from './engineAdapter';
 import { toEditorColumns } from './columns';
 import { drawnColor, flushHighlightStyles, highlightClassFor, resetHighlightClasses } from './highlightClasses';
-import { fileUri, highlightService, type HighlightService } from './highlightService';
+import { fileUri, highlightService, type HighlightService, type TokenPatch } from './highlightService';
 
 // What the highlighter uses of the code editor and its text model (columns from 1, end columns exclusive).
 export interface HighlightedModel {
@@ -46,34 +48,48 @@ interface HighlightProbe {
 }
 const probe = () => (globalThis as { __vexorinHighlightProbe?: HighlightProbe }).__vexorinHighlightProbe;
 
-// The decorations of the token lists on the model's lines: lists past the last line are ignored, a token is
-// cut at its line's end and one starting at or past it is left out.
-export function lineDecorations(model: HighlightedModel, tokens: TokenLines, isDark: boolean): LineDecoration[] {
+// The decorations of one line's tokens (line from 1): a token is cut at the line's end and one starting at or
+// past it is left out.
+function decorationsOfLine(model: HighlightedModel, line: number, tokens: readonly Token[], isDark: boolean) {
   const decorations: LineDecoration[] = [];
-  const lines = Math.min(tokens.length, model.getLineCount());
-  for (let i = 0; i < lines; i++) {
-    if (tokens[i].length === 0) continue;
-    const text = model.getLineContent(i + 1);
-    const lineEnd = text.length + 1;
-    for (const token of toEditorColumns(text, tokens[i])) {
-      const startColumn = token.start + 1;
-      const endColumn = Math.min(token.end + 1, lineEnd);
-      if (startColumn >= endColumn) continue;
-      decorations.push({
-        range: { startLineNumber: i + 1, startColumn, endLineNumber: i + 1, endColumn },
-        options: { inlineClassName: highlightClassFor(drawnColor(token.color, isDark), token.isBold, token.isItalic) },
-      });
-    }
+  if (tokens.length === 0) return decorations;
+  const text = model.getLineContent(line);
+  const lineEnd = text.length + 1;
+  for (const token of toEditorColumns(text, tokens)) {
+    const startColumn = token.start + 1;
+    const endColumn = Math.min(token.end + 1, lineEnd);
+    if (startColumn >= endColumn) continue;
+    decorations.push({
+      range: { startLineNumber: line, startColumn, endLineNumber: line, endColumn },
+      options: { inlineClassName: highlightClassFor(drawnColor(token.color, isDark), token.isBold, token.isItalic) },
+    });
   }
   return decorations;
+}
+
+// The decorations of the token lists on the model's lines; lists past the last line are ignored.
+export function lineDecorations(model: HighlightedModel, tokens: TokenLines, isDark: boolean): LineDecoration[] {
+  const lines = Math.min(tokens.length, model.getLineCount());
+  const decorations: LineDecoration[] = [];
+  for (let i = 0; i < lines; i++) decorations.push(...decorationsOfLine(model, i + 1, tokens[i], isDark));
+  return decorations;
+}
+
+// One engine line in the cache: its tokens and the ids of the decorations painted for them (none while it
+// waits for painting).
+interface CachedLine {
+  tokens: Token[];
+  ids: string[];
+  painted: boolean;
 }
 
 export class WasmHighlighter {
   uri: string;
   private destroyed = false;
   private version = 0;
-  private cachedTokens: TokenLines | null = null;
-  private decorationIds: string[] = [];
+  private cachedLines: CachedLine[] | null = null;
+  // Decorations of lines that left the cache, removed at the next painting.
+  private staleIds: string[] = [];
   private changeDisposable: { dispose(): void } | null = null;
   private rafHandle: number | null = null;
   // Settles when the latest start has subscribed (or given up); tests and callers that switch files wait for it.
@@ -104,10 +120,8 @@ export class WasmHighlighter {
       if (!model) return;
       const noted = this.version;
       const tokens = this.service.highlightFullText(this.path, model.getValue());
-      if (tokens && !this.destroyed && this.version === noted) {
-        this.cachedTokens = tokens;
-        this.scheduleApplyDecorations();
-      }
+      if (tokens && !this.destroyed && this.version === noted)
+        this.patchLines({ first: 0, removed: Infinity, lines: tokens });
       this.changeDisposable = model.onDidChangeContent(() => this.handleContentChange());
     } catch (e) {
       console.error('[wasmHighlight] 初始化失败:', e);
@@ -115,21 +129,38 @@ export class WasmHighlighter {
   }
 
   private handleContentChange(): void {
-    this.doFullResync();
-  }
-
-  private doFullResync(): void {
     const model = this.editor.getModel();
     if (this.destroyed || !model) return;
     const noted = ++this.version;
     try {
       const started = performance.now();
+      const patch = this.service.highlightChange(this.path, model.getValue());
+      probe()?.onAnalysis?.(performance.now() - started, patch?.lines.length ?? 0);
+      if (patch && !this.destroyed && this.version === noted) this.patchLines(patch);
+    } catch (e) {
+      console.error('[wasmHighlight] 增量分析失败:', e);
+    }
+  }
+
+  // Puts the patch's token lists in place of the lines it replaces (those below move with it) and schedules
+  // their painting.
+  private patchLines(patch: TokenPatch): void {
+    if (patch.lines.length === 0 && patch.removed === 0) return;
+    this.cachedLines ??= [];
+    const fresh = patch.lines.map((tokens): CachedLine => ({ tokens, ids: [], painted: false }));
+    for (const gone of this.cachedLines.splice(patch.first, patch.removed, ...fresh)) this.staleIds.push(...gone.ids);
+    this.scheduleApplyDecorations();
+  }
+
+  // A whole analysis of the editor's text, every line painted again.
+  private doFullResync(): void {
+    const model = this.editor.getModel();
+    if (this.destroyed || !model) return;
+    const noted = ++this.version;
+    try {
       const tokens = this.service.highlightFullText(this.path, model.getValue());
-      probe()?.onAnalysis?.(performance.now() - started, tokens?.length ?? 0);
-      if (tokens && !this.destroyed && this.version === noted) {
-        this.cachedTokens = tokens;
-        this.scheduleApplyDecorations();
-      }
+      if (tokens && !this.destroyed && this.version === noted)
+        this.patchLines({ first: 0, removed: Infinity, lines: tokens });
     } catch (e) {
       console.error('[wasmHighlight] 全量分析失败:', e);
     }
@@ -139,24 +170,44 @@ export class WasmHighlighter {
     if (this.rafHandle !== null) return;
     this.rafHandle = this.frames.request(() => {
       this.rafHandle = null;
-      if (this.cachedTokens && !this.destroyed) this.applyDecorationsOptimized(this.cachedTokens);
+      if (this.cachedLines && !this.destroyed) this.paintChangedLines(this.cachedLines);
     });
   }
 
-  private applyDecorationsOptimized(tokens: TokenLines): void {
+  // Replaces the decorations of the lines waiting for painting and removes those of lines gone, in one call.
+  private paintChangedLines(lines: CachedLine[]): void {
     const model = this.editor.getModel();
     if (!model) return;
-    const decorations = lineDecorations(model, tokens, this.isDark);
+    const old = this.staleIds;
+    const painted: { line: CachedLine; count: number }[] = [];
+    const decorations: LineDecoration[] = [];
+    const shown = Math.min(lines.length, model.getLineCount());
+    for (let i = 0; i < shown; i++) {
+      const line = lines[i];
+      if (line.painted) continue;
+      old.push(...line.ids);
+      const own = decorationsOfLine(model, i + 1, line.tokens, this.isDark);
+      painted.push({ line, count: own.length });
+      decorations.push(...own);
+    }
+    if (painted.length === 0 && old.length === 0) return;
     flushHighlightStyles();
-    this.decorationIds = this.editor.deltaDecorations(this.decorationIds, decorations);
-    probe()?.onPaint?.(tokens.length);
+    const ids = this.editor.deltaDecorations(old, decorations);
+    this.staleIds = [];
+    let next = 0;
+    for (const { line, count } of painted) {
+      line.ids = ids.slice(next, next + count);
+      line.painted = true;
+      next += count;
+    }
+    probe()?.onPaint?.(painted.length);
   }
 
   updateTheme(isDark: boolean): void {
     this.isDark = isDark;
-    if (!this.cachedTokens) return;
+    if (!this.cachedLines) return;
     resetHighlightClasses();
-    this.scheduleApplyDecorations();
+    this.doFullResync();
   }
 
   private stopFollowing(): void {
@@ -164,12 +215,15 @@ export class WasmHighlighter {
     this.changeDisposable = null;
     if (this.rafHandle !== null) this.frames.cancel(this.rafHandle);
     this.rafHandle = null;
-    this.decorationIds = this.editor.deltaDecorations(this.decorationIds, []);
+    const ids = this.staleIds;
+    for (const line of this.cachedLines ?? []) ids.push(...line.ids);
+    this.staleIds = [];
+    this.cachedLines = null;
+    this.editor.deltaDecorations(ids, []);
   }
 
   async switchFile(fileName: string, isDark: boolean): Promise<void> {
     this.stopFollowing();
-    this.cachedTokens = null;
     this.service.removeHighlightDocument(this.uri);
     this.isDark = isDark;
     this.uri = fileUri(fileName);
@@ -182,7 +236,6 @@ export class WasmHighlighter {
     this.destroyed = true;
     this.version++;
     this.stopFollowing();
-    this.cachedTokens = null;
     this.service.removeHighlightDocument(this.uri);
   }
 }

@@ -77,45 +77,64 @@ export function removeDocument(engine: Engine, uri: string): void {
   engine.removeDocument(uri);
 }
 
-// Analyses the whole document and reads every span into plain tokens, deleting each record as soon as its
-// values are taken (every read of a record member is a copy the engine made for it).
-export function analyzeTokens(analyzer: Analyzer): TokenLines {
-  const highlight = analyzer.analyze();
-  const lines = highlight.lines;
-  highlight.delete();
-  try {
-    const count = lines.size();
-    const out: TokenLines = new Array(count);
-    for (let i = 0; i < count; i++) {
-      const line = lines.get(i);
-      const spans = line.spans;
-      line.delete();
-      const n = spans.size();
-      const tokens: Token[] = new Array(n);
-      for (let j = 0; j < n; j++) {
-        const span = spans.get(j);
-        const range = span.range;
-        const style = span.inlineStyle;
-        span.delete();
-        const start = range.start;
-        const end = range.end;
-        range.delete();
-        tokens[j] = {
-          start: start.column,
-          end: end.column,
-          color: colorToRgb(style.foreground),
-          isBold: !!style.isBold,
-          isItalic: !!style.isItalic,
-        };
-        start.delete();
-        end.delete();
-        style.delete();
-      }
-      spans.delete();
-      out[i] = tokens;
-    }
-    return out;
-  } finally {
-    lines.delete();
+// What an analysis changed, in the engine's lines: the `count` lines from `first` on are new (their tokens in
+// `lines`); the document now has `lineCount` lines, and every other line kept its tokens (those below the range
+// moved by the lines the edit added or removed). A whole analysis names every line.
+export interface AnalysisChange {
+  first: number;
+  count: number;
+  lineCount: number;
+  lines: TokenLines;
+}
+
+// Words per span in the engine's packed form: line, start, end, style id, foreground, background, look flags.
+const SPAN_WORDS = 7;
+const BOLD = 1;
+const ITALIC = 2;
+
+// The token lists of `count` lines from `first` on, read in one copy (the packed spans) instead of a record per
+// span member.
+function readLines(result: lumatrace.DocumentHighlight, first: number, count: number): TokenLines {
+  const lines: TokenLines = Array.from({ length: count }, () => []);
+  if (count === 0) return lines;
+  const words = result.spans(first, count);
+  for (let w = 0; w < words.length; w += SPAN_WORDS) {
+    const look = words[w + 6];
+    lines[words[w] - first].push({
+      start: words[w + 1],
+      end: words[w + 2],
+      color: colorToRgb(words[w + 4]),
+      isBold: (look & BOLD) !== 0,
+      isItalic: (look & ITALIC) !== 0,
+    });
   }
+  return lines;
+}
+
+// Reads the changed lines of a result and deletes the result's handle.
+function takeChange(result: lumatrace.DocumentHighlight): AnalysisChange {
+  try {
+    const lineCount = result.lineCount();
+    const first = Math.min(result.firstChangedLine, lineCount);
+    const count = Math.min(result.changedLineCount, lineCount - first);
+    return { first, count, lineCount, lines: readLines(result, first, count) };
+  } finally {
+    result.delete();
+  }
+}
+
+// Analyses the whole document: every line is named changed.
+export function analyzeWhole(analyzer: Analyzer): AnalysisChange {
+  return takeChange(analyzer.analyze());
+}
+
+// Replaces the text between two character indexes (code points, line breaks counted, "\r\n" as two) by
+// `text` and re-analyses as far as the change reaches.
+export function analyzeEdit(analyzer: Analyzer, start: number, end: number, text: string): AnalysisChange {
+  return takeChange(analyzer.analyzeIncremental(start, end, text));
+}
+
+// Every line's tokens after a whole analysis.
+export function analyzeTokens(analyzer: Analyzer): TokenLines {
+  return analyzeWhole(analyzer).lines;
 }

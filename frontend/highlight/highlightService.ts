@@ -8,18 +8,21 @@ import { importScriptModule } from '../base/scriptModule';
 import {
   LOADER_PATH,
   MODULE_FOLDER,
-  analyzeTokens,
+  analyzeEdit,
+  analyzeWhole,
   compileSyntax,
   createEngine,
   instantiateEngineModule,
   loadDocument,
   removeDocument,
+  type AnalysisChange,
   type Analyzer,
   type Engine,
   type LumatraceModule,
   type SyntaxRule,
   type TokenLines,
 } from './engineAdapter';
+import { hasAstral, textEditBetween } from './textEdit';
 
 export const SYNTAX_DESCRIPTIONS = [MODULE_FOLDER + 'HighlightSettings/vexorin-inlineStyle.json'];
 
@@ -41,6 +44,14 @@ export const pageHighlightEnv: HighlightEnv = {
 
 export const fileUri = (path: string) => 'file:///' + path;
 
+// How a file's token lists change: `removed` lists from `first` on give way to `lines` (a whole analysis
+// removes every list: Infinity).
+export interface TokenPatch {
+  first: number;
+  removed: number;
+  lines: TokenLines;
+}
+
 export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
   let M: LumatraceModule | null = null;
   let engine: Engine | null = null;
@@ -50,6 +61,10 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
   const extensions = new Map<string, string>();
   const analyzers = new Map<string, Analyzer | null>();
   const contents = new Map<string, string>();
+  // Per document: its line count as the engine last answered it, and whether its text may hold a character
+  // outside the Basic Multilingual Plane (then offsets need counting in code points).
+  const lineCounts = new Map<string, number>();
+  const astral = new Map<string, boolean>();
 
   async function loadSyntaxDescriptions(): Promise<void> {
     for (const address of SYNTAX_DESCRIPTIONS) {
@@ -101,6 +116,8 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
   function dropAnalyzer(uri: string): void {
     const analyzer = analyzers.get(uri);
     analyzers.delete(uri);
+    lineCounts.delete(uri);
+    astral.delete(uri);
     try {
       removeDocument(engine!, uri);
     } finally {
@@ -141,18 +158,60 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     }
     analyzers.clear();
     contents.clear();
+    lineCounts.clear();
+    astral.clear();
+  }
+
+  // A whole analysis of the file's text, its lines remembered for the edits that follow.
+  function analyzeWholeText(path: string, content: string): AnalysisChange | null {
+    if (!isHighlightEngineReady() || syntaxForPath(path) === null) return null;
+    const uri = fileUri(path);
+    const analyzer = getOrUpdateAnalyzer(uri, content);
+    if (!analyzer) return null;
+    try {
+      const change = analyzeWhole(analyzer);
+      lineCounts.set(uri, change.lineCount);
+      astral.set(uri, hasAstral(content));
+      return change;
+    } catch (e) {
+      console.error('[syncHighlightFullText] 高亮分析失败:', e);
+      return null;
+    }
   }
 
   // The token lists of a file's text; null when no engine or no syntax serves it, or the analysis failed.
   function highlightFullText(path: string, content: string): TokenLines | null {
-    if (!isHighlightEngineReady() || syntaxForPath(path) === null) return null;
-    const analyzer = getOrUpdateAnalyzer(fileUri(path), content);
-    if (!analyzer) return null;
+    return analyzeWholeText(path, content)?.lines ?? null;
+  }
+
+  // Brings the file's document to its new text with one incremental analysis of the replaced stretch and
+  // answers how its token lists change. A document without an analysis yet, or an incremental analysis that
+  // fails, gets a whole one (a fresh document). Null as for highlightFullText.
+  function highlightChange(path: string, content: string): TokenPatch | null {
+    const uri = fileUri(path);
+    const before = contents.get(uri);
+    const analyzer = analyzers.get(uri);
+    const oldCount = lineCounts.get(uri);
+    // The engine names no place in a document without lines, so the first text of an empty one is analysed whole.
+    if (!isHighlightEngineReady() || !analyzer || before === undefined || !oldCount) return whole();
+    const edit = textEditBetween(before, content, astral.get(uri) ?? true);
+    if (!edit) return { first: 0, removed: 0, lines: [] };
     try {
-      return analyzeTokens(analyzer);
+      const change = analyzeEdit(analyzer, edit.start, edit.end, edit.text);
+      contents.set(uri, content);
+      lineCounts.set(uri, change.lineCount);
+      if (!astral.get(uri) && hasAstral(edit.text)) astral.set(uri, true);
+      const keptBelow = change.lineCount - change.first - change.count;
+      return { first: change.first, removed: oldCount - change.first - keptBelow, lines: change.lines };
     } catch (e) {
-      console.error('[syncHighlightFullText] 高亮分析失败:', e);
-      return null;
+      console.error('[highlightChange] 增量分析失败，改为全量分析:', e);
+      removeHighlightDocument(uri);
+      return whole();
+    }
+
+    function whole(): TokenPatch | null {
+      const change = analyzeWholeText(path, content);
+      return change && { first: 0, removed: Infinity, lines: change.lines };
     }
   }
 
@@ -164,6 +223,7 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     removeHighlightDocument,
     clearHighlightDocuments,
     highlightFullText,
+    highlightChange,
     documentCount: () => analyzers.size,
   };
 }

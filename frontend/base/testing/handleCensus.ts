@@ -25,9 +25,10 @@ export function handleCensus(M: object) {
       const d = Object.getOwnPropertyDescriptor(target, key)!;
       if (typeof d.value === 'function' && d.writable) {
         const fn = d.value as (...a: unknown[]) => unknown;
-        (target as Record<string, unknown>)[key] = function (this: unknown, ...a: unknown[]) {
+        // An overloaded method finds its overloads on itself (its overload table), so the wrapper carries them.
+        (target as Record<string, unknown>)[key] = Object.assign(function (this: unknown, ...a: unknown[]) {
           return note(fn.apply(this, a));
-        };
+        }, fn);
       } else if (d.get && d.configurable) {
         const get = d.get;
         Object.defineProperty(target, key, {
