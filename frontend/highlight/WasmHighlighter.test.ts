@@ -275,3 +275,135 @@ test('every engine object is deleted and the heap stays flat over 1,000 edits', 
   // Only what lives for the page: the engine and its compiled syntax.
   expect(census.alive()).toEqual({ HighlightEngine: 1, SyntaxRule: 1 });
 }, 120000);
+
+// A fake editor whose decorations follow its text the way the code editor's do: on an edit, those on the
+// lines above the changed ones stay, those below move with their lines, those on the changed lines stay
+// there (collapsed onto the edit) until removed.
+function trackingEditor(initial: string) {
+  let value = initial;
+  const listeners = new Set<() => void>();
+  const lines = () => value.split('\n');
+  const live = new Map<string, LineDecoration>();
+  let next = 0;
+  const editor: HighlightedEditor = {
+    getModel: () => ({
+      getValue: () => value,
+      getLineCount: () => lines().length,
+      getLineContent: (n: number) => lines()[n - 1],
+      onDidChangeContent(listener: () => void) {
+        listeners.add(listener);
+        return { dispose: () => void listeners.delete(listener) };
+      },
+    }),
+    deltaDecorations(old, decorations) {
+      for (const id of old) live.delete(id);
+      return decorations.map((d) => {
+        const id = 'd' + next++;
+        live.set(id, structuredClone(d));
+        return id;
+      });
+    },
+  };
+  return {
+    editor,
+    edit(text: string) {
+      const before = lines();
+      const after = text.split('\n');
+      let top = 0;
+      while (top < Math.min(before.length, after.length) && before[top] === after[top]) top++;
+      let bottom = 0;
+      while (
+        bottom < Math.min(before.length, after.length) - top &&
+        before[before.length - 1 - bottom] === after[after.length - 1 - bottom]
+      )
+        bottom++;
+      const delta = after.length - before.length;
+      for (const d of live.values()) {
+        const line = d.range.startLineNumber - 1;
+        if (line >= before.length - bottom) d.range.startLineNumber = d.range.endLineNumber = line + 1 + delta;
+        else if (line >= top)
+          d.range = { startLineNumber: top + 1, startColumn: 1, endLineNumber: top + 1, endColumn: 1 };
+      }
+      value = text;
+      for (const l of [...listeners]) l();
+    },
+    shown: () => described([...live.values()]).sort(),
+  };
+}
+
+// A small deterministic random source (the same edits on every run).
+function seeded(seed: number) {
+  return () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed / 0x80000000;
+  };
+}
+
+const PIECES = ['/*', '*/', '\n', '😀', '𠀀', '"文本"', '类 乙', '// 注', ' ', '变量', '12', '\t', '"', '\n\n'];
+
+describe('incremental highlighting', () => {
+  const start = [
+    '类 甲',
+    '\t变量 值 : 整数 = 1 // 注释',
+    '\t/* 一段',
+    '\t   注释 */ 变量 名 : 文本 = "😀𠀀"',
+    '\t方法 计算(次数: 整数): 整数',
+    '\t\t返回 次数 + 2',
+    '\t结束 方法',
+    '结束 类',
+  ].join('\n');
+
+  test('after a table of random edits the tokens and decorations equal a fresh whole analysis', async () => {
+    const random = seeded(33);
+    const ed = trackingEditor(start);
+    const h = new WasmHighlighter(ed.editor, 'src/增量.vx', true, service);
+    await h.started;
+    frame();
+    const fresh = createHighlightService(nodeHighlightEnv());
+    await fresh.loadHighlightEngine();
+    let text = start;
+    // The service's patches applied to a token list of its own, beside the highlighter's.
+    const tokens = service.highlightFullText('src/表.vx', start)!;
+    // A place between two code points (the editor never cuts a surrogate pair).
+    const place = () => {
+      let at = Math.floor(random() * (text.length + 1));
+      if (at > 0 && at < text.length && /[\uDC00-\uDFFF]/.test(text[at])) at--;
+      return at;
+    };
+    for (let step = 0; step < 300; step++) {
+      const kind = random();
+      const a = place();
+      if (kind < 0.45) {
+        const piece = PIECES[Math.floor(random() * PIECES.length)];
+        text = text.slice(0, a) + piece + text.slice(a);
+      } else if (kind < 0.75) {
+        const b = Math.min(text.length, a + Math.floor(random() * 12));
+        const end = b < text.length && /[\uDC00-\uDFFF]/.test(text[b]) ? b + 1 : b;
+        text = text.slice(0, a) + text.slice(end);
+      } else {
+        // Joins a line with the next one, or splits one.
+        const newline = text.indexOf('\n', a);
+        text =
+          newline >= 0 && random() < 0.5
+            ? text.slice(0, newline) + text.slice(newline + 1)
+            : text.slice(0, a) + '\n' + text.slice(a);
+      }
+      ed.edit(text);
+      const patch = service.highlightChange('src/表.vx', text)!;
+      tokens.splice(patch.first, patch.removed, ...patch.lines);
+      if (step % 3 === 0 || step === 299) {
+        frame();
+        const expected = fresh.highlightFullText('src/新.vx', text) ?? [];
+        const painted = trackingEditor(text);
+        const whole = new WasmHighlighter(painted.editor, 'src/新.vx', true, fresh);
+        await whole.started;
+        frame();
+        expect(ed.shown(), `step ${step}: ${JSON.stringify(text)}`).toEqual(painted.shown());
+        expect(tokens, `step ${step}`).toEqual(expected);
+        whole.destroy();
+      }
+    }
+    h.destroy();
+    fresh.clearHighlightDocuments();
+  }, 60000);
+});
