@@ -4,7 +4,7 @@
 // whose tokens are new are painted again (the editor moves the others' decorations with their text). Painting
 // waits for the next animation frame, so a burst of edits paints once; a version counter drops a result meant
 // for a text, file or highlighter that is no longer current.
-import type { Token, TokenLines } from './engineAdapter';
+import type { Token } from './engineAdapter';
 import { toEditorColumns } from './columns';
 import { drawnColor, flushHighlightStyles, highlightClassFor, resetHighlightClasses } from './highlightClasses';
 import { fileUri, highlightService, type HighlightService, type TokenPatch } from './highlightService';
@@ -64,14 +64,6 @@ function decorationsOfLine(model: HighlightedModel, line: number, tokens: readon
       options: { inlineClassName: highlightClassFor(drawnColor(token.color, isDark), token.isBold, token.isItalic) },
     });
   }
-  return decorations;
-}
-
-// The decorations of the token lists on the model's lines; lists past the last line are ignored.
-export function lineDecorations(model: HighlightedModel, tokens: TokenLines, isDark: boolean): LineDecoration[] {
-  const lines = Math.min(tokens.length, model.getLineCount());
-  const decorations: LineDecoration[] = [];
-  for (let i = 0; i < lines; i++) decorations.push(...decorationsOfLine(model, i + 1, tokens[i], isDark));
   return decorations;
 }
 

@@ -133,8 +133,3 @@ export function analyzeWhole(analyzer: Analyzer): AnalysisChange {
 export function analyzeEdit(analyzer: Analyzer, start: number, end: number, text: string): AnalysisChange {
   return takeChange(analyzer.analyzeIncremental(start, end, text));
 }
-
-// Every line's tokens after a whole analysis.
-export function analyzeTokens(analyzer: Analyzer): TokenLines {
-  return analyzeWhole(analyzer).lines;
-}
