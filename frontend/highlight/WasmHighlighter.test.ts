@@ -15,7 +15,8 @@ const STRING = 'rgb(189,99,197)';
 const NUMBER = 'rgb(228,250,213)';
 const COMMENT = 'rgb(96,174,111)';
 
-function fakeEditor(initial: string) {
+// A text model over a string that tells its listeners of each new text.
+function fakeModel(initial: string) {
   let value = initial;
   const listeners = new Set<() => void>();
   const lines = () => value.split('\n');
@@ -28,6 +29,15 @@ function fakeEditor(initial: string) {
       return { dispose: () => void listeners.delete(listener) };
     },
   };
+  const setText = (text: string) => {
+    value = text;
+    for (const l of [...listeners]) l();
+  };
+  return { model, lines, setText, listeners };
+}
+
+function fakeEditor(initial: string) {
+  const { model, setText, listeners } = fakeModel(initial);
   const paints: LineDecoration[][] = [];
   let shown: LineDecoration[] = [];
   let next = 0;
@@ -44,10 +54,7 @@ function fakeEditor(initial: string) {
     editor,
     paints,
     shown: () => shown,
-    edit(text: string) {
-      value = text;
-      for (const l of [...listeners]) l();
-    },
+    edit: setText,
     listeners: () => listeners.size,
     dropModel: () => void (hasModel = false),
   };
@@ -280,21 +287,11 @@ test('every engine object is deleted and the heap stays flat over 1,000 edits', 
 // lines above the changed ones stay, those below move with their lines, those on the changed lines stay
 // there (collapsed onto the edit) until removed.
 function trackingEditor(initial: string) {
-  let value = initial;
-  const listeners = new Set<() => void>();
-  const lines = () => value.split('\n');
+  const { model, lines, setText } = fakeModel(initial);
   const live = new Map<string, LineDecoration>();
   let next = 0;
   const editor: HighlightedEditor = {
-    getModel: () => ({
-      getValue: () => value,
-      getLineCount: () => lines().length,
-      getLineContent: (n: number) => lines()[n - 1],
-      onDidChangeContent(listener: () => void) {
-        listeners.add(listener);
-        return { dispose: () => void listeners.delete(listener) };
-      },
-    }),
+    getModel: () => model,
     deltaDecorations(old, decorations) {
       for (const id of old) live.delete(id);
       return decorations.map((d) => {
@@ -324,8 +321,7 @@ function trackingEditor(initial: string) {
         else if (line >= top)
           d.range = { startLineNumber: top + 1, startColumn: 1, endLineNumber: top + 1, endColumn: 1 };
       }
-      value = text;
-      for (const l of [...listeners]) l();
+      setText(text);
     },
     shown: () => described([...live.values()]).sort(),
   };
