@@ -123,12 +123,14 @@ export class WasmHighlighter {
   private handleContentChange(): void {
     const model = this.editor.getModel();
     if (this.destroyed || !model) return;
-    const noted = ++this.version;
+    // The analysis runs now, so its patch always belongs to this text: dropping one would leave the cache
+    // behind the engine's document.
+    this.version++;
     try {
       const started = performance.now();
       const patch = this.service.highlightChange(this.path, model.getValue());
       probe()?.onAnalysis?.(performance.now() - started, patch?.lines.length ?? 0);
-      if (patch && !this.destroyed && this.version === noted) this.patchLines(patch);
+      if (patch) this.patchLines(patch);
     } catch (e) {
       console.error('[wasmHighlight] 增量分析失败:', e);
     }
