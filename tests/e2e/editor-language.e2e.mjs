@@ -121,6 +121,31 @@ test('keywords, strings and comments carry the description’s colours', async (
   assert.ok(browser.logs.some((l) => l.startsWith('[HighlightEngine] 初始化完成')));
 });
 
+// The colour of the first highlighted piece of drawn text that contains `text`.
+const colourAround = (text) =>
+  page
+    .locator('[data-testid="code-editor"] .view-line span span')
+    .evaluateAll(
+      (spans, wanted) =>
+        spans
+          .filter((s) => s.textContent.replace(/\u00a0/g, ' ').includes(wanted) && /\bwhl-\d+/.test(s.className))
+          .map((s) => getComputedStyle(s).color)[0] ?? null,
+      text,
+    );
+
+test('an edit repaints the lines it changes: a comment opened above colours the lines below, and closes again', async () => {
+  const COMMENT = 'rgb(96, 174, 111)';
+  await goTo(5, 1);
+  await page.keyboard.type('/*');
+  await until(async () => (await colourAround('标志 = 假')) === COMMENT, 'line 8 inside the opened comment');
+  assert.deepEqual(await drawnStyle('类'), { color: 'rgb(86, 156, 214)', bold: true });
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Backspace');
+  await until(async () => (await colourAround('标志 = 假')) !== COMMENT, 'line 8 out of the comment again');
+  assert.deepEqual(await drawnStyle('"甲"'), { color: 'rgb(189, 99, 197)', bold: false });
+  assert.ok(!(await shownText(page)).includes('/*'), 'the text is as before');
+});
+
 test('completion: "bl" in a method body offers 变量 by pinyin, "@" offers annotations', async () => {
   await goTo(9, 3);
   await page.keyboard.type('bl');
