@@ -335,7 +335,7 @@ function seeded(seed: number) {
   };
 }
 
-const PIECES = ['/*', '*/', '\n', '😀', '𠀀', '"文本"', '类 乙', '// 注', ' ', '变量', '12', '\t', '"', '\n\n'];
+const PIECES = ['/*', '*/', '\n', '\r\n', '😀', '𠀀', '"文本"', '类 乙', '// 注', ' ', '变量', '12', '\t', '"', '\n\n'];
 
 describe('incremental highlighting', () => {
   const start = [
@@ -395,7 +395,7 @@ describe('incremental highlighting', () => {
         await whole.started;
         frame();
         expect(ed.shown(), `step ${step}: ${JSON.stringify(text)}`).toEqual(painted.shown());
-        expect(tokens, `step ${step}`).toEqual(expected);
+        expect(tokens, `step ${step}: ${JSON.stringify(text)}`).toEqual(expected);
         whole.destroy();
       }
     }

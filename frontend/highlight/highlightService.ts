@@ -192,8 +192,9 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     const before = contents.get(uri);
     const analyzer = analyzers.get(uri);
     const oldCount = lineCounts.get(uri);
-    // The engine names no place in a document without lines, so the first text of an empty one is analysed whole.
-    if (!isHighlightEngineReady() || !analyzer || before === undefined || !oldCount) return whole();
+    // The engine names no place in a document without lines, so the first text of an empty one is analysed
+    // whole; and an edit that empties a document leaves one empty line where a fresh empty document has none.
+    if (!isHighlightEngineReady() || !analyzer || before === undefined || !oldCount || content === '') return whole();
     const edit = textEditBetween(before, content, astral.get(uri) ?? true);
     if (!edit) return { first: 0, removed: 0, lines: [] };
     try {
