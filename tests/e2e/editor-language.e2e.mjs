@@ -69,19 +69,22 @@ async function goTo(line, column, source = MAIN) {
   await until(async () => (await cursorText()) === `行 ${line}, 列 ${column}`, `the cursor at ${line}:${column}`);
 }
 
-// The computed colour and weight of the drawn piece of text that is exactly `text` and carries a highlight class.
-// Found and measured in one evaluation: the editor redraws lines at any time, and a span it has dropped has
-// no computed style.
-const drawnStyle = (text) =>
+// The computed colour and weight of the first drawn piece of text that carries a highlight class and is exactly
+// `text` (with `within`, contains it). Found and measured in one evaluation: the editor redraws lines at any
+// time, and a span it has dropped has no computed style.
+const drawnStyle = (text, { within = false } = {}) =>
   page.evaluate(
-    (wanted) =>
+    ([wanted, within]) =>
       [...document.querySelectorAll('[data-testid="code-editor"] .view-line span span')]
-        .filter((s) => s.textContent.replace(/\u00a0/g, ' ') === wanted && /\bwhl-\d+/.test(s.className))
+        .filter((s) => {
+          const shown = s.textContent.replace(/\u00a0/g, ' ');
+          return (within ? shown.includes(wanted) : shown === wanted) && /\bwhl-\d+/.test(s.className);
+        })
         .map((s) => {
           const style = getComputedStyle(s);
           return { color: style.color, bold: Number(style.fontWeight) >= 700 };
         })[0] ?? null,
-    text,
+    [text, within],
   );
 
 const suggestions = () =>
@@ -114,7 +117,10 @@ after(async () => {
 test('keywords, strings and comments carry the description’s colours', async () => {
   // Lines are drawn and coloured in batches: wait until every piece asked about is drawn with its class.
   const pieces = ['类', '"甲"', '// 第 1 行'];
-  await until(async () => (await Promise.all(pieces.map(drawnStyle))).every((s) => s !== null), 'coloured text');
+  await until(
+    async () => (await Promise.all(pieces.map((piece) => drawnStyle(piece)))).every((s) => s !== null),
+    'coloured text',
+  );
   assert.deepEqual(await drawnStyle('类'), { color: 'rgb(86, 156, 214)', bold: true });
   assert.deepEqual(await drawnStyle('"甲"'), { color: 'rgb(189, 99, 197)', bold: false });
   assert.deepEqual(await drawnStyle('// 第 1 行'), { color: 'rgb(96, 174, 111)', bold: false });
@@ -122,16 +128,7 @@ test('keywords, strings and comments carry the description’s colours', async (
 });
 
 // The colour of the first highlighted piece of drawn text that contains `text`.
-const colourAround = (text) =>
-  page
-    .locator('[data-testid="code-editor"] .view-line span span')
-    .evaluateAll(
-      (spans, wanted) =>
-        spans
-          .filter((s) => s.textContent.replace(/\u00a0/g, ' ').includes(wanted) && /\bwhl-\d+/.test(s.className))
-          .map((s) => getComputedStyle(s).color)[0] ?? null,
-      text,
-    );
+const colourAround = async (text) => (await drawnStyle(text, { within: true }))?.color ?? null;
 
 test('an edit repaints the lines it changes: a comment opened above colours the lines below, and closes again', async () => {
   const COMMENT = 'rgb(96, 174, 111)';
