@@ -825,6 +825,8 @@ public:
         if (t->classType) {
             visitTree(t->classType, env.with(0));
             if (t->classType->type) t->type = t->classType->type;
+            // The created class is used even when no variable names its type: it must reach the output.
+            if (auto created = classOf(t->type)) addReference(created, *env.f);
         }
         for (auto& a : t->arguments)
             if (a) visitTree(a, env.with(0));

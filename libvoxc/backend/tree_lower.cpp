@@ -391,6 +391,7 @@ TreePtr TreeLower::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, L
 TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, LowerNode& node) {
     auto s = t->symbol;
     if (!s || s->getKind() == SymbolKind::CLASS || s->getKind() == SymbolKind::PACKAGE) return t;
+    if (t->name == names_->thisName || t->name == names_->superName) return t;  // already the object
     auto current = currentClass(node);
     auto owner = symbolAs<ClassSymbol>(s->getOwner());
     Origin at = originOf(*t);
@@ -399,7 +400,12 @@ TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Low
         select->type = t->type;
         return select;
     }
-    if (options_->platform == TargetPlatform::HTML && ((owner && owner == current) || (!s->getOwner() && !current))) {
+    // A member of the class or of one of its super classes: JavaScript reaches it only through `this`.
+    bool ownMember = owner && current &&
+                     findInSuperClasses(current, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
+                         return c == owner ? c : nullptr;
+                     });
+    if (options_->platform == TargetPlatform::HTML && (ownMember || (!s->getOwner() && !current))) {
         auto select = maker_.makeMemberSelect(maker_.makeThis(current, at), s, at);
         select->type = t->type;
         return select;
@@ -443,6 +449,11 @@ TreePtr TreeLower::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, LowerNode
             if (method && method->hasFlag(FLAG_PLATFORM_CODE)) return t;
             return codeInline_.systemValue(t, t->source, t->start);
         }
+        case 1:  // name
+        case 3:  // mem
+            // The names are members like any other: on the web they are reached through `this`.
+            if (options_->platform == TargetPlatform::HTML) t->target = expression(t->target, node);
+            break;
         default: break;
     }
     return t;

@@ -7,6 +7,7 @@
 
 #include "backend/build_files.h"
 #include "backend/stable_names.h"
+#include "driver_run.h"
 #include "ide_test_support.h"
 
 namespace voxc {
@@ -14,40 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DriverRun {
-    int status;
-    std::string output;  // both streams
-};
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-DriverRun runDriver(const std::vector<std::string>& args) {
-    std::string command = quoted(VOXC_DRIVER);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " 2>&1";
-    DriverRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 TEST(VoxcDriver, BuildsAProjectFolderToAnOutputFolder) {
     test::TempProject project;
-    test::withLibrary(project, {project.write("src/程序.vx", "包名 测试\n类 甲\n\t变量 乙 : 整数\n结束 类\n")});
+    test::withLibrary(project, {project.write("src/程序.vx", "包名 测试\n类 启动页 : 网页\n\t变量 乙 : 整数\n结束 类\n")});
     fs::path root = fs::path(project.uri("x").getLocalPath()).parent_path();
     const std::string out = (root / "out").string(), names = (root / "names.vnm").string();
 
     DriverRun run = runDriver({"--platform", "html", "--output", out, "--names", "pinyin", "--optimize", "0",
                          "--search-prefix", "stdlib=" + (root / "基本库").string(), "--emit-names", names,
-                         root.string()});
+                         "--package", "测试", root.string()});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Trace: SourceCompiler::outputPlatformCode()"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Trace: SourceCompiler::optimizeTrees()"), std::string::npos) << "level 0";

@@ -1,8 +1,13 @@
 #include "platform/web/html_platform.h"
 
+#include "annotate/annotation_manager.h"
+
 #include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
+#include "platform/web/html_tree_lower.h"
+#include "platform/web/web_processors.h"
+#include "platform/web/web_source_generator.h"
 #include "util/name_table.h"
 #include "util/options.h"
 
@@ -63,6 +68,36 @@ void HtmlPlatformEnter::enterPlatform() {
         }
         if (r.output) m->forceOutput = true;
     }
+}
+
+void HtmlPlatformStrategy::registerAnnotationProcessors(const ContextPtr& context) {
+    registerWebProcessors(*AnnotationManager::instance(context), context);
+}
+
+std::unique_ptr<PlatformReferenceAnalyzer> HtmlPlatformStrategy::createReferenceAnalyzer(const ContextPtr& context) {
+    return std::make_unique<HtmlReferenceAnalyzer>(context);
+}
+
+std::unique_ptr<PlatformLower> HtmlPlatformStrategy::createLower(const ContextPtr& context) {
+    return std::make_unique<HtmlTreeLower>(context);
+}
+
+std::unique_ptr<PlatformCodeGenerator> HtmlPlatformStrategy::createCodeGenerator(const ContextPtr& context) {
+    return std::make_unique<WebSourceGenerator>(context);
+}
+
+SymbolPtr HtmlPlatformStrategy::findEntryClass(const ContextPtr& context) {
+    auto names = NameTable::instance(context);
+    const char* entryName = "启动页";
+    auto entry = SymbolTable::instance(context)->findClass(names->intern(Options::instance(context)->packageName),
+                                                           names->intern(entryName));
+    if (!entry) {
+        reportAt(*Messages::instance(context), Uri{}, Range{}, int32_t(LogLevel::ERROR), "output.entry.class.not-found",
+                 {entryName});
+        return nullptr;
+    }
+    entry->outputName = "index";
+    return entry;
 }
 
 }  // namespace voxc

@@ -1,0 +1,431 @@
+#include "backend/target_printer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "code/symbol.h"
+
+namespace voxc {
+
+void CodeWriter::newLine() {
+    // A line left empty keeps no indentation.
+    size_t end = text_.find_last_not_of(' ');
+    if (end != std::string::npos && text_[end] == '\n') text_.resize(end + 1);
+    ++line_;
+    text_ += '\n';
+    text_.append(size_t(indent_ > 0 ? indent_ : 0), ' ');
+}
+
+void CodeWriter::newLine(const Tree& tree) {
+    newLine();
+    if (tree.source != kNoSource) lineMap_.push_back({line_, tree.source, int64_t(tree.start.line)});
+}
+
+const TargetTokens& javaScriptTokens() {
+    static const TargetTokens tokens = [] {
+        TargetTokens t;
+        t.nullLiteral = "null";
+        t.thisName = "this";
+        t.superName = "super";
+        t.nullName = "undefined";
+        t.textOpen = t.textClose = "\"";
+        t.ownCounter = "let ";
+        t.elseAsStatement = true;
+        t.forEachOpen = "for (let ";
+        t.forEachSeparator = " of ";
+        t.forEachTyped = false;
+        t.codeIndent = 2;
+        t.printHeaderCode = false;
+        return t;
+    }();
+    return tokens;
+}
+
+std::string formatNumber(const ConstValue& value) {
+    switch (value.kind) {
+        case ConstKind::FLOAT:
+        case ConstKind::DOUBLE: {
+            double v = value.real;
+            if (std::isnan(v)) return "NaN";
+            if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+            char buffer[64];
+            // A single-precision constant is written as the float it is, so it reads back as that float.
+            auto result = value.kind == ConstKind::FLOAT ? std::to_chars(buffer, buffer + sizeof buffer, float(v))
+                                                         : std::to_chars(buffer, buffer + sizeof buffer, v);
+            std::string text(buffer, result.ptr);
+            // to_chars writes "1e+20" as the C "%g" family does; a bare exponent without sign reads the same.
+            return text;
+        }
+        case ConstKind::CHAR: return std::to_string(value.integer);
+        case ConstKind::BOOL: return value.integer ? "true" : "false";
+        default: return std::to_string(value.integer);
+    }
+}
+
+std::string escapeCharacter(uint32_t c) {
+    switch (c) {
+        case '\'': return "\\'";
+        case '\\': return "\\\\";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        case 0: return "\\0";
+        default: break;
+    }
+    std::string out;
+    if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+        static const char* hex = "0123456789abcdef";
+        out = "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+        return out;
+    }
+    // UTF-8 of the code point.
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+namespace {
+const char* binaryOperator(int32_t op) {
+    switch (TokenKind(op)) {
+        case TokenKind::AND: return "&&";
+        case TokenKind::OR: return "||";
+        case TokenKind::GT: return ">";
+        case TokenKind::LT: return "<";
+        case TokenKind::EQEQ: return "==";
+        case TokenKind::LE: return "<=";
+        case TokenKind::GE: return ">=";
+        case TokenKind::NE: return "!=";
+        case TokenKind::PLUS: return "+";
+        case TokenKind::MINUS: return "-";
+        case TokenKind::STAR: return "*";
+        case TokenKind::SLASH: return "/";
+        case TokenKind::AMP: return "&";
+        case TokenKind::BAR: return "|";
+        case TokenKind::CARET: return "^";
+        case TokenKind::PERCENT: return "%";
+        default: return "?";
+    }
+}
+
+std::string nameText(const NamePtr& name) { return name ? name->getString() : std::string(); }
+
+// The name a declared thing has in the output.
+std::string outputNameOf(const SymbolPtr& symbol, const NamePtr& fallback) {
+    if (symbol && !symbol->outputName.empty()) return symbol->outputName;
+    return nameText(fallback);
+}
+}  // namespace
+
+// ---- statements
+
+void TargetPrinter::statement(const StmtPtr& s, CodeWriter& out) {
+    if (!s) return;
+    if (auto es = treeAs<ExpressionStatementTree>(s)) {
+        // A subscription that event lowering has not expanded has nothing to print.
+        if (!es->expression || es->expression->getKind() == TreeKind::SUBSCRIBE_EVENT) return;
+    }
+    if (auto code = treeAs<CodeStatementTree>(s)) {
+        if (!tokens_.printHeaderCode && code->tag && nameText(code->tag->name) == "header") return;
+    }
+    out.newLine(*s);
+    if (auto v = treeAs<VariableTree>(s)) printLocalVariable(v, out);
+    else if (auto e = treeAs<EventTree>(s)) printLocalHandler(e, out);
+    else visitTree(s, out);
+}
+
+void TargetPrinter::blockBody(const std::shared_ptr<BlockTree>& block, CodeWriter& out) {
+    out.indent();
+    if (block)
+        for (const auto& s : block->statements) statement(s, out);
+    out.outdent();
+    out.newLine();
+}
+
+void TargetPrinter::expressionList(const std::vector<ExprPtr>& items, CodeWriter& out) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out.write(", ");
+        expression(items[i], out);
+    }
+}
+
+void TargetPrinter::visitBlock(const std::shared_ptr<BlockTree>& t, CodeWriter& out) {
+    out.write("{");
+    blockBody(t, out);
+    out.write("}");
+}
+
+void TargetPrinter::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, CodeWriter& out) {
+    expression(t->expression, out);
+    out.write(";");
+}
+
+void TargetPrinter::visitIf(const std::shared_ptr<IfTree>& t, CodeWriter& out) {
+    out.write("if (");
+    expression(t->condition, out);
+    out.write(") {");
+    blockBody(t->thenBlock, out);
+    out.write("}");
+    if (!t->elsePart) return;
+    if (tokens_.elseAsStatement) {
+        out.write(" else ");
+        visitTree(t->elsePart, out);  // a block prints its braces, an else-if continues the line
+        return;
+    }
+    out.write(" else {");
+    if (auto block = treeAs<BlockTree>(t->elsePart)) {
+        blockBody(block, out);
+    } else {
+        out.indent();
+        statement(t->elsePart, out);
+        out.outdent();
+        out.newLine();
+    }
+    out.write("}");
+}
+
+void TargetPrinter::visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) {
+    out.write("switch (");
+    expression(t->selector, out);
+    out.write(") {");
+    out.indent();
+    for (const auto& c : t->cases) statement(c, out);
+    if (t->defaultCase) {
+        out.newLine(*t->defaultCase);
+        out.write("default:");
+        out.indent();
+        if (t->defaultCase->body)
+            for (const auto& s : t->defaultCase->body->statements) statement(s, out);
+        out.outdent();
+    }
+    out.outdent();
+    out.newLine();
+    out.write("}");
+}
+
+void TargetPrinter::visitCase(const std::shared_ptr<CaseTree>& t, CodeWriter& out) {
+    for (size_t i = 0; i < t->conditions.size(); ++i) {
+        if (i) out.newLine();
+        out.write("case ");
+        expression(t->conditions[i], out);
+        out.write(":");
+    }
+    out.indent();
+    if (t->body)
+        for (const auto& s : t->body->statements) statement(s, out);
+    out.newLine();
+    out.write("break;");
+    out.outdent();
+}
+
+void TargetPrinter::visitForLoop(const std::shared_ptr<ForLoopTree>& t, CodeWriter& out) {
+    out.write("for (");
+    if (loopDeclaresVariable(*t)) out.write(tokens_.ownCounter);
+    expression(t->variable, out);
+    out.write(" = ");
+    expression(t->from, out);
+    out.write(";");
+    expression(t->variable, out);
+    out.write(" < ");
+    expression(t->to, out);
+    out.write(";");
+    expression(t->variable, out);
+    out.write("+=");
+    expression(t->step, out);
+    out.write(") {");
+    blockBody(t->body, out);
+    out.write("}");
+}
+
+void TargetPrinter::visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWriter& out) {
+    out.write(tokens_.forEachOpen);
+    if (tokens_.forEachTyped && t->first && t->first->type) {
+        // The loop variable's type, as the variable was attributed.
+        auto id = treeAs<IdentifierTree>(t->first);
+        if (id && id->symbol && id->symbol->type) {
+            printType(t->first, out);
+            out.write(tokens_.forEachTypeEnd);
+        }
+    }
+    expression(t->first, out);
+    out.write(tokens_.forEachSeparator);
+    expression(t->iterated, out);
+    out.write(") {");
+    blockBody(t->body, out);
+    out.write("}");
+}
+
+void TargetPrinter::visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, CodeWriter& out) {
+    out.write("while (");
+    expression(t->condition, out);
+    out.write(") {");
+    blockBody(t->body, out);
+    out.write("}");
+}
+
+void TargetPrinter::printCodeLines(const std::vector<std::shared_ptr<CodeSegmentTree>>& lines, CodeWriter& out) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out.newLine();
+        int own = lines[i] ? lines[i]->indent : 0;
+        int spaces = tokens_.codeIndent == 2 ? own : tokens_.codeIndent == 1 ? own / 2 : 0;
+        if (spaces > 0) out.write(std::string(size_t(spaces), ' '));
+        visitTree(lines[i], out);
+    }
+}
+
+void TargetPrinter::visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, CodeWriter& out) {
+    printCodeLines(t->segments, out);
+}
+
+void TargetPrinter::visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, CodeWriter& out) {
+    if (t->segments.size() != 1) {
+        printCodeLines(t->segments, out);
+        return;
+    }
+    // One line of code used as a value is written as the statement that returns it ("return x;"): the
+    // value is the returned expression.
+    CodeWriter line;
+    printCodeLines(t->segments, line);
+    std::string_view text = line.text();
+    size_t first = text.find_first_not_of(' ');
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    if (text.starts_with("return ")) {
+        text.remove_prefix(7);
+        while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.remove_suffix(1);
+    }
+    out.write(text);
+}
+
+void TargetPrinter::visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, CodeWriter& out) {
+    for (const auto& part : t->parts) visitTree(part, out);
+}
+
+void TargetPrinter::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, CodeWriter& out) {
+    if (t->refKind == 0) {
+        out.write("__this_obj");
+        return;
+    }
+    visitTree(t->target, out);
+}
+
+// ---- expressions
+
+void TargetPrinter::visitReturn(const std::shared_ptr<ReturnTree>& t, CodeWriter& out) {
+    out.write("return");
+    if (t->expression) {
+        out.write(" ");
+        expression(t->expression, out);
+    }
+}
+
+void TargetPrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWriter& out) {
+    const ConstValue& v = t->value;
+    switch (v.kind) {
+        case ConstKind::NONE: out.write(tokens_.nullLiteral); break;
+        case ConstKind::TEXT:
+            out.write(tokens_.textOpen);
+            out.write(v.text);
+            out.write(tokens_.textClose);
+            break;
+        case ConstKind::CHAR:
+            out.write(tokens_.charPrefix);
+            out.write("'");
+            out.write(escapeCharacter(uint32_t(v.integer)));
+            out.write("'");
+            break;
+        default: out.write(formatNumber(v));
+    }
+}
+
+void TargetPrinter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, CodeWriter& out) {
+    std::string name = nameText(t->name);
+    if (name == "本对象") {
+        out.write(tokens_.thisName);
+    } else if (name == "父对象") {
+        out.write(tokens_.superName);
+    } else if (name == "空") {
+        out.write(tokens_.nullName);
+    } else if (t->symbol && t->symbol->getKind() == SymbolKind::CLASS) {
+        printType(t, out);
+    } else {
+        out.write(outputNameOf(t->symbol, t->name));
+    }
+}
+
+void TargetPrinter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) {
+    expression(t->target, out);
+    out.write(".");
+    out.write(outputNameOf(t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr),
+                           t->member ? t->member->name : nullptr));
+}
+
+void TargetPrinter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) {
+    expression(t->callee, out);
+    out.write("(");
+    expressionList(t->arguments, out);
+    out.write(")");
+}
+
+void TargetPrinter::visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, CodeWriter& out) {
+    expression(t->array, out);
+    out.write("[");
+    expression(t->index, out);
+    out.write("]");
+}
+
+void TargetPrinter::visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, CodeWriter& out) {
+    expression(t->expression, out);
+    out.write(" instanceof ");
+    printType(t->testedType, out);
+}
+
+void TargetPrinter::visitAssign(const std::shared_ptr<AssignTree>& t, CodeWriter& out) {
+    expression(t->target, out);
+    out.write(" = ");
+    expression(t->value, out);
+}
+
+void TargetPrinter::visitMultiExpr(const std::shared_ptr<MultiExprTree>& t, CodeWriter& out) {
+    expressionList(t->expressions, out);
+}
+
+void TargetPrinter::visitParens(const std::shared_ptr<ParensTree>& t, CodeWriter& out) {
+    out.write("(");
+    expression(t->expression, out);
+    out.write(")");
+}
+
+void TargetPrinter::visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) {
+    bool minus = t->op == int32_t(TokenKind::MINUS);
+    out.write(minus ? "-" : "+");
+    // "- -x" and "- -1" must not print as a decrement.
+    bool sameSign = false;
+    if (auto inner = treeAs<UnaryTree>(t->operand)) sameSign = inner->op == t->op;
+    if (auto literal = treeAs<LiteralTree>(t->operand))
+        sameSign = formatNumber(literal->value).starts_with(minus ? "-" : "+");
+    if (sameSign) out.write(" ");
+    expression(t->operand, out);
+}
+
+void TargetPrinter::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    expression(t->left, out);
+    out.write(" ");
+    out.write(binaryOperator(t->op));
+    out.write(" ");
+    expression(t->right, out);
+}
+
+}  // namespace voxc

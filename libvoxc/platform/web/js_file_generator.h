@@ -1,0 +1,55 @@
+#pragma once
+// One ES module per output class: the imports of the classes it needs, then "export class" with its
+// members, events as a dispatching method, a receiver field and a "bind_" method, and the bodies in the
+// JavaScript tokens of the shared target printer.
+#include <memory>
+#include <string>
+
+#include "annotate/annotation_manager.h"
+#include "backend/target_printer.h"
+#include "code/symbol_table.h"
+#include "util/context.h"
+#include "util/name_table.h"
+
+namespace voxc {
+
+// A class prints as its alias text when it is an alias class, otherwise as its output name; arrays, the
+// variant and void print nothing (JavaScript declares no types).
+std::string jsTypeName(const TypePtr& type, const NameTable& names);
+
+class JsFileGenerator : public TargetPrinter {
+public:
+    explicit JsFileGenerator(const ContextPtr& context);
+
+    // The module of one class; empty for a class excluded from output.
+    std::string generate(const std::shared_ptr<ClassTree>& cls, CodeWriter& out);
+
+    void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;
+
+protected:
+    void printType(const ExprPtr& typeTree, CodeWriter& out) override;
+    void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
+    void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
+    void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
+    bool loopDeclaresVariable(const ForLoopTree& loop) const override;
+    void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
+    void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
+
+private:
+    void member(const StmtPtr& m, CodeWriter& out);
+    void memberVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out);
+    void method(const std::shared_ptr<MethodTree>& t, const std::string& name, CodeWriter& out);
+    void eventDeclaration(const std::shared_ptr<MethodTree>& t, CodeWriter& out);
+    std::string parameterList(const MethodTree& t) const;
+    // The value a non-void event answers when no handler is bound.
+    std::string defaultValue(const TypePtr& type) const;
+    void processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration);
+
+    ContextPtr context_;
+    std::shared_ptr<NameTable> names_;
+    std::shared_ptr<SymbolTable> symbols_;
+    std::shared_ptr<AnnotationManager> annotations_;
+    std::shared_ptr<ClassSymbol> currentClass_;
+};
+
+}  // namespace voxc

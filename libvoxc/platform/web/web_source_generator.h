@@ -1,0 +1,34 @@
+#pragma once
+// Writes the web build: one module per output class, an HTML page per web-page class, and the line map.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend/source_mapping.h"
+#include "enter/platform_hooks.h"
+#include "platform/web/js_file_generator.h"
+#include "util/context.h"
+
+namespace voxc {
+
+// The page that loads the module of `windowName` and starts it; `head` holds the page's metadata lines,
+// each followed by a line break.
+std::string htmlPage(const std::string& windowName, const std::string& head);
+
+class WebSourceGenerator : public PlatformCodeGenerator {
+public:
+    explicit WebSourceGenerator(const ContextPtr& context);
+    void generateClass(const std::shared_ptr<ClassTree>& cls) override;
+    void finishOutput() override;
+
+private:
+    // False, with an error, when another class already took this output name: the output folder is flat,
+    // so a second file of that name would silently replace the first.
+    bool claimFileName(const std::shared_ptr<ClassTree>& cls, const ClassSymbol& symbol);
+
+    ContextPtr context_;
+    std::map<std::string, std::string> fileOwners_;  // output name → full name of the class written there
+    LineMapTables lineMap_;
+};
+
+}  // namespace voxc

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the command-line compiler (build/voxc) as a program, for the tests that build projects on disk.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace voxc {
+
+struct DriverRun {
+    int status;
+    std::string output;  // both streams
+};
+
+inline std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline DriverRun runDriver(const std::vector<std::string>& args) {
+    std::string command = quoted(VOXC_DRIVER);
+    for (const auto& arg : args) command += " " + quoted(arg);
+    command += " 2>&1";
+    DriverRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace voxc
