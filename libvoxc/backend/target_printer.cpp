@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "code/symbol.h"
+#include "util/utf8_encode.h"
 
 namespace voxc {
 
@@ -93,22 +94,7 @@ std::string escapeCharacter(uint32_t c) {
         for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
         return out;
     }
-    // UTF-8 of the code point.
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    appendUtf8(c, out);
     return out;
 }
 

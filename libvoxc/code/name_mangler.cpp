@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include "util/name_table.h"
+#include "util/utf8_encode.h"
 #include "util/pinyin_table.h"
 
 namespace voxc {
@@ -62,22 +63,6 @@ std::u32string decode(const std::string& text) {
     return out;
 }
 
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Each character of the name as its reading, or as itself when it has none; `reading` marks which.
 struct Piece {
@@ -93,7 +78,7 @@ std::vector<Piece> pieces(const std::string& name, bool initials) {
             out.push_back({std::string(r), true});
         } else {
             if (out.empty() || out.back().reading) out.push_back({{}, false});
-            encode(c, out.back().text);
+            appendUtf8(c, out.back().text);
         }
     }
     return out;
