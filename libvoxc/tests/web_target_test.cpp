@@ -145,6 +145,23 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     loop->step = t.lit(ConstValue::ofInt(1));
     loop->body = t.block({t.stmt(t.make<ContinueTree>())});
 
+    // A negative step counts down: the loop runs while the counter is above the end.
+    auto down = t.make<ForLoopTree>();
+    down->variable = t.id("i");
+    down->from = t.id("n");
+    down->to = t.lit(ConstValue::ofInt(0));
+    auto minusOne = t.make<UnaryTree>();
+    minusOne->op = int32_t(TokenKind::MINUS);
+    minusOne->operand = t.lit(ConstValue::ofInt(1));
+    down->step = minusOne;
+    down->body = t.block({t.stmt(t.make<ContinueTree>())});
+    auto downLiteral = t.make<ForLoopTree>();
+    downLiteral->variable = t.id("i");
+    downLiteral->from = t.id("n");
+    downLiteral->to = t.lit(ConstValue::ofInt(0));
+    downLiteral->step = t.lit(ConstValue::ofInt(-2));
+    downLiteral->body = t.block({});
+
     auto each = t.make<ForEachTree>();
     each->first = t.id("项");
     each->iterated = t.id("表");
@@ -180,6 +197,8 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
         {chain,
          "if (甲) {\n  一();\n} else if (乙) {\n  二();\n} else {\n  break;\n}"},
         {loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
+        {down, "for (let i = n;i > 0;i+=-1) {\n  continue;\n}"},
+        {downLiteral, "for (let i = n;i > 0;i+=-2) {\n}"},
         {each, "for (let 项 of 表) {\n}"},
         {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
         {loopWhile, "while (还有) {\n  a();\n      b();__this_obj\n}"},
