@@ -2,6 +2,7 @@ import { createRoot } from 'react-dom/client';
 import { AppRoot } from './workbench/AppRoot';
 import { installDragRegions } from './base/dragRegion';
 import './base/webFonts';
+import { markWhenPainted } from './base/startupMarks';
 
 // The page offers its own menus; the web view's menu never shows.
 document.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -9,3 +10,4 @@ installDragRegions();
 
 const root = document.getElementById('root');
 if (root) createRoot(root).render(<AppRoot />);
+markWhenPainted('first-paint');

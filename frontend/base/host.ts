@@ -178,6 +178,21 @@ export function openUrl(url: string): Promise<void> {
   return invoke('plugin:opener|open_url', { url });
 }
 
+// What the start-up benchmark times. The window hears these only when launched with --report-startup (it then
+// registers the channel); everywhere else they go nowhere.
+export type StartupMark = 'first-paint' | 'welcome-painted' | 'diagnostics-shown';
+
+interface StartupChannel {
+  postMessage(mark: string): void;
+}
+
+export function reportStartupMark(mark: StartupMark): void {
+  if (typeof window === 'undefined') return;
+  const handlers = (window as { webkit?: { messageHandlers?: Record<string, StartupChannel | undefined> } }).webkit
+    ?.messageHandlers;
+  handlers?.vexorinStartup?.postMessage(mark);
+}
+
 export function messageDialog(
   message: string,
   options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {},

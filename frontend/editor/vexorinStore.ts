@@ -16,6 +16,7 @@ import { create } from 'zustand';
 import { hasHost, invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
 import { setSourceNotificationReceiver } from '../base/sourceNotifications';
+import { markWhenPainted } from '../base/startupMarks';
 import * as voxc from './compilerClient';
 import {
   countLevels,
@@ -139,6 +140,7 @@ function scheduleLint(
           ...countLevels(diagnostics),
           diagnosticsVersion: s.diagnosticsVersion + 1,
         }));
+        if (kind === 'project') markWhenPainted('diagnostics-shown');
       } catch (e) {
         console.warn(`${TAG} ${kind === 'file' ? 'lintFile' : 'lintAll'} 失败:`, e);
       }

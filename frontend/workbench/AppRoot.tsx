@@ -18,6 +18,7 @@ import { SurveyPopup } from './SurveyPopup';
 import { defaultStartupDeps, runStartup } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
+import { markWhenPainted } from '../base/startupMarks';
 
 let startupStarted = false;
 
@@ -59,6 +60,7 @@ function useSplash() {
       fadeOut: () => setExiting(true),
       done: () => {
         setShown(false);
+        if (useLayoutStore.getState().currentPage === 'welcome') markWhenPainted('welcome-painted');
         // The splash is gone within a second; the failure stays on screen until the user closes it.
         if (failure) useNotificationStore.getState().notify('error', '启动时出错', failure, 0);
       },

@@ -102,6 +102,8 @@ int run_window(WindowRunOptions options) {
     window_options.token = new_launch_token();
     window_options.assets =
         options.assets ? options.assets : AssetSource([](std::string_view path) { return serve_asset(path); });
+    window_options.automation = options.automation;
+    window_options.report_startup = options.report_startup;
     window_options.on_view_created = options.on_view_created;
     if (g_mkdir_with_parents(window_options.data_dir.c_str(), 0700) != 0)
         fatal(__LINE__, run_failure("cannot create " + window_options.data_dir + ": " + os_error_text(errno)));

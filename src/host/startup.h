@@ -29,6 +29,9 @@ std::string webview_cache_dir();
 struct WindowRunOptions {
     // Serves the page; the embedded table when empty.
     AssetSource assets;
+    // See WindowHostOptions.
+    bool automation = false;
+    bool report_startup = false;
     // Test harnesses only: extra call names (see Router::ExtraHandler) and a look at the web view.
     std::function<bool(CommandCall&, App&)> extra;
     std::function<void(WebKitWebView*)> on_view_created;

@@ -23,6 +23,7 @@ namespace vx::host {
 namespace {
 
 constexpr const char* kChannel = "vexorin";
+constexpr const char* kStartupChannel = "vexorinStartup";
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -115,6 +116,10 @@ public:
         webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &GtkMainWindow::on_scheme_request, this,
                                                nullptr);
         g_signal_connect(context_, "download-started", G_CALLBACK(&GtkMainWindow::on_download_started), this);
+        if (options_.automation) {
+            webkit_web_context_set_automation_allowed(context_, TRUE);
+            g_signal_connect(context_, "automation-started", G_CALLBACK(&GtkMainWindow::on_automation_started), this);
+        }
 
         content_ = webkit_user_content_manager_new();
         std::string script = bridge_script(options_.token);
@@ -128,9 +133,15 @@ public:
         webkit_user_content_manager_register_script_message_handler_with_reply(content_, kChannel, nullptr);
         g_signal_connect(content_, "script-message-with-reply-received::vexorin",
                          G_CALLBACK(&GtkMainWindow::on_script_message), this);
+        if (options_.report_startup) {
+            webkit_user_content_manager_register_script_message_handler(content_, kStartupChannel);
+            g_signal_connect(content_, "script-message-received::vexorinStartup",
+                             G_CALLBACK(&GtkMainWindow::on_startup_mark), this);
+        }
 
-        view_ = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, nullptr));
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                             content_, "is-controlled-by-automation",
+                                             options_.automation ? TRUE : FALSE, nullptr));
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
@@ -144,6 +155,8 @@ public:
         g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkMainWindow::on_button_press), this);
         g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkMainWindow::on_context_menu), this);
         g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkMainWindow::on_script_dialog), this);
+        // A driver ends its session by closing the browsing context: that is the window.
+        if (options_.automation) g_signal_connect(view_, "close", G_CALLBACK(&GtkMainWindow::on_view_close), this);
 
         window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         gtk_widget_set_name(GTK_WIDGET(window_), options_.window.label.c_str());
@@ -495,6 +508,42 @@ private:
             return;
         }
         router_(std::move(call));
+    }
+
+    // ---- automation and start-up marks ----
+
+    // The driver's session drives the one view there is; it never gets a second one.
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "vexorin-ide");
+        unsigned major = 0, minor = 0, micro = 0;
+        std::sscanf(std::string(kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
+        webkit_application_info_set_version(info, major, minor, micro);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkMainWindow::on_automation_view), data);
+    }
+
+    static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+        return static_cast<GtkMainWindow*>(data)->view_;
+    }
+
+    static void on_view_close(WebKitWebView*, gpointer data) {
+        auto* self = static_cast<GtkMainWindow*>(data);
+        if (self->window_) gtk_window_close(self->window_);
+    }
+
+    // Only the known mark names are printed: the line is for the benchmark, never page text.
+    static void on_startup_mark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!jsc_value_is_string(value)) return;
+        char* name = jsc_value_to_string(value);
+        std::string_view mark(name);
+        if (mark == "first-paint" || mark == "welcome-painted" || mark == "diagnostics-shown") {
+            std::printf("STARTUP %s\n", name);
+            std::fflush(stdout);
+        }
+        g_free(name);
     }
 
     // ---- navigation ----

@@ -42,6 +42,12 @@ struct WindowHostOptions {
     std::string cache_dir;  // the web view's disk cache
     std::string token;      // per-launch bridge token
     AssetSource assets;
+    // Launched by a WebDriver (`--automation`): the context accepts one automation session, whose browsing
+    // context is this window's own view. Off otherwise, so no other program can take the page over.
+    bool automation = false;
+    // `--report-startup`: the page's start-up marks ("first-paint", "welcome-painted", "diagnostics-shown") are
+    // printed as "STARTUP NAME" lines on standard output, for the start-up benchmark.
+    bool report_startup = false;
     // Test harnesses only: called once the web view exists, before the page loads.
     std::function<void(WebKitWebView*)> on_view_created;
 };
