@@ -1,14 +1,16 @@
 // The peer of the start-up benchmark: the least a GTK program needs to show a page in WebKitGTK — one
-// window, one web view, the page from a file address — printing "FIRST-SCRIPT" when the page's first
-// script posts to it.
+// window, one web view, the page from a file address — printing "MARK " and the text of each message the
+// page's scripts post to it ("first-script", "first-paint").
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 
-static void on_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-    std::printf("FIRST-SCRIPT\n");
+static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    std::printf("MARK %s\n", text);
     std::fflush(stdout);
+    g_free(text);
 }
 
 int main(int argc, char** argv) {
