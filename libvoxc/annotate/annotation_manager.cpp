@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "annotate/condition_evaluator.h"
+#include "annotate/const_expression_interpreter.h"
 #include "annotate/generic_processors.h"
 #include "code/super_chain.h"
 #include "tree/tree_table.h"
@@ -288,7 +288,7 @@ AnnotationManager::AnnotationManager(const ContextPtr& context)
     : context_(context), names_(NameTable::instance(context)), messages_(Messages::instance(context)),
       sources_(SourceManager::instance(context)),
       collector_(names_, SymbolTable::instance(context), messages_, sources_),
-      evaluator_(std::make_shared<ConditionEvaluator>(names_)) {
+      evaluator_(std::make_shared<ConstExpressionInterpreter>(names_)) {
     collector_.setDeclarationFinder([weak = context_](const SymbolPtr& s) { return memberDeclaration(weak, s); });
     registerGenericProcessors(*this);
 }

@@ -11,6 +11,13 @@
 namespace voxc {
 
 struct InterpreterContext {
+    // Set when a statement cannot be evaluated: the walk stops and the call has no value.
+    bool aborted = false;
+    // Set when a return was evaluated; `result` then holds its value.
+    bool returned = false;
+    ConstValue result;
+    // The subject of the switch statement being evaluated.
+    ConstValue switchValue;
     // Variables and parameters bound so far.
     std::unordered_map<NamePtr, ConstValue, NameHash> variables;
 
