@@ -4,9 +4,9 @@
 #include "backend/tree_lower.h"
 
 #include "annotate/annotation_processor.h"
+#include "backend/block_splice.h"
 #include "backend/lower_marks.h"
 #include "code/super_chain.h"
-#include "enter/value_output_rule.h"
 
 namespace voxc {
 namespace {
@@ -52,10 +52,7 @@ TreeLower::TreeLower(const ContextPtr& context, std::unique_ptr<PlatformLower> p
       sources_(SourceManager::instance(context)), options_(Options::instance(context)),
       messages_(Messages::instance(context)),
       platform_(platform ? std::move(platform) : std::make_unique<PlatformLower>()), codeInline_(context),
-      types_(context), maker_(context) {
-    auto api = treeApi_;
-    constants_.setDeclarationFinder([api](const SymbolPtr& s) { return api->declarationOf(s); });
-}
+      types_(context), maker_(context), conversions_(context) {}
 
 void TreeLower::lowerClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
@@ -102,11 +99,7 @@ StmtPtr TreeLower::statement(const StmtPtr& s, LowerNode& node) {
     return out;
 }
 
-ExprPtr TreeLower::typeTree(const TypePtr& type, const Origin& at) {
-    ExprPtr t = maker_.makeType(type, at);
-    if (t) markSynthetic(*t);
-    return t;
-}
+ExprPtr TreeLower::typeTree(const TypePtr& type, const Origin& at) { return conversions_.syntheticType(type, at); }
 
 // ---- declarations
 
@@ -158,7 +151,7 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
     auto symbol = t->symbol;
     if (t->init && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
         if (auto c = conversionOf(t->semantic))
-            t->init = convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
+            t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
         t->init = expression(t->init, node);
     }
     if (symbol) {
@@ -172,23 +165,12 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
 // ---- statements
 
 TreePtr TreeLower::visitBlock(const std::shared_ptr<BlockTree>& t, LowerNode& node) {
-    std::vector<std::pair<size_t, std::vector<StmtPtr>>> insertions;
-    for (size_t i = 0; i < t->statements.size(); ++i) {
+    rebuildBlock(*t, [&](const StmtPtr& s, std::vector<StmtPtr>& before) {
         LowerNode inner = child(node, t, true);
-        StmtPtr result = statement(t->statements[i], inner);
-        std::vector<StmtPtr> queued = std::move(*inner.statementPending);
-        if (auto block = treeAs<BlockTree>(result)) {
-            // The pending statements prepare the statement that became this block, so they come first.
-            t->statements[i] = nullptr;
-            queued.insert(queued.end(), block->statements.begin(), block->statements.end());
-        } else {
-            t->statements[i] = result;
-        }
-        if (!queued.empty()) insertions.emplace_back(i, std::move(queued));
-    }
-    for (auto it = insertions.rbegin(); it != insertions.rend(); ++it)
-        t->statements.insert(t->statements.begin() + long(it->first), it->second.begin(), it->second.end());
-    std::erase(t->statements, nullptr);
+        StmtPtr result = statement(s, inner);
+        before = std::move(*inner.statementPending);
+        return result;
+    });
     return t;
 }
 
@@ -280,7 +262,7 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
 
 TreePtr TreeLower::visitReturn(const std::shared_ptr<ReturnTree>& t, LowerNode& node) {
     if (t->expression) {
-        if (auto c = conversionOf(t->semantic)) t->expression = convert(*c, t->expression, nullptr, "", originOf(*t));
+        if (auto c = conversionOf(t->semantic)) t->expression = conversions_.convert(*c, t->expression, nullptr, "", originOf(*t));
         t->expression = expression(t->expression, node);
     }
     platform_->lowerReturn(t, node);
@@ -302,7 +284,7 @@ TreePtr TreeLower::visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& 
     auto writer = record ? symbolAs<MethodSymbol>(record->writer) : nullptr;
     if (writer) {
         ExprPtr value = t->value;
-        if (value) value = convert(record->conversion, value, nullptr, "", originOf(*value));
+        if (value) value = conversions_.convert(record->conversion, value, nullptr, "", originOf(*value));
         value = expression(value, node);
         Origin at = originOf(*t);
         std::shared_ptr<MethodInvokeTree> call;
@@ -317,7 +299,7 @@ TreePtr TreeLower::visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& 
         if (call) return lowerCall(call, node);
     }
     t->target = expression(t->target, node);
-    if (record && t->value) t->value = convert(record->conversion, t->value, nullptr, "", originOf(*t->value));
+    if (record && t->value) t->value = conversions_.convert(record->conversion, t->value, nullptr, "", originOf(*t->value));
     t->value = expression(t->value, node);
     platform_->lowerAssign(t, node);
     return t;
@@ -463,24 +445,7 @@ TreePtr TreeLower::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t,
     if (isLowered(*t)) return t;
     t->callee = expression(t->callee, node, true);
     auto method = symbolAs<MethodSymbol>(t->method);
-    if (auto record = invocationRecordOf(t->conversions)) {
-        Origin at = originOf(*t);
-        for (size_t i = 0; i < record->arguments.size(); ++i) {
-            const Conversion& c = record->arguments[i];
-            auto parameter = method && i < method->parameters.size() ? method->parameters[i] : nullptr;
-            if (c.kind == ARGUMENT_FIRST_AUTO) {
-                t->arguments.insert(t->arguments.begin(), convert(c, nullptr, parameter, "", at));
-                break;
-            }
-            if (c.kind == ARGUMENT_LAST_AUTO) {
-                t->arguments.push_back(convert(c, nullptr, parameter, "", at));
-                break;
-            }
-            if (i < t->arguments.size()) t->arguments[i] = convert(c, t->arguments[i], parameter, "", at);
-            else if (c.kind != CONVERSION_NONE) t->arguments.push_back(convert(c, nullptr, parameter, "", at));
-        }
-        t->conversions = nullptr;
-    }
+    conversions_.applyToInvocation(t);
     // Compile-time processing sees the values as written, before text literals are escaped.
     std::vector<ExprPtr> written = t->arguments;
     for (auto& a : t->arguments) a = expression(a, node);
@@ -515,88 +480,6 @@ TreePtr TreeLower::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t,
     return call;
 }
 
-// ---- conversions and constants
-
-ExprPtr TreeLower::convert(const Conversion& c, const ExprPtr& e, const std::shared_ptr<VarSymbol>& parameter,
-                           const std::string& outputName, const Origin& at) {
-    switch (c.kind) {
-        case ARGUMENT_DEFAULT: {
-            // A copy keeps the marks of a default value lowered already, so its text is escaped once.
-            struct DefaultValueCopier : TreeCopier<int> {
-                DefaultValueCopier() : TreeCopier<int>(true) {}
-                TreePtr visitLiteral(const std::shared_ptr<LiteralTree>& t, int p) override {
-                    auto copied = std::static_pointer_cast<LiteralTree>(copyNode(t, p));
-                    copied->flags[0] = t->flags[0];
-                    return copied;
-                }
-            } copier;
-            ExprPtr value = parameter ? trees_->defaultValueOf(parameter) : nullptr;
-            return value ? copier.copy(value, 0) : e;
-        }
-        case ARGUMENT_FIRST_AUTO:
-        case ARGUMENT_LAST_AUTO: {
-            if (auto m = symbolAs<MethodSymbol>(c.symbol)) return maker_.makeInvoke(nullptr, m, {}, at);
-            return maker_.makeIdentifier(c.symbol, at);
-        }
-        case CONVERSION_DOWNCAST: {
-            if (!e) return e;
-            auto cast = placed<TypeCastTree>(at);
-            cast->expression = e;
-            cast->targetType = typeTree(c.type, at);
-            cast->type = c.type;
-            return cast;
-        }
-        case CONVERSION_METHOD: {
-            auto m = symbolAs<MethodSymbol>(c.symbol);
-            if (!e || !m) return e;
-            auto call = maker_.makeInvoke(e, m, {}, at);
-            call->type = c.type;
-            return call;
-        }
-        case CONVERSION_CONSTRUCT: {
-            auto m = symbolAs<MethodSymbol>(c.symbol);
-            auto owner = m ? symbolAs<ClassSymbol>(m->getOwner()) : nullptr;
-            if (!e || !m || !owner) return e;
-            m->forceOutput = true;
-            std::vector<ExprPtr> arguments;
-            if (auto multi = treeAs<MultiExprTree>(e)) arguments = multi->expressions;
-            else arguments.push_back(e);
-            auto call = maker_.makeInvoke(maker_.makeIdentifier(owner, at), m, std::move(arguments), at);
-            call->type = c.type;
-            return call;
-        }
-        case CONVERSION_WRAP: return e ? wrapValue(c, e, outputName) : e;
-        default: return e;
-    }
-}
-
-ConstValue TreeLower::constantOf(const ExprPtr& e) {
-    if (!e) return {};
-    if (auto literal = treeAs<LiteralTree>(e)) return literal->value;
-    ConstValue value = constants_.resolve(e);
-    if (value.isNone())
-        if (auto& evaluator = annotations_->expressionEvaluator()) {
-            InterpreterContext scope;
-            value = evaluator->evaluate(e, scope);
-        }
-    return value;
-}
-
-ExprPtr TreeLower::wrapValue(const Conversion& c, const ExprPtr& e, const std::string& outputName) {
-    ConstValue value = constantOf(e);
-    if (value.isNone()) {
-        reportAt(*messages_, sources_->uriOf(e->source), e->range(), kError, "lower.const-value.resolve.failed");
-        return e;
-    }
-    auto annotated = symbolAs<ClassSymbol>(c.symbol);
-    if (!annotated || annotated->valueOutputRule.empty()) return e;
-    auto rule = annotations_->findValueOutputRule(annotated->valueOutputRule);
-    if (!rule) return e;
-    ValueRuleContext where{sources_->sourceOf(e->source), context_, annotated, outputName, e->range()};
-    ExprPtr converted = rule->convertValue(value, where);
-    return converted ? converted : e;
-}
-
 void TreeLower::runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
                                          const std::vector<ExprPtr>& arguments, LowerNode& node) {
     auto method = symbolAs<MethodSymbol>(call->method);
@@ -604,7 +487,7 @@ void TreeLower::runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>
     if (!declaration) return;
     AnnotationBindings bindings;
     for (size_t i = 0; i < method->parameters.size() && i < arguments.size(); ++i) {
-        ConstValue value = constantOf(arguments[i]);
+        ConstValue value = conversions_.constantOf(arguments[i]);
         if (value.isNone()) {
             const auto& at = arguments[i] ? static_cast<const Tree&>(*arguments[i]) : static_cast<const Tree&>(*call);
             reportAt(*messages_, sources_->uriOf(at.source), at.range(), kError, "lower.callsite.arg.resolve.failed",

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "annotate/annotation_manager.h"
-#include "annotate/const_resolver.h"
 #include "attr/attr_records.h"
+#include "backend/conversions.h"
 #include "backend/platform_code_inline.h"
 #include "backend/type_lower.h"
 #include "code/name_mangler.h"
@@ -62,13 +62,6 @@ private:
     // The lowered expression; `callee` says whether it is the callee of an invocation.
     ExprPtr expression(const ExprPtr& e, LowerNode& node, bool callee = false);
     StmtPtr statement(const StmtPtr& s, LowerNode& node);
-    // The conversion recorded for a value, applied to `e` (null for an argument that is not written);
-    // `parameter` is the parameter a default argument stands for, `outputName` the variable a value
-    // initialises.
-    ExprPtr convert(const Conversion& c, const ExprPtr& e, const std::shared_ptr<VarSymbol>& parameter,
-                    const std::string& outputName, const Origin& at);
-    ExprPtr wrapValue(const Conversion& c, const ExprPtr& e, const std::string& outputName);
-    ConstValue constantOf(const ExprPtr& e);
     // The invocation lowered once built (writers, indexers, operators, readers).
     ExprPtr lowerCall(const std::shared_ptr<MethodInvokeTree>& call, LowerNode& node);
     void runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
@@ -98,7 +91,7 @@ private:
     PlatformCodeInline codeInline_;
     TypeLower types_;
     TreeMaker maker_;
-    ConstantResolver constants_;
+    ConversionApplier conversions_;
 };
 
 }  // namespace voxc
