@@ -1,6 +1,7 @@
 #include "backend/back_phases.h"
 
 #include "backend/lower.h"
+#include "backend/optimizer.h"
 #include "backend/output_analysis.h"
 
 namespace voxc::phases {
@@ -11,8 +12,7 @@ void analyzeOutput(const ContextPtr& context, PlatformStrategy* strategy) {
     SymbolReferenceAnalyzer(context, std::move(hooks)).analyze(entry);
 }
 
-// The optimiser's passes are not built yet.
-void optimizeUnits(const ContextPtr&, const std::vector<std::shared_ptr<CompilationUnitTree>>&) {}
+void optimizeClasses(const ContextPtr& context) { Optimizer::instance(context)->optimizeClasses(); }
 
 void lowerClasses(const ContextPtr& context, PlatformStrategy* strategy) { Lower::instance(context)->lowerClasses(strategy); }
 

@@ -14,8 +14,8 @@ namespace voxc::phases {
 // Marks what the output needs, tracing from the classes marked for output and the platform's entry.
 void analyzeOutput(const ContextPtr& context, PlatformStrategy* strategy);
 
-// Optimises the units.
-void optimizeUnits(const ContextPtr& context, const std::vector<std::shared_ptr<CompilationUnitTree>>& units);
+// Optimises the class trees marked for output, as far as the options' optimisation level asks.
+void optimizeClasses(const ContextPtr& context);
 
 // Lowers the class trees marked for output into the shapes the code generators print.
 void lowerClasses(const ContextPtr& context, PlatformStrategy* strategy);

@@ -91,7 +91,7 @@ void SourceCompiler::analyzeOutput() {
 
 void SourceCompiler::optimizeTrees() {
     trace("SourceCompiler::optimizeTrees()");
-    phases::optimizeUnits(context_, allUnits(context_));
+    phases::optimizeClasses(context_);
     trace("SourceCompiler::optimizeTrees() end");
 }
 
