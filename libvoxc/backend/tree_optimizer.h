@@ -56,7 +56,9 @@ public:
     TreePtr visitUnary(const std::shared_ptr<UnaryTree>& t, OptimizeNode& node) override;
     TreePtr visitBinary(const std::shared_ptr<BinaryTree>& t, OptimizeNode& node) override;
     TreePtr visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, OptimizeNode& node) override;
-    // Embedded code names its trees by position; it is left as written.
+    // An event subscription lists names, never values.
+    TreePtr visitSubscribeEvent(const std::shared_ptr<SubscribeEventTree>& t, OptimizeNode&) override { return t; }
+    // Embedded code is target text whose references lowering resolves: it is left as written.
     TreePtr visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, OptimizeNode&) override { return t; }
     TreePtr visitCodeStatement(const std::shared_ptr<CodeStatementTree>& t, OptimizeNode&) override { return t; }
     TreePtr visitCodeRef(const std::shared_ptr<CodeRefTree>& t, OptimizeNode&) override { return t; }
