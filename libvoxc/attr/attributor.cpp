@@ -109,6 +109,51 @@ public:
         for (auto& d : unit->definitions) visitTree(d, Env{&f});
     }
 
+    void attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<ClassTree>& t,
+                              const std::shared_ptr<MethodTree>& method) {
+        auto sym = symbolAs<MethodSymbol>(method->symbol);
+        if (!sym) return;
+        inClassAgain(unit, t, [&](Env e) {
+            sym->references.clear();
+            for (auto& p : method->parameters)
+                if (auto ps = p ? symbolAs<VarSymbol>(p->symbol) : nullptr) {
+                    ps->references.clear();
+                    ps->state = STATE_ATTRIBUTING;
+                }
+            visitMethod(method, e);
+        });
+    }
+
+    void attributeFieldInitializerAgain(const std::shared_ptr<CompilationUnitTree>& unit,
+                                        const std::shared_ptr<ClassTree>& t, const std::shared_ptr<VariableTree>& field) {
+        auto sym = symbolAs<VarSymbol>(field->symbol);
+        if (!sym) return;
+        inClassAgain(unit, t, [&](Env e) {
+            // The initializer's references are the only ones the field collects; those of its declared
+            // type went to the class and stay.
+            sym->references.clear();
+            sym->constantValue = nullptr;
+            field->semantic = nullptr;
+            sym->state = STATE_ATTRIBUTING;
+            attributeInitializer(field, sym, e);
+        });
+    }
+
+    // Runs `attribute` in the frames attributeUnit and visitClass build around a class's members.
+    template <class Attribute>
+    void inClassAgain(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<ClassTree>& t,
+                      Attribute&& attribute) {
+        // visitClass attributes nothing of a class kept out of the output.
+        auto cls = symbolAs<ClassSymbol>(t->symbol);
+        if (!cls || cls->hasFlag(FLAG_FORBID_OUTPUT)) return;
+        Frame uf;
+        uf.unit = unit;
+        uf.scope = std::make_shared<MutableScope>();
+        Frame f = classFrame(t, cls, unit);
+        f.parent = &uf;
+        attribute(Env{&f});
+    }
+
     // ---- declarations --------------------------------------------------------------------------------
 
     void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, Env) override { attributeUnit(t); }
@@ -152,6 +197,13 @@ public:
         sym->state = STATE_ATTRIBUTING;
         attributeAnnotations(t, env);
         if (t->varType) visitTree(t->varType, env.with(MARK_TYPE));
+        attributeInitializer(t, sym, env);
+    }
+
+    // What follows a variable's declared type: its initializer, the type and the checks that depend on it.
+    void attributeInitializer(const std::shared_ptr<VariableTree>& t, const std::shared_ptr<VarSymbol>& sym, Env env) {
+        const Frame& f = *env.f;
+        NamePtr name = t->name ? t->name->name : names_->error;
         size_t before = errorCount();
         if (t->init) {
             Frame vf = f;
@@ -1524,6 +1576,23 @@ void Attributor::attribute(const std::shared_ptr<CompilationUnitTree>& unit) {
     if (!context) return;
     TreeAttributor attributor(*this, context);
     attributor.attributeUnit(unit);
+}
+
+void Attributor::attributeFieldInitializerAgain(const std::shared_ptr<CompilationUnitTree>& unit,
+                                                const std::shared_ptr<ClassTree>& cls,
+                                                const std::shared_ptr<VariableTree>& field) {
+    auto context = context_.lock();
+    if (!context) return;
+    TreeAttributor attributor(*this, context);
+    attributor.attributeFieldInitializerAgain(unit, cls, field);
+}
+
+void Attributor::attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit,
+                                      const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<MethodTree>& method) {
+    auto context = context_.lock();
+    if (!context) return;
+    TreeAttributor attributor(*this, context);
+    attributor.attributeMethodAgain(unit, cls, method);
 }
 
 }  // namespace voxc

@@ -25,6 +25,13 @@ public:
     void attribute(const std::vector<std::shared_ptr<CompilationUnitTree>>& units);
     // One unit (the IDE's recompilation of a single file).
     void attribute(const std::shared_ptr<CompilationUnitTree>& unit);
+    // One method of an attributed class again, after its body was replaced: the parameters and the
+    // new body, with the references the method and its parameters collected started afresh.
+    void attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<ClassTree>& cls,
+                              const std::shared_ptr<MethodTree>& method);
+    // The initializer of a field with a declared type again, after it was replaced.
+    void attributeFieldInitializerAgain(const std::shared_ptr<CompilationUnitTree>& unit,
+                                        const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<VariableTree>& field);
 
     // Counting loops whose variable slot named no existing variable, so the loop declares it.
     bool declaresOwnVariable(const ForLoopTree* loop) const { return ownVariableLoops_.count(loop) != 0; }

@@ -25,6 +25,14 @@ void attributeUnits(const ContextPtr& context, const UnitList& units) {
 void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit) {
     Attributor::instance(context)->attribute(unit);
 }
+void attributeMethodAgain(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit,
+                          const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<MethodTree>& method) {
+    Attributor::instance(context)->attributeMethodAgain(unit, cls, method);
+}
+void attributeFieldInitializerAgain(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit,
+                                    const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<VariableTree>& field) {
+    Attributor::instance(context)->attributeFieldInitializerAgain(unit, cls, field);
+}
 void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id) {
     auto symbols = SymbolTable::instance(context);
     {

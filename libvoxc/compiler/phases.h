@@ -24,6 +24,12 @@ void enterUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitT
 // Attributes (type-checks) the units.
 void attributeUnits(const ContextPtr& context, const UnitList& units);
 void attributeUnit(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit);
+// Attributes one method of an attributed class again, once its body was replaced.
+void attributeMethodAgain(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit,
+                          const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<MethodTree>& method);
+// Attributes the initializer of a field with a declared type again, once it was replaced.
+void attributeFieldInitializerAgain(const ContextPtr& context, const std::shared_ptr<CompilationUnitTree>& unit,
+                                    const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<VariableTree>& field);
 
 // Forgets what earlier compilations of the source left in the symbol table (its classes).
 void removeSymbolsOfSource(const ContextPtr& context, const SourcePtr& source, SourceId id);

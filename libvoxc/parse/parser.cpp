@@ -125,10 +125,11 @@ enum RecoveryStop { STOP_PARENS = 1, STOP_ASSIGN = 2, STOP_KEYWORDS = 4 };
 class SourceParser::Impl {
 public:
     Impl(const ContextPtr& context, SourcePtr source, bool allowEmpty)
+        : Impl(context, source, allowEmpty, source ? source->readContent() : std::string(), Position{}) {}
+    Impl(const ContextPtr& context, SourcePtr source, bool allowEmpty, std::string text, const Position& start)
         : names_(NameTable::instance(context)), options_(Options::instance(context)),
           messages_(Messages::instance(context)), annotations_(context->lookup<AnnotationManager>()),
-          source_(std::move(source)), allowEmpty_(allowEmpty),
-          cursor_(source_ ? source_->readContent() : std::string(), options_->ideMode) {
+          source_(std::move(source)), allowEmpty_(allowEmpty), cursor_(std::move(text), options_->ideMode, start) {
         auto manager = SourceManager::instance(context);
         SourcePtr root = source_ ? manager->rootOf(source_.get()) : nullptr;
         sourceId_ = manager->identityOf(root ? root : source_);
@@ -495,23 +496,14 @@ public:
             if (k == K::CLASS || k == K::END_OF_INPUT) break;
             switch (k) {
                 case K::VAR:
-                case K::CONST: {
-                    auto v = variable(false, k == K::CONST);
-                    if (v->included) cls->members.push_back(v);
-                    break;
-                }
+                case K::CONST:
                 case K::METHOD:
                 case K::GETTER:
                 case K::SETTER:
-                case K::DEFINE_EVENT: {
-                    int mk = k == K::METHOD ? 0 : k == K::GETTER ? 1 : k == K::SETTER ? 2 : 3;
-                    auto m = method(mk);
-                    if (m->included) cls->members.push_back(m);
-                    break;
-                }
+                case K::DEFINE_EVENT:
                 case K::EVENT: {
-                    auto e = eventHandler();
-                    if (e->included) cls->members.push_back(e);
+                    auto m = classMember();
+                    if (m->included) cls->members.push_back(m);
                     break;
                 }
                 case K::CODE:
@@ -534,6 +526,21 @@ public:
         }
         cls->end = tok().length ? tok().end : tok().start;
         return cls;
+    }
+
+    // The field, method, property accessor, event declaration or handler at the cursor; null at any
+    // other token.
+    std::shared_ptr<AnnotatedTree> classMember() {
+        switch (K k = kind()) {
+            case K::VAR:
+            case K::CONST: return variable(false, k == K::CONST);
+            case K::METHOD: return method(0);
+            case K::GETTER: return method(1);
+            case K::SETTER: return method(2);
+            case K::DEFINE_EVENT: return method(3);
+            case K::EVENT: return eventHandler();
+            default: return nullptr;
+        }
     }
 
     std::shared_ptr<VariableTree> variable(bool parameter, bool constant) {
@@ -1521,6 +1528,8 @@ public:
 
 SourceParser::SourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements)
     : impl_(std::make_unique<Impl>(context, std::move(source), allowEmptyElements)) {}
+SourceParser::SourceParser(const ContextPtr& context, SourcePtr source, std::string text, const Position& start)
+    : impl_(std::make_unique<Impl>(context, std::move(source), false, std::move(text), start)) {}
 SourceParser::~SourceParser() = default;
 
 std::shared_ptr<CompilationUnitTree> SourceParser::parseCompilationUnit() { return impl_->compilationUnit(); }
@@ -1532,5 +1541,6 @@ std::shared_ptr<CodeStatementTree> SourceParser::parseCode() {
     return impl_->code();
 }
 TreePtr SourceParser::parseKVLEntity() { return nullptr; }
+std::shared_ptr<AnnotatedTree> SourceParser::parseClassMember() { return impl_->classMember(); }
 
 }  // namespace voxc

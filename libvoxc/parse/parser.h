@@ -29,6 +29,9 @@ class SourceParser final : public Parser {
 public:
     // `allowEmptyElements`: whether an array literal may hold empty elements (layout entities).
     SourceParser(const ContextPtr& context, SourcePtr source, bool allowEmptyElements = false);
+    // A parser of `text`, the part of the source's text from a token at `start` on, whose trees are
+    // placed in the whole text's lines and columns (the re-reading of one member of a class).
+    SourceParser(const ContextPtr& context, SourcePtr source, std::string text, const Position& start);
     ~SourceParser() override;
 
     std::shared_ptr<CompilationUnitTree> parseCompilationUnit() override;
@@ -37,6 +40,9 @@ public:
     ExprPtr parseType() override;
     std::shared_ptr<CodeStatementTree> parseCode() override;
     TreePtr parseKVLEntity() override;
+    // The class member (field, method, property accessor, event declaration or handler) the text
+    // starts with, read as a class body reads it; null when the text starts with anything else.
+    std::shared_ptr<AnnotatedTree> parseClassMember();
 
 private:
     class Impl;

@@ -20,6 +20,9 @@ struct Token {
 class TokenCursor {
 public:
     TokenCursor(std::string text, bool ideMode) : lexer_(std::move(text)), ideMode_(ideMode) {}
+    // For text cut out of a larger one at a token's start: its tokens are placed from `start` on.
+    TokenCursor(std::string text, bool ideMode, const Position& start)
+        : lexer_(std::move(text)), ideMode_(ideMode), pos_(start) {}
 
     // Scans the next token and places it.
     const Token& next();
