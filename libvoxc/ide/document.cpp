@@ -70,6 +70,11 @@ size_t Document::offsetOf(const Position& position) const {
     return at;
 }
 
+void Document::setText(std::string text) {
+    raw_ = std::move(text);
+    split_ = false;
+}
+
 void Document::applyChange(const TextChange& change) {
     size_t start = offsetOf(change.range.start);
     size_t end = std::max(start, offsetOf(change.range.end));

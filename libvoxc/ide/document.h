@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ide/ide_records.h"
+#include "ide/member_recompile.h"
 
 namespace voxc {
 
@@ -31,6 +32,11 @@ public:
     // its line means the line's end, a line past the last line means the end of the text. The
     // positions' index is not used.
     void applyChange(const TextChange& change);
+    // The editor's whole new text.
+    void setText(std::string text);
+
+    // What the file's last recompilation was made of, so the next one can tell what changed.
+    CompiledText compiled;
 
 private:
     size_t offsetOf(const Position& position) const;

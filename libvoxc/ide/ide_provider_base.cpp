@@ -5,6 +5,7 @@
 #include "compiler/phases.h"
 #include "diag/messages.h"
 #include "ide/ide_lint_provider.h"
+#include "ide/member_recompile.h"
 #include "tree/tree_table.h"
 #include "util/source_manager.h"
 #include "util/trace.h"
@@ -26,6 +27,7 @@ void IDEProviderBase::forgetSource(const SourcePtr& source) {
         collector->clear(source->getUri());
     phases::removeSymbolsOfSource(context_, source, SourceManager::instance(context_)->identityOf(source));
     TreeTable::instance(context_)->removeTreesBySource(source);
+    workspace_->advance();
 }
 
 std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) {
@@ -39,13 +41,29 @@ std::shared_ptr<CompilationUnitTree> IDEProviderBase::recompile(const Uri& uri) 
         traceLine("IDEProviderBase::recompile, source is nullptr: " + uri.toString());
         return nullptr;
     }
+    std::string text = document->text();
     // Named like the full compilation names the file, so its top-level members keep their class.
-    SourcePtr source = std::make_shared<StringSource>(sourceNameOf(uri), document->text(), uri);
+    SourcePtr source = std::make_shared<StringSource>(sourceNameOf(uri), text, uri);
+    auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler());
+    // Without the service's own collector nothing tells what a compilation reported.
+    auto nothingReported = [&] {
+        if (!collector) return false;
+        const std::vector<Diagnostic>* list = collector->find(uri);
+        return !list || list->empty();
+    };
+    CompiledText& compiled = document->compiled;
+    if (recompileEditedMember(context_, source, text, nothingReported, compiled, workspace_->generation()) ==
+        MemberRecompile::DONE) {
+        compiled.text = std::move(text);
+        return TreeTable::instance(context_)->unitOf(uri);
+    }
     forgetSource(source);
 
     auto unit = phases::parseSource(context_, source);
     phases::enterUnit(context_, unit);
     if (!messages->hasFatalError()) phases::attributeUnit(context_, unit);
+    workspace_->advance();
+    compiled = {unit, std::move(text), !messages->hasFatalError() && nothingReported(), workspace_->generation()};
     return unit;
 }
 

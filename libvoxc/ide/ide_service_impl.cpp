@@ -46,6 +46,7 @@ bool IDEServiceImpl::compileSources(const SourceList& sources) {
     phases::enterUnits(context_, units);
     bool entered = !messages_->hasFatalError();
     if (entered) phases::attributeUnits(context_, units);
+    workspace_->advance();
     return entered;
 }
 

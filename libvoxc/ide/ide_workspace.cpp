@@ -16,7 +16,10 @@ void IDEWorkspace::didCreateSource(const Uri& uri, const std::string& text) {
 
 void IDEWorkspace::didChangeSource(const Uri& uri, const std::string& text) {
     traceLine("IDEWorkspace::didChangeSource: " + uri.toString());
-    documents_[uri] = std::make_shared<Document>(text);
+    // The document stays, so what its last compilation was made of stays with it.
+    auto it = documents_.find(uri);
+    if (it == documents_.end()) documents_.emplace(uri, std::make_shared<Document>(text));
+    else it->second->setText(text);
 }
 
 void IDEWorkspace::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {

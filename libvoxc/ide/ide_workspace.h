@@ -1,5 +1,6 @@
 #pragma once
 // The open project's sources as documents, one per URI.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,7 @@ public:
     DocumentPtr find(const Uri& uri) const;
     const Map& documents() const { return documents_; }
 
-    // Both create the document or replace the one the URI has.
+    // Creates the document, or replaces the one the URI has.
     void didCreateSource(const Uri& uri, const std::string& text);
     void didChangeSource(const Uri& uri, const std::string& text);
     // A URI without a document gets one made of the change's text alone.
@@ -26,8 +27,14 @@ public:
     // Moves the document, replacing one already at the new URI; a URI without a document is ignored.
     void didRenameSource(const Uri& uri, const Uri& newUri);
 
+    // Advanced by every compilation or removal that changes a file's classes, so a file can tell
+    // whether other files changed since its own last whole compilation.
+    uint64_t generation() const { return generation_; }
+    void advance() { ++generation_; }
+
 private:
     Map documents_;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace voxc

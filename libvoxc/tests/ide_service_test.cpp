@@ -64,13 +64,11 @@ TEST(IDEService, EditsReachTheNextRecompilation) {
     // Give the variable its name: "\t变量 " is five code points.
     service->didChangeSourceIncremental(bad, TextChange{Range{{1, 4, 0}, {1, 4, 0}}, "值 "});
     EXPECT_EQ(service->workspace()->find(bad)->lines()[1], "\t变量 值 : 整数");
-    EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());
-    EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
-
     testing::internal::CaptureStdout();
-    test::lintFile(*service, bad);
+    EXPECT_TRUE(test::lintFile(*service, bad).diagnostics.empty());
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("SymbolTable::removeClassBySource, remove class: 坏, path: "), std::string::npos) << log;
+    EXPECT_TRUE(test::lintAll(*service).diagnostics.empty());
 
     auto unit = TreeTable::instance(service->getContext())->unitOf(bad);
     ASSERT_TRUE(unit);
