@@ -1,7 +1,8 @@
 // Single-file recompilation in the IDE service natively: the project is compiled once, then the big
 // file gets a one-character edit followed by a lint of that file, again and again.
-//   ide_recompile_native ROUNDS LINE COLUMN ROOT BIGFILE FILE...
-// The edit replaces the character at (LINE, COLUMN) of BIGFILE by "1" and "0" in turn. Prints, on
+//   ide_recompile_native WARMUPS ROUNDS LINE COLUMN ROOT BIGFILE FILE...
+// The edit replaces the character at (LINE, COLUMN) of BIGFILE by "1" and "0" in turn, WARMUPS times
+// untimed, then ROUNDS times timed. Prints, on
 // standard error (standard output carries the module's trace lines): p50 and p95 of one edit plus
 // recompilation in milliseconds, the full compile's time, and the diagnostics of the last lint.
 #include <algorithm>
@@ -32,19 +33,19 @@ double percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
     using namespace voxc;
-    if (argc < 7) {
-        std::fprintf(stderr, "usage: ide_recompile_native ROUNDS LINE COLUMN ROOT BIGFILE FILE...\n");
+    if (argc < 8) {
+        std::fprintf(stderr, "usage: ide_recompile_native WARMUPS ROUNDS LINE COLUMN ROOT BIGFILE FILE...\n");
         return 2;
     }
-    const int rounds = std::max(1, std::atoi(argv[1]));
-    const uint32_t line = uint32_t(std::atoi(argv[2])), column = uint32_t(std::atoi(argv[3]));
-    const std::string root = argv[4];
+    const int warmups = std::max(0, std::atoi(argv[1])), rounds = std::max(1, std::atoi(argv[2]));
+    const uint32_t line = uint32_t(std::atoi(argv[3])), column = uint32_t(std::atoi(argv[4]));
+    const std::string root = argv[5];
     auto options = std::make_shared<Options>();
     options->ideMode = true;
     options->logLevel = LogLevel::WARNING;
     IDEServiceImpl service(Context::create(options));
     SourceList sources;
-    for (int i = 5; i < argc; ++i) sources.push_back(std::make_shared<FileSource>(root + "/" + argv[i]));
+    for (int i = 6; i < argc; ++i) sources.push_back(std::make_shared<FileSource>(root + "/" + argv[i]));
     const Uri big = sources.front()->getUri();
 
     auto start = std::chrono::steady_clock::now();
@@ -53,13 +54,13 @@ int main(int argc, char** argv) {
 
     std::vector<double> times;
     size_t diagnostics = 0;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < warmups + rounds; ++i) {
         start = std::chrono::steady_clock::now();
         service.didChangeSourceIncremental(
             big, TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, i % 2 ? "0" : "1"});
         LintResult result;
         service.lintFile(big, result);
-        times.push_back(msSince(start));
+        if (i >= warmups) times.push_back(msSince(start));
         diagnostics = result.diagnostics.size();
     }
     std::fprintf(stderr, "%.3f %.3f %.1f %zu\n", percentile(times, 0.5), percentile(times, 0.95), compileMs,
