@@ -1,8 +1,9 @@
 // Single-file recompilation latency of the IDE service: a generated 20,000-line project (one file of
 // 5,000 lines) is compiled once; then a one-character edit in the big file (didChangeSourceIncremental)
 // and a lint of that file (lintFile) are repeated, in the module with a turn of the event loop before
-// each edit as between the page's messages. Two edits, each on a fresh service: a field's initial
-// value and a number inside a method body. Prints p50 and p95 natively and in the WebAssembly module
+// each edit as between the page's messages. Three edits, each on a fresh service: a digit typed over
+// another in a field's initial value and inside a method body, and a digit typed into (and deleted
+// from) a method body of the file's first class, which moves everything after it. Prints p50 and p95 natively and in the WebAssembly module
 // under node, from the same run, after the same untimed warm-up edits; the module's goal is p95 at
 // most 8 ms.
 //   node bench/ide-recompile/run.mjs [rounds]   (default 60)
@@ -49,8 +50,9 @@ function editAt(marker) {
   return { line, column: [...bigLinesList[line]].length - 1 };
 }
 const edits = [
-  { name: 'a field\'s initial value', ...editAt('次数 : 整数 = 0') },
-  { name: 'a number in a method body', ...editAt('变量 和 = 0') },
+  { name: 'a field\'s initial value', mode: 'replace', ...editAt('次数 : 整数 = 0') },
+  { name: 'a number in a method body', mode: 'replace', ...editAt('变量 和 = 0') },
+  { name: 'a method body, typed and deleted', mode: 'type', ...editAt('变量 和 = 0') },
 ];
 
 // Native: the program edits the first file it is given.
@@ -62,7 +64,7 @@ for (const [path, text] of Object.entries(files)) {
 function measureNative(edit) {
   const native = spawnSync(
     join(build, 'native', 'bench', 'ide-recompile', 'ide_recompile_native'),
-    [String(warmups), String(rounds), String(edit.line), String(edit.column), root, ...paths],
+    [String(warmups), String(rounds), String(edit.line), String(edit.column), edit.mode, root, ...paths],
     { encoding: 'utf8', stdio: ['ignore', 'ignore', 'pipe'], maxBuffer: 1 << 26 },
   );
   if (native.status !== 0) throw new Error(`ide_recompile_native failed: ${native.stderr}`);
@@ -93,7 +95,14 @@ async function measureModule(edit) {
   let diagnostics = 0;
   for (let i = 0; i < warmups + rounds; ++i) {
     await betweenMessages();
-    change.newText = i % 2 ? '0' : '1';
+    if (edit.mode === 'replace') {
+      change.newText = i % 2 ? '0' : '1';
+    } else {
+      to.column = i % 2 ? edit.column + 1 : edit.column;
+      range.end = to;
+      change.range = range;
+      change.newText = i % 2 ? '' : '1';
+    }
     start = performance.now();
     service.didChangeSourceIncremental(uri, change);
     const result = service.lintFile(uri);
@@ -122,7 +131,7 @@ try {
     const native = measureNative(edit);
     const wasm = await measureModule(edit);
     worst = Math.max(worst, wasm.p95);
-    console.log(`edit of ${edit.name} (line ${edit.line + 1}):`);
+    console.log(`edit: ${edit.name} (line ${edit.line + 1}):`);
     console.log(
       `  native:      p50 ${native.p50.toFixed(2)} ms, p95 ${native.p95.toFixed(2)} ms (full compile ${native.compileMs.toFixed(0)} ms, ${native.diagnostics} diagnostics in the file)`,
     );
