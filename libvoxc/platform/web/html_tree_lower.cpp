@@ -6,24 +6,8 @@
 
 namespace voxc {
 
-bool derivesFrom(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base) {
-    if (!cls || !base) return false;
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
-               return c == base ? c : nullptr;
-           }) != nullptr;
-}
-
 namespace {
 Origin originOf(const Tree& t) { return {t.source, t.range()}; }
-
-std::shared_ptr<MethodSymbol> inheritedMethod(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) {
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
-        if (!c->members) return nullptr;
-        for (auto& s : c->members->symbolsByName(name))
-            if (auto m = symbolAs<MethodSymbol>(s); m && m->methodKind == METHOD_COMMON) return m;
-        return nullptr;
-    });
-}
 }  // namespace
 
 HtmlTreeLower::HtmlTreeLower(const ContextPtr& context)
@@ -31,7 +15,7 @@ HtmlTreeLower::HtmlTreeLower(const ContextPtr& context)
 
 bool HtmlTreeLower::isComponentType(const TypePtr& type) const {
     auto visual = symbols_->platformClasses.count("可视化组件") ? symbols_->platformClasses.at("可视化组件") : nullptr;
-    return typeAs<ClassType>(type) && derivesFrom(classOf(type), visual);
+    return typeAs<ClassType>(type) && classExtends(classOf(type), visual);
 }
 
 std::shared_ptr<MethodTree> HtmlTreeLower::createdMethod(const std::shared_ptr<ClassTree>& cls) {
@@ -43,7 +27,7 @@ std::shared_ptr<MethodTree> HtmlTreeLower::createdMethod(const std::shared_ptr<C
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     auto made = maker_.makeMethod(names_->created->getString(), nullptr, {}, 0, symbol, originOf(*cls));
     // It overrides the library's created method, so it takes that method's name in the output.
-    if (auto overridden = inheritedMethod(symbol, names_->created)) made->symbol->outputName = overridden->outputName;
+    if (auto overridden = findCommonMethod(symbol, names_->created)) made->symbol->outputName = overridden->outputName;
     made->symbol->forceOutput = true;
     if (symbol->members) symbol->members->add(made->symbol);
     cls->members.push_back(made);
@@ -57,7 +41,7 @@ void HtmlTreeLower::beforeClass(const std::shared_ptr<ClassTree>& cls) {
         return it == symbols_->platformClasses.end() ? nullptr : it->second;
     };
     // The platform classes themselves are the library's bases, not pages or components of the program.
-    auto kind = [&](const char* name) { return symbol != slot(name) && derivesFrom(symbol, slot(name)); };
+    auto kind = [&](const char* name) { return symbol != slot(name) && classExtends(symbol, slot(name)); };
     isPage_ = kind("网页");
     isContainer_ = kind("组件容器");
     isCustom_ = kind("自定义组件");

@@ -34,7 +34,4 @@ private:
     bool isPage_ = false, isContainer_ = false, isCustom_ = false;
 };
 
-// Whether `cls` is `base` or derives from it.
-bool derivesFrom(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base);
-
 }  // namespace voxc

@@ -6,8 +6,8 @@
 #include "annotate/annotation_manager.h"
 #include "backend/build_files.h"
 #include "code/name_mangler.h"
+#include "code/property_values.h"
 #include "enter/target_output.h"
-#include "platform/web/web_properties.h"
 #include "tree/tree_maker.h"
 #include "util/file_searcher.h"
 #include "util/name_table.h"
@@ -187,12 +187,7 @@ HtmlReferenceAnalyzer::HtmlReferenceAnalyzer(const ContextPtr& context) : names_
 
 void HtmlReferenceAnalyzer::receive(const SymbolPtr& member, const TraceNode& trace) {
     // Code inlined from an embedded-code member is written into the class whose code uses it.
-    SymbolPtr receiver = member;
-    const TraceNode* step = &trace;
-    while (receiver && receiver->hasFlag(FLAG_PLATFORM_CODE) && step) {
-        step = step->parent;
-        receiver = step ? step->symbol : nullptr;
-    }
+    SymbolPtr receiver = codeReceiver(member, trace);
     auto cls = receiver ? receiver->enclosingClass() : nullptr;
     if (!cls) return;
     for (const NamePtr& key : {names_->extraMetadata, names_->importJsModule})
