@@ -45,6 +45,28 @@ const TargetTokens& javaScriptTokens() {
     return tokens;
 }
 
+const TargetTokens& javaTokens() {
+    static const TargetTokens tokens = [] {
+        TargetTokens t;
+        t.nullLiteral = "null";
+        t.nullName = "null";
+        t.textOpen = t.textClose = "\"";
+        t.longSuffix = "L";
+        t.floatSuffix = "F";
+        t.doubleSuffix = "D";
+        t.ownCounter = "int ";
+        t.elseAsStatement = false;
+        t.forEachOpen = "for (";
+        t.forEachTypeEnd = " ";
+        t.forEachSeparator = " : ";
+        t.forEachTyped = true;
+        t.codeIndent = 1;
+        t.printHeaderCode = false;
+        return t;
+    }();
+    return tokens;
+}
+
 std::string formatNumber(const ConstValue& value) {
     switch (value.kind) {
         case ConstKind::FLOAT:
@@ -368,7 +390,11 @@ void TargetPrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWrit
             out.write(escapeCharacter(uint32_t(v.integer)));
             out.write("'");
             break;
-        default: out.write(formatNumber(v));
+        default:
+            out.write(formatNumber(v));
+            if (v.kind == ConstKind::LONG) out.write(tokens_.longSuffix);
+            else if (v.kind == ConstKind::FLOAT) out.write(tokens_.floatSuffix);
+            else if (v.kind == ConstKind::DOUBLE) out.write(tokens_.doubleSuffix);
     }
 }
 

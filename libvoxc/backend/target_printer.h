@@ -50,6 +50,8 @@ struct TargetTokens {
     std::string nullName;     // the identifier 空
     std::string charPrefix;   // before a character literal's quotes
     std::string textOpen, textClose;
+    // After the digits of a long, a single-precision and a double-precision literal.
+    std::string longSuffix, floatSuffix, doubleSuffix;
     // A counted loop that declares its own variable: "for (" + this + variable.
     std::string ownCounter;
     // After "} else ": true prints the else statement itself (an else-if continues the line), false a block.
@@ -65,6 +67,8 @@ struct TargetTokens {
 
 // The JavaScript column of the table.
 const TargetTokens& javaScriptTokens();
+// The Java column of the table.
+const TargetTokens& javaTokens();
 
 // Writes `value` as the target reads a number: integers in decimal, floating values in the shortest form
 // that reads back as the same value ("0.1", "100", "1e+20"), never a rounded one.

@@ -1,6 +1,8 @@
 #include "compiler/platform_factory.h"
 
 #include "enter/target_output.h"
+#include "platform/android/android_lib_resolver.h"
+#include "platform/android/android_platform.h"
 #include "platform/web/html_platform.h"
 #include "util/options.h"
 
@@ -11,11 +13,15 @@ std::shared_ptr<PlatformStrategy> createPlatformStrategy(const ContextPtr& conte
     std::shared_ptr<PlatformStrategy> strategy;
     switch (options->platform) {
         case TargetPlatform::HTML: strategy = std::make_shared<HtmlPlatformStrategy>(); break;
-        // The Android and C++ targets have no strategy of their own yet; they check programs with the base one.
+        case TargetPlatform::ANDROID: strategy = std::make_shared<AndroidPlatformStrategy>(); break;
+        // The C++ targets have no strategy of their own yet; they check programs with the base one.
         default: strategy = std::make_shared<PlatformStrategy>(); break;
     }
     context->put<PlatformStrategy>(strategy);
     prepareOutputPaths(*TargetOutput::instance(context), *options);
+    if (options->platform == TargetPlatform::ANDROID)
+        DependencyResolver::instance(context)->resolvers.insert(
+            std::make_shared<AndroidXSearchCompatV4>(options->android.foundationLibPath));
     return strategy;
 }
 
