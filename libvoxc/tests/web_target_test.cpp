@@ -10,6 +10,7 @@
 #include "compiler/context_setup.h"
 #include "driver_run.h"
 #include "ide_test_support.h"
+#include "printer_trees.h"
 #include "platform/web/js_file_generator.h"
 #include "platform/web/web_source_generator.h"
 #include "util/name_table.h"
@@ -20,60 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Trees built by hand, as lowering leaves them, printed by the web generator.
-struct Trees {
-    ContextPtr context = Context::create(std::make_shared<Options>());
-    std::shared_ptr<NameTable> names;
-    Trees() {
-        setUpContext(context);
-        names = NameTable::instance(context);
-    }
-    template <class T>
-    std::shared_ptr<T> make() {
-        return std::make_shared<T>();
-    }
-    ExprPtr id(const std::string& name) {
-        auto t = make<IdentifierTree>();
-        t->name = names->intern(name);
-        return t;
-    }
-    ExprPtr lit(ConstValue v) {
-        auto t = make<LiteralTree>();
-        t->value = std::move(v);
-        return t;
-    }
-    ExprPtr binary(TokenKind op, ExprPtr l, ExprPtr r) {
-        auto t = make<BinaryTree>();
-        t->op = int32_t(op);
-        t->left = std::move(l);
-        t->right = std::move(r);
-        return t;
-    }
-    ExprPtr call(const std::string& callee, std::vector<ExprPtr> args = {}) {
-        auto t = make<MethodInvokeTree>();
-        t->callee = id(callee);
-        t->arguments = std::move(args);
-        return t;
-    }
-    StmtPtr stmt(ExprPtr e) {
-        auto t = make<ExpressionStatementTree>();
-        t->expression = std::move(e);
-        return t;
-    }
-    std::shared_ptr<BlockTree> block(std::vector<StmtPtr> statements) {
-        auto t = make<BlockTree>();
-        t->statements = std::move(statements);
-        return t;
-    }
-    std::string print(const TreePtr& tree) {
-        JsFileGenerator generator(context);
-        CodeWriter out;
-        if (auto s = std::dynamic_pointer_cast<StatementTree>(tree)) generator.statement(s, out);
-        else generator.expression(tree, out);
-        std::string text = out.text();
-        return text.starts_with("\n") ? text.substr(1) : text;
-    }
-};
+using Trees = test::PrinterTrees<JsFileGenerator>;
 
 TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     Trees t;
