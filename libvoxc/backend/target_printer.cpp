@@ -427,6 +427,14 @@ void TargetPrinter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t
     out.write(")");
 }
 
+void TargetPrinter::printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) {
+    out.write("new ");
+    printType(t->classType, out);
+    out.write("(");
+    expressionList(t->arguments, out);
+    out.write(")");
+}
+
 void TargetPrinter::visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, CodeWriter& out) {
     expression(t->array, out);
     out.write("[");

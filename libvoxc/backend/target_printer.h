@@ -127,6 +127,8 @@ protected:
     virtual void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) = 0;
     virtual void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) = 0;
     virtual void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) = 0;
+    // "new " + the type + the arguments in parentheses, as JavaScript and Java create an object of a class.
+    void printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out);
     // Whether a counted loop declares its variable (it named no variable declared before it).
     virtual bool loopDeclaresVariable(const ForLoopTree&) const { return true; }
     // A variable declared where a statement stands.

@@ -75,19 +75,8 @@ struct JavaTrees : test::PrinterTrees<JavaClassGenerator> {
 
 TEST(TargetPrinter, JavaFormsOfExpressions) {
     JavaTrees t;
+    auto e = t.sampleExpressions();
     TypePtr integer = t.type("整数", "int"), text = t.type("文本", "String"), dog = t.type("狗");
-    auto unary = [&](TokenKind op, ExprPtr e) {
-        auto u = t.make<UnaryTree>();
-        u->op = int32_t(op);
-        u->operand = std::move(e);
-        return u;
-    };
-    auto access = t.make<ArrayAccessTree>();
-    access->array = t.id("表");
-    access->index = t.lit(ConstValue::ofInt(2));
-    auto assign = t.make<AssignTree>();
-    assign->target = t.id("甲");
-    assign->value = t.lit(ConstValue::ofText("\\\"已转义\\\""));
     auto elements = t.make<NewArrayTree>();
     elements->elements = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
     elements->type = std::make_shared<ArrayType>(integer);
@@ -130,10 +119,13 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
         {t.lit(ConstValue::ofChar('\'')), "'\\''"},
         {t.lit(ConstValue::ofChar('\n')), "'\\n'"},
         {t.id("空"), "null"},
-        {unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(-1))), "- -1"},
-        {t.binary(TokenKind::NE, t.id("甲"), t.binary(TokenKind::CARET, t.id("乙"), t.id("丙"))), "甲 != 乙 ^ 丙"},
-        {access, "表[2]"},
-        {assign, "甲 = \"\\\"已转义\\\"\""},
+        {e.binary, "甲 && 乙 % 丙"},
+        {e.negated, "- -甲"},
+        {e.parens, "(甲 || 乙)"},
+        {e.access, "表[2]"},
+        {e.assign, "甲 = \"\\\"已转义\\\"\""},
+        {e.multi, "甲, 乙"},
+        {e.call, "做(甲, 0)"},
         {elements, "new int[]{1, 2}"},
         {sized(text, 3), "new String[3]"},
         {sized(std::make_shared<ArrayType>(integer), 3), "new int[3][]"},
@@ -142,7 +134,6 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
         {cast(t.binary(TokenKind::PLUS, t.id("甲"), t.id("乙"))), "(狗)(甲 + 乙)"},
         {field, "((狗)值).名字"},
         {test, "值 instanceof 狗"},
-        {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
         {ret, "return null"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
@@ -150,58 +141,14 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
 
 TEST(TargetPrinter, JavaFormsOfStatements) {
     JavaTrees t;
-    TypePtr integer = t.type("整数", "int");
-    auto inner = t.make<IfTree>();
-    inner->condition = t.id("乙");
-    inner->thenBlock = t.block({t.stmt(t.call("二"))});
-    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
-    auto chain = t.make<IfTree>();
-    chain->condition = t.id("甲");
-    chain->thenBlock = t.block({t.stmt(t.call("一"))});
-    chain->elsePart = inner;
-
-    auto loop = t.make<ForLoopTree>();
-    loop->variable = t.id("i");
-    loop->from = t.lit(ConstValue::ofInt(0));
-    loop->to = t.id("n");
-    loop->step = t.lit(ConstValue::ofInt(2));
-    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
-
-    auto each = t.make<ForEachTree>();
-    each->first = t.typed("项", integer, true);
-    each->iterated = t.id("表");
-    each->body = t.block({});
-
-    auto first = t.make<CaseTree>();
-    first->conditions = {t.lit(ConstValue::ofInt(1))};
-    first->body = t.block({t.stmt(t.call("小"))});
-    auto otherwise = t.make<CaseTree>();
-    otherwise->body = t.block({t.stmt(t.call("大"))});
-    auto choice = t.make<SwitchTree>();
-    choice->selector = t.id("数");
-    choice->cases = {first};
-    choice->defaultCase = otherwise;
-
-    // Embedded code keeps half of each line's own indent.
-    auto code = t.make<CodeStatementTree>();
-    for (int indent : {0, 4, 3}) {
-        auto line = t.make<CodeSegmentTree>();
-        line->indent = indent;
-        auto part = t.make<CodeTextTree>();
-        part->text = "x" + std::to_string(indent) + "();";
-        line->parts = {part};
-        code->segments.push_back(line);
-    }
-    auto loopWhile = t.make<WhileLoopTree>();
-    loopWhile->condition = t.id("还有");
-    loopWhile->body = t.block({code});
-
+    auto s = t.sampleStatements(t.type("整数", "int"));
     const std::pair<StmtPtr, const char*> cases[] = {
-        {chain, "if (甲) {\n  一();\n} else {\n  if (乙) {\n    二();\n  } else {\n    break;\n  }\n}"},
-        {loop, "for (int i = 0;i < n;i+=2) {\n  continue;\n}"},
-        {each, "for (int 项 : 表) {\n}"},
-        {choice, "switch (数) {\n  case 1:\n    小();\n    break;\n  default:\n    大();\n}"},
-        {loopWhile, "while (还有) {\n  x0();\n    x4();\n   x3();\n}"},
+        {s.chain, "if (甲) {\n  一();\n} else {\n  if (乙) {\n    二();\n  } else {\n    break;\n  }\n}"},
+        {s.loop, "for (int i = 0;i < n;i+=1) {\n  continue;\n}"},
+        {s.each, "for (int 项 : 表) {\n}"},
+        {s.choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
+        // Embedded code keeps half of each line's own indent.
+        {s.code, "while (还有) {\n  a();\n    b();__this_obj\n}"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
 }
@@ -635,18 +582,6 @@ TEST(AndroidLibraryResolver, KeysDropTheVersionAndResolveToTheBaseLibrarysFile) 
 }
 
 // ---- javac on the fixture app
-
-// Runs a command line; its exit status and both output streams.
-DriverRun runCommand(const std::string& command) {
-    DriverRun run{-1, {}};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 TEST(AndroidTarget, TheFixtureAppCompilesWithJavacAgainstTheApiStubs) {
     AndroidBuild build(Files{}, FriendlyNameKind::PINYIN, androidFixtures() / "app");

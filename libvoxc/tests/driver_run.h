@@ -1,5 +1,5 @@
 #pragma once
-// Runs the command-line compiler (build/voxc) as a program, for the tests that build projects on disk.
+// Runs the command-line compiler (build/voxc) and other programs, for the tests that build projects on disk.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,18 +19,22 @@ inline std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-inline DriverRun runDriver(const std::vector<std::string>& args) {
-    std::string command = quoted(VOXC_DRIVER);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " 2>&1";
+// Runs a shell command line; its exit status and both output streams.
+inline DriverRun runCommand(const std::string& command) {
     DriverRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+inline DriverRun runDriver(const std::vector<std::string>& args) {
+    std::string command = quoted(VOXC_DRIVER);
+    for (const auto& arg : args) command += " " + quoted(arg);
+    return runCommand(command);
 }
 
 }  // namespace voxc

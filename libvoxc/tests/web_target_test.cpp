@@ -25,30 +25,15 @@ using Trees = test::PrinterTrees<JsFileGenerator>;
 
 TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     Trees t;
-    auto unary = [&](TokenKind op, ExprPtr e) {
-        auto u = t.make<UnaryTree>();
-        u->op = int32_t(op);
-        u->operand = std::move(e);
-        return u;
-    };
-    auto access = t.make<ArrayAccessTree>();
-    access->array = t.id("表");
-    access->index = t.lit(ConstValue::ofInt(2));
-    auto assign = t.make<AssignTree>();
-    assign->target = t.id("甲");
-    assign->value = t.lit(ConstValue::ofText("\\\"已转义\\\""));
-    auto parens = t.make<ParensTree>();
-    parens->expression = t.binary(TokenKind::OR, t.id("甲"), t.id("乙"));
+    auto e = t.sampleExpressions();
     auto elements = t.make<NewArrayTree>();
     elements->elements = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
     auto cast = t.make<TypeCastTree>();
     cast->expression = t.id("值");
     cast->targetType = t.id("狗");
-    auto multi = t.make<MultiExprTree>();
-    multi->expressions = {t.id("甲"), t.id("乙")};
     auto field = t.make<FieldAccessTree>();
     field->target = t.id("本对象");
-    field->member = std::static_pointer_cast<IdentifierTree>(t.id("名字"));
+    field->member = t.id("名字");
     auto ret = t.make<ReturnTree>();
     ret->expression = t.id("空");
 
@@ -59,17 +44,17 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
         {t.lit(ConstValue::ofDouble(3.14159265)), "3.14159265"},
         {t.lit(ConstValue::ofChar(U'岚')), "'岚'"},
         {t.lit(ConstValue::ofChar('\'')), "'\\''"},
-        {t.binary(TokenKind::AND, t.id("甲"), t.binary(TokenKind::PERCENT, t.id("乙"), t.id("丙"))), "甲 && 乙 % 丙"},
-        {unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(-1))), "- -1"},
-        {unary(TokenKind::MINUS, unary(TokenKind::MINUS, t.id("甲"))), "- -甲"},
-        {parens, "(甲 || 乙)"},
-        {access, "表[2]"},
-        {assign, "甲 = \"\\\"已转义\\\"\""},
+        {e.binary, "甲 && 乙 % 丙"},
+        {t.unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(-1))), "- -1"},
+        {e.negated, "- -甲"},
+        {e.parens, "(甲 || 乙)"},
+        {e.access, "表[2]"},
+        {e.assign, "甲 = \"\\\"已转义\\\"\""},
         {elements, "[1, 2]"},
         {cast, "值"},
-        {multi, "甲, 乙"},
+        {e.multi, "甲, 乙"},
         {field, "this.名字"},
-        {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
+        {e.call, "做(甲, 0)"},
         {ret, "return undefined"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
@@ -77,31 +62,14 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
 
 TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     Trees t;
-    auto inner = t.make<IfTree>();
-    inner->condition = t.id("乙");
-    inner->thenBlock = t.block({t.stmt(t.call("二"))});
-    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
-    auto chain = t.make<IfTree>();
-    chain->condition = t.id("甲");
-    chain->thenBlock = t.block({t.stmt(t.call("一"))});
-    chain->elsePart = inner;
-
-    auto loop = t.make<ForLoopTree>();
-    loop->variable = t.id("i");
-    loop->from = t.lit(ConstValue::ofInt(0));
-    loop->to = t.id("n");
-    loop->step = t.lit(ConstValue::ofInt(1));
-    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
+    auto s = t.sampleStatements(nullptr);
 
     // A negative step counts down: the loop runs while the counter is above the end.
     auto down = t.make<ForLoopTree>();
     down->variable = t.id("i");
     down->from = t.id("n");
     down->to = t.lit(ConstValue::ofInt(0));
-    auto minusOne = t.make<UnaryTree>();
-    minusOne->op = int32_t(TokenKind::MINUS);
-    minusOne->operand = t.lit(ConstValue::ofInt(1));
-    down->step = minusOne;
+    down->step = t.unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(1)));
     down->body = t.block({t.stmt(t.make<ContinueTree>())});
     auto downLiteral = t.make<ForLoopTree>();
     downLiteral->variable = t.id("i");
@@ -110,46 +78,15 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     downLiteral->step = t.lit(ConstValue::ofInt(-2));
     downLiteral->body = t.block({});
 
-    auto each = t.make<ForEachTree>();
-    each->first = t.id("项");
-    each->iterated = t.id("表");
-    each->body = t.block({});
-
-    auto first = t.make<CaseTree>();
-    first->conditions = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
-    first->body = t.block({t.stmt(t.call("小"))});
-    auto otherwise = t.make<CaseTree>();
-    otherwise->body = t.block({t.stmt(t.call("大"))});
-    auto choice = t.make<SwitchTree>();
-    choice->selector = t.id("数");
-    choice->cases = {first};
-    choice->defaultCase = otherwise;
-
-    auto code = t.make<CodeStatementTree>();
-    for (int indent : {0, 4}) {
-        auto line = t.make<CodeSegmentTree>();
-        line->indent = indent;
-        auto text = t.make<CodeTextTree>();
-        text->text = indent ? "b();" : "a();";
-        auto self = t.make<CodeRefTree>();
-        self->refKind = 0;
-        line->parts = {text};
-        if (indent) line->parts.push_back(self);
-        code->segments.push_back(line);
-    }
-    auto loopWhile = t.make<WhileLoopTree>();
-    loopWhile->condition = t.id("还有");
-    loopWhile->body = t.block({code});
-
     const std::pair<StmtPtr, const char*> cases[] = {
-        {chain,
+        {s.chain,
          "if (甲) {\n  一();\n} else if (乙) {\n  二();\n} else {\n  break;\n}"},
-        {loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
+        {s.loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
         {down, "for (let i = n;i > 0;i+=-1) {\n  continue;\n}"},
         {downLiteral, "for (let i = n;i > 0;i+=-2) {\n}"},
-        {each, "for (let 项 of 表) {\n}"},
-        {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
-        {loopWhile, "while (还有) {\n  a();\n      b();__this_obj\n}"},
+        {s.each, "for (let 项 of 表) {\n}"},
+        {s.choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
+        {s.code, "while (还有) {\n  a();\n      b();__this_obj\n}"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
 }

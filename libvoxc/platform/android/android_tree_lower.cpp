@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "backend/added_members.h"
+#include "backend/default_values.h"
 #include "code/scope.h"
 #include "code/super_chain.h"
 #include "code/type.h"
@@ -39,45 +41,10 @@ bool AndroidTreeLower::isActivity(const std::shared_ptr<ClassSymbol>& cls) const
     return classExtends(cls, android::platformClass(*symbols_, android::kActivity));
 }
 
-std::shared_ptr<MethodTree> AndroidTreeLower::createdMethod(const std::shared_ptr<ClassTree>& cls) {
-    for (const auto& m : cls->members) {
-        if (auto method = treeAs<MethodTree>(m); method && method->symbol && method->symbol->name == names_->created)
-            return method;
-        // A handler of the object's own created event becomes that method when events are lowered.
-        auto handler = treeAs<EventTree>(m);
-        auto event = handler ? std::dynamic_pointer_cast<EventSymbol>(handler->symbol) : nullptr;
-        auto declaration = event ? event->eventDeclaration : nullptr;
-        auto source = handler ? treeAs<IdentifierTree>(handler->target) : nullptr;
-        if (declaration && declaration->name == names_->created && declaration->hasFlag(FLAG_VIRTUAL_EVENT) &&
-            (!handler->target || (source && source->name == names_->thisName)))
-            return handler;
-    }
-    auto symbol = symbolAs<ClassSymbol>(cls->symbol);
-    auto made = maker_.makeMethod(names_->created->getString(), nullptr, {}, 0, symbol, originOf(*cls));
-    // It overrides the library's created method, so it takes that method's name in the output.
-    if (auto overridden = findCommonMethod(symbol, names_->created)) made->symbol->outputName = overridden->outputName;
-    made->symbol->forceOutput = true;
-    if (symbol->members) symbol->members->add(made->symbol);
-    cls->members.push_back(made);
-    return made;
-}
-
-std::shared_ptr<MethodTree> AndroidTreeLower::newMethod(const std::shared_ptr<ClassTree>& cls, const std::string& name,
-                                                        const TypePtr& returnType,
-                                                        std::vector<std::shared_ptr<VariableTree>> parameters) {
-    auto symbol = symbolAs<ClassSymbol>(cls->symbol);
-    auto made = maker_.makeMethod(name, returnType, std::move(parameters), 0, symbol, originOf(*cls));
-    made->symbol->outputName = name;  // the library's own code calls it by this name
-    made->symbol->forceOutput = true;
-    if (symbol->members) symbol->members->add(made->symbol);
-    cls->members.push_back(made);
-    return made;
-}
-
 void AndroidTreeLower::beforeClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     if (!symbol || !kindOf(symbol).any()) return;
-    auto created = createdMethod(cls);
+    auto created = ownCreatedMethod(maker_, *names_, cls);
     if (!created->body) created->body = std::make_shared<BlockTree>();
     // A subscription without sources subscribes the object's own event handlers.
     auto subscribe = std::make_shared<SubscribeEventTree>();
@@ -90,28 +57,14 @@ void AndroidTreeLower::beforeClass(const std::shared_ptr<ClassTree>& cls) {
 void AndroidTreeLower::addConstructor(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     Origin at = originOf(*cls);
-    auto line = [&](std::vector<ExprPtr> parts) {
-        auto segment = std::make_shared<CodeSegmentTree>();
-        segment->source = cls->source;
-        segment->start = cls->start;
-        segment->end = cls->end;
-        segment->parts = std::move(parts);
-        return segment;
-    };
     auto call = std::make_shared<CodeRefTree>();
     call->refKind = 1;
-    call->target = maker_.makeIdentifier(createdMethod(cls)->symbol, at);
-    auto constructor = std::make_shared<CodeStatementTree>();
-    constructor->source = cls->source;
-    constructor->start = cls->start;
-    constructor->end = cls->end;
-    constructor->multiLine = 1;
-    constructor->segments = {
-        line({maker_.makeCodeText("public " + symbol->outputName + "(android.content.Context context) {", at)}),
-        line({maker_.makeCodeText("  super(context);", at)}),
-        line({maker_.makeCodeText("  ", at), call, maker_.makeCodeText("();", at)}),
-        line({maker_.makeCodeText("}", at)})};
-    cls->codeStatements.push_back(constructor);
+    call->target = maker_.makeIdentifier(ownCreatedMethod(maker_, *names_, cls)->symbol, at);
+    cls->codeStatements.push_back(
+        classCode(*cls, {{0, {maker_.makeCodeText("public " + symbol->outputName + "(android.content.Context context) {", at)}},
+                         {0, {maker_.makeCodeText("  super(context);", at)}},
+                         {0, {maker_.makeCodeText("  ", at), call, maker_.makeCodeText("();", at)}},
+                         {0, {maker_.makeCodeText("}", at)}}}));
 }
 
 ExprPtr AndroidTreeLower::currentEnvironment(const std::shared_ptr<ClassSymbol>& cls, const Origin& at) {
@@ -135,7 +88,7 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     std::function<ExprPtr()> environment;
     bool returnsLayout = false, fresh = true;
     if (kind.activity) {
-        target = newMethod(cls, "onInit", nullptr, {});
+        target = appendMethod(maker_, cls, "onInit", nullptr, {}, "onInit");
         environment = [&] { return maker_.makeThis(symbol, at); };
     } else if (kind.container || kind.custom) {
         auto environmentClass = android::platformClass(*symbols_, android::kEnvironment);
@@ -144,11 +97,12 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         auto parameter = maker_.makeVariable("context", parameterType, nullptr, 0, symbol, at);
         parameter->symbol->outputName = "context";
         auto context = parameter->symbol;
-        target = newMethod(cls, "onCreateComponent", layout ? layout->type : nullptr, {parameter});
+        target = appendMethod(maker_, cls, "onCreateComponent", layout ? layout->type : nullptr, {parameter},
+                              "onCreateComponent");
         environment = [&, context] { return maker_.makeIdentifier(context, at); };
         returnsLayout = true;
     } else {
-        target = createdMethod(cls);
+        target = ownCreatedMethod(maker_, *names_, cls);
         environment = [&] { return currentEnvironment(symbol, at); };
         fresh = false;
     }
@@ -192,23 +146,11 @@ ExprPtr AndroidTreeLower::defaultValue(const std::shared_ptr<VariableTree>& vari
     if (typeAs<ArrayType>(type)) {
         auto declared = treeAs<ArrayTypeTree>(variable->varType);
         if (!declared) return nullptr;
-        auto create = std::make_shared<NewClassTree>();
-        create->source = variable->source;
-        create->start = variable->start;
-        create->end = variable->end;
-        create->classType = arrays_.copy(declared, nullptr);
-        create->type = type;
-        return create;
+        return arrayCreation(*variable, arrays_.copy(declared, nullptr));
     }
     auto cls = classOf(type);
     if (!cls) return nullptr;
-    if (cls == symbols_->textClass) return maker_.makeLiteral(ConstValue::ofText(""), at);
-    if (cls == symbols_->intClass || cls == symbols_->byteClass) return maker_.makeLiteral(ConstValue::ofInt(0), at);
-    if (cls == symbols_->longClass) return maker_.makeLiteral(ConstValue::ofLong(0), at);
-    if (cls == symbols_->floatClass) return maker_.makeLiteral(ConstValue::ofFloat(0), at);
-    if (cls == symbols_->doubleClass) return maker_.makeLiteral(ConstValue::ofDouble(0), at);
-    if (cls == symbols_->charClass) return maker_.makeLiteral(ConstValue::ofChar(0), at);
-    if (cls == symbols_->boolClass) return maker_.makeLiteral(false, at);
+    if (auto literal = basicDefaultLiteral(maker_, *symbols_, type, at)) return literal;
     if (cls->hasFlag(FLAG_FORBID_NEW)) return nullptr;
     auto creation = maker_.makeNewClass(type, at);
     if (!isComponentType(type)) return creation;

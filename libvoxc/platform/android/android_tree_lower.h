@@ -35,11 +35,6 @@ private:
     Kind kindOf(const std::shared_ptr<ClassSymbol>& cls) const;
     bool isComponentType(const TypePtr& type) const;
     bool isActivity(const std::shared_ptr<ClassSymbol>& cls) const;
-    // The class's own created method (or its handler of the created event), made when it has none.
-    std::shared_ptr<MethodTree> createdMethod(const std::shared_ptr<ClassTree>& cls);
-    std::shared_ptr<MethodTree> newMethod(const std::shared_ptr<ClassTree>& cls, const std::string& name,
-                                          const TypePtr& returnType,
-                                          std::vector<std::shared_ptr<VariableTree>> parameters);
     // The constructor that takes the Android environment and runs the created method, as class-level code.
     void addConstructor(const std::shared_ptr<ClassTree>& cls);
     // "取安卓环境" called on the current object.

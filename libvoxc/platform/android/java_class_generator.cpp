@@ -333,11 +333,7 @@ void JavaClassGenerator::printNewClass(const std::shared_ptr<NewClassTree>& t, C
         if (brackets != std::string::npos) out.write(elementText.substr(brackets));
         return;
     }
-    out.write("new ");
-    printType(t->classType, out);
-    out.write("(");
-    expressionList(t->arguments, out);
-    out.write(")");
+    printConstruction(t, out);
 }
 
 void JavaClassGenerator::printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) {

@@ -1,5 +1,7 @@
 #include "platform/web/html_tree_lower.h"
 
+#include "backend/added_members.h"
+#include "backend/default_values.h"
 #include "code/scope.h"
 #include "code/super_chain.h"
 #include "code/type.h"
@@ -18,22 +20,6 @@ bool HtmlTreeLower::isComponentType(const TypePtr& type) const {
     return typeAs<ClassType>(type) && classExtends(classOf(type), visual);
 }
 
-std::shared_ptr<MethodTree> HtmlTreeLower::createdMethod(const std::shared_ptr<ClassTree>& cls) {
-    for (const auto& m : cls->members) {
-        auto method = treeAs<MethodTree>(m);
-        if (method && method->getKind() == TreeKind::METHOD && method->symbol && method->symbol->name == names_->created)
-            return method;
-    }
-    auto symbol = symbolAs<ClassSymbol>(cls->symbol);
-    auto made = maker_.makeMethod(names_->created->getString(), nullptr, {}, 0, symbol, originOf(*cls));
-    // It overrides the library's created method, so it takes that method's name in the output.
-    if (auto overridden = findCommonMethod(symbol, names_->created)) made->symbol->outputName = overridden->outputName;
-    made->symbol->forceOutput = true;
-    if (symbol->members) symbol->members->add(made->symbol);
-    cls->members.push_back(made);
-    return made;
-}
-
 void HtmlTreeLower::beforeClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     auto slot = [&](const char* name) {
@@ -46,7 +32,7 @@ void HtmlTreeLower::beforeClass(const std::shared_ptr<ClassTree>& cls) {
     isContainer_ = kind("组件容器");
     isCustom_ = kind("自定义组件");
     if (!isPage_ && !isContainer_ && !isCustom_) return;
-    auto created = createdMethod(cls);
+    auto created = ownCreatedMethod(maker_, *names_, cls);
     if (!created->body) created->body = std::make_shared<BlockTree>();
     auto subscribe = std::make_shared<SubscribeEventTree>();
     subscribe->source = cls->source;
@@ -58,31 +44,19 @@ void HtmlTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     Origin at = originOf(*cls);
     if ((isContainer_ || isCustom_) && cls->codeStatements.empty()) {
-        auto created = createdMethod(cls);
-        auto line = [&](int indent, std::vector<ExprPtr> parts) {
-            auto segment = std::make_shared<CodeSegmentTree>();
-            segment->source = cls->source;
-            segment->indent = indent;
-            segment->parts = std::move(parts);
-            return segment;
-        };
+        auto created = ownCreatedMethod(maker_, *names_, cls);
         auto call = std::make_shared<CodeRefTree>();
         call->refKind = 1;
         call->target = maker_.makeIdentifier(created->symbol, at);
-        auto constructor = std::make_shared<CodeStatementTree>();
-        constructor->source = cls->source;
-        constructor->start = cls->start;
         // The created method is a method of the object: called bare it would be an unbound name.
-        constructor->segments = {line(0, {maker_.makeCodeText("constructor() {", at)}),
-                                 line(2, {maker_.makeCodeText("super();", at)}),
-                                 line(2, {maker_.makeCodeText("this.", at), call, maker_.makeCodeText("();", at)}),
-                                 line(0, {maker_.makeCodeText("}", at)})};
+        auto constructor = classCode(*cls, {{0, {maker_.makeCodeText("constructor() {", at)}},
+                                            {2, {maker_.makeCodeText("super();", at)}},
+                                            {2, {maker_.makeCodeText("this.", at), call, maker_.makeCodeText("();", at)}},
+                                            {0, {maker_.makeCodeText("}", at)}}});
         cls->codeStatements.push_back(constructor);
     }
 
-    auto onInit = maker_.makeMethod("onInit", nullptr, {}, 0, symbol, at);
-    onInit->symbol->outputName = "onInit";
-    onInit->symbol->forceOutput = true;
+    auto onInit = appendMethod(maker_, cls, "onInit", nullptr, {}, "onInit");
     for (const auto& m : cls->members) {
         auto v = treeAs<VariableTree>(m);
         if (!v || v->init || !v->symbol || !v->symbol->forceOutput || v->symbol->hasFlag(FLAG_STATIC)) continue;
@@ -91,8 +65,6 @@ void HtmlTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         auto create = maker_.makeNewClass(v->symbol->type, at);
         onInit->body->statements.push_back(maker_.makeExpressionStatement(maker_.makeAssign(target, create, at), at));
     }
-    if (symbol->members) symbol->members->add(onInit->symbol);
-    cls->members.push_back(onInit);
 }
 
 ExprPtr HtmlTreeLower::defaultValue(const std::shared_ptr<VariableTree>& variable) {
@@ -102,23 +74,11 @@ ExprPtr HtmlTreeLower::defaultValue(const std::shared_ptr<VariableTree>& variabl
     if (typeAs<ArrayType>(type)) {
         auto declared = treeAs<ArrayTypeTree>(variable->varType);
         if (!declared || !declared->size) return nullptr;
-        auto create = std::make_shared<NewClassTree>();
-        create->source = variable->source;
-        create->start = variable->start;
-        create->end = variable->end;
-        create->classType = declared;
-        create->type = type;
-        return create;
+        return arrayCreation(*variable, declared);
     }
     auto cls = classOf(type);
     if (!cls) return nullptr;
-    if (cls == symbols_->textClass) return maker_.makeLiteral(ConstValue::ofText(""), at);
-    if (cls == symbols_->intClass || cls == symbols_->byteClass) return maker_.makeLiteral(ConstValue::ofInt(0), at);
-    if (cls == symbols_->longClass) return maker_.makeLiteral(ConstValue::ofLong(0), at);
-    if (cls == symbols_->floatClass) return maker_.makeLiteral(ConstValue::ofFloat(0), at);
-    if (cls == symbols_->doubleClass) return maker_.makeLiteral(ConstValue::ofDouble(0), at);
-    if (cls == symbols_->charClass) return maker_.makeLiteral(ConstValue::ofChar(0), at);
-    if (cls == symbols_->boolClass) return maker_.makeLiteral(false, at);
+    if (auto literal = basicDefaultLiteral(maker_, *symbols_, type, at)) return literal;
     if (cls->hasFlag(FLAG_FORBID_NEW)) return nullptr;
     bool member = symbolAs<ClassSymbol>(symbol->getOwner()) != nullptr;
     if (member && isComponentType(type)) return nullptr;  // created by onInit
