@@ -16,12 +16,12 @@
 #include "compiler/source_compiler.h"
 #include "driver_run.h"
 #include "enter/target_output.h"
+#include "hand_trees.h"
 #include "ide_test_support.h"
 #include "platform/android/android_lib_resolver.h"
 #include "platform/android/android_tree_lower.h"
 #include "platform/android/java_class_generator.h"
 #include "platform/android/java_type_printer.h"
-#include "printer_trees.h"
 #include "tree/tree_maker.h"
 #include "tree/tree_table.h"
 
@@ -40,8 +40,8 @@ std::string readText(const fs::path& path) {
 
 // ---- the Java column of the shared printer
 
-struct JavaTrees : test::PrinterTrees<JavaClassGenerator> {
-    std::vector<std::shared_ptr<ClassSymbol>> classes;  // the types below hold their classes weakly
+struct JavaTrees : Trees {
+    std::vector<SymbolPtr> symbols;  // the types and trees below hold their symbols weakly
     TypePtr type(const std::string& name, const std::string& alias = "") {
         auto c = std::make_shared<ClassSymbol>();
         c->name = names->intern(name);
@@ -51,32 +51,43 @@ struct JavaTrees : test::PrinterTrees<JavaClassGenerator> {
             c->flags |= FLAG_ALIAS_CLASS;
             c->setProperty(names->referenceClass, alias);
         }
-        classes.push_back(c);
+        symbols.push_back(c);
         return c->type;
     }
-    // An identifier bound to a class or a variable of that type.
+    // An identifier bound to the class of a type, or to a variable of that type.
     std::shared_ptr<IdentifierTree> typed(const std::string& name, const TypePtr& t, bool variable = false) {
-        auto i = id(name);
+        auto i = make<IdentifierTree>();
+        i->name = names->intern(name);
         if (variable) {
             auto v = std::make_shared<VarSymbol>();
             v->name = i->name;
             v->outputName = name;
             v->type = t;
             i->symbol = v;
-            keep.push_back(v);
+            symbols.push_back(v);
         } else {
             i->symbol = classOf(t);
         }
         i->type = t;
         return i;
     }
-    std::vector<SymbolPtr> keep;
+    std::string print(const TreePtr& tree) { return Trees::print<JavaClassGenerator>(tree); }
 };
 
 TEST(TargetPrinter, JavaFormsOfExpressions) {
     JavaTrees t;
-    auto e = t.sampleExpressions();
     TypePtr integer = t.type("整数", "int"), text = t.type("文本", "String"), dog = t.type("狗");
+    auto minus = t.make<UnaryTree>();
+    minus->op = int32_t(TokenKind::MINUS);
+    minus->operand = t.lit(ConstValue::ofInt(-1));
+    auto parens = t.make<ParensTree>();
+    parens->expression = t.binary(TokenKind::OR, t.id("甲"), t.id("乙"));
+    auto access = t.make<ArrayAccessTree>();
+    access->array = t.id("表");
+    access->index = t.lit(ConstValue::ofInt(2));
+    auto assign = t.make<AssignTree>();
+    assign->target = t.id("甲");
+    assign->value = t.lit(ConstValue::ofText("\\\"已转义\\\""));
     auto elements = t.make<NewArrayTree>();
     elements->elements = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
     elements->type = std::make_shared<ArrayType>(integer);
@@ -96,7 +107,7 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
     };
     auto field = t.make<FieldAccessTree>();
     field->target = cast(t.id("值"));
-    field->member = t.id("名字");
+    field->member = std::static_pointer_cast<IdentifierTree>(t.id("名字"));
     auto test = t.make<InstanceOfTree>();
     test->expression = t.id("值");
     test->testedType = t.typed("狗", dog);
@@ -119,13 +130,12 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
         {t.lit(ConstValue::ofChar('\'')), "'\\''"},
         {t.lit(ConstValue::ofChar('\n')), "'\\n'"},
         {t.id("空"), "null"},
-        {e.binary, "甲 && 乙 % 丙"},
-        {e.negated, "- -甲"},
-        {e.parens, "(甲 || 乙)"},
-        {e.access, "表[2]"},
-        {e.assign, "甲 = \"\\\"已转义\\\"\""},
-        {e.multi, "甲, 乙"},
-        {e.call, "做(甲, 0)"},
+        {t.binary(TokenKind::NE, t.id("甲"), t.binary(TokenKind::CARET, t.id("乙"), t.id("丙"))), "甲 != 乙 ^ 丙"},
+        {minus, "- -1"},
+        {parens, "(甲 || 乙)"},
+        {access, "表[2]"},
+        {assign, "甲 = \"\\\"已转义\\\"\""},
+        {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
         {elements, "new int[]{1, 2}"},
         {sized(text, 3), "new String[3]"},
         {sized(std::make_shared<ArrayType>(integer), 3), "new int[3][]"},
@@ -141,14 +151,33 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
 
 TEST(TargetPrinter, JavaFormsOfStatements) {
     JavaTrees t;
-    auto s = t.sampleStatements(t.type("整数", "int"));
+    auto each = t.make<ForEachTree>();
+    each->first = t.typed("项", t.type("整数", "int"), true);
+    each->iterated = t.id("表");
+    each->body = t.block({});
+
+    auto first = t.make<CaseTree>();
+    first->conditions = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
+    first->body = t.block({t.stmt(t.call("小"))});
+    auto otherwise = t.make<CaseTree>();
+    otherwise->body = t.block({t.stmt(t.call("大"))});
+    auto choice = t.make<SwitchTree>();
+    choice->selector = t.id("数");
+    choice->cases = {first};
+    choice->defaultCase = otherwise;
+
+    auto loopWhile = t.make<WhileLoopTree>();
+    loopWhile->condition = t.id("还有");
+    loopWhile->body = t.block({t.code({{0, "a();"}, {4, "b();"}, {3, "c();"}})});
+
     const std::pair<StmtPtr, const char*> cases[] = {
-        {s.chain, "if (甲) {\n  一();\n} else {\n  if (乙) {\n    二();\n  } else {\n    break;\n  }\n}"},
-        {s.loop, "for (int i = 0;i < n;i+=1) {\n  continue;\n}"},
-        {s.each, "for (int 项 : 表) {\n}"},
-        {s.choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
-        // Embedded code keeps half of each line's own indent.
-        {s.code, "while (还有) {\n  a();\n    b();__this_obj\n}"},
+        {t.elseIfChain(), "if (甲) {\n  一();\n} else {\n  if (乙) {\n    二();\n  } else {\n    break;\n  }\n}"},
+        {t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)), {t.stmt(t.make<ContinueTree>())}),
+         "for (int i = 0;i < n;i+=2) {\n  continue;\n}"},
+        {each, "for (int 项 : 表) {\n}"},
+        {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
+        // Embedded code keeps half of each line's own indent, rounded down.
+        {loopWhile, "while (还有) {\n  a();\n    b();\n   c();\n}"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
 }

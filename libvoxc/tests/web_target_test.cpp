@@ -10,7 +10,6 @@
 #include "compiler/context_setup.h"
 #include "driver_run.h"
 #include "ide_test_support.h"
-#include "printer_trees.h"
 #include "platform/web/js_file_generator.h"
 #include "platform/web/web_source_generator.h"
 #include "util/name_table.h"
@@ -21,19 +20,87 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Trees = test::PrinterTrees<JsFileGenerator>;
+// Trees built by hand, as lowering leaves them, printed by the web generator.
+struct Trees {
+    ContextPtr context = Context::create(std::make_shared<Options>());
+    std::shared_ptr<NameTable> names;
+    Trees() {
+        setUpContext(context);
+        names = NameTable::instance(context);
+    }
+    template <class T>
+    std::shared_ptr<T> make() {
+        return std::make_shared<T>();
+    }
+    ExprPtr id(const std::string& name) {
+        auto t = make<IdentifierTree>();
+        t->name = names->intern(name);
+        return t;
+    }
+    ExprPtr lit(ConstValue v) {
+        auto t = make<LiteralTree>();
+        t->value = std::move(v);
+        return t;
+    }
+    ExprPtr binary(TokenKind op, ExprPtr l, ExprPtr r) {
+        auto t = make<BinaryTree>();
+        t->op = int32_t(op);
+        t->left = std::move(l);
+        t->right = std::move(r);
+        return t;
+    }
+    ExprPtr call(const std::string& callee, std::vector<ExprPtr> args = {}) {
+        auto t = make<MethodInvokeTree>();
+        t->callee = id(callee);
+        t->arguments = std::move(args);
+        return t;
+    }
+    StmtPtr stmt(ExprPtr e) {
+        auto t = make<ExpressionStatementTree>();
+        t->expression = std::move(e);
+        return t;
+    }
+    std::shared_ptr<BlockTree> block(std::vector<StmtPtr> statements) {
+        auto t = make<BlockTree>();
+        t->statements = std::move(statements);
+        return t;
+    }
+    std::string print(const TreePtr& tree) {
+        JsFileGenerator generator(context);
+        CodeWriter out;
+        if (auto s = std::dynamic_pointer_cast<StatementTree>(tree)) generator.statement(s, out);
+        else generator.expression(tree, out);
+        std::string text = out.text();
+        return text.starts_with("\n") ? text.substr(1) : text;
+    }
+};
 
 TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     Trees t;
-    auto e = t.sampleExpressions();
+    auto unary = [&](TokenKind op, ExprPtr e) {
+        auto u = t.make<UnaryTree>();
+        u->op = int32_t(op);
+        u->operand = std::move(e);
+        return u;
+    };
+    auto access = t.make<ArrayAccessTree>();
+    access->array = t.id("表");
+    access->index = t.lit(ConstValue::ofInt(2));
+    auto assign = t.make<AssignTree>();
+    assign->target = t.id("甲");
+    assign->value = t.lit(ConstValue::ofText("\\\"已转义\\\""));
+    auto parens = t.make<ParensTree>();
+    parens->expression = t.binary(TokenKind::OR, t.id("甲"), t.id("乙"));
     auto elements = t.make<NewArrayTree>();
     elements->elements = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
     auto cast = t.make<TypeCastTree>();
     cast->expression = t.id("值");
     cast->targetType = t.id("狗");
+    auto multi = t.make<MultiExprTree>();
+    multi->expressions = {t.id("甲"), t.id("乙")};
     auto field = t.make<FieldAccessTree>();
     field->target = t.id("本对象");
-    field->member = t.id("名字");
+    field->member = std::static_pointer_cast<IdentifierTree>(t.id("名字"));
     auto ret = t.make<ReturnTree>();
     ret->expression = t.id("空");
 
@@ -44,17 +111,17 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
         {t.lit(ConstValue::ofDouble(3.14159265)), "3.14159265"},
         {t.lit(ConstValue::ofChar(U'岚')), "'岚'"},
         {t.lit(ConstValue::ofChar('\'')), "'\\''"},
-        {e.binary, "甲 && 乙 % 丙"},
-        {t.unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(-1))), "- -1"},
-        {e.negated, "- -甲"},
-        {e.parens, "(甲 || 乙)"},
-        {e.access, "表[2]"},
-        {e.assign, "甲 = \"\\\"已转义\\\"\""},
+        {t.binary(TokenKind::AND, t.id("甲"), t.binary(TokenKind::PERCENT, t.id("乙"), t.id("丙"))), "甲 && 乙 % 丙"},
+        {unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(-1))), "- -1"},
+        {unary(TokenKind::MINUS, unary(TokenKind::MINUS, t.id("甲"))), "- -甲"},
+        {parens, "(甲 || 乙)"},
+        {access, "表[2]"},
+        {assign, "甲 = \"\\\"已转义\\\"\""},
         {elements, "[1, 2]"},
         {cast, "值"},
-        {e.multi, "甲, 乙"},
+        {multi, "甲, 乙"},
         {field, "this.名字"},
-        {e.call, "做(甲, 0)"},
+        {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
         {ret, "return undefined"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
@@ -62,14 +129,31 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
 
 TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     Trees t;
-    auto s = t.sampleStatements(nullptr);
+    auto inner = t.make<IfTree>();
+    inner->condition = t.id("乙");
+    inner->thenBlock = t.block({t.stmt(t.call("二"))});
+    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
+    auto chain = t.make<IfTree>();
+    chain->condition = t.id("甲");
+    chain->thenBlock = t.block({t.stmt(t.call("一"))});
+    chain->elsePart = inner;
+
+    auto loop = t.make<ForLoopTree>();
+    loop->variable = t.id("i");
+    loop->from = t.lit(ConstValue::ofInt(0));
+    loop->to = t.id("n");
+    loop->step = t.lit(ConstValue::ofInt(1));
+    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
 
     // A negative step counts down: the loop runs while the counter is above the end.
     auto down = t.make<ForLoopTree>();
     down->variable = t.id("i");
     down->from = t.id("n");
     down->to = t.lit(ConstValue::ofInt(0));
-    down->step = t.unary(TokenKind::MINUS, t.lit(ConstValue::ofInt(1)));
+    auto minusOne = t.make<UnaryTree>();
+    minusOne->op = int32_t(TokenKind::MINUS);
+    minusOne->operand = t.lit(ConstValue::ofInt(1));
+    down->step = minusOne;
     down->body = t.block({t.stmt(t.make<ContinueTree>())});
     auto downLiteral = t.make<ForLoopTree>();
     downLiteral->variable = t.id("i");
@@ -78,15 +162,46 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     downLiteral->step = t.lit(ConstValue::ofInt(-2));
     downLiteral->body = t.block({});
 
+    auto each = t.make<ForEachTree>();
+    each->first = t.id("项");
+    each->iterated = t.id("表");
+    each->body = t.block({});
+
+    auto first = t.make<CaseTree>();
+    first->conditions = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
+    first->body = t.block({t.stmt(t.call("小"))});
+    auto otherwise = t.make<CaseTree>();
+    otherwise->body = t.block({t.stmt(t.call("大"))});
+    auto choice = t.make<SwitchTree>();
+    choice->selector = t.id("数");
+    choice->cases = {first};
+    choice->defaultCase = otherwise;
+
+    auto code = t.make<CodeStatementTree>();
+    for (int indent : {0, 4}) {
+        auto line = t.make<CodeSegmentTree>();
+        line->indent = indent;
+        auto text = t.make<CodeTextTree>();
+        text->text = indent ? "b();" : "a();";
+        auto self = t.make<CodeRefTree>();
+        self->refKind = 0;
+        line->parts = {text};
+        if (indent) line->parts.push_back(self);
+        code->segments.push_back(line);
+    }
+    auto loopWhile = t.make<WhileLoopTree>();
+    loopWhile->condition = t.id("还有");
+    loopWhile->body = t.block({code});
+
     const std::pair<StmtPtr, const char*> cases[] = {
-        {s.chain,
+        {chain,
          "if (甲) {\n  一();\n} else if (乙) {\n  二();\n} else {\n  break;\n}"},
-        {s.loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
+        {loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
         {down, "for (let i = n;i > 0;i+=-1) {\n  continue;\n}"},
         {downLiteral, "for (let i = n;i > 0;i+=-2) {\n}"},
-        {s.each, "for (let 项 of 表) {\n}"},
-        {s.choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
-        {s.code, "while (还有) {\n  a();\n      b();__this_obj\n}"},
+        {each, "for (let 项 of 表) {\n}"},
+        {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
+        {loopWhile, "while (还有) {\n  a();\n      b();__this_obj\n}"},
     };
     for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
 }
