@@ -30,8 +30,11 @@ std::shared_ptr<MethodTree> ownCreatedMethod(TreeMaker& maker, const NameTable& 
         auto declaration = event ? event->eventDeclaration : nullptr;
         auto source = handler ? treeAs<IdentifierTree>(handler->target) : nullptr;
         if (declaration && declaration->name == names.created && declaration->hasFlag(FLAG_VIRTUAL_EVENT) &&
-            (!handler->target || (source && source->name == names.thisName)))
+            (!handler->target || (source && source->name == names.thisName))) {
+            // It overrides the declaration, so code that calls it by name calls it by the declaration's name.
+            handler->symbol->outputName = declaration->outputName;
             return handler;
+        }
     }
     // It overrides the library's created method, so it takes that method's name in the output.
     auto overridden = findCommonMethod(symbolAs<ClassSymbol>(cls->symbol), names.created);
