@@ -23,7 +23,8 @@ std::shared_ptr<MethodTree> appendMethod(TreeMaker& maker, const std::shared_ptr
 
 std::shared_ptr<MethodTree> ownCreatedMethod(TreeMaker& maker, const NameTable& names, const std::shared_ptr<ClassTree>& cls) {
     for (const auto& m : cls->members) {
-        if (auto method = treeAs<MethodTree>(m); method && method->symbol && method->symbol->name == names.created)
+        // A method of that name, or the handler that event lowering made a method under the event's name.
+        if (auto method = treeAs<MethodTree>(m); method && method->name && method->name->name == names.created)
             return method;
         auto handler = treeAs<EventTree>(m);
         auto event = handler ? std::dynamic_pointer_cast<EventSymbol>(handler->symbol) : nullptr;
