@@ -527,8 +527,16 @@ TEST(AndroidTarget, FilesImportWhatTheyUseAndTheResourceClass) {
 TEST(AndroidTarget, TheLaunchWindowAndTheComponentsAreRecordedForTheManifest) {
     AndroidBuild build(Files{{"程序.vx",
                               "包名 示例.安卓\n"
-                              "类 启动窗口 : 安卓窗口\n结束 类\n"
+                              "类 启动窗口 : 安卓窗口\n"
+                              "\t方法 创建完毕()\n\t\t工具.打开()\n\t结束 方法\n"
+                              "结束 类\n"
                               "@强制输出\n类 后台 : 服务\n结束 类\n"
+                              "类 工具\n"
+                              "\t@静态\n"
+                              "\t@附加清单.组件属性(\"android:screenOrientation='portrait'\")\n"
+                              "\t@附加清单.组件配置(\"<meta-data android:name='工具' />\")\n"
+                              "\t方法 打开()\n\t结束 方法\n"
+                              "结束 类\n"
                               "@强制输出\n@禁止创建对象\n类 抽象窗口 : 安卓窗口\n结束 类\n"}});
     ASSERT_TRUE(build.ok) << build.errors();
     auto output = TargetOutput::instance(build.context);
@@ -536,14 +544,18 @@ TEST(AndroidTarget, TheLaunchWindowAndTheComponentsAreRecordedForTheManifest) {
     ASSERT_EQ(output->components.size(), 4u) << "the library's own window and service are components too";
     const auto& launcher = output->components.at("示例.安卓.启动窗口");
     EXPECT_EQ(launcher.tag, "activity");
+    // A member the window uses passes its component settings on to the window.
     EXPECT_EQ(launcher.attributes, (std::vector<std::string>{"android:name=\"示例.安卓.启动窗口\"",
                                                              "android:label=\"@string/app_name\"",
-                                                             "android:exported=\"true\""}));
-    EXPECT_EQ(launcher.children, std::vector<std::string>{
+                                                             "android:exported=\"true\"",
+                                                             "android:screenOrientation='portrait'"}));
+    EXPECT_EQ(launcher.children, (std::vector<std::string>{
                                      "<intent-filter>\n"
                                      "\t\t\t\t<action android:name=\"android.intent.action.MAIN\" />\n"
                                      "\t\t\t\t<category android:name=\"android.intent.category.LAUNCHER\" />\n"
-                                     "\t\t\t</intent-filter>"});
+                                     "\t\t\t</intent-filter>",
+                                     "<meta-data android:name='工具' />"}));
+    EXPECT_EQ(output->components.at("示例.安卓.后台").attributes, std::vector<std::string>{"android:name=\"示例.安卓.后台\""});
     EXPECT_EQ(output->components.at("示例.安卓.后台").tag, "service");
     EXPECT_FALSE(output->components.count("示例.安卓.抽象窗口"));
 
@@ -551,7 +563,7 @@ TEST(AndroidTarget, TheLaunchWindowAndTheComponentsAreRecordedForTheManifest) {
     SourceMapping map((build.root / "lines.vsm").string());
     std::string text = build.file("后台.java");
     auto header = std::count(text.begin(), text.begin() + text.find("public class"), '\n');
-    EXPECT_EQ(map.getSourceLine("后台.java", uint32_t(header)).line, 4u);
+    EXPECT_EQ(map.getSourceLine("后台.java", uint32_t(header)).line, 7u);
 }
 
 TEST(AndroidTarget, AMissingLaunchWindowIsReportedOnce) {
