@@ -199,7 +199,11 @@ void TreeLower::lowerAsync(const std::shared_ptr<MethodTree>& t, LowerNode& inne
 
 TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNode& node) {
     auto symbol = t->symbol;
-    if (t->init && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
+    // A parameter's default value is not code of the method: each call that leaves the argument out gets
+    // a copy, lowered where the call stands.
+    auto variable = symbolAs<VarSymbol>(symbol);
+    bool parameter = t->isParameter || (variable && variable->isParameter);
+    if (t->init && !parameter && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
         if (auto c = conversionOf(t->semantic))
             t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
         t->init = expression(t->init, node);
