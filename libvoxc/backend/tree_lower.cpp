@@ -442,6 +442,12 @@ TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Low
                      findInSuperClasses(current, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
                          return c == owner ? c : nullptr;
                      });
+    // Inside a method of an alias class the object is a parameter, on every platform.
+    if (aliasReceiver_ && ownMember && !s->hasFlag(FLAG_STATIC)) {
+        auto select = maker_.makeMemberSelect(currentObject(node, at), s, at);
+        select->type = t->type;
+        return select;
+    }
     if (options_->platform == TargetPlatform::HTML && (ownMember || (!s->getOwner() && !current))) {
         auto select = maker_.makeMemberSelect(currentObject(node, at), s, at);
         select->type = t->type;

@@ -106,6 +106,7 @@ std::shared_ptr<EventTree> TreeLower::forwardingHandler(const std::shared_ptr<Ev
     e->target = maker_.makeIdentifier(source->symbol, at);
     e->target->type = source->type;
     e->name = maker_.makeIdentifier(declaration, at);
+    if (!isVoid(declaration->type)) e->returnType = typeTree(declaration->type, at);
     std::vector<ExprPtr> arguments;
     for (const auto& declared : declaration->parameters) {
         auto p = maker_.makeVariable(declared->nameText(), declared->type, nullptr, 0, symbol, at);
