@@ -53,7 +53,7 @@ test('asynchronous methods, member handlers, subscriptions and default arguments
   const { 任务演示 } = await import(pathToFileURL(join(folder, '任务演示.js')).href);
   const printed = await printedBy(() => 任务演示.运行(), '长跑：100000');
   // Every asynchronous method returns before any of its body has run.
-  assert.deepEqual(printed.slice(0, 11), [
+  assert.deepEqual(printed.slice(0, 14), [
     '已开始',
     '它说喵',
     '它说……',
@@ -65,6 +65,10 @@ test('asynchronous methods, member handlers, subscriptions and default arguments
     '共收到3',
     '长30厘米',
     '长5厘米',
+    // A step written negated counts down, in a loop outside asynchronous methods too.
+    '隔二：6',
+    '隔二：4',
+    '隔二：2',
   ]);
   const of = (prefix) => printed.filter((line) => line.startsWith(prefix));
   // 跳过循环 still steps the counter, 退出循环 leaves it where it was, a finished loop leaves it at the end.
@@ -78,5 +82,5 @@ test('asynchronous methods, member handlers, subscriptions and default arguments
   assert.deepEqual(of('倒数：'), ['倒数：3', '倒数：2', '倒数：1']);
   // A hundred thousand awaited iterations, each a few queued segments: the stack never grows with them.
   assert.deepEqual(of('长跑：'), ['长跑：100000']);
-  assert.equal(printed.length, 11 + 5 + 3 + 1);
+  assert.equal(printed.length, 14 + 5 + 3 + 1);
 });
