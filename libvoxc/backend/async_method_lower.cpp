@@ -5,7 +5,7 @@
 
 #include "attr/attributor.h"
 #include "backend/loop_direction.h"
-#include "code/super_chain.h"
+#include "backend/member_lookup.h"
 #include "code/type.h"
 
 namespace voxc {
@@ -65,10 +65,11 @@ void AsyncMethodLower::close(AsyncMethodParams& p) {
 }
 
 StmtPtr AsyncMethodLower::jump(const AsyncMethodParams& p, int32_t segment, const Origin& at) {
-    ExprPtr target = p.isStatic ? ExprPtr(maker_.makeIdentifier(p.ownerClass, at)) : ExprPtr(maker_.makeThis(p.ownerClass, at));
-    auto call = maker_.makeInvoke(target, p.bodyMethod,
-                                  {maker_.makeLiteral(ConstValue::ofInt(segment), at), maker_.makeIdentifier(p.context, at)},
-                                  at);
+    ExprPtr target =
+        p.isStatic ? ExprPtr(maker_.makeIdentifier(p.ownerClass, at)) : ExprPtr(maker_.makeThis(p.ownerClass, at));
+    auto call = maker_.makeInvoke(
+        target, p.bodyMethod,
+        {maker_.makeLiteral(ConstValue::ofInt(segment), at), maker_.makeIdentifier(p.context, at)}, at);
     return maker_.makeExpressionStatement(call, at);
 }
 
@@ -98,8 +99,8 @@ ExprPtr AsyncMethodLower::expression(const ExprPtr& e, AsyncMethodParams& p) {
     return out;
 }
 
-std::shared_ptr<VarSymbol> AsyncMethodLower::addField(AsyncMethodParams& p, const std::string& name, const TypePtr& type,
-                                                      const Origin& at, ExprPtr init) {
+std::shared_ptr<VarSymbol> AsyncMethodLower::addField(AsyncMethodParams& p, const std::string& name,
+                                                      const TypePtr& type, const Origin& at, ExprPtr init) {
     auto cls = symbolAs<ClassSymbol>(p.contextClass->symbol);
     auto field = maker_.makeVariable(name, type, std::move(init), 0, cls, at);
     auto symbol = symbolAs<VarSymbol>(field->symbol);
@@ -197,27 +198,23 @@ TreePtr AsyncMethodLower::visitAwait(const std::shared_ptr<AwaitTree>& t, AsyncM
     return result;
 }
 
+std::shared_ptr<BlockTree> AsyncMethodLower::branch(const StmtPtr& body, int32_t segment, int32_t junction,
+                                                    const Origin& at, AsyncMethodParams& p) {
+    p.currentSegment = segment;
+    p.currentKind = SEGMENT_CONTINUED;
+    lowerStatements(body, p);
+    if (isOpen(p, p.currentSegment)) append(p, jump(p, junction, at));
+    return jumpBlock(p, segment, at);
+}
+
 TreePtr AsyncMethodLower::visitIf(const std::shared_ptr<IfTree>& t, AsyncMethodParams& p) {
     Origin at = originOf(*t);
     t->condition = expression(t->condition, p);
     // Taken after the condition: an await in it moves the current segment on.
     int32_t current = p.currentSegment, junction = current + 1;
     append(p, t);
-    p.currentSegment = current + 2;
-    p.currentKind = SEGMENT_CONTINUED;
-    int32_t thenSegment = p.currentSegment;
-    lowerStatements(t->thenBlock, p);
-    if (isOpen(p, p.currentSegment)) append(p, jump(p, junction, at));
-    t->thenBlock = jumpBlock(p, thenSegment, at);
-    if (t->elsePart) {
-        p.currentSegment += 1;
-        int32_t elseSegment = p.currentSegment;
-        lowerStatements(t->elsePart, p);
-        if (isOpen(p, p.currentSegment)) append(p, jump(p, junction, at));
-        t->elsePart = jumpBlock(p, elseSegment, at);
-    } else {
-        t->elsePart = jumpBlock(p, junction, at);
-    }
+    t->thenBlock = branch(t->thenBlock, current + 2, junction, at, p);
+    t->elsePart = t->elsePart ? branch(t->elsePart, p.currentSegment + 1, junction, at, p) : jumpBlock(p, junction, at);
     p.currentSegment += 1;
     p.currentKind = SEGMENT_CONTINUED;
     put(p, junction, jump(p, p.currentSegment, at));
@@ -230,23 +227,17 @@ TreePtr AsyncMethodLower::visitSwitch(const std::shared_ptr<SwitchTree>& t, Asyn
     int32_t current = p.currentSegment, junction = current + 1;
     append(p, t);
     p.currentSegment = junction;
+    std::vector<std::shared_ptr<CaseTree>> cases = t->cases;
+    if (t->defaultCase) cases.push_back(t->defaultCase);  // lowered last, like the cases before it
+    for (auto& c : cases) {
+        if (!c) continue;
+        for (auto& condition : c->conditions) condition = expression(condition, p);
+        c->body = branch(c->body, p.currentSegment + 1, junction, at, p);
+    }
     if (!t->defaultCase) {
         t->defaultCase = placed<CaseTree>(at);
         t->defaultCase->body = jumpBlock(p, junction, at);
-    } else {
-        t->cases.push_back(t->defaultCase);  // lowered last, like the cases before it
     }
-    for (auto& c : t->cases) {
-        if (!c) continue;
-        for (auto& condition : c->conditions) condition = expression(condition, p);
-        p.currentSegment += 1;
-        p.currentKind = SEGMENT_CONTINUED;
-        int32_t caseSegment = p.currentSegment;
-        lowerStatements(c->body, p);
-        if (isOpen(p, p.currentSegment)) append(p, jump(p, junction, at));
-        c->body = jumpBlock(p, caseSegment, at);
-    }
-    if (!t->cases.empty() && t->cases.back() == t->defaultCase) t->cases.pop_back();
     p.currentSegment += 1;
     p.currentKind = SEGMENT_CONTINUED;
     put(p, junction, jump(p, p.currentSegment, at));
@@ -323,19 +314,6 @@ TreePtr AsyncMethodLower::visitForLoop(const std::shared_ptr<ForLoopTree>& t, As
     return nullptr;
 }
 
-std::shared_ptr<MethodSymbol> AsyncMethodLower::readerOf(const TypePtr& type, const NamePtr& name) {
-    auto cls = classOf(type);
-    if (!cls) return nullptr;
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
-        if (!c->members) return nullptr;
-        return symbolAs<MethodSymbol>(c->members->firstByName(name, [](const SymbolPtr& s) {
-            auto m = symbolAs<MethodSymbol>(s);
-            return m && s->getKind() == SymbolKind::METHOD &&
-                   (m->methodKind == METHOD_COMMON || m->methodKind == METHOD_GETTER);
-        }));
-    });
-}
-
 TreePtr AsyncMethodLower::visitForEach(const std::shared_ptr<ForEachTree>& t, AsyncMethodParams& p) {
     Origin at = originOf(*t);
     auto variable = treeAs<IdentifierTree>(t->first);
@@ -375,9 +353,9 @@ TreePtr AsyncMethodLower::visitForEach(const std::shared_ptr<ForEachTree>& t, As
         next->type = index->type;
         parts.steps.push_back(assign(fieldOf(p, index, at), next, at));
     } else {
-        auto getIterator = readerOf(source->type, names_->getIterator);
-        auto hasNext = getIterator ? readerOf(getIterator->type, names_->hasNext) : nullptr;
-        auto next = getIterator ? readerOf(getIterator->type, names_->next) : nullptr;
+        auto getIterator = findReader(classOf(source->type), names_->getIterator);
+        auto hasNext = getIterator ? findReader(classOf(getIterator->type), names_->hasNext) : nullptr;
+        auto next = getIterator ? findReader(classOf(getIterator->type), names_->next) : nullptr;
         if (!hasNext || !next) return nullptr;
         for (const auto& m : {getIterator, hasNext, next}) m->forceOutput = true;
         if (auto iteratorClass = classOf(getIterator->type)) {
@@ -394,7 +372,9 @@ TreePtr AsyncMethodLower::visitForEach(const std::shared_ptr<ForEachTree>& t, As
         startSegment(p, SEGMENT_CONTINUED, at);
         append(p, assign(fieldOf(p, iterator, at), call(source, getIterator, getIterator->type), at));
         auto boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
-        parts.condition = [&, iterator, hasNext, boolType, call] { return call(fieldOf(p, iterator, at), hasNext, boolType); };
+        parts.condition = [&, iterator, hasNext, boolType, call] {
+            return call(fieldOf(p, iterator, at), hasNext, boolType);
+        };
         parts.fetch.push_back(assign(fieldOf(p, element, at), call(fieldOf(p, iterator, at), next, element->type), at));
     }
     lowerLoop(std::move(parts), t->body, at, p);
@@ -524,7 +504,8 @@ AsyncMethodLower::Lowered AsyncMethodLower::lowerMethod(const std::shared_ptr<Cl
         owner->addDependency(scheduler);
         hooks.lowerClass(scheduler);
         if (p.separateThread && symbols_->createSingleThreadScheduler) {
-            auto create = maker_.makeInvoke(maker_.makeIdentifier(scheduler, at), symbols_->createSingleThreadScheduler, {}, at);
+            auto create =
+                maker_.makeInvoke(maker_.makeIdentifier(scheduler, at), symbols_->createSingleThreadScheduler, {}, at);
             create->type = scheduler->type;
             p.scheduler = addField(p, mangler_->nextName(), scheduler->type, at, hooks.lowerExpression(create));
             contextSymbol->addDependency(scheduler);
@@ -551,8 +532,8 @@ AsyncMethodLower::Lowered AsyncMethodLower::lowerMethod(const std::shared_ptr<Cl
 
     // The method itself only starts the chain: a fresh context holding the arguments, then segment 1.
     auto start = placed<BlockTree>(originOf(*method->body));
-    auto local = maker_.makeVariable(mangler_->nextName(), contextSymbol->type, maker_.makeNewClass(contextSymbol->type, at),
-                                     0, symbol, at);
+    auto local = maker_.makeVariable(mangler_->nextName(), contextSymbol->type,
+                                     maker_.makeNewClass(contextSymbol->type, at), 0, symbol, at);
     local->symbol->outputName = local->name->name->getString();
     start->statements.push_back(local);
     for (const auto& parameter : method->parameters) {
@@ -562,7 +543,8 @@ AsyncMethodLower::Lowered AsyncMethodLower::lowerMethod(const std::shared_ptr<Cl
         start->statements.push_back(assign(target, maker_.makeIdentifier(parameter->symbol, at), at));
     }
     auto begin = std::static_pointer_cast<ExpressionStatementTree>(jump(p, 1, at));
-    std::static_pointer_cast<MethodInvokeTree>(begin->expression)->arguments[1] = maker_.makeIdentifier(local->symbol, at);
+    std::static_pointer_cast<MethodInvokeTree>(begin->expression)->arguments[1] =
+        maker_.makeIdentifier(local->symbol, at);
     start->statements.push_back(begin);
     method->body = start;
     contextSymbol->state = STATE_LOWERED;

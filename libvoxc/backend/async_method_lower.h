@@ -83,7 +83,7 @@ public:
     explicit AsyncMethodLower(const ContextPtr& context);
 
     struct Lowered {
-        std::shared_ptr<MethodTree> bodyMethod;     // for the class's pending members
+        std::shared_ptr<MethodTree> bodyMethod;   // for the class's pending members
         std::shared_ptr<ClassTree> contextClass;  // entered in the tree table, already lowered
     };
     // Rewrites the lowered asynchronous method `method` of `cls`: its body becomes the start of the
@@ -125,6 +125,10 @@ private:
     std::shared_ptr<BlockTree> jumpBlock(const AsyncMethodParams& p, int32_t segment, const Origin& at);
     // The statements of a branch, a case or a loop body, appended in order.
     void lowerStatements(const StmtPtr& body, AsyncMethodParams& p);
+    // A branch, a case: lowered into `segment`, which ends at `junction` unless it ended in a jump of its
+    // own; answers the block that jumps into it.
+    std::shared_ptr<BlockTree> branch(const StmtPtr& body, int32_t segment, int32_t junction, const Origin& at,
+                                      AsyncMethodParams& p);
     void lowerLoop(LoopParts parts, const std::shared_ptr<BlockTree>& body, const Origin& at, AsyncMethodParams& p);
 
     // ---- the context object
@@ -141,7 +145,6 @@ private:
     std::shared_ptr<SwitchTree> stateSwitch(const AsyncMethodParams& p, const Origin& at);
     // The opening or closing submission of a segment of that kind, as the scheduler's inlined code.
     StmtPtr submission(const AsyncMethodParams& p, int32_t kind, bool opening, const Origin& at);
-    std::shared_ptr<MethodSymbol> readerOf(const TypePtr& type, const NamePtr& name);
 
     std::shared_ptr<TreeTable> trees_;
     std::shared_ptr<NameTable> names_;

@@ -48,7 +48,8 @@ void ConversionApplier::applyToInvocation(const std::shared_ptr<MethodInvokeTree
             call->arguments.push_back(convert(c, nullptr, parameter, "", at));
             break;
         }
-        if (i < call->arguments.size()) call->arguments[i] = convert(c, call->arguments[i], parameter, "", at, receiver);
+        if (i < call->arguments.size())
+            call->arguments[i] = convert(c, call->arguments[i], parameter, "", at, receiver);
         else if (c.kind != CONVERSION_NONE) call->arguments.push_back(convert(c, nullptr, parameter, "", at, receiver));
     }
     call->conversions = nullptr;

@@ -6,6 +6,7 @@
 #include "annotate/annotation_processor.h"
 #include "backend/block_splice.h"
 #include "backend/lower_marks.h"
+#include "backend/member_lookup.h"
 #include "code/super_chain.h"
 
 namespace voxc {
@@ -252,17 +253,6 @@ TreePtr TreeLower::visitForLoop(const std::shared_ptr<ForLoopTree>& t, LowerNode
     if (!t->from) t->from = maker_.makeLiteral(ConstValue::ofInt(0), originOf(first));
     if (!t->step) t->step = maker_.makeLiteral(ConstValue::ofInt(1), originOf(first));
     return transformChildren(t, node);
-}
-
-std::shared_ptr<MethodSymbol> TreeLower::findReader(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const {
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
-        if (!c->members) return nullptr;
-        return symbolAs<MethodSymbol>(c->members->firstByName(name, [](const SymbolPtr& s) {
-            auto m = symbolAs<MethodSymbol>(s);
-            return m && s->getKind() == SymbolKind::METHOD &&
-                   (m->methodKind == METHOD_COMMON || m->methodKind == METHOD_GETTER);
-        }));
-    });
 }
 
 std::shared_ptr<VariableTree> TreeLower::temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,

@@ -69,9 +69,6 @@ private:
     ExprPtr lowerCall(const std::shared_ptr<MethodInvokeTree>& call, LowerNode& node);
     void runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
                                   const std::vector<ExprPtr>& arguments, LowerNode& node);
-    // The first member of that name, searching the class and then its super classes, nearest first,
-    // that is a common method or a property reader.
-    std::shared_ptr<MethodSymbol> findReader(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const;
     std::shared_ptr<MethodSymbol> indexWriterOf(const ExprPtr& array) const;
     std::shared_ptr<VariableTree> temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,
                                             const Origin& at);

@@ -322,12 +322,18 @@ std::string asyncShape(const std::string& method) {
 // What the scheduler's inlined submissions open and close a segment with (the repository's library).
 const std::string kScheduler = "\t\t\tcode #cls<异步调度器>.排队(() => {\n";
 const std::string kMainThread = "\t\t\tcode #cls<异步调度器>.排到主线程(() => {\n";
+const std::string kOwnScheduler = "\t\t\tcode 上下文.rn_#2.排队(() => {\n";  // with 独立线程
 const std::string kEnd = "\t\t\tcode });\n";
-const std::string kStart =
-    "方法 跑()\n"
-    "\t变量 rn_#1 : 甲_跑_异步上下文 = 创建 甲_跑_异步上下文()\n"
-    "\t本对象.跑_异步(1, rn_#1)\n"
-    "结束 方法\n";
+// The method that starts the chain: a fresh context, the arguments copied into it, segment 1.
+std::string startOf(const std::string& parameters = "", const std::vector<std::string>& copied = {}) {
+    std::string s = "方法 跑(" + parameters + ")\n\t变量 rn_#1 : 甲_跑_异步上下文 = 创建 甲_跑_异步上下文()\n";
+    for (const auto& p : copied) s += "\trn_#1." + p + " = " + p + "\n";
+    return s + "\t本对象.跑_异步(1, rn_#1)\n结束 方法\n";
+}
+// One case of the state switch: the segment's number, its submission and its statements.
+std::string seg(int number, const std::string& opening, const std::string& statements) {
+    return "\t\t分支 " + std::to_string(number) + "\n" + opening + statements + kEnd;
+}
 const std::string kSwitch = "方法 跑_异步(状态 : 整数, 上下文 : 甲_跑_异步上下文)\n\t判断 状态\n";
 const std::string kSwitchEnd = "\t结束 判断\n结束 方法\n";
 
@@ -340,93 +346,104 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
     const Case cases[] = {
         {"one statement is one case, run through the scheduler",
          "\t@异步方法\n\t方法 跑()\n\t\t调试输出(\"一\")\n\t结束 方法\n",
-         kStart + kSwitch + "\t\t分支 1\n" + kScheduler + "\t\t\t系统.调试输出(\"一\")\n" + kEnd + kSwitchEnd +
+         startOf() + kSwitch + seg(1, kScheduler, "\t\t\t系统.调试输出(\"一\")\n") + kSwitchEnd +
              "类 甲_跑_异步上下文\n结束 类\n"},
         {"an await and a statement are three cases: the start, the awaited call, the rest on the main thread",
          "\t@异步方法\n\t方法 跑()\n\t\t等待 取()\n\t\t调试输出(\"二\")\n\t结束 方法\n",
-         kStart + kSwitch +
-             "\t\t分支 1\n" + kScheduler + "\t\t\t本对象.跑_异步(2, 上下文)\n" + kEnd +
-             "\t\t分支 2\n" + kScheduler + "\t\t\t取()\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             "\t\t分支 3\n" + kMainThread + "\t\t\t系统.调试输出(\"二\")\n" + kEnd + kSwitchEnd +
-             "类 甲_跑_异步上下文\n结束 类\n"},
+         startOf() + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread, "\t\t\t系统.调试输出(\"二\")\n") + kSwitchEnd + "类 甲_跑_异步上下文\n结束 类\n"},
         {"返回 calls the state 0, which no case answers; each branch ends at the junction after the if",
          "\t@异步方法\n\t方法 跑(数 : 整数)\n\t\t如果 数 > 0 则\n\t\t\t返回\n\t\t结束 如果\n\t\t调试输出(数)\n\t结束 方法\n",
-         "方法 跑(数 : 整数)\n"
-         "\t变量 rn_#1 : 甲_跑_异步上下文 = 创建 甲_跑_异步上下文()\n"
-         "\trn_#1.数 = 数\n"
-         "\t本对象.跑_异步(1, rn_#1)\n"
-         "结束 方法\n" +
-             kSwitch + "\t\t分支 1\n" + kScheduler +
-             "\t\t\t如果 上下文.数 > 0 则\n\t\t\t\t本对象.跑_异步(3, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(2, 上下文)\n"
-             "\t\t\t结束 如果\n" + kEnd +
-             "\t\t分支 2\n" + kMainThread + "\t\t\t本对象.跑_异步(4, 上下文)\n" + kEnd +
-             "\t\t分支 3\n" + kMainThread + "\t\t\t本对象.跑_异步(0, 上下文)\n" + kEnd +
-             "\t\t分支 4\n" + kMainThread + "\t\t\t系统.调试输出(上下文.数)\n" + kEnd + kSwitchEnd +
+         startOf("数 : 整数", {"数"}) + kSwitch +
+             seg(1, kScheduler,
+                 "\t\t\t如果 上下文.数 > 0 则\n\t\t\t\t本对象.跑_异步(3, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(2, 上下文)\n"
+                 "\t\t\t结束 如果\n") +
+             seg(2, kMainThread, "\t\t\t本对象.跑_异步(4, 上下文)\n") +
+             seg(3, kMainThread, "\t\t\t本对象.跑_异步(0, 上下文)\n") +
+             seg(4, kMainThread, "\t\t\t系统.调试输出(上下文.数)\n") + kSwitchEnd +
              "类 甲_跑_异步上下文\n\t变量 数 : 整数\n结束 类\n"},
         {"an awaited value is read back from a field of the context, where the locals live too",
          "\t@异步方法\n\t方法 跑()\n\t\t变量 值 = 等待 取() + 1\n\t\t调试输出(值)\n\t结束 方法\n",
-         kStart + kSwitch +
-             "\t\t分支 1\n" + kScheduler + "\t\t\t本对象.跑_异步(2, 上下文)\n" + kEnd +
-             "\t\t分支 2\n" + kScheduler + "\t\t\t上下文.rn_#2 = 取()\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             "\t\t分支 3\n" + kMainThread + "\t\t\t上下文.值 = 上下文.rn_#2 + 1\n\t\t\t系统.调试输出(上下文.值)\n" + kEnd +
-             kSwitchEnd + "类 甲_跑_异步上下文\n\t变量 rn_#2 : 整数\n\t变量 值 : 整数\n结束 类\n"},
+         startOf() + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kScheduler, "\t\t\t上下文.rn_#2 = 取()\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread, "\t\t\t上下文.值 = 上下文.rn_#2 + 1\n\t\t\t系统.调试输出(上下文.值)\n") + kSwitchEnd +
+             "类 甲_跑_异步上下文\n\t变量 rn_#2 : 整数\n\t变量 值 : 整数\n结束 类\n"},
         {"counting down, the counter starts at the start value, runs while above the end and adds the step",
          "\t@异步方法\n\t方法 跑()\n\t\t循环(i, 3, 0, -1)\n\t\t\t等待 取()\n\t\t结束 循环\n\t结束 方法\n",
-         kStart + kSwitch +
-             "\t\t分支 1\n" + kScheduler + "\t\t\t本对象.跑_异步(2, 上下文)\n" + kEnd +
-             "\t\t分支 2\n" + kMainThread + "\t\t\t上下文.i = 3\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             "\t\t分支 3\n" + kMainThread +
-             "\t\t\t如果 上下文.i > 0 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(4, 上下文)\n"
-             "\t\t\t结束 如果\n" + kEnd +
-             "\t\t分支 4\n" + kMainThread + "\t\t\t本对象.跑_异步(8, 上下文)\n" + kEnd +
-             "\t\t分支 5\n" + kMainThread + "\t\t\t本对象.跑_异步(6, 上下文)\n" + kEnd +
-             "\t\t分支 6\n" + kScheduler + "\t\t\t取()\n\t\t\t本对象.跑_异步(7, 上下文)\n" + kEnd +
-             "\t\t分支 7\n" + kMainThread + "\t\t\t上下文.i = 上下文.i + -1\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             kSwitchEnd + "类 甲_跑_异步上下文\n\t变量 i : 整数\n结束 类\n"},
+         startOf() + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kMainThread, "\t\t\t上下文.i = 3\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread,
+                 "\t\t\t如果 上下文.i > 0 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(4, 上下文)\n"
+                 "\t\t\t结束 如果\n") +
+             seg(4, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
+             seg(5, kMainThread, "\t\t\t本对象.跑_异步(6, 上下文)\n") +
+             seg(6, kScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(7, 上下文)\n") +
+             seg(7, kMainThread, "\t\t\t上下文.i = 上下文.i + -1\n\t\t\t本对象.跑_异步(3, 上下文)\n") + kSwitchEnd +
+             "类 甲_跑_异步上下文\n\t变量 i : 整数\n结束 类\n"},
         {"跳过循环 in an array loop steps the index before the head tests the condition again",
          "\t@异步方法\n\t方法 跑(表 : 整数[])\n\t\t循环(表 -> 项)\n\t\t\t如果 项 == 0 则\n\t\t\t\t跳过循环\n"
          "\t\t\t结束 如果\n\t\t\t调试输出(项)\n\t\t结束 循环\n\t结束 方法\n",
-         "方法 跑(表 : 整数[])\n"
-         "\t变量 rn_#1 : 甲_跑_异步上下文 = 创建 甲_跑_异步上下文()\n"
-         "\trn_#1.表 = 表\n"
-         "\t本对象.跑_异步(1, rn_#1)\n"
-         "结束 方法\n" +
-             kSwitch + "\t\t分支 1\n" + kScheduler + "\t\t\t本对象.跑_异步(2, 上下文)\n" + kEnd +
-             "\t\t分支 2\n" + kMainThread + "\t\t\t上下文.rn_#2 = 上下文.表\n\t\t\t上下文.rn_#3 = 0\n\t\t\t本对象.跑_异步(3, 上下文)\n" +
-             kEnd + "\t\t分支 3\n" + kMainThread +
-             "\t\t\t如果 上下文.rn_#3 < 上下文.rn_#2.长度 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n"
-             "\t\t\t\t本对象.跑_异步(4, 上下文)\n\t\t\t结束 如果\n" + kEnd +
-             "\t\t分支 4\n" + kMainThread + "\t\t\t本对象.跑_异步(9, 上下文)\n" + kEnd +
-             "\t\t分支 5\n" + kMainThread +
-             "\t\t\t上下文.项 = 上下文.rn_#2[上下文.rn_#3]\n"
-             "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
-             "\t\t\t结束 如果\n" + kEnd +
-             "\t\t分支 6\n" + kMainThread + "\t\t\t本对象.跑_异步(8, 上下文)\n" + kEnd +
-             "\t\t分支 7\n" + kMainThread + "\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             "\t\t分支 8\n" + kMainThread +
-             "\t\t\t系统.调试输出(上下文.项)\n\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
+         startOf("表 : 整数[]", {"表"}) + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kMainThread,
+                 "\t\t\t上下文.rn_#2 = 上下文.表\n\t\t\t上下文.rn_#3 = 0\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread,
+                 "\t\t\t如果 上下文.rn_#3 < 上下文.rn_#2.长度 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n"
+                 "\t\t\t\t本对象.跑_异步(4, 上下文)\n\t\t\t结束 如果\n") +
+             seg(4, kMainThread, "\t\t\t本对象.跑_异步(9, 上下文)\n") +
+             seg(5, kMainThread,
+                 "\t\t\t上下文.项 = 上下文.rn_#2[上下文.rn_#3]\n"
+                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
+                 "\t\t\t结束 如果\n") +
+             seg(6, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
+             seg(7, kMainThread, "\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(8, kMainThread,
+                 "\t\t\t系统.调试输出(上下文.项)\n\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
              kSwitchEnd +
              "类 甲_跑_异步上下文\n\t变量 表 : 整数[]\n\t变量 项 : 整数\n\t变量 rn_#2 : 整数[]\n\t变量 rn_#3 : 整数\n结束 类\n"},
         {"独立线程 runs the first segment and awaited calls on the context's own scheduler",
          "\t@异步方法(独立线程 = 1)\n\t方法 跑()\n\t\t等待 取()\n\t\t调试输出(\"三\")\n\t结束 方法\n",
-         kStart + kSwitch +
-             "\t\t分支 1\n\t\t\tcode 上下文.rn_#2.排队(() => {\n\t\t\t本对象.跑_异步(2, 上下文)\n" + kEnd +
-             "\t\t分支 2\n\t\t\tcode 上下文.rn_#2.排队(() => {\n\t\t\t取()\n\t\t\t本对象.跑_异步(3, 上下文)\n" + kEnd +
-             "\t\t分支 3\n" + kMainThread + "\t\t\t系统.调试输出(\"三\")\n" + kEnd + kSwitchEnd +
+         startOf() + kSwitch + seg(1, kOwnScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kOwnScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread, "\t\t\t系统.调试输出(\"三\")\n") + kSwitchEnd +
              "类 甲_跑_异步上下文\n\t变量 rn_#2 : 异步调度器 = code return new #cls<异步调度器>();\n结束 类\n"},
+        {"each case of a switch is a segment that ends at the junction; a missing default goes there at once",
+         "\t@异步方法\n\t方法 跑(数 : 整数)\n\t\t假如 数\n\t\t\t是 1, 2\n\t\t\t\t等待 取()\n\t\t\t是 3\n"
+         "\t\t\t\t返回\n\t\t结束 假如\n\t\t调试输出(数)\n\t结束 方法\n",
+         startOf("数 : 整数", {"数"}) + kSwitch +
+             seg(1, kScheduler,
+                 "\t\t\t判断 上下文.数\n"
+                 "\t\t\t\t分支 1, 2\n\t\t\t\t\t本对象.跑_异步(3, 上下文)\n"
+                 "\t\t\t\t分支 3\n\t\t\t\t\t本对象.跑_异步(6, 上下文)\n"
+                 "\t\t\t\t否则\n\t\t\t\t\t本对象.跑_异步(2, 上下文)\n"
+                 "\t\t\t结束 判断\n") +
+             seg(2, kMainThread, "\t\t\t本对象.跑_异步(7, 上下文)\n") +
+             seg(3, kMainThread, "\t\t\t本对象.跑_异步(4, 上下文)\n") +
+             seg(4, kScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(5, 上下文)\n") +
+             seg(5, kMainThread, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(6, kMainThread, "\t\t\t本对象.跑_异步(0, 上下文)\n") +
+             seg(7, kMainThread, "\t\t\t系统.调试输出(上下文.数)\n") + kSwitchEnd +
+             "类 甲_跑_异步上下文\n\t变量 数 : 整数\n结束 类\n"},
+        {"an await in a while condition runs again for every test; 退出循环 goes to the exit segment",
+         "\t@异步方法\n\t方法 跑()\n\t\t循环(等待 取() > 0)\n\t\t\t退出循环\n\t\t结束 循环\n\t结束 方法\n",
+         startOf() + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kMainThread, "\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kScheduler, "\t\t\t上下文.rn_#2 = 取()\n\t\t\t本对象.跑_异步(4, 上下文)\n") +
+             seg(4, kMainThread,
+                 "\t\t\t如果 上下文.rn_#2 > 0 则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n\t\t\t否则\n"
+                 "\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t结束 如果\n") +
+             seg(5, kMainThread, "\t\t\t本对象.跑_异步(7, 上下文)\n") +
+             seg(6, kMainThread, "\t\t\t本对象.跑_异步(5, 上下文)\n") + kSwitchEnd +
+             "类 甲_跑_异步上下文\n\t变量 rn_#2 : 整数\n结束 类\n"},
         {"a handler and embedded code inside the method reach the moved locals through the context",
          "\t@异步方法\n\t方法 跑(对象 : 乙)\n\t\t变量 次数 = 0\n\t\t事件 对象 : 变了(新 : 整数)\n\t\t\t调试输出(次数 + 新)\n"
          "\t\t结束 事件\n\t\tcode console.log(#次数);\n\t结束 方法\n",
-         "方法 跑(对象 : 乙)\n"
-         "\t变量 rn_#1 : 甲_跑_异步上下文 = 创建 甲_跑_异步上下文()\n"
-         "\trn_#1.对象 = 对象\n"
-         "\t本对象.跑_异步(1, rn_#1)\n"
-         "结束 方法\n" +
-             kSwitch + "\t\t分支 1\n" + kScheduler +
-             "\t\t\t上下文.次数 = 0\n"
-             "\t\t\t事件 上下文.对象 : 变了(新 : 整数)\n\t\t\t\t系统.调试输出(上下文.次数 + 新)\n\t\t\t结束 事件\n"
-             "\t\t\tcode console.log(#mem<上下文.次数>);\n" + kEnd + kSwitchEnd +
-             "类 甲_跑_异步上下文\n\t变量 对象 : 乙\n\t变量 次数 : 整数\n结束 类\n"},
+         startOf("对象 : 乙", {"对象"}) + kSwitch +
+             seg(1, kScheduler,
+                 "\t\t\t上下文.次数 = 0\n"
+                 "\t\t\t事件 上下文.对象 : 变了(新 : 整数)\n\t\t\t\t系统.调试输出(上下文.次数 + 新)\n\t\t\t结束 事件\n"
+                 "\t\t\tcode console.log(#mem<上下文.次数>);\n") +
+             kSwitchEnd + "类 甲_跑_异步上下文\n\t变量 对象 : 乙\n\t变量 次数 : 整数\n结束 类\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
