@@ -157,11 +157,7 @@ TreePtr AsyncMethodLower::visitEvent(const std::shared_ptr<EventTree>& t, AsyncM
 }
 
 TreePtr AsyncMethodLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, AsyncMethodParams& p) {
-    auto it = t->symbol ? p.localFields.find(t->symbol) : p.localFields.end();
-    if (it == p.localFields.end()) return t;
-    auto select = fieldOf(p, it->second, originOf(*t));
-    select->type = t->type;
-    return select;
+    return events_.visitIdentifier(t, p);
 }
 
 TreePtr AsyncMethodLower::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t,
