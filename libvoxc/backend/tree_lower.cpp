@@ -280,8 +280,7 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
     if (entryClass->state <= STATE_TRACED) {
         entryClass->forceOutput = true;
         if (auto cls = currentClass(node)) cls->addDependency(entryClass);
-        if (auto entry = trees_->findClass(entryClass->fullName ? entryClass->fullName->getString() : std::string()))
-            lowerClass(entry->cls);
+        lowerLater(entryClass);
     }
     Origin at = originOf(*t);
     auto entry = temporary(entryType, nullptr, node, at);
