@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "attr_helpers.h"
-#include "backend/build_files.h"
 #include "backend/source_mapping.h"
 #include "code/type.h"
 #include "compiler/source_compiler.h"
@@ -32,11 +31,6 @@ namespace fs = std::filesystem;
 
 fs::path androidFixtures() { return fs::path(VOXC_FIXTURES_DIR) / "android"; }
 fs::path androidLibrary() { return androidFixtures() / kAndroidBaseLibraryFolder; }
-
-std::string readText(const fs::path& path) {
-    auto bytes = readFileBytes(path.string());
-    return bytes ? *bytes : std::string("<missing " + path.string() + ">");
-}
 
 // ---- the Java column of the shared printer
 
@@ -300,8 +294,6 @@ TEST(AndroidPlatform, ComponentVariablesOutsideWindowsAndComponentsMustBeReferen
 }
 
 // ---- whole builds
-
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 // The Android library and `files` (or the fixture app's folder) built into a temp folder's "out".
 struct AndroidBuild {

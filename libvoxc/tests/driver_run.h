@@ -1,12 +1,27 @@
 #pragma once
-// Runs the command-line compiler (build/voxc) and other programs, for the tests that build projects on disk.
+// Runs the command-line compiler (build/voxc) as a program, for the tests that build projects on disk,
+// and other programs (compilers of the generated code) the same way.
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voxc {
+
+// The files of a project to build: (path in the project, text).
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A file a build wrote, or a text that names the missing file.
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing " + path.string() + ">";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 struct DriverRun {
     int status;
@@ -19,10 +34,11 @@ inline std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-// Runs a shell command line; its exit status and both output streams.
-inline DriverRun runCommand(const std::string& command) {
+// Runs a shell command line, both streams read as one.
+inline DriverRun runCommand(std::string command) {
+    command += " 2>&1";
     DriverRun run{-1, {}};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backend/build_files.h"
 #include "backend/target_printer.h"
 #include "compiler/context_setup.h"
 #include "driver_run.h"
+#include "hand_trees.h"
 #include "ide_test_support.h"
 #include "platform/web/js_file_generator.h"
 #include "platform/web/web_source_generator.h"
@@ -19,61 +19,6 @@ namespace voxc {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Trees built by hand, as lowering leaves them, printed by the web generator.
-struct Trees {
-    ContextPtr context = Context::create(std::make_shared<Options>());
-    std::shared_ptr<NameTable> names;
-    Trees() {
-        setUpContext(context);
-        names = NameTable::instance(context);
-    }
-    template <class T>
-    std::shared_ptr<T> make() {
-        return std::make_shared<T>();
-    }
-    ExprPtr id(const std::string& name) {
-        auto t = make<IdentifierTree>();
-        t->name = names->intern(name);
-        return t;
-    }
-    ExprPtr lit(ConstValue v) {
-        auto t = make<LiteralTree>();
-        t->value = std::move(v);
-        return t;
-    }
-    ExprPtr binary(TokenKind op, ExprPtr l, ExprPtr r) {
-        auto t = make<BinaryTree>();
-        t->op = int32_t(op);
-        t->left = std::move(l);
-        t->right = std::move(r);
-        return t;
-    }
-    ExprPtr call(const std::string& callee, std::vector<ExprPtr> args = {}) {
-        auto t = make<MethodInvokeTree>();
-        t->callee = id(callee);
-        t->arguments = std::move(args);
-        return t;
-    }
-    StmtPtr stmt(ExprPtr e) {
-        auto t = make<ExpressionStatementTree>();
-        t->expression = std::move(e);
-        return t;
-    }
-    std::shared_ptr<BlockTree> block(std::vector<StmtPtr> statements) {
-        auto t = make<BlockTree>();
-        t->statements = std::move(statements);
-        return t;
-    }
-    std::string print(const TreePtr& tree) {
-        JsFileGenerator generator(context);
-        CodeWriter out;
-        if (auto s = std::dynamic_pointer_cast<StatementTree>(tree)) generator.statement(s, out);
-        else generator.expression(tree, out);
-        std::string text = out.text();
-        return text.starts_with("\n") ? text.substr(1) : text;
-    }
-};
 
 TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     Trees t;
@@ -124,43 +69,21 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
         {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
         {ret, "return undefined"},
     };
-    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
+    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print<JsFileGenerator>(tree), expected);
 }
 
 TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     Trees t;
-    auto inner = t.make<IfTree>();
-    inner->condition = t.id("乙");
-    inner->thenBlock = t.block({t.stmt(t.call("二"))});
-    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
-    auto chain = t.make<IfTree>();
-    chain->condition = t.id("甲");
-    chain->thenBlock = t.block({t.stmt(t.call("一"))});
-    chain->elsePart = inner;
-
-    auto loop = t.make<ForLoopTree>();
-    loop->variable = t.id("i");
-    loop->from = t.lit(ConstValue::ofInt(0));
-    loop->to = t.id("n");
-    loop->step = t.lit(ConstValue::ofInt(1));
-    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
+    auto chain = t.elseIfChain();
+    auto loop = t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(1)),
+                              {t.stmt(t.make<ContinueTree>())});
 
     // A negative step counts down: the loop runs while the counter is above the end.
-    auto down = t.make<ForLoopTree>();
-    down->variable = t.id("i");
-    down->from = t.id("n");
-    down->to = t.lit(ConstValue::ofInt(0));
     auto minusOne = t.make<UnaryTree>();
     minusOne->op = int32_t(TokenKind::MINUS);
     minusOne->operand = t.lit(ConstValue::ofInt(1));
-    down->step = minusOne;
-    down->body = t.block({t.stmt(t.make<ContinueTree>())});
-    auto downLiteral = t.make<ForLoopTree>();
-    downLiteral->variable = t.id("i");
-    downLiteral->from = t.id("n");
-    downLiteral->to = t.lit(ConstValue::ofInt(0));
-    downLiteral->step = t.lit(ConstValue::ofInt(-2));
-    downLiteral->body = t.block({});
+    auto down = t.countedLoop(t.id("n"), t.lit(ConstValue::ofInt(0)), minusOne, {t.stmt(t.make<ContinueTree>())});
+    auto downLiteral = t.countedLoop(t.id("n"), t.lit(ConstValue::ofInt(0)), t.lit(ConstValue::ofInt(-2)), {});
 
     auto each = t.make<ForEachTree>();
     each->first = t.id("项");
@@ -177,18 +100,10 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     choice->cases = {first};
     choice->defaultCase = otherwise;
 
-    auto code = t.make<CodeStatementTree>();
-    for (int indent : {0, 4}) {
-        auto line = t.make<CodeSegmentTree>();
-        line->indent = indent;
-        auto text = t.make<CodeTextTree>();
-        text->text = indent ? "b();" : "a();";
-        auto self = t.make<CodeRefTree>();
-        self->refKind = 0;
-        line->parts = {text};
-        if (indent) line->parts.push_back(self);
-        code->segments.push_back(line);
-    }
+    auto code = t.code({{0, "a();"}, {4, "b();"}});
+    auto self = t.make<CodeRefTree>();
+    self->refKind = 0;
+    code->segments[1]->parts.push_back(self);
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");
     loopWhile->body = t.block({code});
@@ -203,7 +118,7 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
         {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
         {loopWhile, "while (还有) {\n  a();\n      b();__this_obj\n}"},
     };
-    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
+    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print<JsFileGenerator>(tree), expected);
 }
 
 TEST(TargetPrinter, FloatingConstantsReadBackAsTheSameValue) {
@@ -229,13 +144,6 @@ TEST(TargetPrinter, FloatingConstantsReadBackAsTheSameValue) {
 }
 
 // ---- whole builds of the web fixture
-
-std::string readText(const fs::path& path) {
-    auto bytes = readFileBytes(path.string());
-    return bytes ? *bytes : std::string("<missing " + path.string() + ">");
-}
-
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct WebBuild {
     test::TempProject project;
