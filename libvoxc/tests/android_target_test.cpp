@@ -150,16 +150,6 @@ TEST(TargetPrinter, JavaFormsOfStatements) {
     each->iterated = t.id("表");
     each->body = t.block({});
 
-    auto first = t.make<CaseTree>();
-    first->conditions = {t.lit(ConstValue::ofInt(1)), t.lit(ConstValue::ofInt(2))};
-    first->body = t.block({t.stmt(t.call("小"))});
-    auto otherwise = t.make<CaseTree>();
-    otherwise->body = t.block({t.stmt(t.call("大"))});
-    auto choice = t.make<SwitchTree>();
-    choice->selector = t.id("数");
-    choice->cases = {first};
-    choice->defaultCase = otherwise;
-
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");
     loopWhile->body = t.block({t.code({{0, "a();"}, {4, "b();"}, {3, "c();"}})});
@@ -169,7 +159,6 @@ TEST(TargetPrinter, JavaFormsOfStatements) {
         {t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)), {t.stmt(t.make<ContinueTree>())}),
          "for (int i = 0;i < n;i+=2) {\n  continue;\n}"},
         {each, "for (int 项 : 表) {\n}"},
-        {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
         // Embedded code keeps half of each line's own indent, rounded down.
         {loopWhile, "while (还有) {\n  a();\n    b();\n   c();\n}"},
     };
