@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotate/const_expression_interpreter.h"
+#include "annotate/const_folding.h"
 #include "annotate/generic_processors.h"
 #include "code/super_chain.h"
 #include "tree/tree_table.h"
@@ -185,6 +186,15 @@ void AnnotationArgumentsCollector::fill(const ExprPtr& e, const std::shared_ptr<
     node.value = e;
     switch (e ? e->getKind() : TreeKind::ERRONEOUS) {
         case TreeKind::LITERAL: node.constant = static_cast<LiteralTree&>(*e).value; return;
+        case TreeKind::UNARY: {
+            // A number written with a minus sign is a constant like the number itself.
+            auto& unary = static_cast<UnaryTree&>(*e);
+            if (unary.op != int32_t(TokenKind::MINUS) || !unary.operand || unary.operand->getKind() != TreeKind::LITERAL)
+                return;
+            ConstValue v = negatedNumber(static_cast<LiteralTree&>(*unary.operand).value);
+            if (!v.isNone()) node.constant = std::move(v);
+            return;
+        }
         case TreeKind::IDENTIFIER:
         case TreeKind::FIELD_ACCESS: {
             SymbolPtr s = denote(e, scope);
@@ -215,6 +225,7 @@ void AnnotationArgumentsCollector::fill(const ExprPtr& e, const std::shared_ptr<
                     report(*element, "annotation.process.arg.name.invalid", {}, reported);
                     if (!pair) continue;
                 }
+                property.expression = pair->value;
                 Node value;
                 fill(pair->value, scope, value, reported, false);
                 if (value.constant) property.value = value.constant;

@@ -54,6 +54,7 @@ struct AnnotationProperty {
     NamePtr name;
     std::optional<ConstValue> value;
     Range range;
+    ExprPtr expression;  // the value's expression
 };
 
 struct AnnotationArgument {

@@ -83,6 +83,17 @@ std::optional<bool> constantsEqual(const ConstValue& left, const ConstValue& rig
     return asReal(left) == asReal(right);
 }
 
+ConstValue negatedNumber(const ConstValue& value) {
+    ConstValue v = value;
+    switch (v.kind) {
+        case ConstKind::INT: v.integer = int32_t(-uint32_t(v.integer)); return v;
+        case ConstKind::LONG: v.integer = int64_t(-uint64_t(v.integer)); return v;
+        case ConstKind::FLOAT:
+        case ConstKind::DOUBLE: v.real = -v.real; return v;
+        default: return ConstValue::none();
+    }
+}
+
 ConstValue foldBinary(int32_t code, const ConstValue& left, const ConstValue& right) {
     auto op = TokenKind(code);
     if (op == TokenKind::AND || op == TokenKind::OR) {

@@ -75,24 +75,7 @@ std::string formatNumber(const ConstValue& value) {
             double v = value.real;
             if (std::isnan(v)) return "NaN";
             if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-            // The fewest significant digits that read back as the same value (a single-precision constant as
-            // the float it is): "%g" with rising precision, since not every library has std::to_chars for them.
-            bool single = value.kind == ConstKind::FLOAT;
-            char buffer[64];
-            int precision = 1;
-            for (; precision <= 17; ++precision) {
-                std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
-                double back = std::strtod(buffer, nullptr);
-                if (single ? float(back) == float(v) : back == v) break;
-            }
-            // Few digits put a whole number such as 100 into exponent form ("1e+02"); below 1e16 it is written
-            // out, as "%g" writes it with enough precision.
-            if (const char* e = std::strchr(buffer, 'e')) {
-                int exponent = std::atoi(e + 1);
-                if (exponent >= 0 && exponent < 16)
-                    std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, precision - 1 - exponent), v);
-            }
-            return buffer;
+            return shortestRealText(v, value.kind == ConstKind::FLOAT);
         }
         case ConstKind::CHAR: return std::to_string(value.integer);
         case ConstKind::BOOL: return value.integer ? "true" : "false";

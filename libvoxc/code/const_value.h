@@ -39,4 +39,9 @@ struct ConstValue {
     bool operator==(const ConstValue& o) const;
 };
 
+// A floating value in the fewest significant digits that read back as the same value ("0.1", "100",
+// "1e+20"; a single-precision value as the float it is), a whole number below 1e16 written out. For a
+// finite value only.
+std::string shortestRealText(double value, bool singlePrecision);
+
 }  // namespace voxc

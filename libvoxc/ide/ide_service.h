@@ -37,8 +37,16 @@ public:
     virtual void rename(const CursorParams& params, const std::string& newName, RenameResult& result) = 0;
     virtual void smartEnter(const CursorParams& params, SmartEnterResult& result) = 0;
     virtual void generateEvent(const CursorParams& params, CodeActionResult& result) = 0;
+    // The layout designer's requests, answered for the Android target only: whether the class at the
+    // cursor can be designed, its layout, the edits that put a new layout in its place, and the component
+    // classes with the properties the designer edits.
+    virtual void supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result) = 0;
+    virtual std::string getUIBindings(const CursorParams& params, KVLSerializeFormat format) = 0;
     // Reads layout text; its diagnostics go to the result, not to the service's handler.
     virtual void parseKVLEntity(const std::string& text, KVLParsingResult& result) = 0;
+    virtual void editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
+                                UIBindingEditResult& result) = 0;
+    virtual void scanUIClasses(ViewClassInfoResult& result) = 0;
 
     // Cancels the request that is running, if any.
     virtual void cancel() = 0;

@@ -19,6 +19,7 @@
 #include "ide/ide_lint_provider.h"
 #include "ide/ide_service.h"
 #include "ide/ide_workspace.h"
+#include "ide/view_layout_provider.h"
 #include "util/options.h"
 
 namespace voxc {
@@ -57,7 +58,12 @@ public:
     void rename(const CursorParams& params, const std::string& newName, RenameResult& result) override;
     void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
     void generateEvent(const CursorParams& params, CodeActionResult& result) override;
+    void supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result) override;
+    std::string getUIBindings(const CursorParams& params, KVLSerializeFormat format) override;
     void parseKVLEntity(const std::string& text, KVLParsingResult& result) override;
+    void editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
+                        UIBindingEditResult& result) override;
+    void scanUIClasses(ViewClassInfoResult& result) override;
     void cancel() override;
 
     const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }
@@ -88,6 +94,8 @@ private:
     IDESourceGeneratingProvider sourceGenerating_;
     // The rename provider, which also serves smart enter.
     IDERenameProvider rename_;
+    // layout designer provider
+    IDEViewLayoutProvider viewLayout_{context_, workspace_};
 };
 
 }  // namespace voxc

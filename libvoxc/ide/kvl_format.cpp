@@ -1,5 +1,6 @@
 #include "ide/kvl_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -206,6 +207,13 @@ private:
 std::string constantLiteral(const ConstValue& value) {
     if (value.kind == ConstKind::TEXT) return quoteStringLiteral(value.text);
     if (value.kind == ConstKind::LONG) return value.toString() + "L";
+    // Every digit it takes to read back the same value, and the suffix that keeps its precision: a double
+    // without a point or an exponent would read back as an integer.
+    if ((value.kind == ConstKind::FLOAT || value.kind == ConstKind::DOUBLE) && std::isfinite(value.real)) {
+        std::string digits = shortestRealText(value.real, value.kind == ConstKind::FLOAT);
+        if (value.kind == ConstKind::FLOAT) return digits + "F";
+        return digits.find_first_of(".e") == std::string::npos ? digits + "D" : digits;
+    }
     return value.toString();
 }
 

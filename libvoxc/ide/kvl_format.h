@@ -13,8 +13,8 @@
 namespace voxc {
 
 // A constant as the literal that reads back as the same value: a text as an escaped string literal,
-// a long with its "L" (without it a value past the 32-bit range would read back cut), anything else
-// in its text form.
+// a long with its "L" (without it a value past the 32-bit range would read back cut), a float or double
+// in its shortest exact digits (a float with its "F"), anything else in its text form.
 std::string constantLiteral(const ConstValue& value);
 
 // KVL text: each class and property on a line of its own ending in ",", one tab per level, children

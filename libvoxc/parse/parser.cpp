@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotate/annotation_manager.h"
+#include "annotate/const_folding.h"
 #include "diag/messages.h"
 #include "parse/literals.h"
 #include "parse/token_cursor.h"
@@ -1146,7 +1147,10 @@ public:
                 break;
             }
             case K::STRING_LITERAL: lit->value = ConstValue::ofText(stringLiteralValue(t)); break;
-            case K::LONG_STRING_LITERAL: lit->value = ConstValue::ofText(longStringLiteralValue(t)); break;
+            case K::LONG_STRING_LITERAL:
+                lit->value = ConstValue::ofText(longStringLiteralValue(t));
+                lit->longString = true;
+                break;
             default: break;
         }
         lit->end = tok().end;
@@ -1623,14 +1627,8 @@ public:
         if (value.getKind() != TreeKind::UNARY) return nullptr;
         const auto& unary = static_cast<const UnaryTree&>(value);
         if (K(unary.op) != K::MINUS || !unary.operand || unary.operand->getKind() != TreeKind::LITERAL) return nullptr;
-        ConstValue v = static_cast<const LiteralTree&>(*unary.operand).value;
-        switch (v.kind) {
-            case ConstKind::INT: v.integer = int32_t(-uint32_t(v.integer)); break;
-            case ConstKind::LONG: v.integer = int64_t(-uint64_t(v.integer)); break;
-            case ConstKind::FLOAT:
-            case ConstKind::DOUBLE: v.real = -v.real; break;
-            default: return nullptr;
-        }
+        ConstValue v = negatedNumber(static_cast<const LiteralTree&>(*unary.operand).value);
+        if (v.isNone()) return nullptr;
         out->value = std::move(v);
         return out;
     }

@@ -18,6 +18,8 @@
 namespace voxc {
 namespace {
 
+using test::applyEdits;
+
 // The edits of one format request over `text`, as the editor gets them.
 std::vector<TextEdit> formatEdits(const std::string& text) {
     auto options = std::make_shared<Options>();
@@ -29,37 +31,6 @@ std::vector<TextEdit> formatEdits(const std::string& text) {
     FormattingResult result;
     provider.format(uri, IDERequestToken{}, result);
     return result.edits;
-}
-
-size_t offsetOf(const std::vector<size_t>& lineStarts, const std::string& text, const Position& p) {
-    size_t at = lineStarts[std::min<size_t>(p.line, lineStarts.size() - 1)];
-    for (uint32_t seen = 0; at < text.size() && text[at] != '\n'; ++at) {
-        if ((uint8_t(text[at]) & 0xC0) == 0x80) continue;
-        if (seen++ == p.column) break;
-    }
-    while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;
-    return at;
-}
-
-// Applies edits the way the editor does: all against the original text, none overlapping.
-std::string applyEdits(const std::string& text, std::vector<TextEdit> edits) {
-    std::vector<size_t> lineStarts{0};
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') lineStarts.push_back(i + 1);
-    std::vector<std::pair<size_t, size_t>> spans;
-    for (const auto& e : edits)
-        spans.emplace_back(offsetOf(lineStarts, text, e.range.start), offsetOf(lineStarts, text, e.range.end));
-    std::vector<size_t> order(edits.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].first > spans[b].first; });
-    std::string out = text;
-    size_t limit = std::string::npos;
-    for (size_t i : order) {
-        EXPECT_LE(spans[i].second, limit) << "overlapping edits";
-        limit = spans[i].first;
-        out.replace(spans[i].first, spans[i].second - spans[i].first, edits[i].newText);
-    }
-    return out;
 }
 
 std::string formatted(const std::string& text) { return applyEdits(text, formatEdits(text)); }

@@ -19,18 +19,26 @@ inline std::string readText(const std::filesystem::path& path) {
     return s.str();
 }
 
+inline std::filesystem::path standardLibraryFolder() {
+    return std::filesystem::path(VOXC_FIXTURES_DIR) / ".." / ".." / ".." / "tests" / "fixtures" / "基本库";
+}
+
 // A project of the standard library and one file of our own, compiled by a fresh IDE service.
 struct IDEProject {
     TempProject folder;
-    std::shared_ptr<IDEServiceImpl> service = ideService();
+    std::shared_ptr<IDEServiceImpl> service;
     Uri uri;
     std::string text;
 
     // `others`: further files of the project (name, text), compiled once and never recompiled here.
     explicit IDEProject(const std::string& source, const std::vector<std::pair<std::string, std::string>>& others = {})
-        : text(source) {
+        : IDEProject(ideService(), standardLibraryFolder(), source, others) {}
+
+    // The same with the .vx files of another library folder as the project's 基本库, compiled by `ide`.
+    IDEProject(std::shared_ptr<IDEServiceImpl> ide, const std::filesystem::path& library, const std::string& source,
+               const std::vector<std::pair<std::string, std::string>>& others = {})
+        : service(std::move(ide)), text(source) {
         SourceList sources;
-        auto library = std::filesystem::path(VOXC_FIXTURES_DIR) / ".." / ".." / ".." / "tests" / "fixtures" / "基本库";
         for (const auto& entry : std::filesystem::directory_iterator(library))
             if (entry.path().extension() == ".vx")
                 sources.push_back(folder.write("基本库/" + entry.path().filename().string(), readText(entry.path())));

@@ -60,7 +60,7 @@ TEST(KVLFormat, EachTextGivesItsEntityAndReports) {
         {"every kind of literal",
          "{甲, 子=真, 丑=假, 寅=-7, 卯=12L, 辰=1.5, 巳=2.5F, 午=[[原样\\n]]}",
          {},
-         "\n{\n\t甲,\n\t子=真,\n\t丑=假,\n\t寅=-7,\n\t卯=12L,\n\t辰=1.500000,\n\t巳=2.500000,\n\t午=\"原样\\\\n\",\n}"},
+         "\n{\n\t甲,\n\t子=真,\n\t丑=假,\n\t寅=-7,\n\t卯=12L,\n\t辰=1.5,\n\t巳=2.5F,\n\t午=\"原样\\\\n\",\n}"},
         {"children with no comma after the last",
          "{线性布局, 名称=\"根\", {按钮, 名称=\"甲\"}, 宽度=1, {标签, {图片}}}",
          {},

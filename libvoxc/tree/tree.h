@@ -245,6 +245,9 @@ ExprPtr condition;
 
 VOXC_TREE(LiteralTree, LITERAL, ExpressionTree)
 ConstValue value;
+// Written as a long string ("[[…]]"): its text is the text itself, where a string literal's keeps its
+// escapes as written.
+bool longString = false;
 }
 ;
 

@@ -35,10 +35,26 @@ void TreeTable::putClass(const std::string& fullName, std::shared_ptr<ClassTree>
         if (e.fullName == fullName) {
             e.cls = std::move(cls);
             e.unit = std::move(unit);
+            e.bindings.clear();
             return;
         }
     }
-    classes_.push_back({fullName, std::move(cls), std::move(unit)});
+    classes_.push_back({fullName, std::move(cls), std::move(unit), {}});
+}
+
+bool TreeTable::addBinding(const std::string& classFullName, ComponentBinding binding) {
+    for (auto& e : classes_)
+        if (e.fullName == classFullName) {
+            e.bindings.push_back(std::move(binding));
+            return true;
+        }
+    return false;
+}
+
+const std::vector<ComponentBinding>& TreeTable::bindingsOf(const std::string& classFullName) const {
+    static const std::vector<ComponentBinding> none;
+    const ClassEntry* entry = findClass(classFullName);
+    return entry ? entry->bindings : none;
 }
 
 const TreeTable::ClassEntry* TreeTable::findClass(const std::string& fullName) const {

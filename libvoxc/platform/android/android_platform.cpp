@@ -14,6 +14,7 @@
 #include "platform/android/android_reference_analyzer.h"
 #include "platform/android/android_source_generator.h"
 #include "platform/android/android_tree_lower.h"
+#include "platform/android/component_bindings.h"
 #include "util/name_table.h"
 #include "util/options.h"
 
@@ -97,6 +98,8 @@ void AndroidPlatformAttributor::attributeVariable(const std::shared_ptr<Variable
 
 void AndroidPlatformStrategy::registerAnnotationProcessors(const ContextPtr& context) {
     registerAndroidProcessors(*AnnotationManager::instance(context), context);
+    // The layout annotations, which only this target's lowering turns into code.
+    registerComponentBindingProcessors(*AnnotationManager::instance(context), context);
 }
 
 std::unique_ptr<PlatformReferenceAnalyzer> AndroidPlatformStrategy::createReferenceAnalyzer(const ContextPtr& context) {

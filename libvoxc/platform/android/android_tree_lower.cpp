@@ -7,7 +7,9 @@
 #include "code/scope.h"
 #include "code/super_chain.h"
 #include "code/type.h"
+#include "diag/messages.h"
 #include "platform/android/android_classes.h"
+#include "util/source_manager.h"
 
 namespace voxc {
 
@@ -20,8 +22,8 @@ bool isReferenceVariable(const VariableTree& variable) {
 }  // namespace
 
 AndroidTreeLower::AndroidTreeLower(const ContextPtr& context)
-    : names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)), maker_(context),
-      arrays_(context) {}
+    : context_(context), names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)),
+      trees_(TreeTable::instance(context)), maker_(context), arrays_(context) {}
 
 AndroidTreeLower::Kind AndroidTreeLower::kindOf(const std::shared_ptr<ClassSymbol>& cls) const {
     auto is = [&](const char* name) { return classExtends(cls, android::platformClass(*symbols_, name)); };
@@ -117,9 +119,18 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         if (auto argument = environment()) creation->arguments.push_back(argument);
         made.push_back(maker_.makeExpressionStatement(maker_.makeAssign(maker_.makeIdentifier(v->symbol, at), creation, at), at));
     }
+    auto root = applyBindings(cls, made);
+    if (root && kind.activity) {
+        auto ref = std::make_shared<CodeRefTree>();
+        ref->refKind = 1;
+        ref->target = maker_.makeIdentifier(root, at);
+        made.push_back(classCode(*cls, {{0, {maker_.makeCodeText("setLayout(", at), ref, maker_.makeCodeText(");", at)}}}));
+    }
     // Without a root layout there is nothing to show; the method still answers, as Java requires.
     if (returnsLayout)
-        made.push_back(maker_.makeExpressionStatement(maker_.makeReturn(maker_.makeLiteral(ConstValue::none(), at), at), at));
+        made.push_back(maker_.makeExpressionStatement(
+            maker_.makeReturn(root ? ExprPtr(maker_.makeIdentifier(root, at)) : maker_.makeLiteral(ConstValue::none(), at), at),
+            at));
 
     if (!fresh) {
         // The created method was lowered with the members already: only the new statements are lowered,
@@ -136,6 +147,32 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     }
     for (auto& s : made) target->body->statements.push_back(std::move(s));
     pending.push_back(target);
+}
+
+SymbolPtr AndroidTreeLower::applyBindings(const std::shared_ptr<ClassTree>& cls, std::vector<StmtPtr>& made) {
+    auto symbol = symbolAs<ClassSymbol>(cls->symbol);
+    if (!symbol || !symbol->fullName) return nullptr;
+    const auto& bindings = trees_->bindingsOf(symbol->fullName->getString());
+    if (bindings.empty()) return nullptr;
+    auto add = findCommonMethod(android::platformClass(*symbols_, android::kLayoutComponent),
+                                names_->intern(android::kAddComponent));
+    SymbolPtr root;
+    for (const auto& binding : bindings) {
+        Origin at = originOf(*cls);
+        for (const auto& m : cls->members)
+            if (auto v = treeAs<VariableTree>(m); v && v->symbol == binding.variable) at = originOf(*v);
+        if (binding.parent && add)
+            made.push_back(maker_.makeExpressionStatement(
+                maker_.makeInvoke(maker_.makeIdentifier(binding.parent, at), add, {maker_.makeIdentifier(binding.variable, at)}, at),
+                at));
+        made.insert(made.end(), binding.statements.begin(), binding.statements.end());
+        if (binding.root) root = binding.variable;
+    }
+    if (!root)
+        if (auto context = context_.lock())
+            reportAt(*Messages::instance(context), SourceManager::instance(context)->uriOf(cls->source),
+                     cls->name ? cls->name->range() : cls->range(), int32_t(LogLevel::ERROR), "lower.ui-bindings.root.not-found");
+    return root;
 }
 
 ExprPtr AndroidTreeLower::defaultValue(const std::shared_ptr<VariableTree>& variable,

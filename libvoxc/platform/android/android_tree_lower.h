@@ -11,6 +11,7 @@
 #include "code/symbol_table.h"
 #include "enter/platform_hooks.h"
 #include "tree/tree_maker.h"
+#include "tree/tree_table.h"
 #include "util/context.h"
 #include "util/name_table.h"
 
@@ -40,9 +41,15 @@ private:
     // "取安卓环境" called on the current object.
     ExprPtr currentEnvironment(const std::shared_ptr<ClassSymbol>& cls, const Origin& at);
     ExprPtr defaultValue(const std::shared_ptr<VariableTree>& variable, const std::shared_ptr<ClassSymbol>& cls);
+    // Appends what the class's component bindings do: each component put into its parent layout, then its
+    // properties set. Answers the root layout, the last binding's that is one; a class with bindings but no
+    // root is reported.
+    SymbolPtr applyBindings(const std::shared_ptr<ClassTree>& cls, std::vector<StmtPtr>& made);
 
+    std::weak_ptr<Context> context_;
     std::shared_ptr<NameTable> names_;
     std::shared_ptr<SymbolTable> symbols_;
+    std::shared_ptr<TreeTable> trees_;
     TreeMaker maker_;
     ArrayTypeTreeCopier arrays_;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The layout designer's requests: whether the class at the cursor can be designed, its layout as layout
+// text or JSON, the edits that replace its layout variables by a new layout, and the component classes
+// with the properties the designer may edit. They answer only for the Android target; elsewhere every
+// answer is empty.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/diagnostic.h"
+#include "ide/ide_provider_base.h"
+#include "ide/ide_records.h"
+
+namespace voxc {
+
+class IDEViewLayoutProvider : public IDEProviderBase {
+public:
+    using IDEProviderBase::IDEProviderBase;
+
+    void supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result);
+    std::string getUIBindings(const CursorParams& params, KVLSerializeFormat format);
+    // No edits at all when the new layout cannot be read or written as source.
+    void editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
+                        UIBindingEditResult& result);
+    void scanUIClasses(ViewClassInfoResult& result);
+
+private:
+    bool onAndroid() const;
+    // The file recompiled and the class whose range holds the cursor; null, with a log line under the
+    // request's name, when there is none.
+    std::shared_ptr<ClassTree> classAt(const CursorParams& params, const char* request);
+};
+
+// Layout text read by the source parser with a handler of its own, so that its reports reach only the
+// caller.
+struct LayoutText {
+    std::shared_ptr<KVLEntity> root;
+    std::vector<Diagnostic> diagnostics;
+};
+LayoutText readLayoutText(const ContextPtr& context, const std::string& text, const Uri& uri, const std::string& path);
+
+}  // namespace voxc
