@@ -60,6 +60,14 @@ const KVL_ENTITY = {
   range: RANGE,
 };
 KVL_ENTITY.children = [KVL_ENTITY];
+const VIEW_PROPERTY = { name: 'string', type: 'string', mangledName: 'string' };
+const VIEW_CLASS = {
+  name: 'string',
+  mangledName: 'string',
+  isContainer: 'boolean',
+  viewProperties: [VIEW_PROPERTY],
+  containerProperties: [VIEW_PROPERTY],
+};
 
 function checkShape(value, shape, path) {
   if (typeof shape === 'string') return assert.equal(typeof value, shape, path);
@@ -232,6 +240,28 @@ const requests = [
       assert.equal(json.root.children[0].nameProp.propValue.value, '确定');
     },
   },
+  // The layout designer answers for the Android target only: on this project every answer is empty
+  // (layout.test.mjs has an Android project).
+  {
+    name: 'supportUIBinding',
+    args: (a) => [a.params(1, 2), a.record('UIBindingSupportInfo')],
+    type: 'undefined',
+  },
+  { name: 'getUIBindings', args: (a) => [a.params(1, 2), M.KVLSerializeFormat.KVL_FORMAT], type: 'string' },
+  {
+    name: 'editUIBindings',
+    args: (a) => [a.params(1, 2), '{线性布局, 名称="根"}', M.KVLSerializeFormat.KVL_FORMAT],
+    type: 'UIBindingEditResult',
+    shape: { edits: [EDIT] },
+    check: (json) => assert.deepEqual(json.edits, []),
+  },
+  {
+    name: 'scanUIClasses',
+    args: () => [],
+    type: 'ViewClassInfoResult',
+    shape: { viewClasses: [VIEW_CLASS], basicProperties: [VIEW_PROPERTY] },
+    check: (json) => assert.deepEqual(json, { basicProperties: [], viewClasses: [] }),
+  },
   { name: 'cancel', args: () => [], type: 'undefined' },
 ];
 const statics = [
@@ -264,6 +294,7 @@ function argumentFactory() {
       Object.assign(params, members);
       return params;
     },
+    record: (kind) => keep(new M[kind]()),
     change() {
       const change = keep(new M.TextChange());
       change.newText = '';

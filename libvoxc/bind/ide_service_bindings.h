@@ -23,7 +23,7 @@ void bindHoverRequests(const IDEServiceClass& service);
 void bindElementRequests(const IDEServiceClass& service);
 // findDefinition, findReferences, prepareRename and rename.
 void bindNavigationRequests(const IDEServiceClass& service);
-// parseKVLEntity.
+// parseKVLEntity and the layout designer's supportUIBinding, getUIBindings, editUIBindings and scanUIClasses.
 void bindLayoutRequests(const IDEServiceClass& service);
 // The static text functions formatText, newLine and indentAdvance.
 void bindTextFunctions(const IDEServiceClass& service);

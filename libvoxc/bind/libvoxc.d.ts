@@ -440,6 +440,14 @@ export interface IDEService extends EmbindObject {
   // layout requests
   /** 解析布局代码（不编译）；文本中没有实体时 root 为 null，诊断只在结果里。文本值按字符串字面量的转义读取。 */
   parseKVLEntity(text: string): KVLParsingResult;
+  /** 光标所在的类能否用布局设计器设计（安卓窗口、组件容器或自定义组件的子类）；填写 info。仅安卓目标。 */
+  supportUIBinding(params: CursorParams, info: UIBindingSupportInfo): void;
+  /** 光标所在类的布局（组件配置与布局配置的变量）写成布局代码或 JSON；没有根布局时为空文本。仅安卓目标。 */
+  getUIBindings(params: CursorParams, format: KVLSerializeFormat): string;
+  /** 删除光标所在类的布局变量并写入新布局的修改；新布局读不出或写不成源代码时没有任何修改。仅安卓目标。 */
+  editUIBindings(params: CursorParams, newData: string, format: KVLSerializeFormat): UIBindingEditResult;
+  /** 可视化组件的各个子类与设计器可编辑的属性（不重新编译）。仅安卓目标。 */
+  scanUIClasses(): ViewClassInfoResult;
   // completion requests
   /** 重新编译光标所在文件，给出光标处可以补全的候选项（拼音首字母或全拼也能匹配中文名称）。 */
   complete(params: CompletionParams): CompletionResult;

@@ -17,6 +17,8 @@ import libvoxc, {
   type SignatureHelpResult,
   type SmartEnterResult,
   type SourceElementsResult,
+  type UIBindingEditResult,
+  type ViewClassInfoResult,
   type WorkspaceElementsResult,
 } from './libvoxc';
 
@@ -120,6 +122,18 @@ export async function openProject(
   // @ts-expect-error the layout text is a string
   service.parseKVLEntity(uri);
   void [layout.diagnostics.size(), rootJson];
+
+  const info = new M.UIBindingSupportInfo();
+  service.supportUIBinding(params, info);
+  const designable: boolean = info.isSupport;
+  const layoutText: string = service.getUIBindings(params, M.KVLSerializeFormat.KVL_FORMAT);
+  const layoutEdits: UIBindingEditResult = service.editUIBindings(params, layoutText, M.KVLSerializeFormat.JSON_FORMAT);
+  const classes: ViewClassInfoResult = service.scanUIClasses();
+  const container: boolean = classes.viewClasses.get(0).isContainer;
+  // @ts-expect-error the format is an enumeration value
+  service.getUIBindings(params, 0);
+  info.delete();
+  void [designable, layoutEdits.edits.size(), container, classes.basicProperties.get(0).mangledName];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();

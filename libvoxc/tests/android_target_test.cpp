@@ -421,6 +421,47 @@ TEST(AndroidTarget, ComponentsWithoutOwnCodeGetAConstructorThatRunsTheirCreatedM
         << label;
 }
 
+// The bindings come in the order they were recorded: a parent named by a child is attributed, and so recorded,
+// before the child.
+TEST(AndroidTarget, ComponentBindingsPutEachComponentIntoItsLayoutAndSetItsPropertiesAfterTheCreations) {
+    AndroidBuild build(Files{{"程序.vx",
+                              "包名 示例.安卓\n"
+                              "类 启动窗口 : 安卓窗口\n"
+                              "\t@组件配置(父布局 = 根, {文字 = \"引号\\\"\", $外边距 = 2})\n\t变量 提示 : 标签\n"
+                              "\t@组件配置(根布局 = 真, {竖排 = 真})\n\t变量 根 : 线性布局\n"
+                              "结束 类\n"
+                              "@强制输出\n类 面板 : 自定义组件\n"
+                              "\t@布局配置(\"根布局, 宽度 = 10\")\n\t变量 盒 : 线性布局\n"
+                              "结束 类\n"
+                              "@强制输出\n类 小件 : 标签\n"
+                              "\t@组件配置(根布局 = 真)\n\t变量 盒 : 线性布局\n"
+                              "结束 类\n"}});
+    ASSERT_TRUE(build.ok) << build.errors();
+    std::string window = build.file("启动窗口.java");
+    EXPECT_TRUE(contains(window,
+                         "  public void onInit() {\n"
+                         "    提示 = new 标签(启动窗口.this);\n"
+                         "    根 = new 线性布局(启动窗口.this);\n"
+                         "    根.竖排(true);\n"
+                         "    根.添加组件(提示);\n"
+                         "    提示.文字(\"引号\\\"\");\n"
+                         "    根.外边距(提示, 2);\n"
+                         "    setLayout(根);\n"
+                         "  }"))
+        << window;
+    EXPECT_TRUE(contains(build.file("面板.java"), "    盒.宽度(10);\n    return 盒;\n  }")) << build.file("面板.java");
+    // A plain component's created method returns nothing: its layout is set up and not handed anywhere.
+    std::string plain = build.file("小件.java");
+    EXPECT_TRUE(contains(plain, "  public void 创建完毕() {\n    {\n      盒 = new 线性布局(小件.this.取安卓环境());\n    }\n  }"))
+        << plain;
+
+    AndroidBuild rootless(Files{{"程序.vx",
+                                 "包名 示例.安卓\n类 启动窗口 : 安卓窗口\n\t变量 根 : 线性布局\n"
+                                 "\t@组件配置(父布局 = 根)\n\t变量 提示 : 标签\n结束 类\n"}});
+    EXPECT_FALSE(rootless.ok);
+    EXPECT_EQ(rootless.errors(), "lower.ui-bindings.root.not-found 组件配置中找不到根布局\n");
+}
+
 TEST(AndroidTarget, EventsBecomeListenerInterfacesAndHandlersListenerObjects) {
     AndroidBuild build(Files{{"计数.vx",
                               "包名 示例.安卓\n"

@@ -244,6 +244,21 @@ TEST(ComponentBindings, TargetParentPropertyAndValueFailuresAreReportedAndRecord
                      ->hasFlag(FLAG_VIEW_PROPERTY));
 }
 
+// Layout JSON has one kind of fraction: a double that a float holds exactly sets a float property as one.
+TEST(ComponentBindings, AFloatPropertyTakesADoubleItHoldsExactly) {
+    AndroidProject project("包名 示例.安卓\n类 花标签 : 标签\n\t属性写 比例(r : 单精度小数) = code ;\n结束 类\n"
+                           "类 窗 : 安卓窗口\n\t@组件配置(根布局 = 真)\n\t变量 盒 : 线性布局\n"
+                           "\t@组件配置(父布局 = 盒, {比例 = 0.5})\n\t变量 甲 : 花标签\n"
+                           "\t@组件配置(父布局 = 盒, {比例 = 0.1})\n\t变量 乙 : 花标签\n结束 类\n");
+    // Any other double is narrowed with the warning an assignment of it gets.
+    EXPECT_EQ(project.reports(),
+              std::vector<std::string>{"10 attr.implicit.type-cast.unsafe 类型自动强制转换为\"单精度小数\"，运行时不一定安全"});
+    const auto& bindings = TreeTable::instance(project.service->getContext())->bindingsOf("示例.安卓.窗");
+    ASSERT_EQ(bindings.size(), 3u);
+    EXPECT_EQ(bindings[1].properties[0].value, ConstValue::ofFloat(0.5f));
+    EXPECT_EQ(bindings[2].properties[0].value, ConstValue::ofDouble(0.1));
+}
+
 TEST(ComponentBindings, AReportInALayoutConfigurationLandsOnItsToken) {
     AndroidProject project("包名 示例.安卓\n类 窗 : 安卓窗口\n\t变量 盒 : 线性布局\n"
                            "\t@布局配置(\"父布局 = 盒, 宽度 = 名字\")\n\t变量 甲 : 标签\n结束 类\n");
@@ -286,6 +301,10 @@ TEST(LayoutDesigner, TheClassAtTheCursorIsDesignableBelowAWindowOrAComponent) {
 TEST(LayoutDesigner, TheLayoutReadsAsTextAndAsJson) {
     AndroidProject project(kWindow);
     EXPECT_EQ(project.layout("次数"), kWindowLayout);
+    // An edit inside a method body recompiles that method alone; the layout stays.
+    project.text.replace(project.text.find("次数 = 1"), std::string("次数 = 1").size(), "次数 = 2");
+    project.service->didChangeSource(project.uri, project.text);
+    EXPECT_EQ(project.layout("次数 = 2"), kWindowLayout);
     auto json = nlohmann::json::parse(project.layout("次数", KVLSerializeFormat::JSON_FORMAT));
     EXPECT_EQ(json["nameProp"]["propValue"]["value"], "根");
     EXPECT_EQ(json["children"][0]["properties"][0]["propValue"]["value"], "他说\"好\"\t路径 C:\\目录");

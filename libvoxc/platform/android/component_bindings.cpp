@@ -134,14 +134,17 @@ bool ComponentBindingRecorder::record(const VariableTree& variable, const Annota
     return true;
 }
 
+LayoutAnnotationProcessor::LayoutAnnotationProcessor(const ContextPtr& context,
+                                                     std::vector<AnnotationParameter> parameters)
+    : names_(NameTable::instance(context)), recorder_(context), parameters_(std::move(parameters)) {}
+
 // ---- 组件配置
 
 ViewPropertiesProcessor::ViewPropertiesProcessor(const ContextPtr& context)
-    : names_(NameTable::instance(context)),
-      parameters_{{AnnotationArgType::BOOL, names_->rootLayout, true},
-                  {AnnotationArgType::MEMBER_NAME, names_->parentLayout, true},
-                  {AnnotationArgType::PROPERTY_LIST, names_->arguments, true}},
-      recorder_(context) {}
+    : LayoutAnnotationProcessor(context,
+                                {{AnnotationArgType::BOOL, NameTable::instance(context)->rootLayout, true},
+                                 {AnnotationArgType::MEMBER_NAME, NameTable::instance(context)->parentLayout, true},
+                                 {AnnotationArgType::PROPERTY_LIST, NameTable::instance(context)->arguments, true}}) {}
 
 int32_t ViewPropertiesProcessor::process(const std::shared_ptr<AnnotatedTree>& declaration,
                                          AnnotationArgumentMap& arguments, const ContextPtr& context) {
@@ -179,8 +182,7 @@ int32_t ViewPropertiesProcessor::process(const std::shared_ptr<AnnotatedTree>& d
 // ---- 布局配置
 
 LayoutConfigProcessor::LayoutConfigProcessor(const ContextPtr& context)
-    : names_(NameTable::instance(context)), parameters_{{AnnotationArgType::TEXT, names_->arguments}},
-      recorder_(context) {}
+    : LayoutAnnotationProcessor(context, {{AnnotationArgType::TEXT, NameTable::instance(context)->arguments}}) {}
 
 int32_t LayoutConfigProcessor::process(const std::shared_ptr<AnnotatedTree>& declaration,
                                        AnnotationArgumentMap& arguments, const ContextPtr& context) {

@@ -50,37 +50,38 @@ private:
     TreeMaker maker_;
 };
 
-// "组件配置": 根布局 (truth value), 父布局 (a member variable of a layout class), a brace block of properties.
-class ViewPropertiesProcessor : public AnnotationProcessor {
+// What both annotations share: they run with attribution, on member variables, and record through the
+// recorder.
+class LayoutAnnotationProcessor : public AnnotationProcessor {
 public:
-    explicit ViewPropertiesProcessor(const ContextPtr& context);
+    LayoutAnnotationProcessor(const ContextPtr& context, std::vector<AnnotationParameter> parameters);
     int32_t phase() const override { return PHASE_ATTRIBUTE; }
     uint64_t levels() const override { return LEVEL_VARIABLE; }
     const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
-    int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
-                    const ContextPtr& context) override;
+
+protected:
+    std::shared_ptr<NameTable> names_;
+    ComponentBindingRecorder recorder_;
 
 private:
-    std::shared_ptr<NameTable> names_;
     std::vector<AnnotationParameter> parameters_;
-    ComponentBindingRecorder recorder_;
+};
+
+// "组件配置": 根布局 (truth value), 父布局 (a member variable of a layout class), a brace block of properties.
+class ViewPropertiesProcessor : public LayoutAnnotationProcessor {
+public:
+    explicit ViewPropertiesProcessor(const ContextPtr& context);
+    int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
+                    const ContextPtr& context) override;
 };
 
 // "布局配置": the same settings as one text of the layout-configuration syntax; the variable must be a
 // window component and its parent a layout member of the same class.
-class LayoutConfigProcessor : public AnnotationProcessor {
+class LayoutConfigProcessor : public LayoutAnnotationProcessor {
 public:
     explicit LayoutConfigProcessor(const ContextPtr& context);
-    int32_t phase() const override { return PHASE_ATTRIBUTE; }
-    uint64_t levels() const override { return LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override;
-
-private:
-    std::shared_ptr<NameTable> names_;
-    std::vector<AnnotationParameter> parameters_;
-    ComponentBindingRecorder recorder_;
 };
 
 // Registers both under their annotation names.
