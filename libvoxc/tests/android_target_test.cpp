@@ -672,7 +672,8 @@ TEST(AndroidTarget, TheFixtureAppCompilesWithJavacAgainstTheApiStubs) {
     auto javac = runCommand("javac -encoding UTF-8 -Xlint:none -d " + quoted((build.root / "classes").string()) + sources);
     EXPECT_EQ(javac.status, 0) << javac.output;
     for (const char* cls : {"sl/az/QiDongChuangKou.class", "sl/az/JiShuoMianBan$KeYiJiXuListener.class",
-                            "sl/az/JiShiFuWu.class", "sl/az/JiShiFuWu_TongJi_YiBuShangXiaWen.class"})
+                            "sl/az/JiShiFuWu.class", "sl/az/JiShiFuWu_TongJi_YiBuShangXiaWen.class",
+                            "sl/az/SheZhiChuangKou.class"})
         EXPECT_TRUE(fs::exists(build.root / "classes" / cls)) << cls;
 }
 
