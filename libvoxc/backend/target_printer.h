@@ -65,6 +65,8 @@ struct TargetTokens {
 
 // The JavaScript column of the table.
 const TargetTokens& javaScriptTokens();
+// The C++ column of the table.
+const TargetTokens& cxxTokens();
 
 // Writes `value` as the target reads a number: integers in decimal, floating values in the shortest form
 // that reads back as the same value ("0.1", "100", "1e+20"), never a rounded one.

@@ -1,6 +1,7 @@
 #include "compiler/platform_factory.h"
 
 #include "enter/target_output.h"
+#include "platform/cxx/cxx_platform.h"
 #include "platform/web/html_platform.h"
 #include "util/options.h"
 
@@ -11,7 +12,9 @@ std::shared_ptr<PlatformStrategy> createPlatformStrategy(const ContextPtr& conte
     std::shared_ptr<PlatformStrategy> strategy;
     switch (options->platform) {
         case TargetPlatform::HTML: strategy = std::make_shared<HtmlPlatformStrategy>(); break;
-        // The Android and C++ targets have no strategy of their own yet; they check programs with the base one.
+        case TargetPlatform::LINUX:
+        case TargetPlatform::WINDOWS: strategy = std::make_shared<CxxPlatformStrategy>(); break;
+        // The Android target has no strategy of its own yet; it checks programs with the base one.
         default: strategy = std::make_shared<PlatformStrategy>(); break;
     }
     context->put<PlatformStrategy>(strategy);

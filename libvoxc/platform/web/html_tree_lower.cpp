@@ -1,5 +1,6 @@
 #include "platform/web/html_tree_lower.h"
 
+#include "backend/basic_values.h"
 #include "code/scope.h"
 #include "code/super_chain.h"
 #include "code/type.h"
@@ -128,13 +129,7 @@ ExprPtr HtmlTreeLower::defaultValue(const std::shared_ptr<VariableTree>& variabl
     }
     auto cls = classOf(type);
     if (!cls) return nullptr;
-    if (cls == symbols_->textClass) return maker_.makeLiteral(ConstValue::ofText(""), at);
-    if (cls == symbols_->intClass || cls == symbols_->byteClass) return maker_.makeLiteral(ConstValue::ofInt(0), at);
-    if (cls == symbols_->longClass) return maker_.makeLiteral(ConstValue::ofLong(0), at);
-    if (cls == symbols_->floatClass) return maker_.makeLiteral(ConstValue::ofFloat(0), at);
-    if (cls == symbols_->doubleClass) return maker_.makeLiteral(ConstValue::ofDouble(0), at);
-    if (cls == symbols_->charClass) return maker_.makeLiteral(ConstValue::ofChar(0), at);
-    if (cls == symbols_->boolClass) return maker_.makeLiteral(false, at);
+    if (auto basic = basicDefaultValue(*symbols_, maker_, cls, at)) return basic;
     if (cls->hasFlag(FLAG_FORBID_NEW)) return nullptr;
     bool member = symbolAs<ClassSymbol>(symbol->getOwner()) != nullptr;
     if (member && isComponentType(type)) return nullptr;  // created by onInit

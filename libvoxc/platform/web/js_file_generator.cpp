@@ -1,8 +1,8 @@
 #include "platform/web/js_file_generator.h"
 
 #include "attr/attributor.h"
+#include "code/property_values.h"
 #include "code/type.h"
-#include "platform/web/web_properties.h"
 
 namespace voxc {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Writes the web build: one module per output class, an HTML page per web-page class, and the line map.
-#include <map>
 #include <memory>
 #include <string>
 
-#include "backend/source_mapping.h"
+#include "backend/line_map_writer.h"
+#include "backend/output_file_owners.h"
 #include "enter/platform_hooks.h"
 #include "platform/web/js_file_generator.h"
 #include "util/context.h"
@@ -22,13 +22,9 @@ public:
     void finishOutput() override;
 
 private:
-    // False, with an error, when another class already took this output name: the output folder is flat,
-    // so a second file of that name would silently replace the first.
-    bool claimFileName(const std::shared_ptr<ClassTree>& cls, const ClassSymbol& symbol);
-
     ContextPtr context_;
-    std::map<std::string, std::string> fileOwners_;  // output name → full name of the class written there
-    LineMapTables lineMap_;
+    OutputFileOwners fileOwners_;
+    LineMapWriter lineMap_;
 };
 
 }  // namespace voxc
