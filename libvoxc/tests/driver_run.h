@@ -1,5 +1,6 @@
 #pragma once
-// Runs the command-line compiler (build/voxc) as a program, for the tests that build projects on disk.
+// Runs the command-line compiler (build/voxc) as a program, for the tests that build projects on disk,
+// and other programs (compilers of the generated code) the same way.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,9 +20,8 @@ inline std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-inline DriverRun runDriver(const std::vector<std::string>& args) {
-    std::string command = quoted(VOXC_DRIVER);
-    for (const auto& arg : args) command += " " + quoted(arg);
+// Runs a shell command line, both streams read as one.
+inline DriverRun runCommand(std::string command) {
     command += " 2>&1";
     DriverRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
@@ -31,6 +31,12 @@ inline DriverRun runDriver(const std::vector<std::string>& args) {
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+inline DriverRun runDriver(const std::vector<std::string>& args) {
+    std::string command = quoted(VOXC_DRIVER);
+    for (const auto& arg : args) command += " " + quoted(arg);
+    return runCommand(command);
 }
 
 }  // namespace voxc

@@ -13,6 +13,7 @@
 #include "enter/target_output.h"
 #include "enter/value_output_rule.h"
 #include "ide_test_support.h"
+#include "platform/cxx/cxx_platform.h"
 #include "platform/web/html_platform.h"
 
 namespace voxc {
@@ -44,7 +45,7 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         TargetPlatform platform;
         bool gradle;
         const char* outputDir;
-        bool web;  // the web strategy; the others have the base one so far
+        bool web;  // the web strategy; LINUX and WINDOWS have the C++ one, the others the base one so far
         const char* paths;
     };
     const Case cases[] = {
@@ -80,6 +81,8 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         auto strategy = PlatformStrategy::find(context);
         ASSERT_TRUE(strategy);
         EXPECT_EQ(dynamic_cast<HtmlPlatformStrategy*>(strategy.get()) != nullptr, c.web);
+        EXPECT_EQ(dynamic_cast<CxxPlatformStrategy*>(strategy.get()) != nullptr,
+                  c.platform == TargetPlatform::LINUX || c.platform == TargetPlatform::WINDOWS);
         EXPECT_EQ(strategy->getName(), "PlatformStrategy");
         auto output = TargetOutput::instance(context);
         EXPECT_EQ(pathsOf(*output), c.paths);

@@ -9,6 +9,7 @@
 #include "backend/target_printer.h"
 #include "compiler/context_setup.h"
 #include "driver_run.h"
+#include "hand_trees.h"
 #include "ide_test_support.h"
 #include "platform/web/js_file_generator.h"
 #include "platform/web/web_source_generator.h"
@@ -19,61 +20,6 @@ namespace voxc {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Trees built by hand, as lowering leaves them, printed by the web generator.
-struct Trees {
-    ContextPtr context = Context::create(std::make_shared<Options>());
-    std::shared_ptr<NameTable> names;
-    Trees() {
-        setUpContext(context);
-        names = NameTable::instance(context);
-    }
-    template <class T>
-    std::shared_ptr<T> make() {
-        return std::make_shared<T>();
-    }
-    ExprPtr id(const std::string& name) {
-        auto t = make<IdentifierTree>();
-        t->name = names->intern(name);
-        return t;
-    }
-    ExprPtr lit(ConstValue v) {
-        auto t = make<LiteralTree>();
-        t->value = std::move(v);
-        return t;
-    }
-    ExprPtr binary(TokenKind op, ExprPtr l, ExprPtr r) {
-        auto t = make<BinaryTree>();
-        t->op = int32_t(op);
-        t->left = std::move(l);
-        t->right = std::move(r);
-        return t;
-    }
-    ExprPtr call(const std::string& callee, std::vector<ExprPtr> args = {}) {
-        auto t = make<MethodInvokeTree>();
-        t->callee = id(callee);
-        t->arguments = std::move(args);
-        return t;
-    }
-    StmtPtr stmt(ExprPtr e) {
-        auto t = make<ExpressionStatementTree>();
-        t->expression = std::move(e);
-        return t;
-    }
-    std::shared_ptr<BlockTree> block(std::vector<StmtPtr> statements) {
-        auto t = make<BlockTree>();
-        t->statements = std::move(statements);
-        return t;
-    }
-    std::string print(const TreePtr& tree) {
-        JsFileGenerator generator(context);
-        CodeWriter out;
-        if (auto s = std::dynamic_pointer_cast<StatementTree>(tree)) generator.statement(s, out);
-        else generator.expression(tree, out);
-        std::string text = out.text();
-        return text.starts_with("\n") ? text.substr(1) : text;
-    }
-};
 
 TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     Trees t;
@@ -124,7 +70,7 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
         {t.call("做", {t.id("甲"), t.lit(ConstValue::ofInt(0))}), "做(甲, 0)"},
         {ret, "return undefined"},
     };
-    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
+    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print<JsFileGenerator>(tree), expected);
 }
 
 TEST(TargetPrinter, JavaScriptFormsOfStatements) {
@@ -203,7 +149,7 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
         {choice, "switch (数) {\n  case 1:\n  case 2:\n    小();\n    break;\n  default:\n    大();\n}"},
         {loopWhile, "while (还有) {\n  a();\n      b();__this_obj\n}"},
     };
-    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print(tree), expected);
+    for (const auto& [tree, expected] : cases) EXPECT_EQ(t.print<JsFileGenerator>(tree), expected);
 }
 
 TEST(TargetPrinter, FloatingConstantsReadBackAsTheSameValue) {
