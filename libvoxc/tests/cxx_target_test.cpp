@@ -191,9 +191,10 @@ TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
                   "\t@静态\n\t变量 个数 : 整数 = 5\n"
                   "\t方法 到文本() : 文本\n\t\t返回 \"甲\" + 内部\n\t结束 方法\n"
                   "结束 类\n"
-                  "类 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t次数 = 次数 + 1\n\t结束 方法\n结束 类\n"},
+                  "类 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t次数 = 次数 + 1\n\t结束 方法\n结束 类\n"
+                  "类 丙 : 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t父对象.做(次数)\n\t结束 方法\n结束 类\n"},
         {"启动.vx", launching("\t\t变量 一 : 甲\n\t\t调试输出(一.公开二 + 一.公开一 + 一.到文本() + 甲.个数)\n"
-                              "\t\t变量 二 : 乙\n\t\t二.做(1)\n")}});
+                              "\t\t变量 二 : 乙 = 创建 丙()\n\t\t二.做(1)\n")}});
     ASSERT_EQ(build.run.status, 0) << build.run.output;
     // A hidden member between two public ones switches to "protected:" and back; "不用" never reaches the
     // output; a class with its own "到文本" gets no ToString.
@@ -230,9 +231,15 @@ TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
     EXPECT_NE(implementation.find("return vox::CVoxConcat(_TSTR(\"甲\"), CVoxIntBox(内部));"), std::string::npos)
         << implementation;
 
-    // Without a "到文本" of its own a class answers its name; a parameter the body assigns is taken by value.
+    // Without a "到文本" of its own a class answers its name. A virtual method takes its parameters by value,
+    // so that an override that assigns one keeps the base's signature; 父对象 calls the base's method.
     std::string second = build.file("乙.h");
     EXPECT_NE(second.find("  virtual void 做(CVoxInt 次数);\n  CVoxString ToString();\n"), std::string::npos) << second;
+    EXPECT_NE(build.file("丙.h").find("class 丙 : public 乙 {\npublic:\n  丙();\n  void 做(CVoxInt 次数) override;\n"),
+              std::string::npos)
+        << build.file("丙.h");
+    EXPECT_NE(build.file("丙.cpp").find("void 丙::做(CVoxInt 次数) {\n  乙::做(次数);\n}"), std::string::npos)
+        << build.file("丙.cpp");
     std::string secondImplementation = build.file("乙.cpp");
     EXPECT_NE(secondImplementation.find("CVoxString 乙::ToString() {\n  return _TSTR(\"乙\");\n}"), std::string::npos)
         << secondImplementation;
@@ -240,7 +247,7 @@ TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
 
     // The launch class includes what it uses in its implementation file and declares it ahead in its header.
     std::string launch = build.file("启动类.h");
-    EXPECT_NE(launch.find("using namespace vox;\nnamespace vox {\nclass 系统;\n}\nnamespace 示例_金样 {\nclass 甲;\nclass 乙;\n}\n"),
+    EXPECT_NE(launch.find("using namespace vox;\nnamespace vox {\nclass 系统;\n}\nnamespace 示例_金样 {\nclass 甲;\nclass 乙;\nclass 丙;\n}\n"),
               std::string::npos)
         << launch;
     EXPECT_EQ(launch.find("#include \"甲.h\""), std::string::npos) << launch;
@@ -258,11 +265,11 @@ TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
               "  GetMainLooper().Run();\n"
               "  return 0;\n"
               "}\n");
-    EXPECT_EQ(build.file("commands-g++.sh"),
-              cxxGppCommand({"启动类", "系统", "甲", "乙"}) + "\n")
-        << "the classes in the tree table's order";
-    EXPECT_EQ(build.file("msvc.bat"), *fillTemplate("assets/template/windows/msvc.bat",
-                                                    {{"${SOURCE_FILES}", cxxMsvcSources({"启动类", "系统", "甲", "乙"})}}));
+    const std::vector<std::string> generated{"启动类", "系统", "甲", "乙", "丙"};  // in the tree table's order
+    EXPECT_EQ(build.file("commands-g++.sh"), cxxGppCommand(generated) + "\n");
+    EXPECT_EQ(build.file("CMakeLists.txt"), cxxCMakeLists(generated));
+    EXPECT_TRUE(build.file("msvc.bat") ==
+                *fillTemplate("assets/template/windows/msvc.bat", {{"${SOURCE_FILES}", cxxMsvcSources(generated)}}));
 
     // The same program for Windows: the same files.
     CxxBuild windows(Files{{"甲.vx", readText(build.root / "甲.vx")}, {"启动.vx", readText(build.root / "启动.vx")}},
@@ -322,8 +329,8 @@ TEST(CxxTarget, LibraryAndSourceAnnotationsCheckTheirFiles) {
 // ---- the fixture program, compiled and run
 
 const char* const kFixtureLines[] = {
-    "形状的面积是6.75", "形状的面积是4", "共创建2个", "16", "5", "计数变成1", "计数变成2", "假",
-    "0.30000000000000004", "1", "二", "三", "真", "1e+21", "3", "3.5", "引号\"和\\反斜杠",
+    "形状的面积是6.75", "形状的面积是4", "共创建2个", "半径1.5", "16", "5", "计数变成1", "计数变成2", "假",
+    "0.30000000000000004", "1", "二", "三", "真", "1e+21", "3", "3.5", "引号\"和\\反斜杠", "还有进步空间", "需要努力",
 };
 
 std::string expectedOutput() {

@@ -73,16 +73,25 @@ std::string CxxCodePrinter::outputName(const SymbolPtr& symbol, const NamePtr& f
     return fallback ? fallback->getString() : std::string();
 }
 
+bool CxxCodePrinter::isVirtual(const MethodTree& method) {
+    auto symbol = method.symbol;
+    if (!symbol) return false;
+    if (symbol->hasFlag(FLAG_VIRTUAL_METHOD) || symbol->hasFlag(FLAG_VIRTUAL_EVENT)) return true;
+    auto event = std::dynamic_pointer_cast<EventSymbol>(symbol);
+    return event && event->eventDeclaration && event->eventDeclaration->hasFlag(FLAG_VIRTUAL_EVENT);
+}
+
 std::string CxxCodePrinter::parameterList(const MethodTree& method) {
     AssignedParameters assigned;
     if (method.body) assigned.visitTree(method.body, 0);
+    bool byValue = isVirtual(method);
     std::string list = "(";
     for (size_t i = 0; i < method.parameters.size(); ++i) {
         const auto& p = method.parameters[i];
         if (i) list += ", ";
         std::string name = outputName(p->symbol, p->name ? p->name->name : nullptr);
         std::string printed = type(p->symbol ? p->symbol->type : nullptr);
-        if (p->symbol && assigned.found.count(p->symbol.get())) list += printed + " " + name;
+        if (byValue || (p->symbol && assigned.found.count(p->symbol.get()))) list += printed + " " + name;
         else list += "const " + printed + "& " + name;
     }
     return list + ")";
@@ -206,6 +215,52 @@ void CxxCodePrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWri
         case ConstKind::DOUBLE: out.write(cxxNumber(t->value)); break;
         default: TargetPrinter::visitLiteral(t, out);
     }
+}
+
+void CxxCodePrinter::visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) {
+    auto cls = t->selector ? classOf(t->selector->type) : nullptr;
+    if (cls && (cls == symbols_->intClass || cls == symbols_->longClass || cls == symbols_->byteClass ||
+                cls == symbols_->charClass || cls == symbols_->boolClass)) {
+        TargetPrinter::visitSwitch(t, out);
+        return;
+    }
+    const std::string selected = "vox_selected";
+    out.write("{");
+    out.indent();
+    out.newLine();
+    out.write("const auto& " + selected + " = ");
+    expression(t->selector, out);
+    out.write(";");
+    bool first = true;
+    for (const auto& c : t->cases) {
+        if (first) {
+            out.newLine(*c);
+            out.write("if (");
+        } else {
+            out.write(" else if (");
+        }
+        first = false;
+        for (size_t i = 0; i < c->conditions.size(); ++i) {
+            out.write(i ? " || " + selected + " == " : selected + " == ");
+            expression(c->conditions[i], out);
+        }
+        out.write(") {");
+        blockBody(c->body, out);
+        out.write("}");
+    }
+    if (t->defaultCase) {
+        if (first) {
+            out.newLine(*t->defaultCase);
+            out.write("{");
+        } else {
+            out.write(" else {");
+        }
+        blockBody(t->defaultCase->body, out);
+        out.write("}");
+    }
+    out.outdent();
+    out.newLine();
+    out.write("}");
 }
 
 // ---- types, creations and casts

@@ -36,8 +36,11 @@ public:
     // A type as the current file writes it.
     std::string type(const TypePtr& t, bool bare = false) { return types_.print(t, namespace_, bare); }
     // "(const T& a, U b)": every parameter by constant reference, except those the body assigns, which a
-    // reference to a constant could not take.
+    // reference to a constant could not take; a virtual method takes all of them by value, so that an
+    // override that assigns one still has its base's parameter types.
     std::string parameterList(const MethodTree& method);
+    // A virtual method, a virtual event, or the handler of one (which overrides the event's declaration).
+    static bool isVirtual(const MethodTree& method);
     // The method's return type: void for a method without one.
     std::string returnType(const MethodTree& method);
     // Whether a member of the class is printed: marked for output, and for a method neither embedded code
@@ -54,6 +57,8 @@ public:
     void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, CodeWriter& out) override;
     void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, CodeWriter& out) override;
     void visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWriter& out) override;
+    // C++ switches on integers only: a text or a floating value is compared case by case.
+    void visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) override;
 
 protected:
     void printType(const ExprPtr& typeTree, CodeWriter& out) override;

@@ -118,13 +118,6 @@ void CxxDeclarationGenerator::section(CxxGeneratorNode& node, bool hidden) {
     node.out.indent();
 }
 
-bool CxxDeclarationGenerator::isVirtual(const MethodTree& method) const {
-    auto symbol = method.symbol;
-    if (symbol->hasFlag(FLAG_VIRTUAL_METHOD) || symbol->hasFlag(FLAG_VIRTUAL_EVENT)) return true;
-    auto event = std::dynamic_pointer_cast<EventSymbol>(symbol);
-    return event && event->eventDeclaration && event->eventDeclaration->hasFlag(FLAG_VIRTUAL_EVENT);
-}
-
 bool CxxDeclarationGenerator::overrides(const MethodTree& method) const {
     auto super = currentClass_ ? currentClass_->superClass : nullptr;
     if (!super || types_.isAlias(*super) || !isVirtual(method)) return false;

@@ -29,7 +29,6 @@ private:
     // "virtual " for a virtual method that overrides nothing, " override" (after the parameters) for one
     // that overrides a virtual method of a super class.
     bool overrides(const MethodTree& method) const;
-    bool isVirtual(const MethodTree& method) const;
 
     std::shared_ptr<Resolver> resolver_;
 };
