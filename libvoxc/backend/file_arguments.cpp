@@ -50,6 +50,23 @@ std::string findArgument(const ContextPtr& context, const std::string& scope, co
     return found;
 }
 
+int32_t copyFoundSources(const ContextPtr& context, const std::string& found,
+                         std::initializer_list<const char*> suffixes, const std::string& into,
+                         const AnnotationArgumentMap& arguments) {
+    std::error_code ec;
+    if (fs::is_directory(found, ec)) {
+        if (!into.empty()) copyFolderInto(context, found, into);
+        return 0;
+    }
+    if (!endsWithAny(found, suffixes)) {
+        AnnotationManager::instance(context)->report(arguments.annotation->source, arguments.range,
+                                                     "annotation.file.pattern.not-match", {filePatterns(suffixes)});
+        return 1;
+    }
+    if (!into.empty()) copyInto(context, found, fs::path(into) / fs::path(found).filename());
+    return 0;
+}
+
 bool copyInto(const ContextPtr& context, const fs::path& from, const fs::path& to) {
     auto bytes = readFileBytes(from.string());
     if (!bytes) return false;

@@ -40,6 +40,14 @@ std::string filePatterns(std::initializer_list<const char*> suffixes);
 std::string findArgument(const ContextPtr& context, const std::string& scope, const AnnotatedTree& declaration,
                          const AnnotationArgumentMap& arguments, const NamePtr& parameter);
 
+// Brings the sources an argument found into the output folder `into`: a folder with everything in it, a
+// file with one of the suffixes under its own name (nothing is written when `into` is empty). Any other
+// file is reported ("annotation.file.pattern.not-match" with the suffixes' patterns). Answers 0, or 1
+// after the report, as a processor does.
+int32_t copyFoundSources(const ContextPtr& context, const std::string& found,
+                         std::initializer_list<const char*> suffixes, const std::string& into,
+                         const AnnotationArgumentMap& arguments);
+
 // Copies one file to `to` (a file path), as an output file of the build.
 bool copyInto(const ContextPtr& context, const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies the folder with everything in it into `into`, as into/<folder's name>/…

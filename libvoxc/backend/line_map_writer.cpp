@@ -15,7 +15,8 @@ void LineMapWriter::addFile(const std::string& fileName, const std::vector<CodeW
     for (const auto& entry : lines) {
         entries[entry.outputLine] = {int64_t(entry.source), entry.sourceLine};
         if (!tables_.sourcePaths.count(int64_t(entry.source)))
-            if (auto source = sources->sourceOf(entry.source)) tables_.sourcePaths[int64_t(entry.source)] = source->getPath();
+            if (auto source = sources->sourceOf(entry.source))
+                tables_.sourcePaths[int64_t(entry.source)] = source->getPath();
     }
 }
 

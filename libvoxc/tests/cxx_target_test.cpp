@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "backend/build_files.h"
 #include "backend/embedded_files.h"
 #include "backend/source_mapping.h"
 #include "driver_run.h"
@@ -57,33 +56,12 @@ TEST(TargetPrinter, CxxFormsOfExpressions) {
 
 TEST(TargetPrinter, CxxFormsOfStatements) {
     Trees t;
-    auto inner = t.make<IfTree>();
-    inner->condition = t.id("乙");
-    inner->thenBlock = t.block({t.stmt(t.call("二"))});
-    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
-    auto chain = t.make<IfTree>();
-    chain->condition = t.id("甲");
-    chain->thenBlock = t.block({t.stmt(t.call("一"))});
-    chain->elsePart = inner;
-
-    auto loop = t.make<ForLoopTree>();
-    loop->variable = t.id("i");
-    loop->from = t.lit(ConstValue::ofInt(0));
-    loop->to = t.id("n");
-    loop->step = t.lit(ConstValue::ofInt(2));
-    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
-
+    auto chain = t.elseIfChain();
+    auto loop = t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)),
+                              {t.stmt(t.make<ContinueTree>())});
     // Embedded code: the first line continues the statement's line, later ones start at the current
     // indentation without their own indent.
-    auto code = t.make<CodeStatementTree>();
-    for (int indent : {0, 4}) {
-        auto line = t.make<CodeSegmentTree>();
-        line->indent = indent;
-        auto text = t.make<CodeTextTree>();
-        text->text = indent ? "b();" : "a();";
-        line->parts = {text};
-        code->segments.push_back(line);
-    }
+    auto code = t.code({{0, "a();"}, {4, "b();"}});
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");
     loopWhile->body = t.block({code});
@@ -143,13 +121,6 @@ TEST(CxxTarget, BuildFilesListTheClassesInGenerationOrder) {
 
 const fs::path kCxxFixtures = fs::path(VOXC_FIXTURES_DIR) / "cxx";
 
-std::string readText(const fs::path& path) {
-    auto bytes = readFileBytes(path.string());
-    return bytes ? *bytes : std::string("<missing " + path.string() + ">");
-}
-
-using Files = std::vector<std::pair<std::string, std::string>>;
-
 // A project of the C++ library, the files of a fixture program folder (if any) and `extra` files, built to
 // the C++ target with original names; "%ROOT%" in an option stands for the project's folder.
 struct CxxBuild {
@@ -179,22 +150,23 @@ std::string launching(const std::string& body) {
 }
 
 TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
-    CxxBuild build(Files{
-        {"甲.vx", "包名 示例.金样\n"
-                  "@导入头文件(\"<cmath>\")\n"
-                  "@导入头文件(\"本地.h\")\n"
-                  "类 甲\n"
-                  "\t变量 公开一 : 整数 = 1\n"
-                  "\t@隐藏\n\t变量 内部 : 整数 = 2\n"
-                  "\t变量 公开二 : 文本\n"
-                  "\t变量 不用 : 整数 = 4\n"
-                  "\t@静态\n\t变量 个数 : 整数 = 5\n"
-                  "\t方法 到文本() : 文本\n\t\t返回 \"甲\" + 内部\n\t结束 方法\n"
-                  "结束 类\n"
-                  "类 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t次数 = 次数 + 1\n\t结束 方法\n结束 类\n"
-                  "类 丙 : 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t父对象.做(次数)\n\t结束 方法\n结束 类\n"},
-        {"启动.vx", launching("\t\t变量 一 : 甲\n\t\t调试输出(一.公开二 + 一.公开一 + 一.到文本() + 甲.个数)\n"
-                              "\t\t变量 二 : 乙 = 创建 丙()\n\t\t二.做(1)\n")}});
+    CxxBuild build(
+        Files{{"甲.vx",
+               "包名 示例.金样\n"
+               "@导入头文件(\"<cmath>\")\n"
+               "@导入头文件(\"本地.h\")\n"
+               "类 甲\n"
+               "\t变量 公开一 : 整数 = 1\n"
+               "\t@隐藏\n\t变量 内部 : 整数 = 2\n"
+               "\t变量 公开二 : 文本\n"
+               "\t变量 不用 : 整数 = 4\n"
+               "\t@静态\n\t变量 个数 : 整数 = 5\n"
+               "\t方法 到文本() : 文本\n\t\t返回 \"甲\" + 内部\n\t结束 方法\n"
+               "结束 类\n"
+               "类 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t次数 = 次数 + 1\n\t结束 方法\n结束 类\n"
+               "类 丙 : 乙\n\t@虚拟方法\n\t方法 做(次数 : 整数)\n\t\t父对象.做(次数)\n\t结束 方法\n结束 类\n"},
+              {"启动.vx", launching("\t\t变量 一 : 甲\n\t\t调试输出(一.公开二 + 一.公开一 + 一.到文本() + 甲.个数)\n"
+                                    "\t\t变量 二 : 乙 = 创建 丙()\n\t\t二.做(1)\n")}});
     ASSERT_EQ(build.run.status, 0) << build.run.output;
     // A hidden member between two public ones switches to "protected:" and back; "不用" never reaches the
     // output; a class with its own "到文本" gets no ToString.
@@ -247,7 +219,8 @@ TEST(CxxTarget, HeaderSectionsIncludesAndMembers) {
 
     // The launch class includes what it uses in its implementation file and declares it ahead in its header.
     std::string launch = build.file("启动类.h");
-    EXPECT_NE(launch.find("using namespace vox;\nnamespace vox {\nclass 系统;\n}\nnamespace 示例_金样 {\nclass 甲;\nclass 乙;\nclass 丙;\n}\n"),
+    EXPECT_NE(launch.find("using namespace vox;\nnamespace vox {\nclass 系统;\n}\nnamespace 示例_金样 {\nclass "
+                          "甲;\nclass 乙;\nclass 丙;\n}\n"),
               std::string::npos)
         << launch;
     EXPECT_EQ(launch.find("#include \"甲.h\""), std::string::npos) << launch;
@@ -306,11 +279,12 @@ TEST(CxxTarget, LibraryAndSourceAnnotationsCheckTheirFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.annotation);
-        CxxBuild build(Files{{"库/libm1.a", "!<arch>\n"},
-                             {"库/说明.txt", "不是库"},
-                             {"只有库/libm2.so", ""},
-                             {"源码/工具.h", "#pragma once\n"},
-                             {"程序.vx", launching("") + std::string(c.annotation) + "\n@强制输出\n类 用库\n结束 类\n"}});
+        CxxBuild build(
+            Files{{"库/libm1.a", "!<arch>\n"},
+                  {"库/说明.txt", "不是库"},
+                  {"只有库/libm2.so", ""},
+                  {"源码/工具.h", "#pragma once\n"},
+                  {"程序.vx", launching("") + std::string(c.annotation) + "\n@强制输出\n类 用库\n结束 类\n"}});
         std::string message = c.message;
         if (auto at = message.find("%ROOT%"); at != std::string::npos) message.replace(at, 6, build.root.string());
         if (message.empty()) {
@@ -329,8 +303,26 @@ TEST(CxxTarget, LibraryAndSourceAnnotationsCheckTheirFiles) {
 // ---- the fixture program, compiled and run
 
 const char* const kFixtureLines[] = {
-    "形状的面积是6.75", "形状的面积是4", "共创建2个", "半径1.5", "16", "5", "计数变成1", "计数变成2", "假",
-    "0.30000000000000004", "1", "二", "三", "真", "1e+21", "3", "3.5", "引号\"和\\反斜杠", "还有进步空间", "需要努力",
+    "形状的面积是6.75",
+    "形状的面积是4",
+    "共创建2个",
+    "半径1.5",
+    "16",
+    "5",
+    "计数变成1",
+    "计数变成2",
+    "假",
+    "0.30000000000000004",
+    "1",
+    "二",
+    "三",
+    "真",
+    "1e+21",
+    "3",
+    "3.5",
+    "引号\"和\\反斜杠",
+    "还有进步空间",
+    "需要努力",
 };
 
 std::string expectedOutput() {
@@ -344,9 +336,7 @@ bool haveCompilers() { return runCommand("command -v g++ && command -v cmake").s
 // Built once for the suite: the compiler's run, then g++ on the generated sources.
 class CxxFixtureProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        build_ = new CxxBuild({}, "程序", {"--line-map", "%ROOT%/LINE_MAP"});
-    }
+    static void SetUpTestSuite() { build_ = new CxxBuild({}, "程序", {"--line-map", "%ROOT%/LINE_MAP"}); }
     static void TearDownTestSuite() {
         delete build_;
         build_ = nullptr;

@@ -4,10 +4,24 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voxc {
+
+// The files of a project to build: (path in the project, text).
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A file a build wrote, or a text that names the missing file.
+inline std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing " + path.string() + ">";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 struct DriverRun {
     int status;

@@ -55,6 +55,41 @@ struct Trees {
         t->statements = std::move(statements);
         return t;
     }
+    // 如果 甲 { 一() } 否则如果 乙 { 二() } 否则 { 退出循环 }
+    std::shared_ptr<IfTree> elseIfChain() {
+        auto inner = make<IfTree>();
+        inner->condition = id("乙");
+        inner->thenBlock = block({stmt(call("二"))});
+        inner->elsePart = block({stmt(make<BreakTree>())});
+        auto chain = make<IfTree>();
+        chain->condition = id("甲");
+        chain->thenBlock = block({stmt(call("一"))});
+        chain->elsePart = inner;
+        return chain;
+    }
+    // A counted loop over i.
+    std::shared_ptr<ForLoopTree> countedLoop(ExprPtr from, ExprPtr to, ExprPtr step, std::vector<StmtPtr> body) {
+        auto loop = make<ForLoopTree>();
+        loop->variable = id("i");
+        loop->from = std::move(from);
+        loop->to = std::move(to);
+        loop->step = std::move(step);
+        loop->body = block(std::move(body));
+        return loop;
+    }
+    // An embedded code statement of lines of text, each with its own indent.
+    std::shared_ptr<CodeStatementTree> code(const std::vector<std::pair<int, std::string>>& lines) {
+        auto statement = make<CodeStatementTree>();
+        for (const auto& [indent, text] : lines) {
+            auto line = make<CodeSegmentTree>();
+            line->indent = indent;
+            auto part = make<CodeTextTree>();
+            part->text = text;
+            line->parts = {part};
+            statement->segments.push_back(line);
+        }
+        return statement;
+    }
     // The tree as a target generator prints it, a statement without the line break before it.
     template <class Generator>
     std::string print(const TreePtr& tree) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "backend/build_files.h"
 #include "backend/target_printer.h"
 #include "compiler/context_setup.h"
 #include "driver_run.h"
@@ -75,38 +74,16 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
 
 TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     Trees t;
-    auto inner = t.make<IfTree>();
-    inner->condition = t.id("乙");
-    inner->thenBlock = t.block({t.stmt(t.call("二"))});
-    inner->elsePart = t.block({t.stmt(t.make<BreakTree>())});
-    auto chain = t.make<IfTree>();
-    chain->condition = t.id("甲");
-    chain->thenBlock = t.block({t.stmt(t.call("一"))});
-    chain->elsePart = inner;
-
-    auto loop = t.make<ForLoopTree>();
-    loop->variable = t.id("i");
-    loop->from = t.lit(ConstValue::ofInt(0));
-    loop->to = t.id("n");
-    loop->step = t.lit(ConstValue::ofInt(1));
-    loop->body = t.block({t.stmt(t.make<ContinueTree>())});
+    auto chain = t.elseIfChain();
+    auto loop = t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(1)),
+                              {t.stmt(t.make<ContinueTree>())});
 
     // A negative step counts down: the loop runs while the counter is above the end.
-    auto down = t.make<ForLoopTree>();
-    down->variable = t.id("i");
-    down->from = t.id("n");
-    down->to = t.lit(ConstValue::ofInt(0));
     auto minusOne = t.make<UnaryTree>();
     minusOne->op = int32_t(TokenKind::MINUS);
     minusOne->operand = t.lit(ConstValue::ofInt(1));
-    down->step = minusOne;
-    down->body = t.block({t.stmt(t.make<ContinueTree>())});
-    auto downLiteral = t.make<ForLoopTree>();
-    downLiteral->variable = t.id("i");
-    downLiteral->from = t.id("n");
-    downLiteral->to = t.lit(ConstValue::ofInt(0));
-    downLiteral->step = t.lit(ConstValue::ofInt(-2));
-    downLiteral->body = t.block({});
+    auto down = t.countedLoop(t.id("n"), t.lit(ConstValue::ofInt(0)), minusOne, {t.stmt(t.make<ContinueTree>())});
+    auto downLiteral = t.countedLoop(t.id("n"), t.lit(ConstValue::ofInt(0)), t.lit(ConstValue::ofInt(-2)), {});
 
     auto each = t.make<ForEachTree>();
     each->first = t.id("项");
@@ -123,18 +100,10 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     choice->cases = {first};
     choice->defaultCase = otherwise;
 
-    auto code = t.make<CodeStatementTree>();
-    for (int indent : {0, 4}) {
-        auto line = t.make<CodeSegmentTree>();
-        line->indent = indent;
-        auto text = t.make<CodeTextTree>();
-        text->text = indent ? "b();" : "a();";
-        auto self = t.make<CodeRefTree>();
-        self->refKind = 0;
-        line->parts = {text};
-        if (indent) line->parts.push_back(self);
-        code->segments.push_back(line);
-    }
+    auto code = t.code({{0, "a();"}, {4, "b();"}});
+    auto self = t.make<CodeRefTree>();
+    self->refKind = 0;
+    code->segments[1]->parts.push_back(self);
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");
     loopWhile->body = t.block({code});
@@ -175,13 +144,6 @@ TEST(TargetPrinter, FloatingConstantsReadBackAsTheSameValue) {
 }
 
 // ---- whole builds of the web fixture
-
-std::string readText(const fs::path& path) {
-    auto bytes = readFileBytes(path.string());
-    return bytes ? *bytes : std::string("<missing " + path.string() + ">");
-}
-
-using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct WebBuild {
     test::TempProject project;

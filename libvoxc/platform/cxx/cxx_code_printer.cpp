@@ -57,11 +57,8 @@ private:
 }  // namespace
 
 CxxCodePrinter::CxxCodePrinter(const ContextPtr& context)
-    : TargetPrinter(cxxTokens()),
-      context_(context),
-      names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)),
-      types_(context) {}
+    : TargetPrinter(cxxTokens()), context_(context), names_(NameTable::instance(context)),
+      symbols_(SymbolTable::instance(context)), types_(context) {}
 
 void CxxCodePrinter::beginClass(const std::shared_ptr<ClassSymbol>& cls) {
     currentClass_ = cls;
@@ -145,7 +142,9 @@ void CxxCodePrinter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, C
         // A value of the current object is a shared pointer like every other object; a class with a super
         // class has its shared_from_this through the root of its chain.
         bool derived = currentClass_ && currentClass_->superClass && !types_.isAlias(*currentClass_->superClass);
-        if (derived) out.write("std::static_pointer_cast<" + types_.className(*currentClass_, namespace_) + ">(shared_from_this())");
+        if (derived)
+            out.write("std::static_pointer_cast<" + types_.className(*currentClass_, namespace_) +
+                      ">(shared_from_this())");
         else out.write("shared_from_this()");
     } else if (t->name == names_->nullName) {
         out.write(tokens_.nullName);
@@ -280,15 +279,13 @@ void CxxCodePrinter::printType(const ExprPtr& typeTree, CodeWriter& out) { out.w
 
 void CxxCodePrinter::printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) {
     TypePtr created = t->type ? t->type : typeOfTypeTree(t->classType);
-    if (auto array = treeAs<ArrayTypeTree>(t->classType); array && !typeAs<ArrayType>(created))
-        created = array->type;
+    if (auto array = treeAs<ArrayTypeTree>(t->classType); array && !typeAs<ArrayType>(created)) created = array->type;
     bool value = types_.isValueClass(classOf(created)) && !typeAs<ArrayType>(created);
     if (value) out.write(type(created, true) + "(");
     else out.write("std::make_shared<" + type(created, true) + ">(");
     if (auto array = treeAs<ArrayTypeTree>(t->classType); array && t->arguments.empty() && array->size)
         expression(array->size, out);
-    else
-        expressionList(t->arguments, out);
+    else expressionList(t->arguments, out);
     out.write(")");
 }
 
@@ -320,7 +317,8 @@ bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {
-    out.write(type(t->symbol ? t->symbol->type : nullptr) + " " + outputName(t->symbol, t->name ? t->name->name : nullptr));
+    out.write(type(t->symbol ? t->symbol->type : nullptr) + " " +
+              outputName(t->symbol, t->name ? t->name->name : nullptr));
     if (t->init) {
         out.write(" = ");
         expression(t->init, out);

@@ -22,8 +22,8 @@ std::shared_ptr<MethodSymbol> findEntryMethod(const ContextPtr& context, bool re
     const char* methodName = "启动方法";
     const auto& classes = SymbolTable::instance(context)->findClasses(names->intern(className));
     if (classes.empty()) return fail("output.entry.class.not-found", className);
-    auto method = symbolAs<MethodSymbol>(
-        Resolver::instance(context)->findMember(classes.front(), names->intern(methodName), Resolver::Filter::COMMON_METHOD));
+    auto method = symbolAs<MethodSymbol>(Resolver::instance(context)->findMember(
+        classes.front(), names->intern(methodName), Resolver::Filter::COMMON_METHOD));
     if (!method) return fail("output.entry.method.not-found", methodName);
     return method;
 }

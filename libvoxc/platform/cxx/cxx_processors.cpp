@@ -33,18 +33,8 @@ public:
                     const ContextPtr& context) override {
         std::string found = findArgument(context, "source", *declaration, arguments, names_->arguments);
         if (found.empty()) return 1;
-        const std::string& out = TargetOutput::instance(context)->cxxSourceDir;
-        std::error_code ec;
-        if (fs::is_directory(found, ec)) {
-            if (!out.empty()) copyFolderInto(context, found, out);
-            return 0;
-        }
-        if (!endsWithAny(found, kCxxSourceSuffixes)) {
-            reportPattern(context, arguments, "annotation.file.pattern.not-match", {filePatterns(kCxxSourceSuffixes)});
-            return 1;
-        }
-        if (!out.empty()) copyInto(context, found, fs::path(out) / fs::path(found).filename());
-        return 0;
+        return copyFoundSources(context, found, kCxxSourceSuffixes, TargetOutput::instance(context)->cxxSourceDir,
+                                arguments);
     }
 };
 
@@ -109,7 +99,8 @@ void registerCxxProcessors(AnnotationManager& manager, const ContextPtr& context
 void CxxReferenceAnalyzer::receive(const SymbolPtr& member, const TraceNode& trace) {
     auto cls = receivingClass(member, trace);
     if (!cls) return;
-    for (const auto& value : propertyValues(*member, names_->importHeader)) addPropertyValue(*cls, names_->importHeader, value);
+    for (const auto& value : propertyValues(*member, names_->importHeader))
+        addPropertyValue(*cls, names_->importHeader, value);
 }
 
 }  // namespace voxc

@@ -22,14 +22,22 @@ constexpr const char* kCMakeTemplate =
     "add_executable(main ${SOURCE})\n";
 }  // namespace
 
-std::string cxxMainFile(const std::string& entryClass, const std::string& entryNamespace, const std::string& entryMethod) {
-    return "#include \"" + entryClass + ".h\"\n"
+std::string cxxMainFile(const std::string& entryClass, const std::string& entryNamespace,
+                        const std::string& entryMethod) {
+    return "#include \"" + entryClass +
+           ".h\"\n"
            "\n"
            "int main() {\n"
-           "  std::shared_ptr<" + entryNamespace + "::" + entryClass + "> entry;\n"
+           "  std::shared_ptr<" +
+           entryNamespace + "::" + entryClass +
+           "> entry;\n"
            "  GetMainLooper().PreScheduleMessage(0, [&entry]{\n"
-           "   entry = std::make_shared<" + entryNamespace + "::" + entryClass + ">();\n"
-           "   entry->" + entryMethod + "();\n"
+           "   entry = std::make_shared<" +
+           entryNamespace + "::" + entryClass +
+           ">();\n"
+           "   entry->" +
+           entryMethod +
+           "();\n"
            "  });\n"
            "  GetMainLooper().Run();\n"
            "  return 0;\n"
@@ -59,11 +67,8 @@ std::string cxxCMakeLists(const std::vector<std::string>& classes) {
 }
 
 CxxSourceGenerator::CxxSourceGenerator(const ContextPtr& context)
-    : PlatformCodeGenerator(TargetOutput::instance(context)),
-      context_(context),
-      entry_(findEntryMethod(context, false)),
-      fileOwners_(context),
-      lineMap_(context) {}
+    : PlatformCodeGenerator(TargetOutput::instance(context)), context_(context),
+      entry_(findEntryMethod(context, false)), fileOwners_(context), lineMap_(context) {}
 
 void CxxSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls) {
     // An alias class stands for a type of the runtime: its name is written as the alias text everywhere, so
@@ -89,7 +94,8 @@ void CxxSourceGenerator::finishOutput() {
     const std::string& folder = output_->cxxSourceDir;
     if (!folder.empty()) {
         if (auto cls = entry_ ? entry_->enclosingClass() : nullptr)
-            writeOutputFile(context_, folder + "/main.cpp", cxxMainFile(cls->outputName, cxxNamespaceOf(*cls), entry_->outputName));
+            writeOutputFile(context_, folder + "/main.cpp",
+                            cxxMainFile(cls->outputName, cxxNamespaceOf(*cls), entry_->outputName));
         writeOutputFile(context_, folder + "/commands-g++.sh", cxxGppCommand(generated_) + "\n");
         copyTemplate(context_, "assets/template/windows/msvc.bat", {{"${SOURCE_FILES}", cxxMsvcSources(generated_)}},
                      folder + "/msvc.bat");

@@ -15,7 +15,8 @@ namespace voxc {
 
 // The build files, from the output names of the generated classes in generation order.
 // main.cpp: the entry object made in the first task of the main loop, which it outlives.
-std::string cxxMainFile(const std::string& entryClass, const std::string& entryNamespace, const std::string& entryMethod);
+std::string cxxMainFile(const std::string& entryClass, const std::string& entryNamespace,
+                        const std::string& entryMethod);
 std::string cxxGppCommand(const std::vector<std::string>& classes);
 std::string cxxCMakeLists(const std::vector<std::string>& classes);
 // The batch file's list of sources, which replaces "${SOURCE_FILES}" in its template.

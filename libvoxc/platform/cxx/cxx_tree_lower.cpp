@@ -13,14 +13,12 @@ bool isVariant(const TypePtr& t) { return t && t->getKind() == TypeKind::VARIANT
 }  // namespace
 
 CxxTreeLower::CxxTreeLower(const ContextPtr& context)
-    : names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)),
-      maker_(context),
+    : names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)), maker_(context),
       debug_(Options::instance(context)->debug) {
     const std::pair<std::shared_ptr<ClassSymbol>, const char*> table[] = {
-        {symbols_->textClass, "文本类"},          {symbols_->intClass, "整数类"},  {symbols_->longClass, "长整数类"},
-        {symbols_->floatClass, "单精度小数类"},   {symbols_->doubleClass, "小数类"}, {symbols_->byteClass, "字节类"},
-        {symbols_->charClass, "字符类"},          {symbols_->boolClass, "逻辑型类"}};
+        {symbols_->textClass, "文本类"},        {symbols_->intClass, "整数类"},    {symbols_->longClass, "长整数类"},
+        {symbols_->floatClass, "单精度小数类"}, {symbols_->doubleClass, "小数类"}, {symbols_->byteClass, "字节类"},
+        {symbols_->charClass, "字符类"},        {symbols_->boolClass, "逻辑型类"}};
     for (const auto& [basic, wrapperName] : table)
         if (auto wrapper = symbols_->findClass(names_->basePackage, names_->intern(wrapperName)); basic && wrapper)
             wrappers_[basic] = wrapper;
@@ -30,7 +28,8 @@ void CxxTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     if (!symbol || symbol->hasFlag(FLAG_ALIAS_CLASS) || !symbols_->textClass) return;
     for (const auto& m : cls->members)
-        if (auto method = std::dynamic_pointer_cast<MethodTree>(m); method && method->symbol && method->symbol->name == names_->toText)
+        if (auto method = std::dynamic_pointer_cast<MethodTree>(m);
+            method && method->symbol && method->symbol->name == names_->toText)
             return;
     Origin at = originOf(*cls);
     auto toText = maker_.makeMethod(names_->toText->getString(), symbols_->textClass->type, {}, 0, symbol, at);
@@ -55,7 +54,8 @@ ExprPtr CxxTreeLower::box(const ExprPtr& value, const TypePtr& place) {
 void CxxTreeLower::fitArrayLiteral(ExprPtr& value, const TypePtr& place) {
     auto array = typeAs<ArrayType>(place);
     if (!array) return;
-    if (auto cast = treeAs<TypeCastTree>(value); cast && treeAs<NewArrayTree>(cast->expression)) value = cast->expression;
+    if (auto cast = treeAs<TypeCastTree>(value); cast && treeAs<NewArrayTree>(cast->expression))
+        value = cast->expression;
     auto literal = treeAs<NewArrayTree>(value);
     if (!literal) return;
     literal->type = place;
@@ -105,7 +105,8 @@ void CxxTreeLower::lowerVariable(const std::shared_ptr<VariableTree>& variable, 
         variable->init = box(variable->init, symbol->type);
         return;
     }
-    if (variable->isParameter || symbol->getKind() != SymbolKind::VAR || symbolAs<VarSymbol>(symbol)->isParameter) return;
+    if (variable->isParameter || symbol->getKind() != SymbolKind::VAR || symbolAs<VarSymbol>(symbol)->isParameter)
+        return;
     if (symbol->hasFlag(FLAG_NULLABLE_MARK) || (variable->modifiers & FLAG_NULLABLE_MARK)) return;
     variable->init = defaultValue(*variable);
 }

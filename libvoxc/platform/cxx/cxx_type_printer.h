@@ -25,7 +25,7 @@ std::string cxxNamespaceOf(const ClassSymbol& cls);
 
 // How one type is wanted.
 struct TypePrintNode {
-    bool bare = false;            // without the shared-pointer wrapper
+    bool bare = false;             // without the shared-pointer wrapper
     std::string currentNamespace;  // the namespace of the file being written
 };
 
@@ -46,8 +46,10 @@ public:
 
     void visitClassType(const std::shared_ptr<ClassType>& t, TypePrintNode& node, std::stringstream& out) override;
     void visitArrayType(const std::shared_ptr<ArrayType>& t, TypePrintNode& node, std::stringstream& out) override;
-    void visitTemplateType(const std::shared_ptr<TemplateType>& t, TypePrintNode& node, std::stringstream& out) override;
-    void visitTypeVariable(const std::shared_ptr<TypeVariable>& t, TypePrintNode& node, std::stringstream& out) override;
+    void visitTemplateType(const std::shared_ptr<TemplateType>& t, TypePrintNode& node,
+                           std::stringstream& out) override;
+    void visitTypeVariable(const std::shared_ptr<TypeVariable>& t, TypePrintNode& node,
+                           std::stringstream& out) override;
     void visitVariantType(const std::shared_ptr<VariantType>&, TypePrintNode&, std::stringstream& out) override {
         out << "std::any";
     }

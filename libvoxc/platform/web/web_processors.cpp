@@ -65,20 +65,8 @@ public:
                     const ContextPtr& context) override {
         std::string found = findArgument(context, "source", *declaration, arguments, names_->arguments);
         if (found.empty()) return 1;
-        const std::string& out = TargetOutput::instance(context)->webSourceDir;
-        std::error_code ec;
-        if (fs::is_directory(found, ec)) {
-            if (!out.empty()) copyFolderInto(context, found, out);
-            return 0;
-        }
-        if (!endsWithAny(found, {".js", ".css"})) {
-            AnnotationManager::instance(context)->report(arguments.annotation->source, arguments.range,
-                                                         "annotation.file.pattern.not-match",
-                                                         {filePatterns({".js", ".css"})});
-            return 1;
-        }
-        if (!out.empty()) copyInto(context, found, fs::path(out) / fs::path(found).filename());
-        return 0;
+        return copyFoundSources(context, found, {".js", ".css"}, TargetOutput::instance(context)->webSourceDir,
+                                arguments);
     }
 };
 
