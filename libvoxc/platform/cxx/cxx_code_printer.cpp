@@ -1,5 +1,6 @@
 #include "platform/cxx/cxx_code_printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "attr/attributor.h"
@@ -115,10 +116,49 @@ std::string CxxCodePrinter::methodName(const MethodTree& method) {
     return outputName(method.symbol, method.name ? method.name->name : nullptr);
 }
 
-std::vector<std::shared_ptr<ClassSymbol>> CxxCodePrinter::dependenciesWithFiles(const ClassSymbol& cls) const {
+namespace {
+// Every class a class tree names: the types of its trees and declarations, and names of classes.
+class NamedClasses : public TreeWalker<int> {
+public:
+    std::vector<std::shared_ptr<ClassSymbol>> found;
+
+    void visitTree(const TreePtr& tree, int p) override {
+        if (!tree) return;
+        type(tree->type);
+        if (auto id = treeAs<IdentifierTree>(tree)) add(symbolAs<ClassSymbol>(id->symbol));
+        if (auto v = treeAs<VariableTree>(tree); v && v->symbol) type(v->symbol->type);
+        if (auto m = std::dynamic_pointer_cast<MethodTree>(tree); m && m->symbol) type(m->symbol->type);
+        TreeWalker<int>::visitTree(tree, p);
+    }
+
+private:
+    void type(const TypePtr& t) {
+        if (auto array = typeAs<ArrayType>(t)) return type(array->elementType);
+        if (auto instance = typeAs<TemplateType>(t))
+            for (const auto& argument : instance->typeArguments) type(argument);
+        add(classOf(t));
+    }
+    void add(const std::shared_ptr<ClassSymbol>& cls) {
+        if (cls && std::find(found.begin(), found.end(), cls) == found.end()) found.push_back(cls);
+    }
+};
+}  // namespace
+
+std::vector<std::shared_ptr<ClassSymbol>> CxxCodePrinter::usedClassesWithFiles(const ClassTree& tree) const {
+    auto self = symbolAs<ClassSymbol>(tree.symbol);
+    std::vector<std::shared_ptr<ClassSymbol>> candidates;
+    if (self)
+        for (const auto& weak : self->dependencies)
+            if (auto dep = weak.lock()) candidates.push_back(dep);
+    NamedClasses named;
+    for (const auto& m : tree.members)
+        if (printsMember(m)) named.visitTree(m, 0);
+    for (const auto& code : tree.codeStatements) named.visitTree(code, 0);
+    candidates.insert(candidates.end(), named.found.begin(), named.found.end());
     std::vector<std::shared_ptr<ClassSymbol>> out;
-    for (const auto& weak : cls.dependencies)
-        if (auto dep = weak.lock(); dep && dep.get() != &cls && types_.hasOwnFiles(dep)) out.push_back(dep);
+    for (const auto& cls : candidates)
+        if (cls != self && types_.hasOwnFiles(cls) && std::find(out.begin(), out.end(), cls) == out.end())
+            out.push_back(cls);
     return out;
 }
 

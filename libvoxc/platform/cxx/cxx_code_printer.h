@@ -49,8 +49,10 @@ public:
     // The name a method prints under: a handler of a virtual event overrides the event's declaration.
     static std::string methodName(const MethodTree& method);
     static std::string outputName(const SymbolPtr& symbol, const NamePtr& fallback);
-    // The dependencies that have files of their own, in the order the output analysis recorded them.
-    std::vector<std::shared_ptr<ClassSymbol>> dependenciesWithFiles(const ClassSymbol& cls) const;
+    // The classes with files of their own that the class's code uses: its dependencies in the order the
+    // output analysis recorded them, then any other class its trees name (classes made while lowering, such
+    // as the context class of an asynchronous method, were never analysed).
+    std::vector<std::shared_ptr<ClassSymbol>> usedClassesWithFiles(const ClassTree& cls) const;
 
     void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, CodeWriter& out) override;
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;

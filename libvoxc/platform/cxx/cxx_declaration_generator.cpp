@@ -1,5 +1,6 @@
 #include "platform/cxx/cxx_declaration_generator.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -45,9 +46,15 @@ void CxxDeclarationGenerator::generate(const std::shared_ptr<ClassTree>& cls, Cx
     // The header includes only what the declaration needs complete: the super class and the classes held
     // by value. Every other class it names is declared ahead, so headers that name each other still compile.
     auto super = symbol->superClass && !types_.isAlias(*symbol->superClass) ? symbol->superClass : nullptr;
-    auto dependencies = dependenciesWithFiles(*symbol);
+    auto dependencies = usedClassesWithFiles(*cls);
+    auto complete = [&](const std::shared_ptr<ClassSymbol>& dep) {
+        return dep == super || dep->hasFlag(FLAG_FORBID_POINTER);
+    };
+    if (super && types_.hasOwnFiles(super) &&
+        std::find(dependencies.begin(), dependencies.end(), super) == dependencies.end())
+        dependencies.insert(dependencies.begin(), super);
     for (const auto& dep : dependencies) {
-        if (dep != super && !dep->hasFlag(FLAG_FORBID_POINTER)) continue;
+        if (!complete(dep)) continue;
         out.newLine();
         out.write("#include \"" + dep->outputName + ".h\"");
     }

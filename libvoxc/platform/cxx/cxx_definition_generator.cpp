@@ -15,7 +15,7 @@ void CxxDefinitionGenerator::generate(const std::shared_ptr<ClassTree>& cls, Cxx
     CodeWriter& out = node.out;
     out.write("#include \"" + symbol->outputName + ".h\"");
     auto super = symbol->superClass;
-    for (const auto& dep : dependenciesWithFiles(*symbol)) {
+    for (const auto& dep : usedClassesWithFiles(*cls)) {
         if (dep == super || dep->hasFlag(FLAG_FORBID_POINTER)) continue;  // included by the header
         out.newLine();
         out.write("#include \"" + dep->outputName + ".h\"");

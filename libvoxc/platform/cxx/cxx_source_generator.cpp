@@ -6,7 +6,6 @@
 #include "platform/cxx/cxx_declaration_generator.h"
 #include "platform/cxx/cxx_definition_generator.h"
 #include "platform/cxx/cxx_platform.h"
-#include "platform/cxx/cxx_type_printer.h"
 
 namespace voxc {
 
@@ -68,13 +67,13 @@ std::string cxxCMakeLists(const std::vector<std::string>& classes) {
 
 CxxSourceGenerator::CxxSourceGenerator(const ContextPtr& context)
     : PlatformCodeGenerator(TargetOutput::instance(context)), context_(context),
-      entry_(findEntryMethod(context, false)), fileOwners_(context), lineMap_(context) {}
+      entry_(findEntryMethod(context, false)), types_(context), fileOwners_(context), lineMap_(context) {}
 
 void CxxSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls) {
     // An alias class stands for a type of the runtime: its name is written as the alias text everywhere, so
     // a class of its own would only be a second, unrelated definition.
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
-    if (!symbol || !CxxTypePrinter(context_).hasOwnFiles(symbol)) return;
+    if (!symbol || !types_.hasOwnFiles(symbol)) return;
     const std::string& folder = output_->cxxSourceDir;
     const std::string& name = symbol->outputName;
     if (!fileOwners_.claim(folder + "/" + name + ".h", *cls, *symbol)) return;

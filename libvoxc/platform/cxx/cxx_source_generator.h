@@ -9,6 +9,7 @@
 #include "backend/line_map_writer.h"
 #include "backend/output_file_owners.h"
 #include "enter/platform_hooks.h"
+#include "platform/cxx/cxx_type_printer.h"
 #include "util/context.h"
 
 namespace voxc {
@@ -31,6 +32,7 @@ public:
 private:
     ContextPtr context_;
     std::shared_ptr<MethodSymbol> entry_;
+    CxxTypePrinter types_;
     std::vector<std::string> generated_;
     OutputFileOwners fileOwners_;
     LineMapWriter lineMap_;
