@@ -361,6 +361,13 @@ TEST_F(CxxFixtureProgram, GeneratesClassesAcrossPackagesWithBoxesAndHandlers) {
              "  计数->bind_变化了([=] (const CVoxInt& 新值) mutable -> void {\n",
              "  std::shared_ptr<CVoxArray<CVoxInt>> 平方 = std::make_shared<CVoxArray<CVoxInt>>(5, 0);\n",
              "  for (const std::shared_ptr<示例_形状::形状>& 一个 : *图形) {\n",
+             // a test and a cast of a class of the chain, checked at run time
+             "    if (std::dynamic_pointer_cast<圆形>(一个) != nullptr) {\n",
+             "      std::shared_ptr<圆形> 圆 = std::dynamic_pointer_cast<圆形>(一个);\n",
+             // a switch on a text compares case by case
+             "    const auto& vox_selected = 等级;\n"
+             "    if (vox_selected == _TSTR(\"优秀\")) {\n",
+             "    } else if (vox_selected == _TSTR(\"良好\") || vox_selected == _TSTR(\"及格\")) {\n",
          })
         EXPECT_NE(launch.find(line), std::string::npos) << line << "\n" << launch;
 }
