@@ -214,16 +214,30 @@ describe('lint scheduling', () => {
     expect(mainCopy.lintAll).toHaveBeenCalledTimes(1);
   });
 
-  test('one counter for both kinds: an edit soon after opening drops the project run', async () => {
+  test('an edit soon after opening keeps the project run: the other files keep their findings', async () => {
     mainCopy.lintAll.mockReturnValue([diag('src/a.vx'), diag('src/b.vx')]);
     mainCopy.lintFile.mockReturnValue([diag('src/b.vx', 'warning')]);
     await store().openProject('/p');
     await vi.advanceTimersByTimeAsync(500);
     store().requestLintFile('src/b.vx');
     await vi.advanceTimersByTimeAsync(2000);
-    expect(mainCopy.lintAll).not.toHaveBeenCalled();
-    expect(store().diagnostics).toEqual({ 'src/b.vx': [diag('src/b.vx', 'warning')] });
-    expect(store()).toMatchObject({ errorCount: 0, warningCount: 1 });
+    expect(mainCopy.lintAll).toHaveBeenCalledTimes(1);
+    expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')], 'src/b.vx': [diag('src/b.vx', 'warning')] });
+    expect(store()).toMatchObject({ errorCount: 1, warningCount: 1 });
+  });
+
+  test('a project request drops a pending file run; later file runs still store', async () => {
+    await ready();
+    mainCopy.lintAll.mockReturnValue([diag('src/a.vx')]);
+    mainCopy.lintFile.mockReturnValue([diag('src/b.vx', 'warning')]);
+    store().requestLintFile('src/b.vx');
+    store().requestLintAll();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(mainCopy.lintFile).not.toHaveBeenCalled();
+    expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')] });
+    store().requestLintFile('src/b.vx');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')], 'src/b.vx': [diag('src/b.vx', 'warning')] });
   });
 
   test('a run whose result is superseded before it is stored changes nothing', async () => {

@@ -11,7 +11,7 @@
 //   `requestLintFile` (path), `requestLintAll`, `getDiagnosticsForFile` (path).
 //
 // No action rejects. Late answers are dropped by counters: the project generation of the compiler client for
-// `openProject`, the lint-run counter for lint runs.
+// `openProject`, the lint-run counters for lint runs.
 import { create } from 'zustand';
 import { hasHost, invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
@@ -63,8 +63,10 @@ export const PROJECT_LINT_IDLE_MS = 500;
 
 type LintKind = 'file' | 'project';
 const lintTimers: Record<LintKind, ReturnType<typeof setTimeout> | null> = { file: null, project: null };
-// Shared by both kinds of run: only the newest request's run may store its result.
-let lintRun = 0;
+// The newest request of each kind: only its run may store a result. A project request also supersedes a
+// pending file run (the project run covers that file too), but a file request leaves a pending project run
+// alone, or an edit made soon after opening would lose every other file's findings.
+const lintRuns: Record<LintKind, number> = { file: 0, project: 0 };
 
 function cancelLintTimers(): void {
   for (const kind of ['file', 'project'] as const) {
@@ -115,8 +117,8 @@ setSourceNotificationReceiver({
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
 
 // One lint run of `kind`: after `delay`, then an idle moment of at most `idle`, `lint` runs and `merge` makes the
-// new map from its records without the hidden ones, unless a later request of either kind came meanwhile. One
-// timer per kind: a new request replaces the pending one.
+// new map from its records without the hidden ones, unless a later request superseded it meanwhile. One timer per
+// kind: a new request replaces the pending one.
 function scheduleLint(
   kind: LintKind,
   delay: number,
@@ -126,14 +128,16 @@ function scheduleLint(
 ): void {
   const pending = lintTimers[kind];
   if (pending) clearTimeout(pending);
-  const run = ++lintRun;
+  if (kind === 'project') lintRuns.file++;
+  const run = ++lintRuns[kind];
+  const superseded = () => run !== lintRuns[kind];
   lintTimers[kind] = setTimeout(() => {
     lintTimers[kind] = null;
     whenIdle(() => {
-      if (run !== lintRun) return;
+      if (superseded()) return;
       try {
         const records = filterStdlibDiagnostics(lint(), hideStdlib());
-        if (run !== lintRun) return;
+        if (superseded()) return;
         const diagnostics = merge(records);
         useVexorinStore.setState((s) => ({
           diagnostics,

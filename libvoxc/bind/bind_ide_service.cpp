@@ -75,4 +75,5 @@ EMSCRIPTEN_BINDINGS(voxc_ide_service) {
     bindElementRequests(service);
     bindNavigationRequests(service);
     bindTextFunctions(service);
+    bindLayoutRequests(service);
 }

@@ -6,6 +6,7 @@
 #include "bind/lists.h"
 #include "bind/script_error.h"
 #include "ide/ide_records.h"
+#include "ide/kvl_format.h"
 
 using namespace emscripten;
 
@@ -75,8 +76,12 @@ std::string toJson(const Record& record) {
     return record.toJson();
 }
 
-// A layout entity's JSON is the one with the ranges of its parts.
-std::string entityJson(const KVLEntity& entity) { return entity.toJsonWithRanges(); }
+// A layout entity's JSON is the one with the ranges of its parts. The script keeps the entity alive for
+// the call, so the encoder gets a handle that does not own it.
+std::string entityJson(KVLEntity& entity) {
+    return kvlJsonText(std::shared_ptr<KVLEntity>(std::shared_ptr<void>(), &entity));
+}
+std::shared_ptr<KVLEntity> makeEntity() { return std::make_shared<KVLEntity>(); }
 
 }  // namespace
 }  // namespace voxc::bind
@@ -266,9 +271,9 @@ EMSCRIPTEN_BINDINGS(voxc_records) {
         .property("actions", &CodeActionResult::actions)
         .function("toJson", guard<&toJson<CodeActionResult>>);
 
-    // Entities come only from the module; a script holds a shared handle. The root of a result may be null.
+    // A script holds a shared handle; a new entity is empty. The root of a result may be null.
     class_<KVLEntity>("KVLEntity")
-        .smart_ptr<std::shared_ptr<KVLEntity>>("KVLEntity")
+        .smart_ptr_constructor("KVLEntity", guard<&makeEntity>)
         .function("toJson", guard<&entityJson>);
     class_<KVLParsingResult>("KVLParsingResult")
         .constructor<>()

@@ -45,6 +45,21 @@ const ELEMENT_INFO = {
 };
 const SOURCE_ELEMENT = { element: ELEMENT_INFO };
 SOURCE_ELEMENT.children = [SOURCE_ELEMENT];
+// A layout entity whose every part is there (the fixture's layout has a class, a 名称 and values throughout);
+// property values are texts under nameProp and numbers elsewhere.
+const KVL_PROPERTY = (value) => ({
+  propName: { name: 'string', range: RANGE },
+  propValue: { value, range: RANGE },
+  isAt: 'boolean',
+  range: RANGE,
+});
+const KVL_ENTITY = {
+  class: { className: 'string', range: RANGE },
+  nameProp: KVL_PROPERTY('string'),
+  properties: [KVL_PROPERTY('number')],
+  range: RANGE,
+};
+KVL_ENTITY.children = [KVL_ENTITY];
 
 function checkShape(value, shape, path) {
   if (typeof shape === 'string') return assert.equal(typeof value, shape, path);
@@ -205,6 +220,17 @@ const requests = [
     type: 'CodeActionResult',
     shape: { actions: [{ title: 'string', edits: [EDIT] }] },
     filled: 'actions',
+  },
+  {
+    name: 'parseKVLEntity',
+    args: () => ['{线性布局, 名称="根", @外边距=-5, {按钮, 名称="确定", 宽度=120}}'],
+    type: 'KVLParsingResult',
+    shape: { root: KVL_ENTITY, diagnostics: [DIAGNOSTIC] },
+    check: (json) => {
+      assert.deepEqual(json.diagnostics, []);
+      assert.deepEqual(json.root.properties[0].propValue.value, -5);
+      assert.equal(json.root.children[0].nameProp.propValue.value, '确定');
+    },
   },
   { name: 'cancel', args: () => [], type: 'undefined' },
 ];

@@ -23,6 +23,8 @@ void bindHoverRequests(const IDEServiceClass& service);
 void bindElementRequests(const IDEServiceClass& service);
 // findDefinition, findReferences, prepareRename and rename.
 void bindNavigationRequests(const IDEServiceClass& service);
+// parseKVLEntity.
+void bindLayoutRequests(const IDEServiceClass& service);
 // The static text functions formatText, newLine and indentAdvance.
 void bindTextFunctions(const IDEServiceClass& service);
 

@@ -286,7 +286,7 @@ export interface CodeActionResult extends JsonRecord {
   actions: CodeActionList;
 }
 
-/** 布局实体（共享对象），只能由模块产生；toJson 返回带各部分范围的紧凑 JSON。 */
+/** 布局实体（共享对象）：组件的类名、名称属性、其余属性与子组件；toJson 返回带各部分范围的紧凑 JSON。 */
 export interface KVLEntity extends EmbindObject {
   toJson(): string;
 }
@@ -437,6 +437,9 @@ export interface IDEService extends EmbindObject {
   smartEnter(params: CursorParams): SmartEnterResult;
   /** 为光标处的变量或类生成尚未处理的事件的处理方法。 */
   generateEvent(params: CursorParams): CodeActionResult;
+  // layout requests
+  /** 解析布局代码（不编译）；文本中没有实体时 root 为 null，诊断只在结果里。文本值按字符串字面量的转义读取。 */
+  parseKVLEntity(text: string): KVLParsingResult;
   // completion requests
   /** 重新编译光标所在文件，给出光标处可以补全的候选项（拼音首字母或全拼也能匹配中文名称）。 */
   complete(params: CompletionParams): CompletionResult;
@@ -604,8 +607,8 @@ export interface LibvoxcModule {
   SmartEnterResult: ValueClass<SmartEnterResult>;
   CodeAction: ValueClass<CodeAction>;
   CodeActionResult: ValueClass<CodeActionResult>;
-  /** 没有构造函数：实体只由模块产生。 */
-  KVLEntity: {};
+  /** 新建的实体为空：没有类、名称、属性和子组件。 */
+  KVLEntity: { new (): KVLEntity };
   KVLParsingResult: ValueClass<KVLParsingResult>;
   UIBindingSupportInfo: ValueClass<UIBindingSupportInfo>;
   UIBindingEditResult: ValueClass<UIBindingEditResult>;

@@ -7,6 +7,8 @@ import libvoxc, {
   type DefinitionResult,
   type FormattingResult,
   type HighlightResult,
+  type KVLEntity,
+  type KVLParsingResult,
   type LibvoxcModule,
   type MarkupContent,
   type ReferenceResult,
@@ -111,6 +113,13 @@ export async function openProject(
   // @ts-expect-error rename needs the new name
   service.rename(params);
   void [definition.location.uri, references.locations.size(), renameInfo.kind, editedUris.size()];
+
+  const layout: KVLParsingResult = service.parseKVLEntity('{按钮, 名称="确定"}');
+  const root: KVLEntity | null = layout.root;
+  const rootJson: string = root ? root.toJson() : new M.KVLEntity().toJson();
+  // @ts-expect-error the layout text is a string
+  service.parseKVLEntity(uri);
+  void [layout.diagnostics.size(), rootJson];
 
   const formatted: string = M.IDEService.formatText('类 甲\n结束 类\n');
   const position = new M.Position();

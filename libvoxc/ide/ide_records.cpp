@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ide/kvl_format.h"
+
 namespace voxc {
 namespace {
 
@@ -117,13 +119,7 @@ std::string SmartEnterResult::toJson() const {
 std::string CodeActionResult::toJson() const { return dump(Json{{"actions", list(actions)}}); }
 
 std::string KVLParsingResult::toJson() const {
-    Json rootJson = nullptr;
-    if (root) {
-        // An entity whose own text is not JSON is written as null rather than as broken output.
-        rootJson = Json::parse(root->toJsonWithRanges(), nullptr, false);
-        if (rootJson.is_discarded()) rootJson = nullptr;
-    }
-    return dump(Json{{"root", rootJson}, {"diagnostics", list(diagnostics)}});
+    return dump(Json{{"root", KVLJsonEncoder(true).encode(root)}, {"diagnostics", list(diagnostics)}});
 }
 
 std::string UIBindingSupportInfo::toJson() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diag/diagnostic.h"
+#include "tree/kvl_tree.h"
 #include "util/position.h"
 #include "util/source_manager.h"
 #include "util/uri.h"
@@ -205,14 +206,6 @@ struct SmartEnterResult {
 struct CodeActionResult {
     std::vector<CodeAction> actions;
     std::string toJson() const;
-};
-
-// A parsed layout entity; the layout format defines it, a parsing result only needs its JSON.
-class KVLEntity {
-public:
-    virtual ~KVLEntity() = default;
-    // The entity with the ranges of its parts, as one JSON text.
-    virtual std::string toJsonWithRanges() const = 0;
 };
 
 struct KVLParsingResult {

@@ -37,6 +37,8 @@ public:
     virtual void rename(const CursorParams& params, const std::string& newName, RenameResult& result) = 0;
     virtual void smartEnter(const CursorParams& params, SmartEnterResult& result) = 0;
     virtual void generateEvent(const CursorParams& params, CodeActionResult& result) = 0;
+    // Reads layout text; its diagnostics go to the result, not to the service's handler.
+    virtual void parseKVLEntity(const std::string& text, KVLParsingResult& result) = 0;
 
     // Cancels the request that is running, if any.
     virtual void cancel() = 0;

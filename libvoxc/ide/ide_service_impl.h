@@ -57,6 +57,7 @@ public:
     void rename(const CursorParams& params, const std::string& newName, RenameResult& result) override;
     void smartEnter(const CursorParams& params, SmartEnterResult& result) override;
     void generateEvent(const CursorParams& params, CodeActionResult& result) override;
+    void parseKVLEntity(const std::string& text, KVLParsingResult& result) override;
     void cancel() override;
 
     const std::shared_ptr<IDEWorkspace>& workspace() const { return workspace_; }

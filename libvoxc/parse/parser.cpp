@@ -1507,6 +1507,134 @@ public:
         return expression(90);
     }
 
+    // ---- layout entities ------------------------------------------------------------------------------
+
+    std::shared_ptr<KVLEntity> layoutEntity() {
+        skipTrivia();
+        if (kind() == K::END_OF_INPUT) return nullptr;
+        return entity();
+    }
+
+    // "{" class [","] item {"," item} [","] "}", where an item is a child entity or a property; line
+    // breaks and comments between tokens do not count.
+    std::shared_ptr<KVLEntity> entity() {
+        Depth depth(*this);
+        auto e = std::make_shared<KVLEntity>();
+        e->range.start = tok().start;
+        if (tooDeep()) {
+            overflow();
+            return nullptr;
+        }
+        if (kind() == K::LBRACE) next();
+        else reportToken("parse.expected.lbrace");
+        skipTrivia();
+        if (kind() == K::IDENTIFIER) {
+            auto cls = std::make_shared<KVLClass>();
+            Position start = tok().start;
+            cls->className = names_->intern(dottedName(*qualifiedName()));
+            cls->range = {start, prevEnd_};
+            e->entityClass = cls;
+        } else {
+            reportToken("parse.class.expected.name");
+        }
+        skipTrivia();
+        if (kind() == K::COMMA) next();
+        while (true) {
+            skipTrivia();
+            if (kind() == K::RBRACE || kind() == K::END_OF_INPUT) break;
+            if (kind() == K::LBRACE) {
+                if (auto child = entity()) e->children.push_back(std::move(child));
+            } else {
+                property(*e);
+            }
+            skipTrivia();
+            if (kind() != K::COMMA) break;
+            next();
+        }
+        if (kind() == K::RBRACE) next();
+        else reportToken("parse.expected.rbrace");
+        e->range.end = prevEnd_;
+        return e;
+    }
+
+    // The text of a (possibly dotted) name read by qualifiedName.
+    static std::string dottedName(const ExpressionTree& name) {
+        if (name.getKind() == TreeKind::FIELD_ACCESS) {
+            const auto& access = static_cast<const FieldAccessTree&>(name);
+            return dottedName(*access.target) + "." + access.member->name->getString();
+        }
+        return static_cast<const IdentifierTree&>(name).name->getString();
+    }
+
+    // ["@"] name "=" constant. A bare name is reported and still kept, without a value; so is a name
+    // whose value is missing or not a constant.
+    void property(KVLEntity& e) {
+        Position start = tok().start;
+        bool isAt = kind() == K::AT;
+        if (isAt) {
+            next();
+            skipTrivia();
+        }
+        // The name stops before "=": the value is read here, so a missing one is reported once.
+        ExprPtr left = expression(10);
+        if (!left) {
+            reportToken("parse.unexpected", {text()});
+            return;
+        }
+        if (left->getKind() == TreeKind::ERRONEOUS) return;  // reported where it was read
+        auto name = left->getKind() == TreeKind::IDENTIFIER ? std::static_pointer_cast<IdentifierTree>(left) : nullptr;
+        bool assigned = kind() == K::ASSIGN;
+        if (!assigned || !name) report(left->range(), "parse.kvl.property.invalid");
+        std::shared_ptr<KVLPropertyValue> value;
+        if (assigned) {
+            Range assign = tokenRange();
+            next();
+            skipTrivia();
+            K first = kind();
+            ExprPtr right = expression(10);
+            if (!right) report(assign, "parse.kvl.property.value.missed");
+            else if (auto constant = constantOf(*right, first)) value = std::move(constant);
+            else if (right->getKind() != TreeKind::ERRONEOUS)
+                report(right->range(), "parse.kvl.property.value.invalid");
+        }
+        if (!name) return;
+        auto prop = std::make_shared<KVLProperty>();
+        prop->range = {start, prevEnd_};
+        prop->isAt = isAt;
+        prop->propName = std::make_shared<KVLPropertyName>();
+        prop->propName->name = name->name;
+        prop->propName->range = name->range();
+        prop->propValue = std::move(value);
+        if (name->name == names_->nameWord) e.nameProp = std::move(prop);
+        else e.properties.push_back(std::move(prop));
+    }
+
+    // A literal, or "-" before a number literal; null for anything else. `first` is the kind of the
+    // expression's first token.
+    std::shared_ptr<KVLPropertyValue> constantOf(const ExpressionTree& value, K first) {
+        auto out = std::make_shared<KVLPropertyValue>();
+        out->range = value.range();
+        if (value.getKind() == TreeKind::LITERAL) {
+            out->value = static_cast<const LiteralTree&>(value).value;
+            // Layout values hold the text itself; a long string has no escapes.
+            if (first == K::STRING_LITERAL) out->value.text = decodeStringEscapes(out->value.text);
+            return out;
+        }
+        if (value.getKind() != TreeKind::UNARY) return nullptr;
+        const auto& unary = static_cast<const UnaryTree&>(value);
+        if (K(unary.op) != K::MINUS || !unary.operand || unary.operand->getKind() != TreeKind::LITERAL) return nullptr;
+        ConstValue v = static_cast<const LiteralTree&>(*unary.operand).value;
+        switch (v.kind) {
+            case ConstKind::INT: v.integer = int32_t(-uint32_t(v.integer)); break;
+            case ConstKind::LONG: v.integer = int64_t(-uint64_t(v.integer)); break;
+            case ConstKind::FLOAT:
+            case ConstKind::DOUBLE: v.real = -v.real; break;
+            default: return nullptr;
+        }
+        out->value = std::move(v);
+        return out;
+    }
+
     // ---- state ----------------------------------------------------------------------------------------
 
     std::shared_ptr<NameTable> names_;
@@ -1540,7 +1668,7 @@ std::shared_ptr<CodeStatementTree> SourceParser::parseCode() {
     if (impl_->kind() != K::CODE && impl_->kind() != K::AT_CODE) return nullptr;
     return impl_->code();
 }
-TreePtr SourceParser::parseKVLEntity() { return nullptr; }
+std::shared_ptr<KVLEntity> SourceParser::parseKVLEntity() { return impl_->layoutEntity(); }
 std::shared_ptr<AnnotatedTree> SourceParser::parseClassMember() { return impl_->classMember(); }
 
 }  // namespace voxc

@@ -3,6 +3,7 @@
 // erroneous trees, and a unit is always answered.
 #include <memory>
 
+#include "tree/kvl_tree.h"
 #include "tree/tree.h"
 #include "util/context.h"
 #include "util/source.h"
@@ -17,8 +18,8 @@ public:
     virtual ExprPtr parseExpression() = 0;
     virtual ExprPtr parseType() = 0;
     virtual std::shared_ptr<CodeStatementTree> parseCode() = 0;
-    // One entity of the layout format; answers null until that format is read here.
-    virtual TreePtr parseKVLEntity() = 0;
+    // One entity of the layout format, after any blank lines and comments; null at the end of input.
+    virtual std::shared_ptr<KVLEntity> parseKVLEntity() = 0;
 };
 
 // How deep declarations, statements and expressions may nest (a chain of operators counts one level
@@ -39,7 +40,7 @@ public:
     ExprPtr parseExpression() override;
     ExprPtr parseType() override;
     std::shared_ptr<CodeStatementTree> parseCode() override;
-    TreePtr parseKVLEntity() override;
+    std::shared_ptr<KVLEntity> parseKVLEntity() override;
     // The class member (field, method, property accessor, event declaration or handler) the text
     // starts with, read as a class body reads it; null when the text starts with anything else.
     std::shared_ptr<AnnotatedTree> parseClassMember();

@@ -125,6 +125,8 @@ ExprPtr TreeSourceParser::parseType() { throw std::runtime_error("TreeSourcePars
 std::shared_ptr<CodeStatementTree> TreeSourceParser::parseCode() {
     throw std::runtime_error("TreeSourceParser::parseCode(), Not implemented");
 }
-TreePtr TreeSourceParser::parseKVLEntity() { return SourceParser(context_, source_, allowEmpty_).parseKVLEntity(); }
+std::shared_ptr<KVLEntity> TreeSourceParser::parseKVLEntity() {
+    return SourceParser(context_, source_, allowEmpty_).parseKVLEntity();
+}
 
 }  // namespace voxc

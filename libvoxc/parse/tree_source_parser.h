@@ -16,7 +16,7 @@ public:
     ExprPtr parseExpression() override;
     ExprPtr parseType() override;
     std::shared_ptr<CodeStatementTree> parseCode() override;
-    TreePtr parseKVLEntity() override;
+    std::shared_ptr<KVLEntity> parseKVLEntity() override;
 
 private:
     std::shared_ptr<CompilationUnitTree> merge(const std::shared_ptr<CompilationUnitTree>& parent,

@@ -51,11 +51,6 @@ void expectSortedKeys(const nlohmann::ordered_json& j, const std::string& where)
     }
 }
 
-struct FakeEntity : KVLEntity {
-    std::string text;
-    std::string toJsonWithRanges() const override { return text; }
-};
-
 TEST(IDERecords, EveryResultKindParsesWithSortedKeys) {
     TextEdit edit{range(0, 0, 0, 1), "\t"};
     ElementInfo info{ElementKind::CLASS, {ElementTag::STATIC, ElementTag::DEPRECATED}, "甲", "示例", range(0, 0, 9, 4),
@@ -81,8 +76,9 @@ TEST(IDERecords, EveryResultKindParsesWithSortedKeys) {
     CodeActionResult actions;
     actions.actions.push_back({"生成事件", {edit}});
     KVLParsingResult kvlEmpty, kvl;
-    auto entity = std::make_shared<FakeEntity>();
-    entity->text = R"({"b":1,"a":{"y":2,"x":3}})";
+    auto entity = std::make_shared<KVLEntity>();
+    entity->entityClass = std::make_shared<KVLClass>();
+    entity->entityClass->className = std::make_shared<StringName>("按钮");
     kvl.root = entity;
     UIBindingSupportInfo support{true, info};
     UIBindingEditResult bindingEdits;
@@ -134,7 +130,7 @@ TEST(IDERecords, EveryResultKindParsesWithSortedKeys) {
     EXPECT_EQ(file["uri"], "file:///p/甲.vx");
     EXPECT_EQ(nlohmann::json::parse(workspace.toJson())["elements"]["file:///p/甲.vx"][0]["tags"],
               (nlohmann::json{1, 2}));
-    EXPECT_EQ(nlohmann::json::parse(kvl.toJson())["root"]["a"]["x"], 3);
+    EXPECT_EQ(nlohmann::json::parse(kvl.toJson())["root"]["class"]["className"], "按钮");
     EXPECT_TRUE(nlohmann::json::parse(kvlEmpty.toJson())["root"].is_null());
     EXPECT_EQ(nlohmann::json::parse(smart.toJson())["isTrue"], true);
 }

@@ -1,6 +1,8 @@
 // Feeds the parser mutated fixtures and random token soup for a number of seconds (argument 1):
 // every input must give a unit, without a crash, a hang or an exception, and every tree of a member
-// must lie on the member's lines (cursor searches rely on it).
+// must lie on the member's lines (cursor searches rely on it). Each input is also read as a layout
+// entity, which must come back whole through its JSON and, when it was read without a report, through
+// its KVL text.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,10 @@
 #include <vector>
 
 #include "compiler/context_setup.h"
+#include <nlohmann/json.hpp>
+
 #include "diag/messages.h"
+#include "ide/kvl_format.h"
 #include "member_lines_check.h"
 #include "parse/parser.h"
 #include "tree/tree_printer.h"
@@ -30,11 +35,65 @@ const std::vector<std::string> kPieces = {
     "+",       "-",         "*",     ";",     "\n",    "\t",    " ",         "甲",    "x",     "1",     "0x1F",
     "'a'",     "\"s\"",     "[[l]]", "//c\n", "/*",    "*/",    "属性需求",  "为",    "属于",  "且",    "或"};
 
+// Layout text: a random entity, whose pieces a mutation may also splice in anywhere.
+const std::vector<std::string> kLayoutPieces = {
+    "{",      "}", ",",  "=",   "@",    "-",  "甲", "岚枢.", "名称",  "宽度", "\"文\"",    "\"\\\"\"",
+    "[[长]]", "7", "8L", "1.5", "2.5F", "真", "\n", " ",     "//c\n", "(",    "\"a\\tb\"", "+"};
+
+std::string layoutEntity(std::mt19937_64& rng, int depth) {
+    const char* names[] = {"名称", "宽度", "高度", "标题"};
+    const char* values[] = {"\"文\"", "\"\\\"\\\\\"", "[[长]]", "-7", "8L", "1.5", "-2.5F", "真", "假", "\"中\\n文\""};
+    std::string out = rng() % 2 ? "{岚枢.按钮" : "{\n\t甲";
+    int items = rng() % 5;
+    for (int i = 0; i < items; ++i) {
+        out += rng() % 2 ? ",\n" : ", ";
+        if (depth < 4 && rng() % 4 == 0) out += layoutEntity(rng, depth + 1);
+        else out += std::string(rng() % 5 ? "" : "@") + names[rng() % 4] + "=" + values[rng() % 10];
+    }
+    return out + (rng() % 3 ? "" : ",") + "}";
+}
+
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool finiteValues(const voxc::KVLEntity& e) {
+    auto finite = [](const std::shared_ptr<voxc::KVLProperty>& p) {
+        return !p || !p->propValue || p->propValue->value.real - p->propValue->value.real == 0;
+    };
+    if (!finite(e.nameProp)) return false;
+    for (const auto& p : e.properties)
+        if (!finite(p)) return false;
+    for (const auto& c : e.children)
+        if (!finiteValues(*c)) return false;
+    return true;
+}
+
+// What is wrong with the layout entity read from `text`, or nothing.
+std::string layoutFault(const std::string& text) {
+    auto context = voxc::Context::create(std::make_shared<voxc::Options>());
+    voxc::setUpContext(context);
+    auto reports = std::make_shared<voxc::MockingDiagnosticHandler>();
+    voxc::Messages::instance(context)->setHandler(reports);
+    auto read = [&](const std::string& t) {
+        return voxc::SourceParser(context, voxc::defineSource("tmp:///fuzz.kvl", t), true).parseKVLEntity();
+    };
+    auto entity = read(text);
+    if (!entity) return {};
+    auto& names = *voxc::NameTable::instance(context);
+    voxc::KVLJsonEncoder encoder(true);
+    auto json = encoder.encode(entity);
+    if (encoder.encode(voxc::readKVLJson(json, names)) != json) return "the JSON reads back as another entity";
+    if (!reports->diagnostics.empty() || !finiteValues(*entity)) return {};
+    voxc::KVLStringifier stringifier;
+    std::string written = stringifier.stringify(entity);
+    auto again = read(written);
+    if (!reports->diagnostics.empty() || !again || stringifier.stringify(again) != written)
+        return "the KVL text reads back as another entity:\n" + written;
+    return {};
 }
 
 class Counter : public voxc::TreeWalker<int> {
@@ -58,7 +117,7 @@ int main(int argc, char** argv) {
     size_t runs = 0, trees = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string text;
-        switch (rng() % 3) {
+        switch (rng() % 4) {
             case 0: {  // a fixture with spliced pieces, cut lines and flipped bytes
                 text = corpus[rng() % corpus.size()];
                 int edits = 1 + rng() % 12;
@@ -76,6 +135,15 @@ int main(int argc, char** argv) {
             case 1: {  // token soup
                 int n = rng() % 200;
                 for (int i = 0; i < n; ++i) text += kPieces[rng() % kPieces.size()];
+                break;
+            }
+            case 2: {  // a layout entity, mutated half of the time
+                text = layoutEntity(rng, 0);
+                for (int i = rng() % 2 ? 0 : 1 + rng() % 3; i > 0 && !text.empty(); --i) {
+                    size_t at = rng() % text.size();
+                    if (rng() % 2) text.insert(at, kLayoutPieces[rng() % kLayoutPieces.size()]);
+                    else text.erase(at, 1 + rng() % 4);
+                }
                 break;
             }
             default: {  // random bytes
@@ -103,6 +171,10 @@ int main(int argc, char** argv) {
         counter.visitTree(unit, 0);
         trees += counter.n;
         if (voxc::toSExpression(unit).empty()) return 1;
+        if (auto fault = layoutFault(text); !fault.empty()) {
+            std::fprintf(stderr, "layout of input %zu: %s\n%s\n", runs, fault.c_str(), text.c_str());
+            return 1;
+        }
         ++runs;
     }
     std::printf("parser fuzz: %zu inputs, %zu trees, no failure\n", runs, trees);

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, ROOT, startServer } from './harness.mjs';
 import { pixelAt, waitForStart } from './lib/browser.mjs';
+import { until } from './lib/wait.mjs';
 import { leaveSettings, openSettings as openSettingsPage, storedLayout } from './lib/settings.mjs';
 
 const RED_PNG = join(ROOT, 'tests', 'fixtures', 'images', 'red-64.png');
@@ -202,22 +203,29 @@ test('a background picture chosen from a file shows behind the page and survives
   await page.getByAltText('背景预览').waitFor();
   assert.equal(await page.getByRole('button', { name: '清除' }).count(), 1);
   await back();
-  // The dark surface at 85 % over the red picture.
+  // The dark surface at 85 % over the red picture. Each reading waits for the page's slide back from the
+  // settings page to settle.
   const mixed = [Math.round(0.85 * 30 + 0.15 * 255), Math.round(0.85 * 30), Math.round(0.85 * 30)];
-  const near = (got, want) => got.every((v, i) => Math.abs(v - want[i]) <= 2);
-  const behind = await pixelAt(page, ...EDITOR_AREA);
-  assert.ok(near(behind, mixed), `got ${behind}, want about ${mixed}`);
+  const settlesTo = async (want, tolerance, what) => {
+    let got;
+    const near = () => got.every((v, i) => Math.abs(v - want[i]) <= tolerance);
+    const settled = async () => {
+      got = await pixelAt(page, ...EDITOR_AREA);
+      return near();
+    };
+    await until(settled, what, 5000).catch(() => assert.fail(`${what}: got ${got}, want about ${want}`));
+  };
+  await settlesTo(mixed, 2, 'the picture behind the page');
 
   await page.reload();
   await waitForStart(page);
   await openSettings();
   await back();
-  const afterReload = await pixelAt(page, ...EDITOR_AREA);
-  assert.ok(near(afterReload, mixed), `after the reload: got ${afterReload}`);
+  await settlesTo(mixed, 2, 'the picture after the reload');
 
   await openSettings();
   await page.getByRole('button', { name: '清除' }).click();
   await page.getByAltText('背景预览').waitFor({ state: 'detached' });
   await back();
-  assert.deepEqual(await pixelAt(page, ...EDITOR_AREA), [30, 30, 30]);
+  await settlesTo([30, 30, 30], 0, 'the plain surface once cleared');
 });
