@@ -79,6 +79,16 @@ bool CxxCodePrinter::isVirtual(const MethodTree& method) {
     return event && event->eventDeclaration && event->eventDeclaration->hasFlag(FLAG_VIRTUAL_EVENT);
 }
 
+bool CxxCodePrinter::isAsyncContext(const ClassSymbol& cls) { return cls.nameText().ends_with("_异步上下文"); }
+
+std::string CxxCodePrinter::selfValue() const {
+    // A class with a super class has its shared_from_this through the root of its chain.
+    bool derived = currentClass_ && currentClass_->superClass && !types_.isAlias(*currentClass_->superClass);
+    if (derived)
+        return "std::static_pointer_cast<" + types_.className(*currentClass_, namespace_) + ">(shared_from_this())";
+    return "shared_from_this()";
+}
+
 std::string CxxCodePrinter::parameterList(const MethodTree& method) {
     AssignedParameters assigned;
     if (method.body) assigned.visitTree(method.body, 0);
@@ -179,13 +189,7 @@ bool CxxCodePrinter::isVariant(const ExprPtr& e) const {
 
 void CxxCodePrinter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, CodeWriter& out) {
     if (t->name == names_->thisName) {
-        // A value of the current object is a shared pointer like every other object; a class with a super
-        // class has its shared_from_this through the root of its chain.
-        bool derived = currentClass_ && currentClass_->superClass && !types_.isAlias(*currentClass_->superClass);
-        if (derived)
-            out.write("std::static_pointer_cast<" + types_.className(*currentClass_, namespace_) +
-                      ">(shared_from_this())");
-        else out.write("shared_from_this()");
+        out.write(selfValue());  // a value of the current object is a shared pointer like every other object
     } else if (t->name == names_->nullName) {
         out.write(tokens_.nullName);
     } else if (auto cls = symbolAs<ClassSymbol>(t->symbol)) {
@@ -357,13 +361,20 @@ bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {
-    out.write(type(t->symbol ? t->symbol->type : nullptr) + " " +
-              outputName(t->symbol, t->name ? t->name->name : nullptr));
+    std::string name = outputName(t->symbol, t->name ? t->name->name : nullptr);
+    out.write(type(t->symbol ? t->symbol->type : nullptr) + " " + name);
     if (t->init) {
         out.write(" = ");
         expression(t->init, out);
     }
     out.write(";");
+    // The context of an asynchronous method of an object holds the object while its segments run.
+    auto cls = t->symbol ? classOf(t->symbol->type) : nullptr;
+    bool instanceMethod = currentMethod_ && currentMethod_->symbol && !currentMethod_->symbol->hasFlag(FLAG_STATIC);
+    if (cls && isAsyncContext(*cls) && t->init && instanceMethod) {
+        out.newLine();
+        out.write(name + "->vox_owner = " + selfValue() + ";");
+    }
 }
 
 void CxxCodePrinter::printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) {

@@ -41,6 +41,11 @@ public:
     std::string parameterList(const MethodTree& method);
     // A virtual method, a virtual event, or the handler of one (which overrides the event's declaration).
     static bool isVirtual(const MethodTree& method);
+    // The context class of an asynchronous method. Its segments run after the method has returned and
+    // call back into the object, so the context keeps the object alive (its member `vox_owner`).
+    static bool isAsyncContext(const ClassSymbol& cls);
+    // The method whose body is being printed.
+    void beginMethod(const std::shared_ptr<MethodTree>& method) { currentMethod_ = method; }
     // The method's return type: void for a method without one.
     std::string returnType(const MethodTree& method);
     // Whether a member of the class is printed: marked for output, and for a method neither embedded code
@@ -79,7 +84,11 @@ protected:
     std::shared_ptr<NameTable> names_;
     std::shared_ptr<SymbolTable> symbols_;
     CxxTypePrinter types_;
+    // 本对象 as a value: the shared pointer to the current object.
+    std::string selfValue() const;
+
     std::shared_ptr<ClassSymbol> currentClass_;
+    std::shared_ptr<MethodTree> currentMethod_;
     std::string namespace_;
 };
 

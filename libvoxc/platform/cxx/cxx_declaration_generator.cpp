@@ -99,6 +99,11 @@ void CxxDeclarationGenerator::generate(const std::shared_ptr<ClassTree>& cls, Cx
     }
     for (const auto& m : cls->members)
         if (printsMember(m)) memberDeclaration(m, node);
+    if (isAsyncContext(*symbol)) {
+        section(node, false);
+        out.newLine();
+        out.write("std::any vox_owner;");
+    }
     for (const auto& m : cls->members) {
         auto method = treeAs<MethodTree>(m);
         if (method && method->methodKind == METHOD_EVENT_DECL && printsMember(m)) eventMembers(*method, node);

@@ -55,6 +55,7 @@ void CxxDefinitionGenerator::generate(const std::shared_ptr<ClassTree>& cls, Cxx
 }
 
 void CxxDefinitionGenerator::method(const std::shared_ptr<MethodTree>& t, CodeWriter& out) {
+    beginMethod(t);
     out.newLine();
     out.newLine(*t);
     out.write(returnType(*t) + " " + currentClass_->outputName + "::" + methodName(*t) + parameterList(*t) + " {");
