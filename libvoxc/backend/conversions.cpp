@@ -15,7 +15,8 @@ constexpr int32_t kError = int32_t(LogLevel::ERROR);
 
 ConversionApplier::ConversionApplier(const ContextPtr& context)
     : context_(context), annotations_(AnnotationManager::instance(context)), trees_(TreeTable::instance(context)),
-      sources_(SourceManager::instance(context)), messages_(Messages::instance(context)), maker_(context) {
+      sources_(SourceManager::instance(context)), messages_(Messages::instance(context)), maker_(context),
+      defaults_(context) {
     auto api = TreeApi::instance(context);
     constants_.setDeclarationFinder([api](const SymbolPtr& s) { return api->declarationOf(s); });
 }
@@ -31,9 +32,14 @@ void ConversionApplier::applyToInvocation(const std::shared_ptr<MethodInvokeTree
     if (!record) return;
     auto method = symbolAs<MethodSymbol>(call->method);
     Origin at{call->source, call->range()};
+    size_t added = method && method->parameters.size() > record->arguments.size()
+                       ? method->parameters.size() - record->arguments.size()
+                       : 0;
+    auto select = treeAs<FieldAccessTree>(call->callee);
+    ExprPtr receiver = select ? select->target : nullptr;
     for (size_t i = 0; i < record->arguments.size(); ++i) {
         const Conversion& c = record->arguments[i];
-        auto parameter = method && i < method->parameters.size() ? method->parameters[i] : nullptr;
+        auto parameter = method && i + added < method->parameters.size() ? method->parameters[i + added] : nullptr;
         if (c.kind == ARGUMENT_FIRST_AUTO) {
             call->arguments.insert(call->arguments.begin(), convert(c, nullptr, parameter, "", at));
             break;
@@ -42,27 +48,36 @@ void ConversionApplier::applyToInvocation(const std::shared_ptr<MethodInvokeTree
             call->arguments.push_back(convert(c, nullptr, parameter, "", at));
             break;
         }
-        if (i < call->arguments.size()) call->arguments[i] = convert(c, call->arguments[i], parameter, "", at);
-        else if (c.kind != CONVERSION_NONE) call->arguments.push_back(convert(c, nullptr, parameter, "", at));
+        if (i < call->arguments.size())
+            call->arguments[i] = convert(c, call->arguments[i], parameter, "", at, receiver);
+        else if (c.kind != CONVERSION_NONE) call->arguments.push_back(convert(c, nullptr, parameter, "", at, receiver));
     }
     call->conversions = nullptr;
 }
 
+ExprPtr ConversionApplier::defaultArgument(const std::shared_ptr<VarSymbol>& parameter, const ExprPtr& receiver) {
+    // A copy keeps the marks of a default value lowered already, so its text is escaped once.
+    struct DefaultValueCopier : TreeCopier<int> {
+        DefaultValueCopier() : TreeCopier<int>(true) {}
+        TreePtr visitLiteral(const std::shared_ptr<LiteralTree>& t, int p) override {
+            auto copied = std::static_pointer_cast<LiteralTree>(copyNode(t, p));
+            copied->flags[0] = t->flags[0];
+            return copied;
+        }
+    } copier;
+    ExprPtr value = parameter ? trees_->defaultValueOf(parameter) : nullptr;
+    if (!value) return nullptr;
+    auto method = parameter->getOwner();
+    DefaultArgNode node{method ? symbolAs<ClassSymbol>(method->getOwner()) : nullptr, receiver};
+    return defaults_.fix(copier.copy(value, 0), node);
+}
+
 ExprPtr ConversionApplier::convert(const Conversion& c, const ExprPtr& e, const std::shared_ptr<VarSymbol>& parameter,
-                                   const std::string& outputName, const Origin& at) {
+                                   const std::string& outputName, const Origin& at, const ExprPtr& receiver) {
     switch (c.kind) {
         case ARGUMENT_DEFAULT: {
-            // A copy keeps the marks of a default value lowered already, so its text is escaped once.
-            struct DefaultValueCopier : TreeCopier<int> {
-                DefaultValueCopier() : TreeCopier<int>(true) {}
-                TreePtr visitLiteral(const std::shared_ptr<LiteralTree>& t, int p) override {
-                    auto copied = std::static_pointer_cast<LiteralTree>(copyNode(t, p));
-                    copied->flags[0] = t->flags[0];
-                    return copied;
-                }
-            } copier;
-            ExprPtr value = parameter ? trees_->defaultValueOf(parameter) : nullptr;
-            return value ? copier.copy(value, 0) : e;
+            ExprPtr value = defaultArgument(parameter, receiver);
+            return value ? value : e;
         }
         case ARGUMENT_FIRST_AUTO:
         case ARGUMENT_LAST_AUTO: {

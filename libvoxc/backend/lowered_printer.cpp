@@ -41,19 +41,21 @@ public:
         for (const auto& m : t->members) visitTree(m, indent + 1);
         line(indent, "结束 类");
     }
+    std::string parameters(const MethodTree& t) {
+        std::string params;
+        for (size_t i = 0; i < t.parameters.size(); ++i)
+            params += (i ? ", " : "") + expr(t.parameters[i]->name) + " : " + expr(t.parameters[i]->varType);
+        return "(" + params + ")" + (t.returnType ? " : " + expr(t.returnType) : "");
+    }
     void visitMethod(const std::shared_ptr<MethodTree>& t, int indent) override {
         static const char* kinds[] = {"方法", "属性读", "属性写", "定义事件"};
-        std::string params;
-        for (size_t i = 0; i < t->parameters.size(); ++i)
-            params += (i ? ", " : "") + expr(t->parameters[i]->name) + " : " + expr(t->parameters[i]->varType);
         const char* kind = t->methodKind >= 0 && t->methodKind < 4 ? kinds[t->methodKind] : "方法";
-        line(indent, std::string(kind) + " " + expr(t->name) + "(" + params + ")" +
-                         (t->returnType ? " : " + expr(t->returnType) : ""));
+        line(indent, std::string(kind) + " " + expr(t->name) + parameters(*t));
         body(t->body, indent + 1);
         line(indent, "结束 方法");
     }
     void visitEvent(const std::shared_ptr<EventTree>& t, int indent) override {
-        line(indent, "事件 " + expr(t->target) + " : " + expr(t->name) + "()");
+        line(indent, "事件 " + expr(t->target) + " : " + expr(t->name) + parameters(*t));
         body(t->body, indent + 1);
         line(indent, "结束 事件");
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/loop_direction.h"
 #include "code/symbol.h"
 #include "util/utf8_encode.h"
 
@@ -146,28 +147,6 @@ const char* binaryOperator(int32_t op) {
 
 std::string nameText(const NamePtr& name) { return name ? name->getString() : std::string(); }
 
-// A counted loop whose step is a negative constant counts down, so it runs while the counter is above the end:
-// with `<` it would never run. A step that is not a constant keeps the counting-up form.
-bool countsDown(const ExprPtr& step) {
-    auto sign = [](const ConstValue& v) {
-        if (v.kind == ConstKind::INT || v.kind == ConstKind::LONG) return v.integer < 0 ? -1 : 1;
-        if (v.kind == ConstKind::FLOAT || v.kind == ConstKind::DOUBLE) return v.real < 0 ? -1 : 1;
-        return 1;
-    };
-    ExprPtr inner = step;
-    int negations = 0;
-    for (;;) {
-        if (auto parens = std::dynamic_pointer_cast<ParensTree>(inner)) inner = parens->expression;
-        else if (auto unary = std::dynamic_pointer_cast<UnaryTree>(inner)) {
-            if (unary->op == int32_t(TokenKind::MINUS)) ++negations;
-            inner = unary->operand;
-        } else break;
-    }
-    auto literal = std::dynamic_pointer_cast<LiteralTree>(inner);
-    if (!literal) return false;
-    return sign(literal->value) * (negations % 2 ? -1 : 1) < 0;
-}
-
 // The name a declared thing has in the output.
 std::string outputNameOf(const SymbolPtr& symbol, const NamePtr& fallback) {
     if (symbol && !symbol->outputName.empty()) return symbol->outputName;
@@ -176,6 +155,8 @@ std::string outputNameOf(const SymbolPtr& symbol, const NamePtr& fallback) {
 }  // namespace
 
 // ---- statements
+
+bool TargetPrinter::loopCountsDown(const ForLoopTree& loop) const { return stepIsNegativeConstant(loop.step); }
 
 void TargetPrinter::statement(const StmtPtr& s, CodeWriter& out) {
     if (!s) return;
@@ -284,7 +265,7 @@ void TargetPrinter::visitForLoop(const std::shared_ptr<ForLoopTree>& t, CodeWrit
     expression(t->from, out);
     out.write(";");
     expression(t->variable, out);
-    out.write(countsDown(t->step) ? " > " : " < ");
+    out.write(loopCountsDown(*t) ? " > " : " < ");
     expression(t->to, out);
     out.write(";");
     expression(t->variable, out);

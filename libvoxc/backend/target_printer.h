@@ -127,6 +127,9 @@ protected:
     virtual void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) = 0;
     // Whether a counted loop declares its variable (it named no variable declared before it).
     virtual bool loopDeclaresVariable(const ForLoopTree&) const { return true; }
+    // Whether a counted loop counts down, so that it runs while its counter is above the end (by default:
+    // its step is a negative constant).
+    virtual bool loopCountsDown(const ForLoopTree& loop) const;
     // A variable declared where a statement stands.
     virtual void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) = 0;
     // An event handler written where a statement stands.

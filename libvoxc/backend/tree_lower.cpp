@@ -6,6 +6,7 @@
 #include "annotate/annotation_processor.h"
 #include "backend/block_splice.h"
 #include "backend/lower_marks.h"
+#include "backend/member_lookup.h"
 #include "code/super_chain.h"
 
 namespace voxc {
@@ -52,7 +53,7 @@ TreeLower::TreeLower(const ContextPtr& context, std::unique_ptr<PlatformLower> p
       sources_(SourceManager::instance(context)), options_(Options::instance(context)),
       messages_(Messages::instance(context)),
       platform_(platform ? std::move(platform) : std::make_unique<PlatformLower>()), codeInline_(context),
-      types_(context), maker_(context), conversions_(context) {}
+      types_(context), maker_(context), conversions_(context), async_(context) {}
 
 void TreeLower::lowerClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
@@ -117,12 +118,7 @@ TreePtr TreeLower::visitClass(const std::shared_ptr<ClassTree>& t, LowerNode& no
     auto& pending = classLevel(node).classPending;
     for (auto& m : pending) t->members.push_back(m);
     pending.clear();
-    auto base = symbols_->defaultBaseClass();
-    if (options_->platform == TargetPlatform::WINDOWS && cls && !t->superclass && base && base != cls) {
-        t->superclass = typeTree(base->type, originOf(*t));
-        cls->superClass = base;
-        if (auto type = typeAs<ClassType>(cls->type)) type->superType = base->type;
-    }
+    giveDefaultBase(t);
     platform_->afterClass(t);
     std::vector<TreePtr> later;
     later.swap(platform_->pending);
@@ -133,23 +129,82 @@ TreePtr TreeLower::visitClass(const std::shared_ptr<ClassTree>& t, LowerNode& no
     return t;
 }
 
+void TreeLower::giveDefaultBase(const std::shared_ptr<ClassTree>& t) {
+    auto cls = symbolAs<ClassSymbol>(t->symbol);
+    auto base = symbols_->defaultBaseClass();
+    if (options_->platform != TargetPlatform::WINDOWS || !cls || t->superclass || !base || base == cls) return;
+    t->superclass = typeTree(base->type, originOf(*t));
+    cls->superClass = base;
+    if (auto type = typeAs<ClassType>(cls->type)) type->superType = base->type;
+}
+
+void TreeLower::lowerLater(const std::shared_ptr<ClassSymbol>& cls) {
+    if (!cls || cls->state > STATE_TRACED || !cls->fullName) return;
+    auto entry = trees_->findClass(cls->fullName->getString());
+    if (!entry || !entry->cls) return;
+    // Not now: the platform's hooks keep what they found out about the class being lowered until its end.
+    for (const auto& tree : platform_->pending)
+        if (tree == entry->cls) return;
+    platform_->pending.push_back(entry->cls);
+}
+
+std::shared_ptr<VarSymbol> TreeLower::addAliasReceiver(const std::shared_ptr<MethodTree>& t, const LowerNode& node) {
+    auto cls = currentClass(node);
+    auto method = symbolAs<MethodSymbol>(t->symbol);
+    if (!cls || !method || !cls->hasProperty(names_->referenceClass) || !t->body) return nullptr;
+    // Embedded code is inlined with the arguments of its calls in place of its parameters, and a method
+    // without a body has nothing that could read the receiver.
+    if (method->hasFlag(FLAG_STATIC) || method->hasFlag(FLAG_PLATFORM_CODE) || (t->modifiers & FLAG_ELIDED_BODY) ||
+        method->methodKind == METHOD_EVENT_DECL)
+        return nullptr;
+    Origin at = originOf(*t);
+    auto receiver = maker_.makeVariable(mangler_->nextName(), cls->type, nullptr, 0, method, at);
+    receiver->isParameter = true;
+    auto symbol = symbolAs<VarSymbol>(receiver->symbol);
+    symbol->isParameter = true;
+    symbol->outputName = receiver->name->name->getString();
+    symbol->forceOutput = true;
+    t->parameters.insert(t->parameters.begin(), receiver);
+    method->parameters.insert(method->parameters.begin(), symbol);
+    return symbol;
+}
+
+ExprPtr TreeLower::currentObject(const LowerNode& node, const Origin& at) {
+    if (aliasReceiver_) return maker_.makeIdentifier(aliasReceiver_, at);
+    return maker_.makeThis(currentClass(node), at);
+}
+
 TreePtr TreeLower::visitMethod(const std::shared_ptr<MethodTree>& t, LowerNode& node) {
     LowerNode inner = child(node, t, true);
     inner.methodTree = t;
+    bool method = t->getKind() == TreeKind::METHOD;
+    auto outerReceiver = aliasReceiver_;
+    // A handler written inside a method runs on the method's object.
+    if (method) aliasReceiver_ = addAliasReceiver(t, node);
     if (t->symbol) t->symbol->type = types_.transform(t->symbol->type);
     for (auto& p : t->parameters) detail::storeChild(p, visitTree(p, inner));
     if (t->body) detail::storeChild(t->body, visitTree(t->body, inner));
+    if (method && t->symbol && t->symbol->hasFlag(FLAG_ASYNC) && t->body && node.classTree) lowerAsync(t, inner);
+    aliasReceiver_ = outerReceiver;
     return t;
 }
 
-TreePtr TreeLower::visitEvent(const std::shared_ptr<EventTree>& t, LowerNode& node) {
-    t->target = expression(t->target, node);
-    return visitMethod(t, node);
+void TreeLower::lowerAsync(const std::shared_ptr<MethodTree>& t, LowerNode& inner) {
+    AsyncLoweringHooks hooks;
+    hooks.lowerExpression = [&](const ExprPtr& e) { return expression(e, inner); };
+    hooks.lowerClass = [&](const std::shared_ptr<ClassSymbol>& cls) { lowerLater(cls); };
+    auto lowered = async_.lowerMethod(inner.classTree, t, hooks);
+    if (lowered.bodyMethod) classLevel(inner).classPending.push_back(lowered.bodyMethod);
+    if (lowered.contextClass) giveDefaultBase(lowered.contextClass);
 }
 
 TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNode& node) {
     auto symbol = t->symbol;
-    if (t->init && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
+    // A parameter's default value is not code of the method: each call that leaves the argument out gets
+    // a copy, lowered where the call stands.
+    auto variable = symbolAs<VarSymbol>(symbol);
+    bool parameter = t->isParameter || (variable && variable->isParameter);
+    if (t->init && !parameter && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
         if (auto c = conversionOf(t->semantic))
             t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
         t->init = expression(t->init, node);
@@ -200,17 +255,6 @@ TreePtr TreeLower::visitForLoop(const std::shared_ptr<ForLoopTree>& t, LowerNode
     return transformChildren(t, node);
 }
 
-std::shared_ptr<MethodSymbol> TreeLower::findReader(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const {
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
-        if (!c->members) return nullptr;
-        return symbolAs<MethodSymbol>(c->members->firstByName(name, [](const SymbolPtr& s) {
-            auto m = symbolAs<MethodSymbol>(s);
-            return m && s->getKind() == SymbolKind::METHOD &&
-                   (m->methodKind == METHOD_COMMON || m->methodKind == METHOD_GETTER);
-        }));
-    });
-}
-
 std::shared_ptr<VariableTree> TreeLower::temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,
                                                    const Origin& at) {
     std::string name = mangler_->nextName();
@@ -236,8 +280,7 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
     if (entryClass->state <= STATE_TRACED) {
         entryClass->forceOutput = true;
         if (auto cls = currentClass(node)) cls->addDependency(entryClass);
-        if (auto entry = trees_->findClass(entryClass->fullName ? entryClass->fullName->getString() : std::string()))
-            lowerClass(entry->cls);
+        lowerLater(entryClass);
     }
     Origin at = originOf(*t);
     auto entry = temporary(entryType, nullptr, node, at);
@@ -373,6 +416,7 @@ TreePtr TreeLower::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, L
 TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, LowerNode& node) {
     auto s = t->symbol;
     if (!s || s->getKind() == SymbolKind::CLASS || s->getKind() == SymbolKind::PACKAGE) return t;
+    if (t->name == names_->thisName && aliasReceiver_) return maker_.makeIdentifier(aliasReceiver_, originOf(*t));
     if (t->name == names_->thisName || t->name == names_->superName) return t;  // already the object
     auto current = currentClass(node);
     auto owner = symbolAs<ClassSymbol>(s->getOwner());
@@ -387,8 +431,14 @@ TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Low
                      findInSuperClasses(current, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
                          return c == owner ? c : nullptr;
                      });
+    // Inside a method of an alias class the object is a parameter, on every platform.
+    if (aliasReceiver_ && ownMember && !s->hasFlag(FLAG_STATIC)) {
+        auto select = maker_.makeMemberSelect(currentObject(node, at), s, at);
+        select->type = t->type;
+        return select;
+    }
     if (options_->platform == TargetPlatform::HTML && (ownMember || (!s->getOwner() && !current))) {
-        auto select = maker_.makeMemberSelect(maker_.makeThis(current, at), s, at);
+        auto select = maker_.makeMemberSelect(currentObject(node, at), s, at);
         select->type = t->type;
         return select;
     }
@@ -424,6 +474,9 @@ TreePtr TreeLower::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, LowerNode
             if (cls) return maker_.makeCodeText(cls->outputName, originOf(*t));
             break;
         }
+        case 0:  // this: inside a method of an alias class, the parameter that receives the object
+            if (aliasReceiver_) return maker_.makeIdentifier(aliasReceiver_, originOf(*t));
+            break;
         case 5: return expression(t->target, node);  // expr
         case 6: {                                    // sys
             auto method = node.methodTree ? node.methodTree->symbol : nullptr;
@@ -459,7 +512,7 @@ TreePtr TreeLower::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t,
         (!method->hasFlag(FLAG_STATIC) || method->hasFlag(FLAG_ALIAS_CLASS))) {
         Origin at = originOf(*t);
         auto select = treeAs<FieldAccessTree>(t->callee);
-        ExprPtr receiver = select ? select->target : ExprPtr(maker_.makeThis(currentClass(node), at));
+        ExprPtr receiver = select ? select->target : currentObject(node, at);
         std::vector<ExprPtr> arguments{receiver};
         arguments.insert(arguments.end(), t->arguments.begin(), t->arguments.end());
         call = maker_.makeInvoke(maker_.makeIdentifier(owner, at), method, std::move(arguments), at);
@@ -473,7 +526,7 @@ TreePtr TreeLower::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t,
         if (receiverFirst) receiver = call->arguments.front();
         else if (!method->hasFlag(FLAG_STATIC)) {
             auto select = treeAs<FieldAccessTree>(call->callee);
-            receiver = select ? select->target : ExprPtr(maker_.makeThis(currentClass(node), originOf(*call)));
+            receiver = select ? select->target : currentObject(node, originOf(*call));
         }
         if (auto code = codeInline_.inlineExpression(call, receiver, receiverFirst)) return code;
     }

@@ -4,11 +4,13 @@
 // operator and indexer uses become method calls, alias-class calls become static calls that pass
 // their receiver, recorded conversions become explicit trees, swaps and two-variable loops are spelled
 // out, text literals are escaped, and calls of compile-time and embedded-code methods are processed at
-// the call site. The platform takes part through its lowering hooks.
+// the call site. Asynchronous methods become state machines, member event handlers methods, and event
+// subscriptions handlers that forward to them. The platform takes part through its lowering hooks.
 #include <memory>
 
 #include "annotate/annotation_manager.h"
 #include "attr/attr_records.h"
+#include "backend/async_method_lower.h"
 #include "backend/conversions.h"
 #include "backend/platform_code_inline.h"
 #include "backend/type_lower.h"
@@ -53,6 +55,7 @@ public:
     TreePtr visitNewClass(const std::shared_ptr<NewClassTree>& t, LowerNode& node) override;
     TreePtr visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, LowerNode& node) override;
     TreePtr visitCodeRef(const std::shared_ptr<CodeRefTree>& t, LowerNode& node) override;
+    TreePtr visitSubscribeEvent(const std::shared_ptr<SubscribeEventTree>& t, LowerNode& node) override;
     TreePtr visitBreak(const std::shared_ptr<BreakTree>& t, LowerNode&) override { return t; }
     TreePtr visitContinue(const std::shared_ptr<ContinueTree>& t, LowerNode&) override { return t; }
     TreePtr visitCodeText(const std::shared_ptr<CodeTextTree>& t, LowerNode&) override { return t; }
@@ -66,13 +69,31 @@ private:
     ExprPtr lowerCall(const std::shared_ptr<MethodInvokeTree>& call, LowerNode& node);
     void runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
                                   const std::vector<ExprPtr>& arguments, LowerNode& node);
-    // The first member of that name, searching the class and then its super classes, nearest first,
-    // that is a common method or a property reader.
-    std::shared_ptr<MethodSymbol> findReader(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) const;
     std::shared_ptr<MethodSymbol> indexWriterOf(const ExprPtr& array) const;
     std::shared_ptr<VariableTree> temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,
                                             const Origin& at);
     std::shared_ptr<ClassSymbol> currentClass(const LowerNode& node) const;
+    // The object the code being lowered runs on: 本对象, or inside a method of an alias class the
+    // parameter that receives it.
+    ExprPtr currentObject(const LowerNode& node, const Origin& at);
+    // Gives an instance method of an alias class its receiver as the first parameter (its calls pass it
+    // there); null for any other method.
+    std::shared_ptr<VarSymbol> addAliasReceiver(const std::shared_ptr<MethodTree>& t, const LowerNode& node);
+    void lowerAsync(const std::shared_ptr<MethodTree>& t, LowerNode& inner);
+    // On WINDOWS a class without superclass gets the default base class.
+    void giveDefaultBase(const std::shared_ptr<ClassTree>& t);
+    // A class the output needs now: lowered after the current one, unless it was already.
+    void lowerLater(const std::shared_ptr<ClassSymbol>& cls);
+    // ---- event handlers and subscriptions (tree_lower_events.cpp)
+    std::shared_ptr<MethodTree> handlerAsMethod(const std::shared_ptr<EventTree>& t,
+                                                const std::shared_ptr<EventSymbol>& handler);
+    // source.writer(真) before the statement when the event asks for a property to be switched on.
+    void switchOnRequiredProperty(const std::shared_ptr<EventTree>& t, const std::shared_ptr<EventSymbol>& handler,
+                                  LowerNode& node);
+    // A handler on `source` whose body calls the member handler `target` with its parameters.
+    std::shared_ptr<EventTree> forwardingHandler(const std::shared_ptr<EventSymbol>& target,
+                                                 const std::shared_ptr<IdentifierTree>& source, LowerNode& node,
+                                                 const Origin& at);
     static LowerNode child(LowerNode& parent, const TreePtr& enclosing, bool ownStatements);
     static LowerNode& classLevel(LowerNode& node);
     ExprPtr typeTree(const TypePtr& type, const Origin& at);
@@ -92,6 +113,8 @@ private:
     TypeLower types_;
     TreeMaker maker_;
     ConversionApplier conversions_;
+    AsyncMethodLower async_;
+    std::shared_ptr<VarSymbol> aliasReceiver_;  // while a method of an alias class is lowered
 };
 
 }  // namespace voxc

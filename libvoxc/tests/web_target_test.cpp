@@ -210,6 +210,15 @@ TEST(WebTarget, CustomComponentsRunTheirCreatedMethodAsAMethodOfTheObject) {
     EXPECT_NE(index.find("onInit() {\n    this.面板 = new 我的面板();\n  }"), std::string::npos) << index;
 }
 
+TEST(WebTarget, APageThatWalksAMapKeepsItsInitialisation) {
+    // The map's entry class is lowered after the page, whose own lowering is still under way.
+    WebBuild build(Files{{"表.vx", "包名 示例.网页\n类 启动页 : 网页\n\t@强制输出\n\t方法 走(表 : 键值表<整数, 文本>)\n"
+                                "\t\t循环(表 -> 键, 值)\n\t\t\t调试输出(值)\n\t\t结束 循环\n\t结束 方法\n结束 类\n"}},
+                   false);
+    ASSERT_EQ(build.run.status, 0) << build.run.output;
+    EXPECT_NE(build.file("index.js").find("onInit() {"), std::string::npos) << build.file("index.js");
+}
+
 TEST(WebTarget, TwoClassesOfOneOutputFileNameAreAnError) {
     WebBuild build(Files{{"重名.vx", "包名 示例.网页\n类 启动页 : 网页\n结束 类\n"},
                     {"另一个.vx", "包名 示例.别处\n类 index\n\t@静态\n\t方法 做()\n\t结束 方法\n结束 类\n"

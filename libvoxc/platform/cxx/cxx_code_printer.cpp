@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "attr/attributor.h"
+#include "backend/loop_direction.h"
 #include "code/type.h"
 
 namespace voxc {
@@ -358,6 +359,10 @@ void CxxCodePrinter::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeW
 bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
     auto attributor = context_->lookup<Attributor>();
     return !attributor || attributor->declaresOwnVariable(&loop);
+}
+
+bool CxxCodePrinter::loopCountsDown(const ForLoopTree& loop) const {
+    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {

@@ -73,6 +73,7 @@ protected:
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
     bool loopDeclaresVariable(const ForLoopTree& loop) const override;
+    bool loopCountsDown(const ForLoopTree& loop) const override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
 

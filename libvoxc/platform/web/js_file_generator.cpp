@@ -1,6 +1,7 @@
 #include "platform/web/js_file_generator.h"
 
 #include "attr/attributor.h"
+#include "backend/loop_direction.h"
 #include "code/property_values.h"
 #include "code/type.h"
 
@@ -91,16 +92,6 @@ void JsFileGenerator::member(const StmtPtr& m, CodeWriter& out) {
     processOutputAnnotations(methodTree);
     // Embedded-code methods are inlined where they are called; a method declared "= ..." has no body here.
     if (symbol->hasFlag(FLAG_PLATFORM_CODE) || (methodTree->modifiers & FLAG_ELIDED_BODY)) return;
-    if (auto handler = treeAs<EventTree>(m)) {
-        // A handler of the class's own event that event lowering has not made a method yet: a handler of a
-        // virtual event overrides the declaration, any other keeps its own name.
-        auto event = std::dynamic_pointer_cast<EventSymbol>(symbol);
-        auto declaration = event ? event->eventDeclaration : nullptr;
-        std::string name = declaration && declaration->hasFlag(FLAG_VIRTUAL_EVENT) ? declaration->outputName
-                                                                                    : symbol->outputName;
-        method(handler, name, out);
-        return;
-    }
     if (methodTree->methodKind == METHOD_EVENT_DECL) eventDeclaration(methodTree, out);
     else method(methodTree, symbol->outputName, out);
 }
@@ -211,6 +202,12 @@ void JsFileGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t
     // A static member belongs to its class: `this` in an instance method is the object, which has no such
     // field, so the class is named instead.
     auto member = t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr);
+    // The one member of an array.
+    if (!member && t->member && t->member->name == names_->length && t->target && typeAs<ArrayType>(t->target->type)) {
+        expression(t->target, out);
+        out.write(".length");
+        return;
+    }
     auto target = treeAs<IdentifierTree>(t->target);
     if (member && member->hasFlag(FLAG_STATIC) && target && target->name == names_->thisName) {
         if (auto owner = symbolAs<ClassSymbol>(member->getOwner())) {
@@ -258,6 +255,10 @@ void JsFileGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, Code
 bool JsFileGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {
     auto attributor = context_->lookup<Attributor>();
     return !attributor || attributor->declaresOwnVariable(&loop);
+}
+
+bool JsFileGenerator::loopCountsDown(const ForLoopTree& loop) const {
+    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 }  // namespace voxc
