@@ -323,6 +323,16 @@ const char* const kFixtureLines[] = {
     "引号\"和\\反斜杠",
     "还有进步空间",
     "需要努力",
+    "隔二：6",
+    "隔二：4",
+    "隔二：2",
+    "已开始",
+    // the asynchronous task, after the launch method has returned
+    "数到：第0次，计数1",
+    "数到：第2次，计数2",
+    "数到：第3次，计数3",
+    "数到：停在3，计数3",
+    "长跑：1000",
 };
 
 std::string expectedOutput() {
@@ -370,6 +380,15 @@ TEST_F(CxxFixtureProgram, GeneratesClassesAcrossPackagesWithBoxesAndHandlers) {
              "    } else if (vox_selected == _TSTR(\"良好\") || vox_selected == _TSTR(\"及格\")) {\n",
          })
         EXPECT_NE(launch.find(line), std::string::npos) << line << "\n" << launch;
+    // A counted loop whose step is written negated counts down.
+    EXPECT_NE(launch.find("  for (CVoxInt m = 6;m > 0;m+=-步) {\n"), std::string::npos) << launch;
+    // An asynchronous method: its context keeps the object, its segments go to the schedulers and the loop.
+    std::string task = build_->file("异步任务.cpp");
+    for (const char* line :
+         {"  rn_2->vox_owner = shared_from_this();\n", "      vox::GetGlobalScheduler().Submit([=]() mutable {\n",
+          "      vox::GetMainLooper().PostMessage([=]() mutable {\n"})
+        EXPECT_NE(task.find(line), std::string::npos) << line << "\n" << task;
+    EXPECT_NE(build_->file("异步任务_数到_异步上下文.h").find("  std::any vox_owner;\n"), std::string::npos);
 }
 
 TEST_F(CxxFixtureProgram, LineMapLeadsBackToTheSources) {
