@@ -282,6 +282,9 @@ public:
             t->symbol = sym;
         }
         bool classLevel = !outer.method;
+        // What a handler inside a method body uses, the method uses: the output analysis reaches the
+        // handler's own references through it.
+        if (!classLevel) addReference(sym, outer);
         if (t->target) visitTree(t->target, env.with(0));
         Frame f = bodyFrame(outer, t, sym);
         Env e{&f};

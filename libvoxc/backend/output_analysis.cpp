@@ -4,16 +4,6 @@
 
 namespace voxc {
 
-std::shared_ptr<ClassSymbol> receivingClass(const SymbolPtr& member, const TraceNode& trace) {
-    SymbolPtr receiver = member;
-    const TraceNode* step = &trace;
-    while (receiver && receiver->hasFlag(FLAG_PLATFORM_CODE) && step) {
-        step = step->parent;
-        receiver = step ? step->symbol : nullptr;
-    }
-    return receiver ? receiver->enclosingClass() : nullptr;
-}
-
 SymbolReferenceAnalyzer::SymbolReferenceAnalyzer(const ContextPtr& context,
                                                  std::unique_ptr<PlatformReferenceAnalyzer> hooks)
     : symbols_(SymbolTable::instance(context)),

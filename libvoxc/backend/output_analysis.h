@@ -48,9 +48,4 @@ private:
     std::set<std::pair<const Symbol*, const Symbol*>> traced_;
 };
 
-// The class whose output a member's annotation values go to: for a member that carries embedded code
-// (inlined wherever it is used) the class of the nearest step of the trace without embedded code,
-// otherwise the member's own class. Empty when the trace reaches no class.
-std::shared_ptr<ClassSymbol> receivingClass(const SymbolPtr& member, const TraceNode& trace);
-
 }  // namespace voxc

@@ -48,6 +48,33 @@ LineMapTables readLineMap(const std::string& path) {
     return tables;
 }
 
+std::string writeLineMap(const std::string& path, const LineMapTables& tables) {
+    ByteWriter out;
+    out.bytes("VSM");
+    out.integer(uint32_t(1));
+    out.integer(uint32_t(tables.sourcePaths.size()));
+    for (const auto& [id, sourcePath] : tables.sourcePaths) {
+        out.integer(id);
+        out.text(sourcePath);
+    }
+    out.integer(uint32_t(tables.files.size()));
+    for (const auto& [file, lines] : tables.files) {
+        out.text(file);
+        out.integer(uint32_t(lines.size()));
+        for (const auto& [outputLine, source] : lines) {
+            out.integer(outputLine);
+            out.integer(source.first);
+            out.integer(source.second);
+        }
+    }
+    out.integer(uint32_t(tables.originalNames.size()));
+    for (const auto& [mangled, original] : tables.originalNames) {
+        out.text(mangled);
+        out.text(original);
+    }
+    return replaceFile(path, out.data());
+}
+
 std::string SourceMapping::getOriginalName(const std::string& mangledName) const {
     auto it = tables_.originalNames.find(mangledName);
     return it == tables_.originalNames.end() ? mangledName : it->second;

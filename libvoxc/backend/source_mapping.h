@@ -24,6 +24,9 @@ struct LineMapTables {
 // Reads the line-map file at `path` ("VSM", version 1, little-endian). A file that cannot be opened or is
 // not a line map gives empty tables; a file that ends early keeps every entry read before the end.
 LineMapTables readLineMap(const std::string& path);
+// Writes the tables as the line-map file at `path` (its folder made when missing). Answers why it
+// failed, or the empty text.
+std::string writeLineMap(const std::string& path, const LineMapTables& tables);
 
 class SourceMapping {
 public:

@@ -46,6 +46,28 @@ const TargetTokens& javaScriptTokens() {
     return tokens;
 }
 
+const TargetTokens& javaTokens() {
+    static const TargetTokens tokens = [] {
+        TargetTokens t;
+        t.nullLiteral = "null";
+        t.nullName = "null";
+        t.textOpen = t.textClose = "\"";
+        t.longSuffix = "L";
+        t.floatSuffix = "F";
+        t.doubleSuffix = "D";
+        t.ownCounter = "int ";
+        t.elseAsStatement = false;
+        t.forEachOpen = "for (";
+        t.forEachTypeEnd = " ";
+        t.forEachSeparator = " : ";
+        t.forEachTyped = true;
+        t.codeIndent = 1;
+        t.printHeaderCode = false;
+        return t;
+    }();
+    return tokens;
+}
+
 const TargetTokens& cxxTokens() {
     static const TargetTokens tokens = [] {
         TargetTokens t;
@@ -372,7 +394,11 @@ void TargetPrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWrit
             out.write(escapeCharacter(uint32_t(v.integer)));
             out.write("'");
             break;
-        default: out.write(formatNumber(v));
+        default:
+            out.write(formatNumber(v));
+            if (v.kind == ConstKind::LONG) out.write(tokens_.longSuffix);
+            else if (v.kind == ConstKind::FLOAT) out.write(tokens_.floatSuffix);
+            else if (v.kind == ConstKind::DOUBLE) out.write(tokens_.doubleSuffix);
     }
 }
 
@@ -400,6 +426,14 @@ void TargetPrinter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, 
 
 void TargetPrinter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) {
     expression(t->callee, out);
+    out.write("(");
+    expressionList(t->arguments, out);
+    out.write(")");
+}
+
+void TargetPrinter::printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) {
+    out.write("new ");
+    printType(t->classType, out);
     out.write("(");
     expressionList(t->arguments, out);
     out.write(")");

@@ -50,6 +50,8 @@ struct TargetTokens {
     std::string nullName;     // the identifier 空
     std::string charPrefix;   // before a character literal's quotes
     std::string textOpen, textClose;
+    // After the digits of a long, a single-precision and a double-precision literal.
+    std::string longSuffix, floatSuffix, doubleSuffix;
     // A counted loop that declares its own variable: "for (" + this + variable.
     std::string ownCounter;
     // After "} else ": true prints the else statement itself (an else-if continues the line), false a block.
@@ -65,6 +67,8 @@ struct TargetTokens {
 
 // The JavaScript column of the table.
 const TargetTokens& javaScriptTokens();
+// The Java column of the table.
+const TargetTokens& javaTokens();
 // The C++ column of the table.
 const TargetTokens& cxxTokens();
 
@@ -125,6 +129,8 @@ protected:
     virtual void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) = 0;
     virtual void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) = 0;
     virtual void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) = 0;
+    // "new " + the type + the arguments in parentheses, as JavaScript and Java create an object of a class.
+    void printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out);
     // Whether a counted loop declares its variable (it named no variable declared before it).
     virtual bool loopDeclaresVariable(const ForLoopTree&) const { return true; }
     // Whether a counted loop counts down, so that it runs while its counter is above the end (by default:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "code/scope.h"
 #include "code/symbol.h"
 #include "code/type.h"
 
@@ -62,6 +63,24 @@ auto findInSuperClasses(const std::shared_ptr<ClassSymbol>& cls, Find&& find) ->
     decltype(find(cls)) found{};
     walkSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) { return bool(found = find(c)); });
     return found;
+}
+
+// Whether `cls` is `base` or has it among its super classes.
+inline bool classExtends(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base) {
+    return cls && base && walkSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) { return c == base; });
+}
+
+// The first common method (not a property reader or writer, not an event) of that name in the class or
+// its super classes, nearest first.
+inline std::shared_ptr<MethodSymbol> findCommonMethod(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) {
+    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
+        if (!c->members) return nullptr;
+        for (auto& s : c->members->symbolsByName(name)) {
+            auto m = symbolAs<MethodSymbol>(s);
+            if (m && m->getKind() == SymbolKind::METHOD && m->methodKind == METHOD_COMMON) return m;
+        }
+        return nullptr;
+    });
 }
 
 // The type, then the super type of each class type on the way; the walk ends at a type that is not

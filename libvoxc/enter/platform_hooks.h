@@ -45,6 +45,16 @@ struct TraceNode {
     const TraceNode* parent = nullptr;
 };
 
+// The symbol whose class takes over what a traced member brings along (imports, page or manifest
+// settings): the member itself, or for an embedded-code member, whose code is inlined where it is used,
+// the nearest symbol up the trace that is no embedded code. Empty when the trace ends first.
+inline SymbolPtr codeReceiver(const SymbolPtr& member, const TraceNode& trace) {
+    if (!member || !member->hasFlag(FLAG_PLATFORM_CODE)) return member;
+    for (const TraceNode* step = &trace; step; step = step->parent)
+        if (step->symbol && !step->symbol->hasFlag(FLAG_PLATFORM_CODE)) return step->symbol;
+    return nullptr;
+}
+
 // Called by the output analysis for every symbol it marks for output, once per referencing class, with
 // the trace that reached it (one operation per symbol kind).
 class PlatformReferenceAnalyzer : public SymbolVisitor<void, TraceNode&> {};

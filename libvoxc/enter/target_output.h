@@ -2,10 +2,12 @@
 // Where a build's output goes and what the target's processors collect for it, one per context. The
 // factory of the platform strategy fills in the paths of its target; the target processors and
 // generators add the collections they fill.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "util/component.h"
 #include "util/context.h"
@@ -25,6 +27,18 @@ public:
     std::string metadataPath, javaSourceDir, resourceDir, assetsDir, libraryDir, nativeLibraryDir, manifestPath;
     std::string cxxSourceDir, cxxLibraryDir;
     std::string webSourceDir, webLibraryDir;
+
+    // Android: the package of the application's resource class R (the launch window's package).
+    std::string androidNamespace;
+    // Texts of the manifest: attributes of the application element, elements inside it, and elements
+    // inside the manifest after it.
+    std::set<std::string> applicationAttributes, applicationChildren, manifestChildren;
+    // One activity, service or receiver element per class, by the class's full output name.
+    struct AndroidComponent {
+        std::string tag;  // "activity", "service" or "receiver"
+        std::vector<std::string> attributes, children;
+    };
+    std::map<std::string, AndroidComponent> components;
 };
 
 // Sets the paths of the target of `options.platform` below `options.outputDir`: each path is the

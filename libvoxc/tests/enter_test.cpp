@@ -371,7 +371,9 @@ TEST(Enter, TopLevelMembersAreEnteredInTheirFileClass) {
         EXPECT_EQ(symbolAs<MethodSymbol>(cls->members->findByName(p.name("帮助"), false))->type,
                   p.symbols()->textClass->type);
         EXPECT_NE(cls->members->findByName(p.name("次数"), false), nullptr);
-        EXPECT_TRUE(p.diagnostics->diagnostics.empty()) << describe(p.diagnostics->diagnostics[0]);
+        // The web library lacks the classes of the Android library, which an Android build reports.
+        for (const auto& d : p.diagnostics->diagnostics)
+            if (platform != TargetPlatform::ANDROID || d.key != "enter.basic-type.missed") ADD_FAILURE() << describe(d);
         EXPECT_EQ(cls->superClass, platform == TargetPlatform::ANDROID ? p.cls("岚枢.网页.窗口") : nullptr);
     }
 }

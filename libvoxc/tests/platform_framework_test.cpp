@@ -13,6 +13,8 @@
 #include "enter/target_output.h"
 #include "enter/value_output_rule.h"
 #include "ide_test_support.h"
+#include "platform/android/android_lib_resolver.h"
+#include "platform/android/android_platform.h"
 #include "platform/cxx/cxx_platform.h"
 #include "platform/web/html_platform.h"
 
@@ -45,7 +47,7 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         TargetPlatform platform;
         bool gradle;
         const char* outputDir;
-        bool web;  // the web strategy; LINUX and WINDOWS have the C++ one, the others the base one so far
+        bool web;  // the web strategy; Android, LINUX and WINDOWS have their own, the others the base one
         const char* paths;
     };
     const Case cases[] = {
@@ -81,6 +83,8 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         auto strategy = PlatformStrategy::find(context);
         ASSERT_TRUE(strategy);
         EXPECT_EQ(dynamic_cast<HtmlPlatformStrategy*>(strategy.get()) != nullptr, c.web);
+        bool android = c.platform == TargetPlatform::ANDROID;
+        EXPECT_EQ(dynamic_cast<AndroidPlatformStrategy*>(strategy.get()) != nullptr, android);
         EXPECT_EQ(dynamic_cast<CxxPlatformStrategy*>(strategy.get()) != nullptr,
                   c.platform == TargetPlatform::LINUX || c.platform == TargetPlatform::WINDOWS);
         EXPECT_EQ(strategy->getName(), "PlatformStrategy");
@@ -91,7 +95,10 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         EXPECT_EQ(output->appConfig.minSdk, 21u);
         EXPECT_EQ(output->appConfig.targetSdk, 28u);
         EXPECT_EQ(output->appConfig.versionName, "1.0");
-        EXPECT_TRUE(DependencyResolver::instance(context)->resolvers.empty());
+        // Android builds find the AndroidX and Material libraries of the Android base library.
+        const auto& resolvers = DependencyResolver::instance(context)->resolvers;
+        EXPECT_EQ(resolvers.size(), android ? 1u : 0u);
+        for (const auto& r : resolvers) EXPECT_TRUE(dynamic_cast<AndroidXSearchCompatV4*>(r.get()));
 
         // The context keeps its strategy: a later set-up with another platform changes nothing.
         options->platform = TargetPlatform::HTML;

@@ -119,8 +119,11 @@ TEST(NameMangler, NamesByTheChosenScheme) {
             o.platform = platform;
         });
         p.compile(withStdlib({{"file:///src/按钮.vx", source}}));
-        // The variable and the constant share their name on purpose.
-        EXPECT_EQ(p.keys(), std::vector<std::string>{"enter.var.name.duplicate"});
+        // The variable and the constant share their name on purpose. The web library lacks the classes of
+        // the Android library, which an Android build reports.
+        auto keys = p.keys();
+        if (platform == TargetPlatform::ANDROID) std::erase(keys, "enter.basic-type.missed");
+        EXPECT_EQ(keys, std::vector<std::string>{"enter.var.name.duplicate"});
         auto cls = p.cls("岚枢.示例.按钮");
         std::vector<std::string> out{cls->getOwner()->outputName, cls->outputName};
         for (auto& m : cls->members->symbols()) out.push_back(m->outputName);

@@ -5,7 +5,6 @@
 
 #include "annotate/annotation_manager.h"
 #include "backend/file_arguments.h"
-#include "backend/output_analysis.h"
 #include "code/property_values.h"
 #include "enter/target_output.h"
 #include "util/options.h"
@@ -97,7 +96,8 @@ void registerCxxProcessors(AnnotationManager& manager, const ContextPtr& context
 }
 
 void CxxReferenceAnalyzer::receive(const SymbolPtr& member, const TraceNode& trace) {
-    auto cls = receivingClass(member, trace);
+    SymbolPtr receiver = codeReceiver(member, trace);
+    auto cls = receiver ? receiver->enclosingClass() : nullptr;
     if (!cls) return;
     for (const auto& value : propertyValues(*member, names_->importHeader))
         addPropertyValue(*cls, names_->importHeader, value);

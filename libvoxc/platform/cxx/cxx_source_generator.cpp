@@ -67,26 +67,19 @@ std::string cxxCMakeLists(const std::vector<std::string>& classes) {
 
 CxxSourceGenerator::CxxSourceGenerator(const ContextPtr& context)
     : PlatformCodeGenerator(TargetOutput::instance(context)), context_(context),
-      entry_(findEntryMethod(context, false)), types_(context), fileOwners_(context), lineMap_(context) {}
+      entry_(findEntryMethod(context, false)), types_(context), files_(context, output_->cxxSourceDir, ".h") {}
 
 void CxxSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls) {
     // An alias class stands for a type of the runtime: its name is written as the alias text everywhere, so
     // a class of its own would only be a second, unrelated definition.
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     if (!symbol || !types_.hasOwnFiles(symbol)) return;
-    const std::string& folder = output_->cxxSourceDir;
-    const std::string& name = symbol->outputName;
-    if (!fileOwners_.claim(folder + "/" + name + ".h", *cls, *symbol)) return;
+    if (!files_.claim(cls, *symbol)) return;
     CxxGeneratorNode header, implementation;
     CxxDeclarationGenerator(context_).generate(cls, header);
     CxxDefinitionGenerator(context_).generate(cls, implementation);
-    if (folder.empty()) return;
-    if (!writeOutputFile(context_, folder + "/" + name + ".h", header.out.text()) ||
-        !writeOutputFile(context_, folder + "/" + name + ".cpp", implementation.out.text()))
-        return;
-    lineMap_.addFile(name + ".h", header.out.lineMap());
-    lineMap_.addFile(name + ".cpp", implementation.out.lineMap());
-    generated_.push_back(name);
+    if (!files_.write(*symbol, header.out) || !files_.write(symbol->outputName + ".cpp", implementation.out)) return;
+    generated_.push_back(symbol->outputName);
 }
 
 void CxxSourceGenerator::finishOutput() {
@@ -100,7 +93,7 @@ void CxxSourceGenerator::finishOutput() {
                      folder + "/msvc.bat");
         writeOutputFile(context_, folder + "/CMakeLists.txt", cxxCMakeLists(generated_));
     }
-    lineMap_.write();
+    files_.writeLineMap();
 }
 
 }  // namespace voxc

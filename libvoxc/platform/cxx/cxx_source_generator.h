@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/line_map_writer.h"
-#include "backend/output_file_owners.h"
+#include "backend/generated_files.h"
 #include "enter/platform_hooks.h"
 #include "platform/cxx/cxx_type_printer.h"
 #include "util/context.h"
@@ -34,8 +33,7 @@ private:
     std::shared_ptr<MethodSymbol> entry_;
     CxxTypePrinter types_;
     std::vector<std::string> generated_;
-    OutputFileOwners fileOwners_;
-    LineMapWriter lineMap_;
+    GeneratedFiles files_;  // claimed by the header's name; the implementation file goes with it
 };
 
 }  // namespace voxc

@@ -1,7 +1,7 @@
 #include "platform/cxx/cxx_tree_lower.h"
 
-#include "backend/basic_values.h"
-#include "code/scope.h"
+#include "backend/added_members.h"
+#include "backend/default_values.h"
 #include "code/type.h"
 #include "util/options.h"
 
@@ -32,14 +32,10 @@ void CxxTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
             method && method->symbol && method->symbol->name == names_->toText)
             return;
     Origin at = originOf(*cls);
-    auto toText = maker_.makeMethod(names_->toText->getString(), symbols_->textClass->type, {}, 0, symbol, at);
-    toText->symbol->outputName = "ToString";
-    toText->symbol->forceOutput = true;
+    auto toText = appendMethod(maker_, cls, names_->toText->getString(), symbols_->textClass->type, {}, "ToString");
     std::string name = debug_ ? symbol->nameText() : symbol->outputName;
     toText->body->statements.push_back(
         maker_.makeExpressionStatement(maker_.makeReturn(maker_.makeLiteral(ConstValue::ofText(name), at), at), at));
-    if (symbol->members) symbol->members->add(toText->symbol);
-    cls->members.push_back(toText);
 }
 
 ExprPtr CxxTreeLower::box(const ExprPtr& value, const TypePtr& place) {
@@ -71,7 +67,7 @@ ExprPtr CxxTreeLower::defaultValue(const VariableTree& variable) {
     if (auto array = typeAs<ArrayType>(type)) {
         auto declared = treeAs<ArrayTypeTree>(variable.varType);
         if (!declared || !declared->size) return nullptr;
-        ExprPtr element = basicDefaultValue(*symbols_, maker_, classOf(array->elementType), at);
+        ExprPtr element = basicDefaultLiteral(maker_, *symbols_, array->elementType, at);
         if (!element) {
             auto none = std::make_shared<IdentifierTree>();
             none->source = variable.source;
@@ -81,18 +77,13 @@ ExprPtr CxxTreeLower::defaultValue(const VariableTree& variable) {
             none->type = symbols_->nullType();
             element = none;
         }
-        auto create = std::make_shared<NewClassTree>();
-        create->source = variable.source;
-        create->start = variable.start;
-        create->end = variable.end;
-        create->classType = declared;
-        create->type = type;
+        auto create = arrayCreation(variable, declared);
         create->arguments = {declared->size, element};
         return create;
     }
     auto cls = classOf(type);
     if (!cls) return nullptr;
-    if (auto basic = basicDefaultValue(*symbols_, maker_, cls, at)) return basic;
+    if (auto literal = basicDefaultLiteral(maker_, *symbols_, type, at)) return literal;
     if (cls->hasFlag(FLAG_FORBID_NEW)) return nullptr;
     return maker_.makeNewClass(type, at);
 }

@@ -1,6 +1,5 @@
 #include "platform/cxx/cxx_type_printer.h"
 
-#include "backend/basic_values.h"
 
 namespace voxc {
 
@@ -36,7 +35,10 @@ bool CxxTypePrinter::hasOwnFiles(const std::shared_ptr<ClassSymbol>& cls) const 
 }
 
 bool CxxTypePrinter::isValueClass(const std::shared_ptr<ClassSymbol>& cls) const {
-    return cls && (isBasicClass(*symbols_, cls) || cls->hasFlag(FLAG_FORBID_POINTER));
+    const SymbolTable& s = *symbols_;
+    bool basic = cls == s.textClass || cls == s.intClass || cls == s.longClass || cls == s.floatClass ||
+                 cls == s.doubleClass || cls == s.byteClass || cls == s.charClass || cls == s.boolClass;
+    return cls && (basic || cls->hasFlag(FLAG_FORBID_POINTER));
 }
 
 std::string CxxTypePrinter::className(const ClassSymbol& cls, const std::string& currentNamespace) const {

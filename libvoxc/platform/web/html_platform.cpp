@@ -1,7 +1,6 @@
 #include "platform/web/html_platform.h"
 
 #include "annotate/annotation_manager.h"
-
 #include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
@@ -12,19 +11,6 @@
 #include "util/options.h"
 
 namespace voxc {
-
-namespace {
-std::shared_ptr<MethodSymbol> findCommonMethod(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) {
-    return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
-        if (!c->members) return nullptr;
-        for (auto& s : c->members->symbolsByName(name)) {
-            auto m = symbolAs<MethodSymbol>(s);
-            if (m && m->getKind() == SymbolKind::METHOD && m->methodKind == METHOD_COMMON) return m;
-        }
-        return nullptr;
-    });
-}
-}  // namespace
 
 void HtmlPlatformEnter::enterPlatform() {
     auto names = NameTable::instance(context_);

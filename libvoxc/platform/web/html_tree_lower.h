@@ -24,8 +24,6 @@ public:
 private:
     // Whether values of `type` are components, which the page or component class creates itself.
     bool isComponentType(const TypePtr& type) const;
-    // The class's own created method, made (with the overridden method's output name) when it has none.
-    std::shared_ptr<MethodTree> createdMethod(const std::shared_ptr<ClassTree>& cls);
     ExprPtr defaultValue(const std::shared_ptr<VariableTree>& variable);
 
     std::shared_ptr<NameTable> names_;
@@ -33,8 +31,5 @@ private:
     TreeMaker maker_;
     bool isPage_ = false, isContainer_ = false, isCustom_ = false;
 };
-
-// Whether `cls` is `base` or derives from it.
-bool derivesFrom(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base);
 
 }  // namespace voxc

@@ -237,11 +237,7 @@ void JsFileGenerator::printNewClass(const std::shared_ptr<NewClassTree>& t, Code
         out.write(").fill(" + defaultValue(element) + ")");
         return;
     }
-    out.write("new ");
-    printType(t->classType, out);
-    out.write("(");
-    expressionList(t->arguments, out);
-    out.write(")");
+    printConstruction(t, out);
 }
 
 void JsFileGenerator::printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) {

@@ -6,7 +6,6 @@
 #include "annotate/annotation_manager.h"
 #include "backend/build_files.h"
 #include "backend/file_arguments.h"
-#include "backend/output_analysis.h"
 #include "code/name_mangler.h"
 #include "code/property_values.h"
 #include "enter/target_output.h"
@@ -121,7 +120,9 @@ void registerWebProcessors(AnnotationManager& manager, const ContextPtr& context
 HtmlReferenceAnalyzer::HtmlReferenceAnalyzer(const ContextPtr& context) : names_(NameTable::instance(context)) {}
 
 void HtmlReferenceAnalyzer::receive(const SymbolPtr& member, const TraceNode& trace) {
-    auto cls = receivingClass(member, trace);
+    // Code inlined from an embedded-code member is written into the class whose code uses it.
+    SymbolPtr receiver = codeReceiver(member, trace);
+    auto cls = receiver ? receiver->enclosingClass() : nullptr;
     if (!cls) return;
     for (const NamePtr& key : {names_->extraMetadata, names_->importJsModule})
         for (const auto& value : propertyValues(*member, key)) addPropertyValue(*cls, key, value);

@@ -2,12 +2,11 @@
 
 #include "backend/build_files.h"
 #include "code/property_values.h"
+#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "enter/target_output.h"
 #include "platform/web/html_tree_lower.h"
 #include "util/name_table.h"
-#include "util/options.h"
-#include "util/source_manager.h"
 
 namespace voxc {
 
@@ -31,30 +30,25 @@ std::string htmlPage(const std::string& windowName, const std::string& head) {
 }
 
 WebSourceGenerator::WebSourceGenerator(const ContextPtr& context)
-    : PlatformCodeGenerator(TargetOutput::instance(context)), context_(context), fileOwners_(context),
-      lineMap_(context) {}
+    : PlatformCodeGenerator(TargetOutput::instance(context)), context_(context),
+      files_(context, output_->webSourceDir, ".js") {}
 
 void WebSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     if (!symbol || !symbol->forceOutput || symbol->hasFlag(FLAG_FORBID_OUTPUT) || symbol->isTemplate()) return;
-    const std::string& folder = output_->webSourceDir;
-    std::string fileName = symbol->outputName + ".js";
-    if (!fileOwners_.claim(folder + "/" + fileName, *cls, *symbol)) return;
+    if (!files_.claim(cls, *symbol)) return;
     CodeWriter out;
     JsFileGenerator(context_).generate(cls, out);
-    if (folder.empty()) return;
-    if (!writeOutputFile(context_, folder + "/" + fileName, out.text())) return;
-
-    lineMap_.addFile(fileName, out.lineMap());
+    if (!files_.write(*symbol, out)) return;
 
     auto symbols = SymbolTable::instance(context_);
     auto page = symbols->platformClasses.find("网页");
-    if (page == symbols->platformClasses.end() || page->second == symbol || !derivesFrom(symbol, page->second)) return;
+    if (page == symbols->platformClasses.end() || page->second == symbol || !classExtends(symbol, page->second)) return;
     std::string head;
     for (const auto& value : propertyValues(*symbol, NameTable::instance(context_)->extraMetadata)) head += value + "\n";
-    writeOutputFile(context_, folder + "/" + symbol->outputName + ".html", htmlPage(symbol->outputName, head));
+    writeOutputFile(context_, files_.folder() + "/" + symbol->outputName + ".html", htmlPage(symbol->outputName, head));
 }
 
-void WebSourceGenerator::finishOutput() { lineMap_.write(); }
+void WebSourceGenerator::finishOutput() { files_.writeLineMap(); }
 
 }  // namespace voxc

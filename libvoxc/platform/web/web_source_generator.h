@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "backend/line_map_writer.h"
-#include "backend/output_file_owners.h"
+#include "backend/generated_files.h"
 #include "enter/platform_hooks.h"
 #include "platform/web/js_file_generator.h"
 #include "util/context.h"
@@ -23,8 +22,7 @@ public:
 
 private:
     ContextPtr context_;
-    OutputFileOwners fileOwners_;
-    LineMapWriter lineMap_;
+    GeneratedFiles files_;
 };
 
 }  // namespace voxc
