@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ source that defines `std::span<const EmbeddedFile> FUNCTION()` over every file
+# below ROOT, each named PREFIX + its path below ROOT, in path order (EmbeddedFile: backend/embedded_files.h).
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/*)
+list(SORT files)
+set(arrays "")
+set(rows "")
+set(index 0)
+foreach(file IN LISTS files)
+  file(READ ${ROOT}/${file} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND arrays "const unsigned char kFile${index}[] = {\n${bytes}0};\n")
+  string(APPEND rows "    {\"${PREFIX}${file}\", {reinterpret_cast<const char*>(kFile${index}), ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "// Generated from the files below ${PREFIX}.\n#include \"backend/embedded_files.h\"\nnamespace voxc {\nnamespace {\n${arrays}const EmbeddedFile kFiles[] = {\n${rows}};\n}  // namespace\nstd::span<const EmbeddedFile> ${FUNCTION}() { return kFiles; }\n}  // namespace voxc\n")
+# Unchanged contents keep their time stamp, so nothing recompiles for nothing.
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
