@@ -189,7 +189,8 @@ void AnnotationArgumentsCollector::fill(const ExprPtr& e, const std::shared_ptr<
         case TreeKind::UNARY: {
             // A number written with a minus sign is a constant like the number itself.
             auto& unary = static_cast<UnaryTree&>(*e);
-            if (unary.op != int32_t(TokenKind::MINUS) || !unary.operand || unary.operand->getKind() != TreeKind::LITERAL)
+            if (unary.op != int32_t(TokenKind::MINUS) || !unary.operand ||
+                unary.operand->getKind() != TreeKind::LITERAL)
                 return;
             ConstValue v = negatedNumber(static_cast<LiteralTree&>(*unary.operand).value);
             if (!v.isNone()) node.constant = std::move(v);

@@ -76,8 +76,8 @@ std::shared_ptr<KVLEntity> entityOf(NameTable& names, const ComponentBinding& bi
 bool derivesFrom(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base) {
     if (!cls || !base) return false;
     SymbolComparator same;
-    return walkSuperClasses(cls->superClass, [&](const std::shared_ptr<ClassSymbol>& c) { return same.equals(c, base); }) !=
-           nullptr;
+    return walkSuperClasses(cls->superClass,
+                            [&](const std::shared_ptr<ClassSymbol>& c) { return same.equals(c, base); }) != nullptr;
 }
 bool isOrDerivesFrom(const std::shared_ptr<ClassSymbol>& cls, const std::shared_ptr<ClassSymbol>& base) {
     return cls && base && (SymbolComparator().equals(cls, base) || derivesFrom(cls, base));
@@ -110,9 +110,10 @@ class EditableProperties {
 public:
     explicit EditableProperties(const ContextPtr& context)
         : names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)) {
-        values_ = {symbols_->intClass,  symbols_->longClass, symbols_->floatClass, symbols_->doubleClass,
-                   symbols_->byteClass, symbols_->charClass, symbols_->boolClass,  symbols_->textClass,
-                   android::platformClass(*symbols_, android::kImageResource)};
+        values_ = {
+            symbols_->intClass,    symbols_->longClass, symbols_->floatClass,
+            symbols_->doubleClass, symbols_->byteClass, symbols_->charClass,
+            symbols_->boolClass,   symbols_->textClass, android::platformClass(*symbols_, android::kImageResource)};
     }
 
     // The setters of the class's own scope with one parameter the designer can edit.
@@ -192,7 +193,9 @@ LayoutText readLayoutText(const ContextPtr& context, const std::string& text, co
     return read;
 }
 
-bool IDEViewLayoutProvider::onAndroid() const { return Options::instance(context_)->platform == TargetPlatform::ANDROID; }
+bool IDEViewLayoutProvider::onAndroid() const {
+    return Options::instance(context_)->platform == TargetPlatform::ANDROID;
+}
 
 std::shared_ptr<ClassTree> IDEViewLayoutProvider::classAt(const CursorParams& params, const char* request) {
     auto root = recompile(params.uri);
@@ -289,8 +292,9 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
             layout = layout || name == names->componentConfig || name == names->layoutConfig;
         }
         if (!layout) continue;
-        Position start = variable->annotations.empty() || !variable->annotations.front() ? variable->start
-                                                                                         : variable->annotations.front()->start;
+        Position start = variable->annotations.empty() || !variable->annotations.front()
+                             ? variable->start
+                             : variable->annotations.front()->start;
         if (!edits.empty() && start.line == lastLines.back() + 1) edits.back().range.end = variable->end;
         else edits.push_back({Range{start, variable->end}, ""}), lastLines.push_back(0);
         lastLines.back() = variable->end.line;
@@ -303,8 +307,7 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
         try {
             root = readKVLJsonText(newData, *names);
         } catch (const nlohmann::json::exception&) {
-        } catch (const std::length_error&) {
-        }
+        } catch (const std::length_error&) {}
     } else {
         LayoutText read = readLayoutText(context_, newData, Uri::fromString("tmp:///tmp-layout.kvl"), "tmp-layout.kvl");
         // A layout read only in part would lose the rest of the user's layout.

@@ -452,7 +452,8 @@ TEST(AndroidTarget, ComponentBindingsPutEachComponentIntoItsLayoutAndSetItsPrope
     EXPECT_TRUE(contains(build.file("面板.java"), "    盒.宽度(10);\n    return 盒;\n  }")) << build.file("面板.java");
     // A plain component's created method returns nothing: its layout is set up and not handed anywhere.
     std::string plain = build.file("小件.java");
-    EXPECT_TRUE(contains(plain, "  public void 创建完毕() {\n    {\n      盒 = new 线性布局(小件.this.取安卓环境());\n    }\n  }"))
+    EXPECT_TRUE(contains(
+        plain, "  public void 创建完毕() {\n    {\n      盒 = new 线性布局(小件.this.取安卓环境());\n    }\n  }"))
         << plain;
 
     AndroidBuild rootless(Files{{"程序.vx",

@@ -43,14 +43,24 @@ TEST(LayoutConfigText, EntriesNamesAndValues) {
         // The name alone makes the root; the truth value after it is not a property.
         {"根布局 = 假", true, "", {}, {}},
         {"@外边距 = 5", false, "", {"$外边距=5"}, {}},
-        {"父布局 = 根, 宽度 = -3，高度 = 2.5, 透明 = 0.5F, 大 = 7L, 可见 = 真", false, "根",
-         {"宽度=-3", "高度=2.5", "透明=0.5F", "大=7L", "可见=真"}, {}},
-        {"文字 = [[C:\\目录]], 标题 = \"他说\\\"好\\\"\"", false, "",
-         {"文字=\"C:\\\\目录\"(长)", "标题=\"他说\\\\\\\"好\\\\\\\"\""}, {}},
+        {"父布局 = 根, 宽度 = -3，高度 = 2.5, 透明 = 0.5F, 大 = 7L, 可见 = 真",
+         false,
+         "根",
+         {"宽度=-3", "高度=2.5", "透明=0.5F", "大=7L", "可见=真"},
+         {}},
+        {"文字 = [[C:\\目录]], 标题 = \"他说\\\"好\\\"\"",
+         false,
+         "",
+         {"文字=\"C:\\\\目录\"(长)", "标题=\"他说\\\\\\\"好\\\\\\\"\""},
+         {}},
         {"内边距 = 1 2", false, "", {"内边距=1", "内边距=2"}, {}},
         {"宽度 = 标识", false, "", {}, {"annotation.android.layout.idt-invalid 标识 0:5"}},
         {"宽度 = = 5", false, "", {"宽度=5"}, {"parse.unexpected = 0:5"}},
-        {"5 = 宽度 标题", false, "", {}, {"parse.unexpected 5 0:0", "parse.unexpected = 0:2", "parse.unexpected 标题 0:7"}},
+        {"5 = 宽度 标题",
+         false,
+         "",
+         {},
+         {"parse.unexpected 5 0:0", "parse.unexpected = 0:2", "parse.unexpected 标题 0:7"}},
         // Only blanks are skipped: a line break and a comment are tokens out of place.
         {"宽度\n= 1", false, "", {}, {"parse.unexpected \n 0:2", "parse.unexpected = 1:0", "parse.unexpected 1 1:2"}},
         {"宽度 = 1 // 说明", false, "", {"宽度=1"}, {"parse.unexpected // 说明 0:7"}},
@@ -59,10 +69,10 @@ TEST(LayoutConfigText, EntriesNamesAndValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::string> reports;
-        LayoutConfig config = parseLayoutConfig(c.text, Position{}, false, names,
-                                                [&](const Range& range, const char* key, const std::string& text) {
-                                                    reports.push_back(std::string(key) + " " + text + " " + placed(range.start));
-                                                });
+        LayoutConfig config = parseLayoutConfig(
+            c.text, Position{}, false, names, [&](const Range& range, const char* key, const std::string& text) {
+                reports.push_back(std::string(key) + " " + text + " " + placed(range.start));
+            });
         std::vector<std::string> properties;
         for (const auto& p : config.properties)
             properties.push_back(p.name->getString() + "=" + constantLiteral(p.value) + (p.longString ? "(长)" : ""));
@@ -97,8 +107,9 @@ std::shared_ptr<KVLEntity> layoutOf(const std::string& text) {
 TEST(UIBindingGenerator, WritesOneAnnotatedVariablePerComponentRootFirst) {
     std::string code;
     ASSERT_TRUE(UIBindingGenerator(1).generate(
-        layoutOf("{线性布局, 名称=\"根\", 竖排=真, {标签, 名称=\"提示\", 文字=\"他说\\\"好\\\"\", @外边距=-8, 比例=0.1F},"
-                 " {岚枢.组件.按钮, 名称=\"确定\"}}"),
+        layoutOf(
+            "{线性布局, 名称=\"根\", 竖排=真, {标签, 名称=\"提示\", 文字=\"他说\\\"好\\\"\", @外边距=-8, 比例=0.1F},"
+            " {岚枢.组件.按钮, 名称=\"确定\"}}"),
         code));
     EXPECT_EQ(code,
               "   @组件配置(根布局 = 真, {竖排 = 真})\n"
@@ -190,8 +201,8 @@ TEST(ComponentBindings, TheProcessorsRecordEachVariableInOrderWithItsMethodsAndS
     ASSERT_EQ(bindings.size(), 3u);
     std::vector<std::string> seen;
     for (const auto& b : bindings) {
-        std::string line = b.variable->nameText() + (b.root ? " 根布局" : "") +
-                           (b.parent ? " 在 " + b.parent->nameText() : "") + ":";
+        std::string line =
+            b.variable->nameText() + (b.root ? " 根布局" : "") + (b.parent ? " 在 " + b.parent->nameText() : "") + ":";
         for (const auto& p : b.properties)
             line += " " + std::string(p.layoutProperty ? "$" : "") + p.name->getString() + "(" +
                     p.method->getOwner()->nameText() + ")=" + constantLiteral(p.value);
@@ -221,7 +232,10 @@ TEST(ComponentBindings, TargetParentPropertyAndValueFailuresAreReportedAndRecord
         "\t@布局配置(\"根布局\")\n\t变量 戊 : 整数\n"
         "\t@布局配置(\"父布局 = 字\")\n\t变量 己 : 标签\n"
         "\t@布局配置(\"父布局 = 盒, 宽度 = 名字, 宽度 = = 2\")\n\t变量 庚 : 标签\n"
-        "结束 类\n");
+        "\t变量 窄 : 窄布局\n"
+        "\t@组件配置(父布局 = 窄, {$间距 = 1})\n\t变量 辛 : 标签\n"
+        "结束 类\n"
+        "类 窄布局 : 线性布局\n\t@布局属性\n\t方法 间距(组件 : 按钮, 像素 : 整数) = code ;\n结束 类\n");
     EXPECT_EQ(project.reports(),
               (std::vector<std::string>{
                   "4 annotation.view-properties.target.err \"组件配置\" 只能应用在窗口组件类型的变量上",
@@ -233,6 +247,7 @@ TEST(ComponentBindings, TargetParentPropertyAndValueFailuresAreReportedAndRecord
                   "16 annotation.android.layout-config.parent.err \"布局配置\" 中父布局必须为布局组件成员变量",
                   "18 annotation.android.layout.idt-invalid 只有指定父布局时可使用标识符",
                   "18 parse.unexpected 此处不应该出现 '='",
+                  "21 attr.method-invoke.arg.type-err 调用方法\"间距\"的第1个参数类型不匹配",
               }));
     const auto& bindings = TreeTable::instance(project.service->getContext())->bindingsOf("示例.安卓.窗");
     ASSERT_EQ(bindings.size(), 1u) << "only 庚, whose text errors drop the offending tokens alone";
@@ -246,13 +261,15 @@ TEST(ComponentBindings, TargetParentPropertyAndValueFailuresAreReportedAndRecord
 
 // Layout JSON has one kind of fraction: a double that a float holds exactly sets a float property as one.
 TEST(ComponentBindings, AFloatPropertyTakesADoubleItHoldsExactly) {
-    AndroidProject project("包名 示例.安卓\n类 花标签 : 标签\n\t属性写 比例(r : 单精度小数) = code ;\n结束 类\n"
-                           "类 窗 : 安卓窗口\n\t@组件配置(根布局 = 真)\n\t变量 盒 : 线性布局\n"
-                           "\t@组件配置(父布局 = 盒, {比例 = 0.5})\n\t变量 甲 : 花标签\n"
-                           "\t@组件配置(父布局 = 盒, {比例 = 0.1})\n\t变量 乙 : 花标签\n结束 类\n");
+    AndroidProject project(
+        "包名 示例.安卓\n类 花标签 : 标签\n\t属性写 比例(r : 单精度小数) = code ;\n结束 类\n"
+        "类 窗 : 安卓窗口\n\t@组件配置(根布局 = 真)\n\t变量 盒 : 线性布局\n"
+        "\t@组件配置(父布局 = 盒, {比例 = 0.5})\n\t变量 甲 : 花标签\n"
+        "\t@组件配置(父布局 = 盒, {比例 = 0.1})\n\t变量 乙 : 花标签\n结束 类\n");
     // Any other double is narrowed with the warning an assignment of it gets.
     EXPECT_EQ(project.reports(),
-              std::vector<std::string>{"10 attr.implicit.type-cast.unsafe 类型自动强制转换为\"单精度小数\"，运行时不一定安全"});
+              std::vector<std::string>{
+                  "10 attr.implicit.type-cast.unsafe 类型自动强制转换为\"单精度小数\"，运行时不一定安全"});
     const auto& bindings = TreeTable::instance(project.service->getContext())->bindingsOf("示例.安卓.窗");
     ASSERT_EQ(bindings.size(), 3u);
     EXPECT_EQ(bindings[1].properties[0].value, ConstValue::ofFloat(0.5f));
@@ -260,8 +277,9 @@ TEST(ComponentBindings, AFloatPropertyTakesADoubleItHoldsExactly) {
 }
 
 TEST(ComponentBindings, AReportInALayoutConfigurationLandsOnItsToken) {
-    AndroidProject project("包名 示例.安卓\n类 窗 : 安卓窗口\n\t变量 盒 : 线性布局\n"
-                           "\t@布局配置(\"父布局 = 盒, 宽度 = 名字\")\n\t变量 甲 : 标签\n结束 类\n");
+    AndroidProject project(
+        "包名 示例.安卓\n类 窗 : 安卓窗口\n\t变量 盒 : 线性布局\n"
+        "\t@布局配置(\"父布局 = 盒, 宽度 = 名字\")\n\t变量 甲 : 标签\n结束 类\n");
     auto lint = test::lintFile(*project.service, project.uri);
     ASSERT_EQ(lint.diagnostics.size(), 1u);
     EXPECT_EQ(lint.diagnostics[0].range.start.line, 3u);
@@ -277,8 +295,8 @@ TEST(LayoutDesigner, TheClassAtTheCursorIsDesignableBelowAWindowOrAComponent) {
         "类 孙 : 件\n结束 类\n"
         "类 签 : 标签\n结束 类\n"
         "类 平常\n结束 类\n");
-    const std::pair<const char*, bool> cases[] = {{"窗 :", true},   {"容器 :", true}, {"件 :", true},
-                                                  {"孙 :", true},   {"签 :", false},  {"平常", false}};
+    const std::pair<const char*, bool> cases[] = {{"窗 :", true}, {"容器 :", true}, {"件 :", true},
+                                                  {"孙 :", true}, {"签 :", false},  {"平常", false}};
     for (const auto& [marker, designable] : cases) {
         UIBindingSupportInfo info;
         project.service->supportUIBinding(project.at(marker), info);
@@ -321,7 +339,9 @@ TEST(LayoutDesigner, NewLayoutsReplaceTheLayoutVariablesAndRoundTrip) {
     EXPECT_EQ(range(result.edits[0]), "2:0-6:0");
     EXPECT_EQ(range(result.edits[1]), "7:0-9:0");
     EXPECT_EQ(range(result.edits[2]), "2:0-2:0");
-    EXPECT_EQ(result.edits[2].newText.rfind("            @组件配置(根布局 = 真, {竖排 = 真, 宽度 = 320, 高度 = -1})\n", 0), 0u)
+    EXPECT_EQ(
+        result.edits[2].newText.rfind("            @组件配置(根布局 = 真, {竖排 = 真, 宽度 = 320, 高度 = -1})\n", 0),
+        0u)
         << result.edits[2].newText;
     project.apply(result);
     EXPECT_EQ(project.reports(), std::vector<std::string>{}) << project.text;
@@ -368,9 +388,10 @@ TEST(LayoutDesigner, ALayoutThatCannotBeReadOrWrittenGivesNoEdits) {
 }
 
 TEST(LayoutDesigner, AClassWithoutARootOrWithAnUnknownParentHasNoLayout) {
-    AndroidProject project("包名 示例.安卓\n类 窗 : 安卓窗口\n\t变量 盒 : 线性布局\n"
-                           "\t@组件配置(父布局 = 盒)\n\t变量 甲 : 标签\n结束 类\n"
-                           "类 空窗 : 安卓窗口\n结束 类\n");
+    AndroidProject project(
+        "包名 示例.安卓\n类 窗 : 安卓窗口\n\t变量 盒 : 线性布局\n"
+        "\t@组件配置(父布局 = 盒)\n\t变量 甲 : 标签\n结束 类\n"
+        "类 空窗 : 安卓窗口\n结束 类\n");
     EXPECT_EQ(project.layout("甲"), "");
     EXPECT_EQ(project.layout("空窗"), "");
 }
@@ -415,11 +436,13 @@ TEST(LayoutDesigner, ComponentClassesWithThePropertiesTheDesignerEdits) {
     std::map<std::string, const ViewClassInfo*> byName;
     for (const auto& c : result.viewClasses) byName[c.name] = &c;
     EXPECT_FALSE(byName.count("岚枢.组件.可视化组件"));
-    ASSERT_TRUE(byName.count("示例.安卓.花标签") && byName.count("岚枢.组件.线性布局") && byName.count("岚枢.组件.窗口组件"));
+    ASSERT_TRUE(byName.count("示例.安卓.花标签") && byName.count("岚枢.组件.线性布局") &&
+                byName.count("岚枢.组件.窗口组件"));
     const ViewClassInfo& fancy = *byName["示例.安卓.花标签"];
     EXPECT_EQ(fancy.mangledName, "FancyLabel");
     EXPECT_FALSE(fancy.isContainer);
-    EXPECT_EQ(text(fancy.viewProperties), "支持次数:整数:支持次数 外边距:颜色:外边距 比例:单精度小数:setRatio 图标:图片资源:图标 ");
+    EXPECT_EQ(text(fancy.viewProperties),
+              "支持次数:整数:支持次数 外边距:颜色:外边距 比例:单精度小数:setRatio 图标:图片资源:图标 ");
     EXPECT_TRUE(fancy.containerProperties.empty());
     const ViewClassInfo& linear = *byName["岚枢.组件.线性布局"];
     EXPECT_TRUE(linear.isContainer);

@@ -124,12 +124,14 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         auto ref = std::make_shared<CodeRefTree>();
         ref->refKind = 1;
         ref->target = maker_.makeIdentifier(root, at);
-        made.push_back(classCode(*cls, {{0, {maker_.makeCodeText("setLayout(", at), ref, maker_.makeCodeText(");", at)}}}));
+        made.push_back(
+            classCode(*cls, {{0, {maker_.makeCodeText("setLayout(", at), ref, maker_.makeCodeText(");", at)}}}));
     }
     // Without a root layout there is nothing to show; the method still answers, as Java requires.
     if (returnsLayout)
         made.push_back(maker_.makeExpressionStatement(
-            maker_.makeReturn(root ? ExprPtr(maker_.makeIdentifier(root, at)) : maker_.makeLiteral(ConstValue::none(), at), at),
+            maker_.makeReturn(
+                root ? ExprPtr(maker_.makeIdentifier(root, at)) : maker_.makeLiteral(ConstValue::none(), at), at),
             at));
 
     if (!fresh) {
@@ -162,16 +164,18 @@ SymbolPtr AndroidTreeLower::applyBindings(const std::shared_ptr<ClassTree>& cls,
         for (const auto& m : cls->members)
             if (auto v = treeAs<VariableTree>(m); v && v->symbol == binding.variable) at = originOf(*v);
         if (binding.parent && add)
-            made.push_back(maker_.makeExpressionStatement(
-                maker_.makeInvoke(maker_.makeIdentifier(binding.parent, at), add, {maker_.makeIdentifier(binding.variable, at)}, at),
-                at));
+            made.push_back(
+                maker_.makeExpressionStatement(maker_.makeInvoke(maker_.makeIdentifier(binding.parent, at), add,
+                                                                 {maker_.makeIdentifier(binding.variable, at)}, at),
+                                               at));
         made.insert(made.end(), binding.statements.begin(), binding.statements.end());
         if (binding.root) root = binding.variable;
     }
     if (!root)
         if (auto context = context_.lock())
             reportAt(*Messages::instance(context), SourceManager::instance(context)->uriOf(cls->source),
-                     cls->name ? cls->name->range() : cls->range(), int32_t(LogLevel::ERROR), "lower.ui-bindings.root.not-found");
+                     cls->name ? cls->name->range() : cls->range(), int32_t(LogLevel::ERROR),
+                     "lower.ui-bindings.root.not-found");
     return root;
 }
 

@@ -17,7 +17,9 @@ namespace {
 Origin originOf(const Tree& t) { return {t.source, t.range()}; }
 
 // The class of a plain or template class type.
-std::shared_ptr<ClassSymbol> componentClassOf(const TypePtr& type) { return typeAs<ClassType>(type) ? classOf(type) : nullptr; }
+std::shared_ptr<ClassSymbol> componentClassOf(const TypePtr& type) {
+    return typeAs<ClassType>(type) ? classOf(type) : nullptr;
+}
 
 // Whether the class is, or has among its bases, a class of that simple name.
 bool extendsClassNamed(const std::shared_ptr<ClassSymbol>& cls, const NamePtr& name) {
@@ -33,8 +35,7 @@ std::string designerText(const WrittenProperty& p) {
 // ---- recording
 
 ComponentBindingRecorder::ComponentBindingRecorder(const ContextPtr& context)
-    : context_(context), names_(NameTable::instance(context)), trees_(TreeTable::instance(context)),
-      maker_(context) {}
+    : context_(context), names_(NameTable::instance(context)), trees_(TreeTable::instance(context)), maker_(context) {}
 
 SymbolPtr ComponentBindingRecorder::layoutMethod(const std::shared_ptr<VarSymbol>& parent, const NamePtr& name) const {
     if (!parent) return nullptr;
@@ -52,7 +53,8 @@ SymbolPtr ComponentBindingRecorder::setter(const std::shared_ptr<ClassSymbol>& c
         if (!c->members) return nullptr;
         return c->members->firstByName(name, [](const SymbolPtr& s) {
             auto m = symbolAs<MethodSymbol>(s);
-            return m && s->getKind() == SymbolKind::METHOD && m->methodKind == METHOD_SETTER && m->parameters.size() == 1;
+            return m && s->getKind() == SymbolKind::METHOD && m->methodKind == METHOD_SETTER &&
+                   m->parameters.size() == 1;
         });
     });
 }
@@ -93,13 +95,19 @@ bool ComponentBindingRecorder::record(const VariableTree& variable, const Annota
         // A value its method does not take would only fail in the generated code.
         auto value = maker_.makeLiteral(constant, at);
         auto [fits, conversion] = checker->fitValue(value, parameterType);
+        // A layout-property method must also take the component itself.
+        if (layout && method->parameters[0] && !checker->isAssignable(method->parameters[0]->type, symbol->type)) {
+            annotations->report(annotation.source, written.range, "attr.method-invoke.arg.type-err",
+                                {method->nameText(), 1});
+            return false;
+        }
         if (!fits) {
             if (layout)
                 annotations->report(annotation.source, written.range, "attr.method-invoke.arg.type-err",
-                                     {method->nameText(), 2});
+                                    {method->nameText(), 2});
             else
                 annotations->report(annotation.source, written.range, "attr.setter-assign.type.not-match",
-                                     {method->nameText()});
+                                    {method->nameText()});
             return false;
         }
         method->forceOutput = true;
@@ -109,7 +117,8 @@ bool ComponentBindingRecorder::record(const VariableTree& variable, const Annota
 
         ExprPtr statement;
         if (layout) {
-            auto call = maker_.makeInvoke(maker_.makeIdentifier(parent, at), method, {maker_.makeIdentifier(symbol, at), value}, at);
+            auto call = maker_.makeInvoke(maker_.makeIdentifier(parent, at), method,
+                                          {maker_.makeIdentifier(symbol, at), value}, at);
             if (conversion.kind != CONVERSION_NONE) {
                 auto record = std::make_shared<InvocationRecord>();
                 record->arguments = {Conversion{}, conversion};
@@ -117,7 +126,8 @@ bool ComponentBindingRecorder::record(const VariableTree& variable, const Annota
             }
             statement = call;
         } else {
-            auto assign = maker_.makeAssign(maker_.makeMemberSelect(maker_.makeIdentifier(symbol, at), method, at), value, at);
+            auto assign =
+                maker_.makeAssign(maker_.makeMemberSelect(maker_.makeIdentifier(symbol, at), method, at), value, at);
             auto record = std::make_shared<AssignRecord>();
             record->writer = method;
             record->conversion = conversion;
@@ -174,8 +184,8 @@ int32_t ViewPropertiesProcessor::process(const std::shared_ptr<AnnotatedTree>& d
             auto literal = treeAs<LiteralTree>(p.expression);
             properties.push_back({p.name, *p.value, literal && literal->longString, p.range});
         }
-    recorder_.record(*variable, *arguments.annotation, component, root && root->constant.isBool() && root->constant.asBool(),
-                     parent, properties);
+    recorder_.record(*variable, *arguments.annotation, component,
+                     root && root->constant.isBool() && root->constant.asBool(), parent, properties);
     return 0;
 }
 
@@ -202,9 +212,11 @@ int32_t LayoutConfigProcessor::process(const std::shared_ptr<AnnotatedTree>& dec
     start.index += opening;
     const SourceId source = arguments.annotation->source;
     const std::string& written = argument->constant.text;
-    LayoutConfig config = parseLayoutConfig(
-        longString ? written : decodeStringEscapes(written), start, Options::instance(context)->ideMode, *names_,
-        [&](const Range& range, const char* key, const std::string& text) { manager->report(source, range, key, {text}); });
+    LayoutConfig config = parseLayoutConfig(longString ? written : decodeStringEscapes(written), start,
+                                            Options::instance(context)->ideMode, *names_,
+                                            [&](const Range& range, const char* key, const std::string& text) {
+                                                manager->report(source, range, key, {text});
+                                            });
 
     auto symbols = SymbolTable::instance(context);
     auto checker = Checker::instance(context);
@@ -219,10 +231,10 @@ int32_t LayoutConfigProcessor::process(const std::shared_ptr<AnnotatedTree>& dec
     std::shared_ptr<VarSymbol> parent;
     if (config.parent) {
         auto owner = symbolAs<ClassSymbol>(variable->symbol->getOwner());
-        SymbolPtr member = owner && owner->members ? owner->members->firstByName(config.parent, [](const SymbolPtr& s) {
-            return s->getKind() == SymbolKind::VAR;
-        })
-                                                   : nullptr;
+        SymbolPtr member = owner && owner->members
+                               ? owner->members->firstByName(
+                                     config.parent, [](const SymbolPtr& s) { return s->getKind() == SymbolKind::VAR; })
+                               : nullptr;
         parent = symbolAs<VarSymbol>(member);
         if (!parent || !assignableTo(android::kLayoutComponent, parent->type)) {
             manager->report(*arguments.annotation, "annotation.android.layout-config.parent.err");
