@@ -605,24 +605,39 @@ TEST(AndroidLibraryResolver, KeysDropTheVersionAndResolveToTheBaseLibrarysFile) 
 
 // ---- javac on the fixture app
 
-TEST(AndroidTarget, TheFixtureAppCompilesWithJavacAgainstTheApiStubs) {
+TEST(AndroidTarget, TheFixtureAppPackagesWithAaptAndCompilesWithJavacAgainstTheApiStubs) {
     AndroidBuild build(Files{}, FriendlyNameKind::PINYIN, androidFixtures() / "app");
     ASSERT_TRUE(build.ok) << build.errors();
-    const std::string space = TargetOutput::instance(build.context)->androidNamespace;
-    ASSERT_EQ(space, "sl.az");
+    auto output = TargetOutput::instance(build.context);
+    ASSERT_EQ(output->androidNamespace, "sl.az");
 
-    // The resource class, as aapt makes it from the app's resources for a manifest of that package.
+    // Every XML file the build wrote is well-formed.
+    std::string xml;
+    for (const auto& e : fs::recursive_directory_iterator(build.out))
+        if (e.path().extension() == ".xml") xml += " " + quoted(e.path().string());
+    auto lint = runCommand("xmllint --noout" + xml);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    // The English texts have a folder of their own, escaped as aapt reads them.
+    EXPECT_TRUE(contains(readText(build.out / "res" / "values-en" / "strings.xml"),
+                         "<string name=\"wenHou\">Hello &amp; &lt;friends&gt;, it\\'s \\\"岚枢\\\"</string>"))
+        << readText(build.out / "res" / "values-en" / "strings.xml");
+
+    // aapt packages the generated manifest and resources, with the app's own resource folder beside
+    // them, and makes the resource class that the sources use.
     fs::path gen = build.root / "gen";
     fs::create_directories(gen);
-    std::ofstream(build.root / "AndroidManifest.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"" + space + "\">\n"
-           "</manifest>\n";
-    auto aapt = runCommand("aapt package -f -m -J " + quoted(gen.string()) + " -M " +
-                           quoted((build.root / "AndroidManifest.xml").string()) + " -S " +
-                           quoted((androidFixtures() / "app" / "res").string()) +
-                           " -I /usr/share/android-framework-res/framework-res.apk");
-    ASSERT_EQ(aapt.status, 0) << aapt.output;
+    std::string folders = " -S " + quoted((build.out / "res").string());
+    for (const auto& extra : output->extraResourceDirs) folders += " -S " + quoted(extra);
+    auto aapt = runCommand("aapt package -f -m --auto-add-overlay -J " + quoted(gen.string()) + " -M " +
+                           quoted((build.out / "AndroidManifest.xml").string()) + folders +
+                           " -I /usr/share/android-framework-res/framework-res.apk -F " +
+                           quoted((build.root / "app.apk").string()));
+    ASSERT_EQ(aapt.status, 0) << aapt.output << readText(build.out / "AndroidManifest.xml");
+    std::string resources = readText(gen / "sl" / "az" / "R.java");
+    // A variable name that aapt refuses for a file ("tuBiao") gives way to a generated one.
+    for (const char* field : {"int wenHou=", "int rn_", "int 启动主题=", "int app_name=", "int 主色="})
+        EXPECT_TRUE(contains(resources, field)) << field << "\n" << resources;
+    EXPECT_TRUE(contains(build.file("QiDongChuangKou.java"), "public int tuBiao = R.drawable.rn_"));
 
     std::string sources;
     for (const auto& folder : {androidFixtures() / "stubs", gen, build.out / "src"})
