@@ -216,7 +216,11 @@ attrtest::Compiled compileAndroid(const std::string& program,
         o.ideMode = true;
     })
                              : attrtest::OptionsSetter([](Options& o) { o.platform = TargetPlatform::ANDROID; });
-    return attrtest::compileProject(files, configure, false);
+    // As a compiler sets up: with the Android processors and value rules.
+    auto registerProcessors = [](const ContextPtr& context) {
+        PlatformStrategy::find(context)->registerAnnotationProcessors(context);
+    };
+    return attrtest::compileProject(files, configure, false, registerProcessors);
 }
 
 std::vector<std::string> keysAndArguments(const attrtest::Compiled& compiled, const std::string& prefix) {
