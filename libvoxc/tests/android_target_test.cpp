@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "android_build.h"
 #include "attr_helpers.h"
 #include "backend/source_mapping.h"
 #include "code/type.h"
@@ -29,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path androidFixtures() { return fs::path(VOXC_FIXTURES_DIR) / "android"; }
-fs::path androidLibrary() { return androidFixtures() / kAndroidBaseLibraryFolder; }
 
 // ---- the Java column of the shared printer
 
@@ -288,51 +287,6 @@ TEST(AndroidPlatform, ComponentVariablesOutsideWindowsAndComponentsMustBeReferen
 
 // ---- whole builds
 
-// The Android library and `files` (or the fixture app's folder) built into a temp folder's "out".
-struct AndroidBuild {
-    test::TempProject project;
-    fs::path root, out;
-    ContextPtr context;
-    std::shared_ptr<MockingDiagnosticHandler> diagnostics = std::make_shared<MockingDiagnosticHandler>();
-    bool ok = false;
-    std::string standardOutput;
-
-    explicit AndroidBuild(const Files& files, FriendlyNameKind names = FriendlyNameKind::ORIGINAL,
-                          const fs::path& appFolder = {}) {
-        SourceList sources;
-        std::vector<fs::path> library;
-        for (const auto& folder : {androidLibrary(), appFolder})
-            if (!folder.empty())
-                for (const auto& e : fs::directory_iterator(folder))
-                    if (e.path().extension() == ".vx") library.push_back(e.path());
-        std::sort(library.begin(), library.end());
-        for (const auto& path : library) sources.push_back(std::make_shared<FileSource>(path.string()));
-        for (const auto& [name, text] : files) sources.push_back(project.write(name, text));
-        root = fs::path(project.uri("x").getLocalPath()).parent_path();
-        out = root / "out";
-        auto options = std::make_shared<Options>();
-        options->platform = TargetPlatform::ANDROID;
-        options->outputDir = out.string();
-        options->friendlyName = names;
-        options->packageName = "示例.安卓";
-        options->lineMapPath = (root / "lines.vsm").string();
-        context = Context::create(options);
-        SourceCompiler compiler(context);
-        Messages::instance(context)->setHandler(diagnostics);
-        testing::internal::CaptureStdout();
-        ok = compiler.compileSources(sources);
-        standardOutput = testing::internal::GetCapturedStdout();
-    }
-    std::string file(const std::string& name) const { return readText(out / "src" / name); }
-    std::string errors() const {
-        std::string s;
-        for (const auto& d : diagnostics->diagnostics)
-            if (d.level >= int32_t(LogLevel::ERROR)) s += d.key + " " + d.message + "\n";
-        return s;
-    }
-};
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(AndroidTarget, VariablesWithoutInitialiserGetTheValueTheLanguagePromises) {
     AndroidBuild build(Files{{"启动窗口.vx",
