@@ -6,6 +6,7 @@
 #include "backend/build_files.h"
 #include "backend/file_arguments.h"
 #include "enter/target_output.h"
+#include "platform/android/android_processor.h"
 #include "platform/android/android_processors.h"
 #include "util/name_table.h"
 #include "util/options.h"
@@ -159,16 +160,13 @@ private:
 
 // Library archives the app is built with: in hard mode copied into the project, otherwise used where
 // they are. A library the project lacks may be one the base library holds in another version.
-class ExternalAndroidLibProcessor : public AnnotationProcessor {
+class ExternalAndroidLibProcessor : public AndroidProcessor {
 public:
     ExternalAndroidLibProcessor(const ContextPtr& context, bool compileOnly)
-        : names_(NameTable::instance(context)), compileOnly_(compileOnly) {
+        : AndroidProcessor(context, PHASE_GENERATE, LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE), compileOnly_(compileOnly) {
         parameters_.push_back({AnnotationArgType::TEXT, names_->arguments});
         if (!compileOnly) parameters_.push_back({AnnotationArgType::BOOL, names_->noPackaging, true});
     }
-    int32_t phase() const override { return PHASE_GENERATE; }
-    uint64_t levels() const override { return LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
 
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
@@ -202,9 +200,7 @@ public:
     }
 
 private:
-    std::shared_ptr<NameTable> names_;
     bool compileOnly_;
-    std::vector<AnnotationParameter> parameters_;
 };
 
 // A folder of native libraries by ABI ("arm64-v8a/…"), whose content goes into the native library folder.

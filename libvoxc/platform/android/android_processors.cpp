@@ -6,6 +6,7 @@
 #include "code/super_chain.h"
 #include "enter/target_output.h"
 #include "platform/android/android_classes.h"
+#include "platform/android/android_processor.h"
 #include "platform/android/android_texts.h"
 #include "util/name_table.h"
 #include "util/string_escapes.h"
@@ -60,14 +61,12 @@ ManifestNode manifestNode(const std::string& node) {
     return ManifestNode::NONE;
 }
 
-class AddManifestProcessor : public AnnotationProcessor {
+class AddManifestProcessor : public AndroidProcessor {
 public:
     explicit AddManifestProcessor(const ContextPtr& context)
-        : names_(NameTable::instance(context)),
-          parameters_{{AnnotationArgType::TEXT, names_->arguments}, {AnnotationArgType::TEXT, names_->node, true}} {}
-    int32_t phase() const override { return PHASE_ATTRIBUTE; }
-    uint64_t levels() const override { return LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
+        : AndroidProcessor(context, PHASE_ATTRIBUTE, LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE) {
+        parameters_ = {{AnnotationArgType::TEXT, names_->arguments}, {AnnotationArgType::TEXT, names_->node, true}};
+    }
 
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr&) override {
@@ -116,9 +115,6 @@ private:
         }
         return nullptr;
     }
-
-    std::shared_ptr<NameTable> names_;
-    std::vector<AnnotationParameter> parameters_;
 };
 
 // Each call of the method adds its element, with the call's arguments in place of the placeholders.
@@ -203,12 +199,10 @@ public:
 };
 
 // The application class: written out even when nothing refers to it.
-class ApplicationProcessor : public AnnotationProcessor {
+class ApplicationProcessor : public AndroidProcessor {
 public:
-    explicit ApplicationProcessor(const ContextPtr& context) : symbols_(SymbolTable::instance(context)) {}
-    int32_t phase() const override { return PHASE_ATTRIBUTE; }
-    uint64_t levels() const override { return LEVEL_CLASS; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
+    explicit ApplicationProcessor(const ContextPtr& context)
+        : AndroidProcessor(context, PHASE_ATTRIBUTE, LEVEL_CLASS), symbols_(SymbolTable::instance(context)) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
         auto cls = symbolAs<ClassSymbol>(declarationSymbol(*declaration));
@@ -224,7 +218,6 @@ public:
 
 private:
     std::shared_ptr<SymbolTable> symbols_;
-    std::vector<AnnotationParameter> parameters_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "code/super_chain.h"
 #include "enter/target_output.h"
 #include "platform/android/android_classes.h"
+#include "platform/android/android_processor.h"
 #include "platform/android/android_processors.h"
 #include "platform/android/android_texts.h"
 #include "util/name_table.h"
@@ -62,14 +63,11 @@ std::string styleNameOf(const ContextPtr& context, const AnnotatedTree& declarat
     return value.isText() ? decodeStringEscapes(value.text) : std::string();
 }
 
-class StringI18nProcessor : public AnnotationProcessor {
+class StringI18nProcessor : public AndroidProcessor {
 public:
-    explicit StringI18nProcessor(const ContextPtr& context)
-        : names_(NameTable::instance(context)),
-          parameters_{{AnnotationArgType::TEXT, names_->arguments}, {AnnotationArgType::TEXT, names_->region}} {}
-    int32_t phase() const override { return PHASE_GENERATE; }
-    uint64_t levels() const override { return LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
+    explicit StringI18nProcessor(const ContextPtr& context) : AndroidProcessor(context, PHASE_GENERATE, LEVEL_VARIABLE) {
+        parameters_ = {{AnnotationArgType::TEXT, names_->arguments}, {AnnotationArgType::TEXT, names_->region}};
+    }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
         auto symbol = declarationSymbol(*declaration);
@@ -91,10 +89,6 @@ public:
             android::decodedText(arguments, names_->arguments);
         return 0;
     }
-
-private:
-    std::shared_ptr<NameTable> names_;
-    std::vector<AnnotationParameter> parameters_;
 };
 
 // "窗口主题" on an activity class, "全局主题" on any class: the theme of one window or of the whole app.
@@ -126,15 +120,11 @@ private:
 
 // A theme resource variable whose initial value names the style, with its parent ("类型") and its
 // settings as a list ("主题色" = "#3F51B5", …).
-class ThemeConfigProcessor : public AnnotationProcessor {
+class ThemeConfigProcessor : public AndroidProcessor {
 public:
-    explicit ThemeConfigProcessor(const ContextPtr& context)
-        : names_(NameTable::instance(context)),
-          parameters_{{AnnotationArgType::PROPERTY_LIST, names_->arguments},
-                      {AnnotationArgType::TEXT, names_->kind, true}} {}
-    int32_t phase() const override { return PHASE_ATTRIBUTE; }
-    uint64_t levels() const override { return LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
+    explicit ThemeConfigProcessor(const ContextPtr& context) : AndroidProcessor(context, PHASE_ATTRIBUTE, LEVEL_VARIABLE) {
+        parameters_ = {{AnnotationArgType::PROPERTY_LIST, names_->arguments}, {AnnotationArgType::TEXT, names_->kind, true}};
+    }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
         auto symbol = declarationSymbol(*declaration);
@@ -165,10 +155,6 @@ public:
         }
         return 0;
     }
-
-private:
-    std::shared_ptr<NameTable> names_;
-    std::vector<AnnotationParameter> parameters_;
 };
 
 // One setting of the style a theme variable names: its parent, an item as written, or one colour.

@@ -5,6 +5,7 @@
 
 #include "annotate/annotation_manager.h"
 #include "backend/build_files.h"
+#include "backend/file_arguments.h"
 #include "code/name_mangler.h"
 #include "code/property_values.h"
 #include "enter/target_output.h"
@@ -20,29 +21,10 @@ namespace voxc {
 
 namespace {
 
-constexpr uint64_t kMemberLevels = LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE;
-
-// One text parameter, "参数".
-class WebProcessor : public AnnotationProcessor {
-public:
-    WebProcessor(const ContextPtr& context, int32_t phase)
-        : names_(NameTable::instance(context)), phase_(phase), parameters_{{AnnotationArgType::TEXT, names_->arguments}} {}
-    int32_t phase() const override { return phase_; }
-    uint64_t levels() const override { return kMemberLevels; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
-
-protected:
-    std::shared_ptr<NameTable> names_;
-
-private:
-    int32_t phase_;
-    std::vector<AnnotationParameter> parameters_;
-};
-
 // A value with "${name}" placeholders is filled in at each call, for the class that makes the call.
-class AddHtmlMetadataProcessor : public WebProcessor {
+class AddHtmlMetadataProcessor : public TextArgumentProcessor {
 public:
-    explicit AddHtmlMetadataProcessor(const ContextPtr& context) : WebProcessor(context, PHASE_ATTRIBUTE) {}
+    explicit AddHtmlMetadataProcessor(const ContextPtr& context) : TextArgumentProcessor(context, PHASE_ATTRIBUTE) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr&) override {
         auto symbol = declarationSymbol(*declaration);
@@ -63,9 +45,9 @@ public:
     }
 };
 
-class ImportJsModuleProcessor : public WebProcessor {
+class ImportJsModuleProcessor : public TextArgumentProcessor {
 public:
-    explicit ImportJsModuleProcessor(const ContextPtr& context) : WebProcessor(context, PHASE_ATTRIBUTE) {}
+    explicit ImportJsModuleProcessor(const ContextPtr& context) : TextArgumentProcessor(context, PHASE_ATTRIBUTE) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr&) override {
         if (auto symbol = declarationSymbol(*declaration))
@@ -74,72 +56,23 @@ public:
     }
 };
 
-bool endsWithAny(const std::string& name, std::initializer_list<const char*> suffixes) {
-    for (const char* s : suffixes) {
-        std::string_view suffix(s);
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The file an argument names, searched from the folder of the declaration's source; reports and answers
-// "" when there is none.
-std::string findArgument(const ContextPtr& context, const std::string& scope, const AnnotatedTree& declaration,
-                         const AnnotationArgumentMap& arguments, const NamePtr& parameter) {
-    auto annotations = AnnotationManager::instance(context);
-    std::string name = arguments.text(parameter);
-    std::string folder;
-    if (auto source = SourceManager::instance(context)->sourceOf(declaration.source))
-        folder = fs::path(source->getPath()).parent_path().string();
-    std::string found = FileSearcher::instance(context)->search(scope, folder, name);
-    if (found.empty()) {
-        const AnnotationArgument* a = arguments.find(parameter);
-        annotations->report(arguments.annotation->source, a ? a->range : arguments.range, "annotation.file.not-exists",
-                            {name});
-    }
-    return found;
-}
-
-bool copyInto(const ContextPtr& context, const fs::path& from, const fs::path& to) {
-    auto bytes = readFileBytes(from.string());
-    if (!bytes) return false;
-    return writeOutputFile(context, to.string(), *bytes);
-}
-
 // Script and style files, or a folder of them, copied beside the modules.
-class ExternalJsFileProcessor : public WebProcessor {
+class ExternalJsFileProcessor : public TextArgumentProcessor {
 public:
-    explicit ExternalJsFileProcessor(const ContextPtr& context) : WebProcessor(context, PHASE_GENERATE) {}
+    explicit ExternalJsFileProcessor(const ContextPtr& context) : TextArgumentProcessor(context, PHASE_GENERATE) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
         std::string found = findArgument(context, "source", *declaration, arguments, names_->arguments);
         if (found.empty()) return 1;
-        const std::string& out = TargetOutput::instance(context)->webSourceDir;
-        std::error_code ec;
-        if (fs::is_directory(found, ec)) {
-            fs::path root(found);
-            for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-                 it.increment(ec)) {
-                if (!it->is_regular_file(ec)) continue;
-                if (!out.empty()) copyInto(context, it->path(), fs::path(out) / root.filename() / fs::relative(it->path(), root, ec));
-            }
-            return 0;
-        }
-        if (!endsWithAny(found, {".js", ".css"})) {
-            AnnotationManager::instance(context)->report(arguments.annotation->source, arguments.range,
-                                                         "annotation.file.pattern.not-match", {"*.js|*.css"});
-            return 1;
-        }
-        if (!out.empty()) copyInto(context, found, fs::path(out) / fs::path(found).filename());
-        return 0;
+        return copyFoundSources(context, found, {".js", ".css"}, TargetOutput::instance(context)->webSourceDir,
+                                arguments);
     }
 };
 
 // WebAssembly libraries and their loaders; copied only in hard mode, otherwise only checked.
-class ExternalWasmLibProcessor : public WebProcessor {
+class ExternalWasmLibProcessor : public TextArgumentProcessor {
 public:
-    explicit ExternalWasmLibProcessor(const ContextPtr& context) : WebProcessor(context, PHASE_GENERATE) {}
+    explicit ExternalWasmLibProcessor(const ContextPtr& context) : TextArgumentProcessor(context, PHASE_GENERATE) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
         std::string found = findArgument(context, "lib", *declaration, arguments, names_->arguments);
@@ -155,7 +88,8 @@ public:
             libraries.push_back(found);
         } else {
             AnnotationManager::instance(context)->report(arguments.annotation->source, arguments.range,
-                                                         "annotation.file.pattern.not-match", {"*.wasm|*.js"});
+                                                         "annotation.file.pattern.not-match",
+                                                         {filePatterns({".wasm", ".js"})});
             return 1;
         }
         const std::string& out = TargetOutput::instance(context)->webLibraryDir;
