@@ -23,9 +23,8 @@ bool GeneratedFiles::claim(const std::shared_ptr<ClassTree>& cls, const ClassSym
     return false;
 }
 
-bool GeneratedFiles::write(const ClassSymbol& symbol, const CodeWriter& file) {
+bool GeneratedFiles::write(const std::string& name, const CodeWriter& file) {
     if (folder_.empty()) return false;
-    std::string name = fileName(symbol);
     if (!writeOutputFile(context_, folder_ + "/" + name, file.text())) return false;
     auto& lines = lineMap_.files[name];
     auto sources = SourceManager::instance(context_);

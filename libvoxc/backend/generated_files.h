@@ -23,7 +23,9 @@ public:
     bool claim(const std::shared_ptr<ClassTree>& cls, const ClassSymbol& symbol);
     // Writes the file of a claimed class and records its lines in the line map; false when it was not
     // written (an error diagnostic says why, unless there is no output folder).
-    bool write(const ClassSymbol& symbol, const CodeWriter& file);
+    bool write(const ClassSymbol& symbol, const CodeWriter& file) { return write(fileName(symbol), file); }
+    // The same for a file of any name in the folder, for a target that writes more than one file a class.
+    bool write(const std::string& name, const CodeWriter& file);
     // The line-map file, when the `lineMapPath` option names one; a failure is logged on standard output.
     void writeLineMap() const;
 

@@ -68,6 +68,29 @@ const TargetTokens& javaTokens() {
     return tokens;
 }
 
+const TargetTokens& cxxTokens() {
+    static const TargetTokens tokens = [] {
+        TargetTokens t;
+        t.nullLiteral = "NULL";
+        t.thisName = "this";
+        t.superName = "this";
+        t.nullName = "nullptr";
+        t.charPrefix = "L";
+        t.textOpen = "_TSTR(\"";
+        t.textClose = "\")";
+        t.ownCounter = "CVoxInt ";
+        t.elseAsStatement = true;
+        t.forEachOpen = "for (const ";
+        t.forEachTypeEnd = "& ";
+        t.forEachSeparator = " : *";
+        t.forEachTyped = true;
+        t.codeIndent = 0;
+        t.printHeaderCode = false;
+        return t;
+    }();
+    return tokens;
+}
+
 std::string formatNumber(const ConstValue& value) {
     switch (value.kind) {
         case ConstKind::FLOAT:

@@ -69,6 +69,8 @@ struct TargetTokens {
 const TargetTokens& javaScriptTokens();
 // The Java column of the table.
 const TargetTokens& javaTokens();
+// The C++ column of the table.
+const TargetTokens& cxxTokens();
 
 // Writes `value` as the target reads a number: integers in decimal, floating values in the shortest form
 // that reads back as the same value ("0.1", "100", "1e+20"), never a rounded one.

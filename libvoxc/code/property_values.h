@@ -1,6 +1,6 @@
 #pragma once
-// Annotation values that a symbol may hold several of ("附加元数据", "导入Java", …): each value is one
-// (name, text) entry of the symbol's properties, in the order they were attached.
+// Annotation values that a symbol may hold several of ("附加元数据", "导入Java", "导入头文件", …): each value
+// is one (name, text) entry of the symbol's properties, in the order they were attached.
 #include <string>
 #include <vector>
 

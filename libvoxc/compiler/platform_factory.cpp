@@ -3,6 +3,7 @@
 #include "enter/target_output.h"
 #include "platform/android/android_lib_resolver.h"
 #include "platform/android/android_platform.h"
+#include "platform/cxx/cxx_platform.h"
 #include "platform/web/html_platform.h"
 #include "util/options.h"
 
@@ -14,7 +15,8 @@ std::shared_ptr<PlatformStrategy> createPlatformStrategy(const ContextPtr& conte
     switch (options->platform) {
         case TargetPlatform::HTML: strategy = std::make_shared<HtmlPlatformStrategy>(); break;
         case TargetPlatform::ANDROID: strategy = std::make_shared<AndroidPlatformStrategy>(); break;
-        // The C++ targets have no strategy of their own yet; they check programs with the base one.
+        case TargetPlatform::LINUX:
+        case TargetPlatform::WINDOWS: strategy = std::make_shared<CxxPlatformStrategy>(); break;
         default: strategy = std::make_shared<PlatformStrategy>(); break;
     }
     context->put<PlatformStrategy>(strategy);

@@ -15,6 +15,7 @@
 #include "ide_test_support.h"
 #include "platform/android/android_lib_resolver.h"
 #include "platform/android/android_platform.h"
+#include "platform/cxx/cxx_platform.h"
 #include "platform/web/html_platform.h"
 
 namespace voxc {
@@ -46,7 +47,7 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         TargetPlatform platform;
         bool gradle;
         const char* outputDir;
-        bool web;  // the web strategy; Android has its own, the others the base one so far
+        bool web;  // the web strategy; Android, LINUX and WINDOWS have their own, the others the base one
         const char* paths;
     };
     const Case cases[] = {
@@ -84,6 +85,8 @@ TEST(PlatformFactory, EachPlatformGetsItsStrategyAndItsOutputPaths) {
         EXPECT_EQ(dynamic_cast<HtmlPlatformStrategy*>(strategy.get()) != nullptr, c.web);
         bool android = c.platform == TargetPlatform::ANDROID;
         EXPECT_EQ(dynamic_cast<AndroidPlatformStrategy*>(strategy.get()) != nullptr, android);
+        EXPECT_EQ(dynamic_cast<CxxPlatformStrategy*>(strategy.get()) != nullptr,
+                  c.platform == TargetPlatform::LINUX || c.platform == TargetPlatform::WINDOWS);
         EXPECT_EQ(strategy->getName(), "PlatformStrategy");
         auto output = TargetOutput::instance(context);
         EXPECT_EQ(pathsOf(*output), c.paths);
