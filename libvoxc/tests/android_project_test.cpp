@@ -479,8 +479,17 @@ TEST(AndroidProject, MetadataAndTheGradleProjectNameTheLibrariesAndTheTemplatesA
 
 TEST(AndroidProject, InHardModeLibrariesAreCopiedAndGradleTakesTheLibsFolder) {
     Libraries libraries;
-    AndroidBuild build(Files{{"程序.vx", libraries.program}}, FriendlyNameKind::ORIGINAL, {}, libraries.options(true));
+    libraries.files.write("图标.png", "icon");
+    std::string icon = (libraries.folder / "图标.png").string();
+    auto options = [&](Options& o) {
+        libraries.options(true)(o);
+        o.android.appConfig.appIcon = icon;
+    };
+    AndroidBuild build(Files{{"程序.vx", libraries.program}}, FriendlyNameKind::ORIGINAL, {}, options);
     ASSERT_TRUE(build.ok) << build.errors();
+    // The app's icon is copied as drawable/icon.
+    EXPECT_EQ(readText(build.out / "app/src/main/res/drawable/icon.png"), "icon");
+    EXPECT_TRUE(contains(readText(build.out / "app/src/main/AndroidManifest.xml"), "\t\tandroid:icon=\"@drawable/icon\"\n"));
     EXPECT_TRUE(contains(readText(build.out / "app/build.gradle"),
                          "    implementation fileTree(dir: 'libs', include: ['*.aar', '*.jar'])\n"));
     EXPECT_EQ(filesBelow(build.out / "app/libs"), (std::vector<std::string>{"a.jar", "b.aar", "c\\d.jar"}));
