@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ std::string filePatterns(std::initializer_list<const char*> suffixes);
 // declaration's source; "" after reporting "annotation.file.not-exists" at the argument when there is none.
 std::string findArgument(const ContextPtr& context, const std::string& scope, const AnnotatedTree& declaration,
                          const AnnotationArgumentMap& arguments, const NamePtr& parameter);
+// The same search without the report, and the report alone.
+std::string searchArgument(const ContextPtr& context, const std::string& scope, const AnnotatedTree& declaration,
+                           const AnnotationArgumentMap& arguments, const NamePtr& parameter);
+void reportArgumentNotFound(const ContextPtr& context, const AnnotationArgumentMap& arguments, const NamePtr& parameter);
 
 // Brings the sources an argument found into the output folder `into`: a folder with everything in it, a
 // file with one of the suffixes under its own name (nothing is written when `into` is empty). Any other
@@ -48,9 +53,18 @@ int32_t copyFoundSources(const ContextPtr& context, const std::string& found,
                          std::initializer_list<const char*> suffixes, const std::string& into,
                          const AnnotationArgumentMap& arguments);
 
-// Copies one file to `to` (a file path), as an output file of the build.
+// The bytes of a file the build brings in; nothing after reporting "output.file.read-failed".
+std::optional<std::string> readInputFile(const ContextPtr& context, const std::filesystem::path& path);
+// Copies one file to `to` (a file path), as an output file of the build; a file that cannot be read
+// is an error of the build too ("output.file.read-failed").
 bool copyInto(const ContextPtr& context, const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies the folder with everything in it into `into`, as into/<folder's name>/…
 void copyFolderInto(const ContextPtr& context, const std::filesystem::path& folder, const std::filesystem::path& into);
+// Copies what the folder holds into `into`, as into/…
+void copyFolderContents(const ContextPtr& context, const std::filesystem::path& folder, const std::filesystem::path& into);
+// The files below the folder, in path order. Links to folders are not followed, so a copy stays inside
+// the folder the project named and a link cycle cannot make it endless; a folder that cannot be listed
+// is reported ("output.dir.read-failed").
+std::vector<std::filesystem::path> filesBelow(const ContextPtr& context, const std::filesystem::path& folder);
 
 }  // namespace voxc

@@ -144,13 +144,22 @@ std::string NameMangler::nameForFile(const std::string& path) {
         in.read(chunk, sizeof chunk);
         if (in.gcount() > 0) XXH64_update(&state, chunk, size_t(in.gcount()));
     }
-    auto hash = static_cast<int64_t>(XXH64_digest(&state));
+    return nameForDigest(static_cast<int64_t>(XXH64_digest(&state)));
+}
+
+std::string NameMangler::nameForText(std::string_view text) {
+    return nameForDigest(static_cast<int64_t>(XXH64(text.data(), text.size(), 0)));
+}
+
+std::string NameMangler::nameForDigest(int64_t hash) {
     auto it = fileNames_.find(hash);
     if (it != fileNames_.end()) return it->second;
     std::string name = nextName();
     fileNames_.emplace(hash, name);
     return name;
 }
+
+std::string pinyinPackageInitials(const std::string& name) { return packageInitials(name); }
 
 std::string NameMangler::unique(const SymbolPtr& symbol, std::string name) {
     SymbolPtr owner = symbol->getOwner();

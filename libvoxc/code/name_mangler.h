@@ -5,6 +5,7 @@
 #include <utility>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "code/symbol.h"
@@ -30,6 +31,9 @@ public:
     // The name of a resource file: equal contents (by their XXH64 digest) share one generated name. An
     // unreadable file counts as empty.
     std::string nameForFile(const std::string& path);
+    // The same for a text resource, by the digest of its UTF-8 bytes, in the same table: a text and a
+    // file of equal bytes share a name.
+    std::string nameForText(std::string_view text);
 
     int64_t counter() const { return counter_; }
     FriendlyNameKind friendlyName() const { return friendlyName_; }
@@ -39,6 +43,7 @@ public:
     void setCounter(int64_t counter) { counter_ = counter; }
 
 private:
+    std::string nameForDigest(int64_t hash);
     std::string randomName(const SymbolPtr& symbol);
     std::string readableName(const SymbolPtr& symbol);
     // `name` as given to `symbol` in its owner's scope: when another symbol of a different source name
@@ -62,5 +67,9 @@ private:
     std::unordered_map<std::string, std::string> symbolNames_;
     std::unordered_map<int64_t, std::string> fileNames_;
 };
+
+// A dotted package name as the pinyin scheme spells packages: each Chinese character as its initial
+// letter, everything else as it is ("示例.安卓" → "sl.az").
+std::string pinyinPackageInitials(const std::string& name);
 
 }  // namespace voxc

@@ -39,6 +39,23 @@ public:
         std::vector<std::string> attributes, children;
     };
     std::map<std::string, AndroidComponent> components;
+    // The application's id: the build's package in pinyin initials.
+    std::string applicationId;
+    // Complete uses-permission elements.
+    std::set<std::string> permissions;
+    // The android:theme attribute of the application element; empty until a theme is chosen.
+    std::string applicationTheme;
+    struct AndroidStyle {
+        std::string parent;
+        std::set<std::string> items;  // complete <item> elements
+    };
+    std::map<std::string, AndroidStyle> styles;
+    // Texts by locale ("" the default one), then by resource name.
+    std::map<std::string, std::map<std::string, std::string>> strings;
+    // Resource folders of the project that the build uses as they are.
+    std::set<std::string> extraResourceDirs;
+    // Library files by absolute path, with whether they are only compiled against (not packaged).
+    std::map<std::string, bool> libraries;
 };
 
 // Sets the paths of the target of `options.platform` below `options.outputDir`: each path is the

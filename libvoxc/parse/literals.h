@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tree/token_kind.h"
+#include "util/string_escapes.h"
 
 namespace voxc {
 
@@ -25,12 +26,5 @@ CharLiteral charLiteralValue(std::string_view text);
 std::string stringLiteralValue(std::string_view text);
 // Without the first two and, when closed, the last two bytes.
 std::string longStringLiteralValue(std::string_view text);
-
-// The string literal that stands for `text`: between double quotes, with a double quote, a backslash,
-// a tab, a line feed and a carriage return written as their escapes; every other byte as it is.
-std::string quoteStringLiteral(std::string_view text);
-// What a string literal's value (escapes as written) stands for: the escapes quoteStringLiteral writes
-// are decoded; any other backslash pair is kept as written, so the two functions undo each other.
-std::string decodeStringEscapes(std::string_view value);
 
 }  // namespace voxc

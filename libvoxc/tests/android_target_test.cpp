@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "android_build.h"
 #include "attr_helpers.h"
 #include "backend/source_mapping.h"
 #include "code/type.h"
@@ -29,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path androidFixtures() { return fs::path(VOXC_FIXTURES_DIR) / "android"; }
-fs::path androidLibrary() { return androidFixtures() / kAndroidBaseLibraryFolder; }
 
 // ---- the Java column of the shared printer
 
@@ -216,7 +215,11 @@ attrtest::Compiled compileAndroid(const std::string& program,
         o.ideMode = true;
     })
                              : attrtest::OptionsSetter([](Options& o) { o.platform = TargetPlatform::ANDROID; });
-    return attrtest::compileProject(files, configure, false);
+    // As a compiler sets up: with the Android processors and value rules.
+    auto registerProcessors = [](const ContextPtr& context) {
+        PlatformStrategy::find(context)->registerAnnotationProcessors(context);
+    };
+    return attrtest::compileProject(files, configure, false, registerProcessors);
 }
 
 std::vector<std::string> keysAndArguments(const attrtest::Compiled& compiled, const std::string& prefix) {
@@ -284,51 +287,6 @@ TEST(AndroidPlatform, ComponentVariablesOutsideWindowsAndComponentsMustBeReferen
 
 // ---- whole builds
 
-// The Android library and `files` (or the fixture app's folder) built into a temp folder's "out".
-struct AndroidBuild {
-    test::TempProject project;
-    fs::path root, out;
-    ContextPtr context;
-    std::shared_ptr<MockingDiagnosticHandler> diagnostics = std::make_shared<MockingDiagnosticHandler>();
-    bool ok = false;
-    std::string standardOutput;
-
-    explicit AndroidBuild(const Files& files, FriendlyNameKind names = FriendlyNameKind::ORIGINAL,
-                          const fs::path& appFolder = {}) {
-        SourceList sources;
-        std::vector<fs::path> library;
-        for (const auto& folder : {androidLibrary(), appFolder})
-            if (!folder.empty())
-                for (const auto& e : fs::directory_iterator(folder))
-                    if (e.path().extension() == ".vx") library.push_back(e.path());
-        std::sort(library.begin(), library.end());
-        for (const auto& path : library) sources.push_back(std::make_shared<FileSource>(path.string()));
-        for (const auto& [name, text] : files) sources.push_back(project.write(name, text));
-        root = fs::path(project.uri("x").getLocalPath()).parent_path();
-        out = root / "out";
-        auto options = std::make_shared<Options>();
-        options->platform = TargetPlatform::ANDROID;
-        options->outputDir = out.string();
-        options->friendlyName = names;
-        options->packageName = "示例.安卓";
-        options->lineMapPath = (root / "lines.vsm").string();
-        context = Context::create(options);
-        SourceCompiler compiler(context);
-        Messages::instance(context)->setHandler(diagnostics);
-        testing::internal::CaptureStdout();
-        ok = compiler.compileSources(sources);
-        standardOutput = testing::internal::GetCapturedStdout();
-    }
-    std::string file(const std::string& name) const { return readText(out / "src" / name); }
-    std::string errors() const {
-        std::string s;
-        for (const auto& d : diagnostics->diagnostics)
-            if (d.level >= int32_t(LogLevel::ERROR)) s += d.key + " " + d.message + "\n";
-        return s;
-    }
-};
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(AndroidTarget, VariablesWithoutInitialiserGetTheValueTheLanguagePromises) {
     AndroidBuild build(Files{{"启动窗口.vx",
@@ -647,24 +605,39 @@ TEST(AndroidLibraryResolver, KeysDropTheVersionAndResolveToTheBaseLibrarysFile) 
 
 // ---- javac on the fixture app
 
-TEST(AndroidTarget, TheFixtureAppCompilesWithJavacAgainstTheApiStubs) {
+TEST(AndroidTarget, TheFixtureAppPackagesWithAaptAndCompilesWithJavacAgainstTheApiStubs) {
     AndroidBuild build(Files{}, FriendlyNameKind::PINYIN, androidFixtures() / "app");
     ASSERT_TRUE(build.ok) << build.errors();
-    const std::string space = TargetOutput::instance(build.context)->androidNamespace;
-    ASSERT_EQ(space, "sl.az");
+    auto output = TargetOutput::instance(build.context);
+    ASSERT_EQ(output->androidNamespace, "sl.az");
 
-    // The resource class, as aapt makes it from the app's resources for a manifest of that package.
+    // Every XML file the build wrote is well-formed.
+    std::string xml;
+    for (const auto& e : fs::recursive_directory_iterator(build.out))
+        if (e.path().extension() == ".xml") xml += " " + quoted(e.path().string());
+    auto lint = runCommand("xmllint --noout" + xml);
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    // The English texts have a folder of their own, escaped as aapt reads them.
+    EXPECT_TRUE(contains(readText(build.out / "res" / "values-en" / "strings.xml"),
+                         "<string name=\"wenHou\">Hello &amp; &lt;friends&gt;, it\\'s \\\"岚枢\\\"</string>"))
+        << readText(build.out / "res" / "values-en" / "strings.xml");
+
+    // aapt packages the generated manifest and resources, with the app's own resource folder beside
+    // them, and makes the resource class that the sources use.
     fs::path gen = build.root / "gen";
     fs::create_directories(gen);
-    std::ofstream(build.root / "AndroidManifest.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<manifest xmlns:android=\"http://schemas.android.com/apk/res/android\" package=\"" + space + "\">\n"
-           "</manifest>\n";
-    auto aapt = runCommand("aapt package -f -m -J " + quoted(gen.string()) + " -M " +
-                           quoted((build.root / "AndroidManifest.xml").string()) + " -S " +
-                           quoted((androidFixtures() / "app" / "res").string()) +
-                           " -I /usr/share/android-framework-res/framework-res.apk");
-    ASSERT_EQ(aapt.status, 0) << aapt.output;
+    std::string folders = " -S " + quoted((build.out / "res").string());
+    for (const auto& extra : output->extraResourceDirs) folders += " -S " + quoted(extra);
+    auto aapt = runCommand("aapt package -f -m --auto-add-overlay -J " + quoted(gen.string()) + " -M " +
+                           quoted((build.out / "AndroidManifest.xml").string()) + folders +
+                           " -I /usr/share/android-framework-res/framework-res.apk -F " +
+                           quoted((build.root / "app.apk").string()));
+    ASSERT_EQ(aapt.status, 0) << aapt.output << readText(build.out / "AndroidManifest.xml");
+    std::string resources = readText(gen / "sl" / "az" / "R.java");
+    // A variable name that aapt refuses for a file ("tuBiao") gives way to a generated one.
+    for (const char* field : {"int wenHou=", "int rn_", "int 启动主题=", "int app_name=", "int 主色="})
+        EXPECT_TRUE(contains(resources, field)) << field << "\n" << resources;
+    EXPECT_TRUE(contains(build.file("QiDongChuangKou.java"), "public int tuBiao = R.drawable.rn_"));
 
     std::string sources;
     for (const auto& folder : {androidFixtures() / "stubs", gen, build.out / "src"})

@@ -12,10 +12,10 @@ namespace {
 
 TEST(Catalogue, ResourceHasItsExactSizeKeysAndChecksum) {
     std::string_view res = catalogueResource();
-    EXPECT_EQ(res.size(), 19630u);
+    EXPECT_EQ(res.size(), 19985u);
     EXPECT_EQ(res.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(res.back(), '\n');
-    EXPECT_EQ(murmurHash2(res), 0x5638D56Cu) << "checksum of the catalogue text";
+    EXPECT_EQ(murmurHash2(res), 0xBAFFBB41u) << "checksum of the catalogue text";
     size_t lines = 0, blank = 0, longest = 0, start = 0;
     for (size_t i = 0; i < res.size(); ++i) {
         if (res[i] != '\n') continue;
@@ -24,11 +24,11 @@ TEST(Catalogue, ResourceHasItsExactSizeKeysAndChecksum) {
         longest = std::max(longest, i - start);
         start = i + 1;
     }
-    EXPECT_EQ(lines, 250u);
+    EXPECT_EQ(lines, 255u);
     EXPECT_EQ(blank, 6u) << "seven blocks";
     EXPECT_EQ(longest, 173u);
     const Catalogue& cat = Catalogue::instance();
-    EXPECT_EQ(cat.size(), 244u);
+    EXPECT_EQ(cat.size(), 249u);
     ASSERT_NE(cat.find("parse.expected.end"), nullptr);
     EXPECT_EQ(*cat.find("parse.expected.end"), "此处需要'结束'");
     EXPECT_EQ(*cat.find("parse.annotation.expected.name"), "\"@\"后需要指定属性名称");

@@ -3,6 +3,8 @@
 #include "code/property_values.h"
 #include "code/super_chain.h"
 #include "platform/android/android_classes.h"
+#include "platform/android/android_project_writer.h"
+#include "util/options.h"
 
 namespace voxc {
 
@@ -35,6 +37,10 @@ void AndroidSourceGenerator::recordComponent(const std::shared_ptr<ClassSymbol>&
     component.children = propertyValues(*cls, names_->manifestComponentConfig);
 }
 
-void AndroidSourceGenerator::finishOutput() { files_.writeLineMap(); }
+void AndroidSourceGenerator::finishOutput() {
+    writeAndroidProject(context_);
+    files_.writeLineMap();
+    if (Options::instance(context_)->android.gradle) writeGradleProject(context_);
+}
 
 }  // namespace voxc

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the Android build's Java sources, one file per output class in the flat source folder, records
-// each activity, service and receiver for the manifest, and writes the line map.
+// each activity, service and receiver for the manifest, then the project around them
+// (android_project_writer.h) and the line map.
 #include <memory>
 
 #include "backend/generated_files.h"
