@@ -8,6 +8,7 @@
 #include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
+#include "enter/platform_classes.h"
 #include "enter/target_output.h"
 #include "platform/android/android_classes.h"
 #include "platform/android/android_processors.h"
@@ -21,18 +22,7 @@
 namespace voxc {
 
 void AndroidPlatformEnter::enterPlatform() {
-    auto names = NameTable::instance(context_);
-    auto symbols = SymbolTable::instance(context_);
-    auto& messages = *Messages::instance(context_);
-    auto missing = [&](const std::string& key, FormatArgs args) {
-        reportAt(messages, Uri{}, Range{}, int32_t(LogLevel::ERROR), key, args);
-    };
-
-    struct Slot {
-        const char* package;
-        const char* cls;
-    };
-    static const Slot slots[] = {
+    static const PlatformClassSlot slots[] = {
         {"岚枢.安卓", android::kEnvironment},     {"岚枢.组件", android::kWindowComponent},
         {"岚枢.组件", android::kLayoutComponent}, {"岚枢.组件", android::kCustomComponent},
         {"岚枢.安卓", android::kApplication},     {"岚枢.安卓", android::kContainer},
@@ -41,37 +31,17 @@ void AndroidPlatformEnter::enterPlatform() {
         {"岚枢.安卓", android::kThemeResource},   {"岚枢.安卓", android::kImageResource},
         {"岚枢.安卓", android::kWindow},
     };
-    // A slot of an earlier compilation must not outlive a class that is gone now.
-    for (const auto& slot : slots) symbols->platformClasses.erase(slot.cls);
-    for (const auto& slot : slots) {
-        auto cls = symbols->findClass(names->intern(slot.package), names->intern(slot.cls));
-        if (cls) {
-            symbols->platformClasses[slot.cls] = cls;
-            continue;
-        }
-        missing("enter.basic-type.missed", {slot.cls});
-        // Without the environment class only the context argument of generated code is lost; without any
-        // other class the library is not an Android library, and the rest is not looked for.
-        if (std::string_view(slot.cls) != android::kEnvironment) return;
-    }
+    // Without the environment class only the context argument of generated code is lost; without any other
+    // class the library is not an Android library, and the rest is not looked for.
+    if (!enterPlatformClasses(context_, slots, android::kEnvironment)) return;
 
-    struct Required {
-        const char* cls;
-        NamePtr method;
-        bool calledByGeneratedCode;
-    };
-    const Required methods[] = {{android::kWindow, names->created, false},
-                                {android::kWindowComponent, names->created, false},
-                                {android::kWindowComponent, names->intern(android::kGetEnvironment), true},
-                                {android::kLayoutComponent, names->intern(android::kAddComponent), true}};
-    for (const auto& r : methods) {
-        auto m = findCommonMethod(android::platformClass(*symbols, r.cls), r.method);
-        if (!m) {
-            missing("enter.basic-type.method.missed", {r.cls, r.method->getString()});
-            continue;
-        }
-        if (r.calledByGeneratedCode) m->forceOutput = true;
-    }
+    auto names = NameTable::instance(context_);
+    const RequiredPlatformMethod methods[] = {
+        {android::kWindow, names->created, false},
+        {android::kWindowComponent, names->created, false},
+        {android::kWindowComponent, names->intern(android::kGetEnvironment), true},
+        {android::kLayoutComponent, names->intern(android::kAddComponent), true}};
+    checkPlatformMethods(context_, methods);
 }
 
 AndroidPlatformAttributor::AndroidPlatformAttributor(const ContextPtr& context) : PlatformAttributor(context) {

@@ -4,6 +4,7 @@
 #include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
+#include "enter/platform_classes.h"
 #include "platform/web/html_tree_lower.h"
 #include "platform/web/web_processors.h"
 #include "platform/web/web_source_generator.h"
@@ -13,47 +14,18 @@
 namespace voxc {
 
 void HtmlPlatformEnter::enterPlatform() {
+    static const PlatformClassSlot slots[] = {{"岚枢.组件", "可视化组件"},
+                                              {"岚枢.组件", "布局组件"},
+                                              {"岚枢.组件", "自定义组件"},
+                                              {"岚枢.网页", "网页"},
+                                              {"岚枢.网页", "组件容器"}};
+    if (!enterPlatformClasses(context_, slots)) return;
+
     auto names = NameTable::instance(context_);
-    auto symbols = SymbolTable::instance(context_);
-    auto& messages = *Messages::instance(context_);
-    auto missing = [&](const std::string& key, FormatArgs args) {
-        reportAt(messages, Uri{}, Range{}, int32_t(LogLevel::ERROR), key, args);
-    };
-
-    struct Slot {
-        const char* package;
-        const char* cls;
-    };
-    static const Slot slots[] = {{"岚枢.组件", "可视化组件"},
-                                 {"岚枢.组件", "布局组件"},
-                                 {"岚枢.组件", "自定义组件"},
-                                 {"岚枢.网页", "网页"},
-                                 {"岚枢.网页", "组件容器"}};
-    for (auto& slot : slots) {
-        auto cls = symbols->findClass(names->intern(slot.package), names->intern(slot.cls));
-        if (!cls) {
-            missing("enter.basic-type.missed", {slot.cls});
-            return;
-        }
-        symbols->platformClasses[slot.cls] = cls;
-    }
-
-    struct Required {
-        const char* cls;
-        NamePtr method;
-        bool output;
-    };
-    const Required methods[] = {{"网页", names->created, false},
-                                {"可视化组件", names->created, false},
-                                {"布局组件", names->intern("添加组件"), true}};
-    for (auto& r : methods) {
-        auto m = findCommonMethod(symbols->platformClasses[r.cls], r.method);
-        if (!m) {
-            missing("enter.basic-type.method.missed", {r.cls, r.method->getString()});
-            continue;
-        }
-        if (r.output) m->forceOutput = true;
-    }
+    const RequiredPlatformMethod methods[] = {{"网页", names->created, false},
+                                              {"可视化组件", names->created, false},
+                                              {"布局组件", names->intern("添加组件"), true}};
+    checkPlatformMethods(context_, methods);
 }
 
 void HtmlPlatformStrategy::registerAnnotationProcessors(const ContextPtr& context) {
