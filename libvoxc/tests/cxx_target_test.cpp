@@ -323,6 +323,7 @@ const char* const kFixtureLines[] = {
     "引号\"和\\反斜杠",
     "还有进步空间",
     "需要努力",
+    "12",
     "隔二：6",
     "隔二：4",
     "隔二：2",
@@ -380,6 +381,11 @@ TEST_F(CxxFixtureProgram, GeneratesClassesAcrossPackagesWithBoxesAndHandlers) {
              "    } else if (vox_selected == _TSTR(\"良好\") || vox_selected == _TSTR(\"及格\")) {\n",
          })
         EXPECT_NE(launch.find(line), std::string::npos) << line << "\n" << launch;
+    // A parameter the body assigns is taken by value (a reference to a constant could not take the
+    // assignment); the other one stays a constant reference.
+    EXPECT_NE(build_->file("启动类.h").find("  CVoxInt 翻倍(CVoxInt 值, const CVoxInt& 次数);\n"), std::string::npos)
+        << build_->file("启动类.h");
+    EXPECT_NE(launch.find("CVoxInt 启动类::翻倍(CVoxInt 值, const CVoxInt& 次数) {\n"), std::string::npos) << launch;
     // A counted loop whose step is written negated counts down.
     EXPECT_NE(launch.find("  for (CVoxInt m = 6;m > 0;m+=-步) {\n"), std::string::npos) << launch;
     // An asynchronous method: its context keeps the object, its segments go to the schedulers and the loop.
