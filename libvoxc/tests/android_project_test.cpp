@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "android_build.h"
 #include "backend/embedded_files.h"
@@ -496,6 +497,37 @@ TEST(AndroidProject, InHardModeLibrariesAreCopiedAndGradleTakesTheLibsFolder) {
     auto output = TargetOutput::instance(build.context);
     EXPECT_TRUE(output->libraries.count((build.out / "app/libs/a.jar").string()));
     EXPECT_FALSE(output->libraries.count((libraries.folder / "库/a.jar").string()));
+}
+
+TEST(AndroidProject, GradleReadsEachValueBackAsItWasGiven) {
+    // A library folder named like a placeholder, with a quote in the file's name, and a version name
+    // with quotes, "$" and a backslash: Groovy reads the lines of app/build.gradle back as these values.
+    test::TempProject files;
+    files.write("%versionName%/it's.jar", "a");
+    fs::path folder = fs::path(files.uri("x").getLocalPath()).parent_path();
+    const std::string library = (folder / "%versionName%" / "it's.jar").string();
+    const std::string version = "2.0 \"beta\" ${x} \\ $y";
+    AndroidBuild build(Files{{"程序.vx", "包名 示例.安卓\n@外部依赖库(\"" + library + "\")\n类 启动窗口 : 安卓窗口\n结束 类\n"}},
+                       FriendlyNameKind::ORIGINAL, {}, [&](Options& o) {
+                           o.android.gradle = true;
+                           o.android.appConfig.versionName = version;
+                       });
+    ASSERT_TRUE(build.ok) << build.errors();
+    std::string script = "def files(p) { p }\n"
+                         "def implementation(p) { println '[' + p + ']' }\n"
+                         "def versionName(v) { println '[' + v + ']' }\n";
+    std::istringstream app(readText(build.out / "app/build.gradle"));
+    for (std::string line; std::getline(app, line);)
+        if (contains(line, " files(") || contains(line, "versionName ")) script += line + "\n";
+    fs::path file = build.root / "read.groovy";
+    std::ofstream(file) << script;
+    // groovy wants JAVA_HOME: the runtime of the java on PATH.
+    auto run = runCommand("HOME=" + quoted(build.root.string()) +
+                          " JAVA_HOME=\"$(dirname \"$(dirname \"$(readlink -f \"$(command -v java)\")\")\")\" groovy " +
+                          quoted(file.string()));
+    ASSERT_EQ(run.status, 0) << run.output << script;
+    EXPECT_TRUE(contains(run.output, "[" + library + "]\n")) << run.output << script;
+    EXPECT_TRUE(contains(run.output, "[" + version + "]\n")) << run.output << script;
 }
 
 // ---- what is refused

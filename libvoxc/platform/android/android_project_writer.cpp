@@ -12,6 +12,7 @@
 #include "diag/messages.h"
 #include "platform/android/android_texts.h"
 #include "util/options.h"
+#include "util/string_escapes.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,17 @@ std::string groovyQuoted(const std::string& path) {
     }
     return out + "'";
 }
+// A text inside double quotes of a Gradle (Groovy) script: escaped as the language's own string
+// literals, and "$", which would start an expression there, too.
+std::string groovyText(const std::string& text) {
+    std::string literal = quoteStringLiteral(text);
+    std::string out;
+    for (char c : std::string_view(literal).substr(1, literal.size() - 2)) {
+        if (c == '$') out += '\\';
+        out += c;
+    }
+    return out;
+}
 }  // namespace
 
 std::string gradleLibraries(const TargetOutput& output, bool hardMode) {
@@ -172,11 +184,11 @@ void writeGradleProject(const ContextPtr& context) {
     const std::map<std::string, std::string> placeholders = {
         {"%projectName%", "MyApp"},
         {"%namespace%", output->androidNamespace},
-        {"%applicationId%", output->applicationId},
+        {"%applicationId%", groovyText(output->applicationId)},
         {"%minSdk%", std::to_string(config.minSdk)},
         {"%targetSdk%", std::to_string(config.targetSdk)},
         {"%versionCode%", std::to_string(config.versionCode)},
-        {"%versionName%", config.versionName},
+        {"%versionName%", groovyText(config.versionName)},
         {"%libs%", gradleLibraries(*output, options->hardMode)},
     };
     struct Template {
