@@ -401,6 +401,26 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
                  "\t\t\t系统.调试输出(上下文.项)\n\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
              kSwitchEnd +
              "类 甲_跑_异步上下文\n\t变量 表 : 整数[]\n\t变量 项 : 整数\n\t变量 rn_#2 : 整数[]\n\t变量 rn_#3 : 整数\n结束 类\n"},
+        {"an iterable object is walked by its iterator, fetched at the start of every iteration",
+         "\t@异步方法\n\t方法 跑(表 : 列表<整数>)\n\t\t循环(表 -> 项)\n\t\t\t如果 项 == 0 则\n\t\t\t\t跳过循环\n"
+         "\t\t\t结束 如果\n\t\t\t等待 取()\n\t\t结束 循环\n\t结束 方法\n",
+         startOf("表 : 列表<整数>", {"表"}) + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
+             seg(2, kMainThread, "\t\t\t上下文.rn_#2 = 上下文.表.取遍历器()\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(3, kMainThread,
+                 "\t\t\t如果 上下文.rn_#2.还有下一个() 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n"
+                 "\t\t\t\t本对象.跑_异步(4, 上下文)\n\t\t\t结束 如果\n") +
+             seg(4, kMainThread, "\t\t\t本对象.跑_异步(11, 上下文)\n") +
+             seg(5, kMainThread,
+                 "\t\t\t上下文.项 = 上下文.rn_#2.下一个()\n"
+                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
+                 "\t\t\t结束 如果\n") +
+             seg(6, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
+             // 跳过循环 has no step to run: straight back to the head, which asks the iterator again.
+             seg(7, kMainThread, "\t\t\t本对象.跑_异步(3, 上下文)\n") +
+             seg(8, kMainThread, "\t\t\t本对象.跑_异步(9, 上下文)\n") +
+             seg(9, kScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(10, 上下文)\n") +
+             seg(10, kMainThread, "\t\t\t本对象.跑_异步(3, 上下文)\n") + kSwitchEnd +
+             "类 甲_跑_异步上下文\n\t变量 表 : 列表<整数>\n\t变量 项 : 整数\n\t变量 rn_#2 : 遍历器<整数>\n结束 类\n"},
         {"独立线程 runs the first segment and awaited calls on the context's own scheduler",
          "\t@异步方法(独立线程 = 1)\n\t方法 跑()\n\t\t等待 取()\n\t\t调试输出(\"三\")\n\t结束 方法\n",
          startOf() + kSwitch + seg(1, kOwnScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
