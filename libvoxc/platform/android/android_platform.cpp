@@ -5,7 +5,6 @@
 #include "annotate/annotation_manager.h"
 #include "attr/attr_diagnostics.h"
 #include "code/property_values.h"
-#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "enter/platform_classes.h"

@@ -1,7 +1,6 @@
 #include "platform/web/html_platform.h"
 
 #include "annotate/annotation_manager.h"
-#include "code/super_chain.h"
 #include "code/symbol_table.h"
 #include "diag/messages.h"
 #include "enter/platform_classes.h"
