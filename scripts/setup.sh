@@ -13,7 +13,7 @@ debian_packages=(
   chromium
   unicode-data universal-ctags ripgrep
   clang libclang-rt-dev patch
-  openjdk-17-jdk-headless aapt android-framework-res libxml2-utils libgradle-core-java
+  openjdk-17-jdk-headless aapt android-framework-res libxml2-utils libgradle-core-java groovy
 )
 
 missing=()
