@@ -37,11 +37,10 @@ bool UIBindingGenerator::generate(const std::shared_ptr<KVLEntity>& root, std::s
 }
 
 void UIBindingGenerator::visitEntity(const std::shared_ptr<KVLEntity>& entity, const std::string& parentName) {
-    std::string name = "<错误>";
-    if (entity->nameProp && entity->nameProp->propValue && entity->nameProp->propValue->value.isText()) {
+    std::string name;
+    if (entity->nameProp && entity->nameProp->propValue && entity->nameProp->propValue->value.isText())
         name = entity->nameProp->propValue->value.text;
-        if (!isIdentifier(name)) valid_ = false;
-    }
+    if (!isIdentifier(name)) valid_ = false;
     std::string className = entity->entityClass ? nameOf(entity->entityClass->className) : std::string();
     if (!isDottedName(className)) valid_ = false;
 

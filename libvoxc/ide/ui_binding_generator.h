@@ -15,9 +15,9 @@ class UIBindingGenerator final : public KVLNodeVisitor<void, const std::string&>
 public:
     explicit UIBindingGenerator(int indentLevel) : indent_(size_t(indentLevel > 0 ? indentLevel : 0) * 3, ' ') {}
 
-    // The variables of the tree, or false when the tree cannot be written as source: a class, variable or
-    // property name that is no identifier (which would write other code into the file), or a property
-    // without a value. A component without 名称 is named "<错误>".
+    // The variables of the tree, or false when the tree cannot be written as source: a component without a
+    // text 名称, a class, variable or property name that is no identifier (which would write other code
+    // into the file), or a property without a value.
     bool generate(const std::shared_ptr<KVLEntity>& root, std::string& out);
 
     void visitEntity(const std::shared_ptr<KVLEntity>& entity, const std::string& parentName) override;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -180,6 +181,57 @@ private:
     std::vector<std::shared_ptr<ClassSymbol>> values_;
 };
 
+// The class's layout as the designer sees it: the entity of its root binding with the entities below it,
+// or null (with a log line under the request's name) when no binding is the root or one names a parent
+// outside the bindings. `shown` receives the variables the layout holds.
+std::shared_ptr<KVLEntity> layoutTree(const ContextPtr& context, const ClassTree& tree, const char* request,
+                                      std::unordered_set<const Symbol*>* shown) {
+    auto cls = symbolAs<ClassSymbol>(tree.symbol);
+    if (!cls || !cls->fullName) return nullptr;
+    const auto& bindings = TreeTable::instance(context)->bindingsOf(cls->fullName->getString());
+    auto names = NameTable::instance(context);
+
+    // Each binding's entity goes under the first binding of its parent variable.
+    std::vector<std::shared_ptr<KVLEntity>> entities;
+    std::unordered_map<const Symbol*, size_t> byVariable;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        entities.push_back(entityOf(*names, bindings[i]));
+        byVariable.emplace(bindings[i].variable.get(), i);
+    }
+    std::vector<std::vector<size_t>> children(bindings.size());
+    std::optional<size_t> root;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        if (bindings[i].root) root = i;
+        if (!bindings[i].parent) continue;
+        auto parent = byVariable.find(bindings[i].parent.get());
+        if (parent == byVariable.end()) {
+            traceLine(std::string(request) + ", parent_entity or entity is nullptr");
+            return nullptr;
+        }
+        children[parent->second].push_back(i);
+    }
+    if (!root) {
+        traceLine(std::string(request) + ", root_entity is nullptr");
+        return nullptr;
+    }
+    // Attached from the root down, each entity once: variables that name each other as parents form no loop.
+    std::vector<bool> placed(bindings.size());
+    std::vector<size_t> pending{*root};
+    placed[*root] = true;
+    while (!pending.empty()) {
+        size_t at = pending.back();
+        pending.pop_back();
+        if (shown) shown->insert(bindings[at].variable.get());
+        for (size_t child : children[at]) {
+            if (placed[child]) continue;
+            placed[child] = true;
+            entities[at]->children.push_back(entities[child]);
+            pending.push_back(child);
+        }
+    }
+    return entities[*root];
+}
+
 }  // namespace
 
 LayoutText readLayoutText(const ContextPtr& context, const std::string& text, const Uri& uri, const std::string& path) {
@@ -226,50 +278,10 @@ void IDEViewLayoutProvider::supportUIBinding(const CursorParams& params, UIBindi
 std::string IDEViewLayoutProvider::getUIBindings(const CursorParams& params, KVLSerializeFormat format) {
     if (!onAndroid()) return {};
     auto tree = classAt(params, kRead);
-    auto cls = tree ? symbolAs<ClassSymbol>(tree->symbol) : nullptr;
-    if (!cls || !cls->fullName) return {};
-    const auto& bindings = TreeTable::instance(context_)->bindingsOf(cls->fullName->getString());
-    auto names = NameTable::instance(context_);
-
-    // Each binding's entity goes under the first binding of its parent variable.
-    std::vector<std::shared_ptr<KVLEntity>> entities;
-    std::unordered_map<const Symbol*, size_t> byVariable;
-    for (size_t i = 0; i < bindings.size(); ++i) {
-        entities.push_back(entityOf(*names, bindings[i]));
-        byVariable.emplace(bindings[i].variable.get(), i);
-    }
-    std::vector<std::vector<size_t>> children(bindings.size());
-    std::optional<size_t> root;
-    for (size_t i = 0; i < bindings.size(); ++i) {
-        if (bindings[i].root) root = i;
-        if (!bindings[i].parent) continue;
-        auto parent = byVariable.find(bindings[i].parent.get());
-        if (parent == byVariable.end()) {
-            traceLine(std::string(kRead) + ", parent_entity or entity is nullptr");
-            return {};
-        }
-        children[parent->second].push_back(i);
-    }
-    if (!root) {
-        traceLine(std::string(kRead) + ", root_entity is nullptr");
-        return {};
-    }
-    // Attached from the root down, each entity once: variables that name each other as parents form no loop.
-    std::vector<bool> placed(bindings.size());
-    std::vector<size_t> pending{*root};
-    placed[*root] = true;
-    while (!pending.empty()) {
-        size_t at = pending.back();
-        pending.pop_back();
-        for (size_t child : children[at]) {
-            if (placed[child]) continue;
-            placed[child] = true;
-            entities[at]->children.push_back(entities[child]);
-            pending.push_back(child);
-        }
-    }
-    if (format == KVLSerializeFormat::JSON_FORMAT) return kvlJsonText(entities[*root]);
-    return KVLStringifier().stringify(entities[*root], 0);
+    auto root = tree ? layoutTree(context_, *tree, kRead, nullptr) : nullptr;
+    if (!root) return {};
+    if (format == KVLSerializeFormat::JSON_FORMAT) return kvlJsonText(root);
+    return KVLStringifier().stringify(root, 0);
 }
 
 void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std::string& newData,
@@ -279,6 +291,10 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
     if (!tree) return;
     auto annotations = AnnotationManager::instance(context_);
     auto names = NameTable::instance(context_);
+    // Only variables the designer was shown may go: a layout variable outside the class's layout (its
+    // binding failed, or no root reaches it) would be lost with the edit.
+    std::unordered_set<const Symbol*> shown;
+    layoutTree(context_, *tree, kEdit, &shown);
 
     // The layout variables go, annotations included; variables on consecutive lines go as one stretch.
     std::vector<TextEdit> edits;
@@ -292,6 +308,10 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
             layout = layout || name == names->componentConfig || name == names->layoutConfig;
         }
         if (!layout) continue;
+        if (!shown.count(variable->symbol.get())) {
+            traceLine(std::string(kEdit) + ", layout variable outside the layout");
+            return;
+        }
         Position start = variable->annotations.empty() || !variable->annotations.front()
                              ? variable->start
                              : variable->annotations.front()->start;

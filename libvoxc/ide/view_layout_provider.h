@@ -19,7 +19,8 @@ public:
 
     void supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result);
     std::string getUIBindings(const CursorParams& params, KVLSerializeFormat format);
-    // No edits at all when the new layout cannot be read or written as source.
+    // No edits at all when the new layout cannot be read or written as source, or when a layout variable
+    // of the class is missing from the layout getUIBindings answers (its deletion would lose it unseen).
     void editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
                         UIBindingEditResult& result);
     void scanUIClasses(ViewClassInfoResult& result);

@@ -118,9 +118,6 @@ TEST(UIBindingGenerator, WritesOneAnnotatedVariablePerComponentRootFirst) {
               "   变量 提示: 标签\n"
               "   @组件配置(父布局 = 根)\n"
               "   变量 确定: 岚枢.组件.按钮\n");
-
-    ASSERT_TRUE(UIBindingGenerator(0).generate(layoutOf("{按钮}"), code));
-    EXPECT_EQ(code, "@组件配置(根布局 = 真)\n变量 <错误>: 按钮\n");
 }
 
 TEST(UIBindingGenerator, RefusesNamesThatWouldWriteOtherCode) {
@@ -132,6 +129,9 @@ TEST(UIBindingGenerator, RefusesNamesThatWouldWriteOtherCode) {
     std::string code = "unchanged";
     for (const std::string name : {"甲\n\t方法 乙()", "甲 乙", "如果", "", "甲)"})
         EXPECT_FALSE(UIBindingGenerator(4).generate(named(name), code)) << name;
+    // A component without a text 名称 has no name to declare.
+    for (const char* layout : {"{按钮}", "{按钮, 名称=5}", "{线性布局, 名称=\"根\", {按钮, 文字=\"无名\"}}"})
+        EXPECT_FALSE(UIBindingGenerator(4).generate(layoutOf(layout), code)) << layout;
     NameTable names;
     auto badClass = layoutOf("{按钮}");
     badClass->entityClass->className = names.intern("按钮\n变量 乙: 标签");
@@ -394,6 +394,33 @@ TEST(LayoutDesigner, AClassWithoutARootOrWithAnUnknownParentHasNoLayout) {
         "类 空窗 : 安卓窗口\n结束 类\n");
     EXPECT_EQ(project.layout("甲"), "");
     EXPECT_EQ(project.layout("空窗"), "");
+    // The designer was shown no 甲, so a new layout may not delete it; a class without layout variables
+    // takes one.
+    EXPECT_TRUE(project.edit("甲", kWindowLayout).edits.empty());
+    EXPECT_EQ(project.edit("空窗", kWindowLayout).edits.size(), 1u);
+}
+
+// A layout variable that the class's layout leaves out would be deleted unseen, so no edits come.
+TEST(LayoutDesigner, ALayoutVariableOutsideTheLayoutStopsTheEdit) {
+    auto window = [](const std::string& from, const std::string& to) {
+        std::string text = kWindow;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        // Its property names no setter: the binding fails and the layout holds 根 and 确定 alone.
+        {window("{文字 = \"他说", "{颜色 = 1, 文字 = \"他说"),
+         "\n{\n\t线性布局,\n\t名称=\"根\",\n\t竖排=真,\n\t宽度=320,\n\t高度=-1,"
+         "\n\t{\n\t\t按钮,\n\t\t名称=\"确定\",\n\t\t文字=\"C:\\\\新\",\n\t\t@外边距=4,\n\t}\n}"},
+        // A second root is the layout, and the first with its children is left out.
+        {window("\t变量 确定 : 按钮\n", "\t变量 确定 : 按钮\n\t@组件配置(根布局 = 真)\n\t变量 另 : 线性布局\n"),
+         "\n{\n\t线性布局,\n\t名称=\"另\",\n}"},
+    };
+    for (const auto& [source, layout] : cases) {
+        AndroidProject project(source);
+        EXPECT_EQ(project.layout("次数"), layout) << source;
+        EXPECT_TRUE(project.edit("次数", kWindowLayout).edits.empty()) << source;
+    }
 }
 
 TEST(LayoutDesigner, OtherTargetsAnswerEveryRequestEmpty) {
