@@ -7,6 +7,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "code/type.h"
 #include "util/name_table.h"
 #include "util/utf8_encode.h"
 #include "util/pinyin_table.h"
@@ -133,6 +134,31 @@ const char* operatorName(const std::string& op) {
     return it == names.end() ? nullptr : it->second;
 }
 
+// A type argument of a template instance spelled as a part of an identifier: a class by its name, an
+// array as its element followed by "_Array", a nested instance as under instanceName.
+void spellArgument(const TypePtr& type, std::string& out) {
+    if (auto array = typeAs<ArrayType>(type)) {
+        spellArgument(array->elementType, out);
+        out += "_Array";
+    } else if (auto instance = typeAs<TemplateType>(type)) {
+        auto base = instance->templateSymbol();
+        out += base ? base->nameText() : std::string();
+        out += "__";
+        for (const auto& a : instance->typeArguments) spellArgument(a, out);
+        out += "__";
+    } else if (auto cls = classOf(type)) {
+        out += cls->nameText();
+    }
+}
+
+// A template instance's own name, 列表<文本>, is no identifier of any target; it is written the way
+// expressions are turned into names: 列表__文本__, 键值表__文本整数__, 列表__整数_Array__.
+std::string instanceName(const std::shared_ptr<TemplateType>& instance) {
+    std::string out;
+    spellArgument(instance, out);
+    return out;
+}
+
 }  // namespace
 
 std::string NameMangler::nameForFile(const std::string& path) {
@@ -188,13 +214,15 @@ std::string NameMangler::unique(const SymbolPtr& symbol, std::string name) {
 
 std::string NameMangler::mangle(const SymbolPtr& symbol) {
     if (!symbol) return {};
+    auto cls = symbol->getKind() == SymbolKind::CLASS ? std::static_pointer_cast<ClassSymbol>(symbol) : nullptr;
+    auto instance = cls ? instanceTypeOf(*cls) : nullptr;
     switch (friendlyName_) {
-        case FriendlyNameKind::ORIGINAL: return unique(symbol, symbol->nameText());
+        case FriendlyNameKind::ORIGINAL: return unique(symbol, instance ? instanceName(instance) : symbol->nameText());
         case FriendlyNameKind::RANDOM: return randomName(symbol);
         case FriendlyNameKind::PINYIN: break;
     }
-    if (symbol->getKind() == SymbolKind::CLASS && static_cast<const ClassSymbol&>(*symbol).isTemplate())
-        return randomName(symbol);
+    // Templates and their instances: the pinyin of 列表<文本> would keep the angle brackets.
+    if (cls && (cls->isTemplate() || instance)) return randomName(symbol);
     return unique(symbol, readableName(symbol));
 }
 

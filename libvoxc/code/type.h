@@ -115,6 +115,13 @@ inline std::shared_ptr<ClassSymbol> classOf(const TypePtr& t) {
     return c ? c->classSymbol() : nullptr;
 }
 
+// The type of a template instance class (列表<文本>): a template type standing for a class of its own,
+// not for the template that declares the parameters. Empty for every other class.
+inline std::shared_ptr<TemplateType> instanceTypeOf(const ClassSymbol& cls) {
+    auto t = typeAs<TemplateType>(cls.type);
+    return t && t->templateSymbol().get() != &cls ? t : nullptr;
+}
+
 // Dispatch on the type kind. Slot order: class, array, type variable, template, variant, void, null.
 template <class R, class... Args>
 class TypeVisitor {

@@ -322,6 +322,32 @@ TEST(TemplateInstanceKey, SpellsClassesArraysAndNestedInstances) {
     EXPECT_TRUE(p.diagnostics->diagnostics.empty());
 }
 
+// An instance's key holds angle brackets, which no target takes in a class or file name: the original
+// scheme spells it as an identifier, the pinyin scheme gives it a generated name as it does templates.
+TEST(TemplateInstanceKey, InstancesGetOutputNamesThatAreIdentifiers) {
+    auto original = newProject([](Options& o) { o.friendlyName = FriendlyNameKind::ORIGINAL; });
+    original.compile(test::stdlibFiles());
+    auto& t = *original.symbols();
+    auto list = original.cls("岚枢.基本.列表");
+    auto enter = Enter::instance(original.context);
+    IdentifierTree at;
+    auto text = t.textClass->type;
+    auto texts = std::make_shared<ArrayType>(std::make_shared<ArrayType>(text));
+    auto outputName = [&](const TypePtr& type) { return classOf(type)->outputName; };
+    EXPECT_EQ(outputName(enter->instantiate(list, {text}, at)), "列表__文本__");
+    EXPECT_EQ(outputName(enter->instantiate(list, {texts}, at)), "列表__文本_Array_Array__");
+    EXPECT_EQ(outputName(enter->instantiate(list, {enter->instantiate(list, {text}, at)}, at)),
+              "列表__列表__文本____");
+    EXPECT_EQ(outputName(enter->instantiate(original.cls("岚枢.基本.键值表"), {text, t.intClass->type}, at)),
+              "键值表__文本整数__");
+
+    auto pinyin = newProject([](Options& o) { o.friendlyName = FriendlyNameKind::PINYIN; });
+    pinyin.compile(test::stdlibFiles());
+    auto instance = Enter::instance(pinyin.context)->instantiate(pinyin.cls("岚枢.基本.列表"),
+                                                                 {pinyin.symbols()->textClass->type}, at);
+    EXPECT_EQ(outputName(instance).rfind("rn_", 0), 0u) << outputName(instance);
+}
+
 }  // namespace
 }  // namespace voxc
 
