@@ -109,6 +109,23 @@ public:
         for (auto& d : unit->definitions) visitTree(d, Env{&f});
     }
 
+    // A template instance's class tree is the enter phase's copy of its template's tree, in no unit's
+    // definitions; it is attributed like any class, so that its bodies refer to its own members and what
+    // they use is traced for output. Instances met in those bodies are added to the table and taken in
+    // turn. The IDE, which writes no code, leaves them alone.
+    void attributeInstances() {
+        if (options_->ideMode) return;
+        for (size_t i = 0; i < trees_->classes().size(); ++i) {
+            TreeTable::ClassEntry entry = trees_->classes()[i];  // a copy: attributing may add entries
+            auto cls = entry.cls ? symbolAs<ClassSymbol>(entry.cls->symbol) : nullptr;
+            if (!cls || !instanceTypeOf(*cls) || cls->state >= STATE_ATTRIBUTED) continue;
+            Frame f;
+            f.unit = entry.unit;
+            f.scope = std::make_shared<MutableScope>();
+            visitClass(entry.cls, Env{&f});
+        }
+    }
+
     void attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<ClassTree>& t,
                               const std::shared_ptr<MethodTree>& method) {
         auto sym = symbolAs<MethodSymbol>(method->symbol);
@@ -404,6 +421,14 @@ public:
                 auto args =
                     templateArgumentsOf(substitute(getter->type, substitutionOf(source)), symbols_->iteratorClass);
                 if (args && args->size() == 1) element = (*args)[0];
+            }
+            if (element) {
+                // The loop calls the iterator's methods where it stands: they, and what they use, are
+                // traced for output as if written in the loop.
+                addReference(getter, *env.f);
+                if (auto iterator = classOf(getter->type))
+                    for (const auto& name : {names_->hasNext, names_->next})
+                        addReference(resolver_->findMember(iterator, name, Filter::METHOD), *env.f);
             }
             if (!element) {
                 report(t->iterated, "attr.foreach.source.not-iterable");
@@ -1563,6 +1588,7 @@ void Attributor::attributeAll() {
     TreeAttributor attributor(*this, context);
     auto units = TreeTable::instance(context)->units();
     for (auto& entry : units) attributor.attributeUnit(entry.unit);
+    attributor.attributeInstances();
 }
 
 void Attributor::attribute(const std::vector<std::shared_ptr<CompilationUnitTree>>& units) {
@@ -1572,6 +1598,7 @@ void Attributor::attribute(const std::vector<std::shared_ptr<CompilationUnitTree
     downLoops_.clear();
     TreeAttributor attributor(*this, context);
     for (auto& unit : units) attributor.attributeUnit(unit);
+    attributor.attributeInstances();
 }
 
 void Attributor::attribute(const std::shared_ptr<CompilationUnitTree>& unit) {

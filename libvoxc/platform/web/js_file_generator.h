@@ -25,6 +25,9 @@ public:
     std::string generate(const std::shared_ptr<ClassTree>& cls, CodeWriter& out);
 
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;
+    // An array, or a class of the JavaScript runtime (an alias class), is walked with "for … of"; an
+    // object of a program or library class is walked through the iterator its "取遍历器" answers.
+    void visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWriter& out) override;
 
 protected:
     void printType(const ExprPtr& typeTree, CodeWriter& out) override;

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { buildWebFixture } from './web_fixture.mjs';
 
@@ -83,4 +84,19 @@ test('asynchronous methods, member handlers, subscriptions and default arguments
   // A hundred thousand awaited iterations, each a few queued segments: the stack never grows with them.
   assert.deepEqual(of('长跑：'), ['长跑：100000']);
   assert.equal(printed.length, 14 + 5 + 3 + 1);
+});
+
+// A template class of the library: the instance 列表<文本> is a module of its own under a name that is
+// an identifier, and a for-each walks it through its iterator, in an asynchronous method too.
+test('a list of the library is created, filled and walked by for-each loops', async () => {
+  const { 名单演示 } = await import(pathToFileURL(join(folder, '名单演示.js')).href);
+  assert.ok(existsSync(join(folder, '列表__文本__.js')) && existsSync(join(folder, '遍历器__文本__.js')));
+  assert.deepEqual(await printedBy(() => 名单演示.运行(), '逐个：共2个'), [
+    '共3个',
+    '名字：甲',
+    '名字：丙',
+    '逐个：甲，计数1',
+    '逐个：丙，计数2',
+    '逐个：共2个',
+  ]);
 });
