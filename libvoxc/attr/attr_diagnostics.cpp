@@ -17,7 +17,13 @@ void AttrDiagnostics::report(const TreePtr& at, const char* key, FormatArgs args
         if (at->source != kNoSource) uri = sources_->uriOf(at->source);
         range = at->range();
     }
-    reportAt(*messages_, uri, range, int32_t(warning ? LogLevel::WARNING : LogLevel::ERROR), key, args);
+    int32_t level = int32_t(warning ? LogLevel::WARNING : LogLevel::ERROR);
+    std::string seen = uri.toString() + ":" + std::to_string(range.start.line) + ":" +
+                       std::to_string(range.start.column) + ":" + std::to_string(range.end.line) + ":" +
+                       std::to_string(range.end.column) + ":" + std::to_string(level) + ":" +
+                       Catalogue::instance().format(key, args);
+    if (!reported_.insert(std::move(seen)).second && skipRepeats_) return;
+    reportAt(*messages_, uri, range, level, key, args);
 }
 
 size_t AttrDiagnostics::errorCount() const { return size_t(messages_->errorCount()); }

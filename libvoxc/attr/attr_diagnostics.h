@@ -3,6 +3,8 @@
 // whether a step reported, and the lint checks the options switch off.
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "diag/catalogue.h"
 #include "tree/tree.h"
@@ -24,8 +26,13 @@ public:
     size_t errorCount() const;
     // A lint check the options list as disabled ("var.shadowed", …).
     bool lintOff(const char* check) const;
+    // While on, a diagnostic equal to one reported before (same place, level and text) is not reported
+    // again: a template instance's trees are copies of its template's, at the template's places.
+    void skipRepeats(bool on) { skipRepeats_ = on; }
 
 private:
+    bool skipRepeats_ = false;
+    mutable std::unordered_set<std::string> reported_;
     std::shared_ptr<Messages> messages_;
     std::shared_ptr<SourceManager> sources_;
     std::shared_ptr<Options> options_;

@@ -112,9 +112,11 @@ public:
     // A template instance's class tree is the enter phase's copy of its template's tree, in no unit's
     // definitions; it is attributed like any class, so that its bodies refer to its own members and what
     // they use is traced for output. Instances met in those bodies are added to the table and taken in
-    // turn. The IDE, which writes no code, leaves them alone.
+    // turn; what they report that their template reported already is not reported again. The IDE, which
+    // writes no code, leaves them alone.
     void attributeInstances() {
         if (options_->ideMode) return;
+        diagnostics_.skipRepeats(true);
         for (size_t i = 0; i < trees_->classes().size(); ++i) {
             TreeTable::ClassEntry entry = trees_->classes()[i];  // a copy: attributing may add entries
             auto cls = entry.cls ? symbolAs<ClassSymbol>(entry.cls->symbol) : nullptr;
@@ -124,6 +126,7 @@ public:
             f.scope = std::make_shared<MutableScope>();
             visitClass(entry.cls, Env{&f});
         }
+        diagnostics_.skipRepeats(false);
     }
 
     void attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit, const std::shared_ptr<ClassTree>& t,

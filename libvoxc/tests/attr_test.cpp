@@ -195,6 +195,44 @@ TEST(AttrErrors, UnknownPackageOfAQualifiedNameInABody) {
     EXPECT_EQ(own[1].range.start.column, 18u);
 }
 
+// A template instance's class tree, the enter phase's copy of its template's, is attributed: its bodies
+// refer to the instance's own members, a for-each over it refers to the iterator methods it calls, and
+// an error of the template's body is reported once, not again for every instance.
+TEST(AttrTemplates, InstanceBodiesAreAttributedAndReportNothingTwice) {
+    auto c = compileText(
+        "包名 测试\n类 盒子<内容类型>\n\t变量 内容 : 内容类型?\n\t方法 取() : 内容类型\n\t\t返回 内容\n\t结束 方法\n"
+        "\t方法 坏()\n\t\t调试输出(没有这个)\n\t结束 方法\n结束 类\n"
+        "类 用户\n\t变量 甲 : 盒子<文本>\n\t变量 乙 : 盒子<整数>\n"
+        "\t方法 走(名字们 : 列表<文本>)\n\t\t循环(名字们 -> 名字)\n\t\t结束 循环\n\t结束 方法\n结束 类\n");
+    auto own = c.own();
+    ASSERT_EQ(own.size(), 1u) << c.listing(own);
+    EXPECT_EQ(own[0].range.start.line, 7u);
+    auto symbols = SymbolTable::instance(c.context);
+    auto names = NameTable::instance(c.context);
+    auto member = [&](const std::shared_ptr<ClassSymbol>& cls, const char* name) {
+        auto found = cls ? cls->members->symbolsByName(names->intern(name)) : std::vector<SymbolPtr>{};
+        return found.empty() ? nullptr : found[0];
+    };
+    for (const char* instance : {"测试.盒子<文本>", "测试.盒子<整数>"}) {
+        SCOPED_TRACE(instance);
+        auto cls = symbols->findClassByFullName(instance);
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->state, STATE_ATTRIBUTED);
+        auto get = symbolAs<MethodSymbol>(member(cls, "取"));
+        ASSERT_NE(get, nullptr);
+        EXPECT_TRUE(get->references.contains(member(cls, "内容")));
+    }
+    auto list = symbols->findClassByFullName("岚枢.基本.列表<文本>");
+    auto walk = symbolAs<MethodSymbol>(member(symbols->findClassByFullName("测试.用户"), "走"));
+    ASSERT_NE(walk, nullptr);
+    auto getIterator = member(list, "取遍历器");
+    ASSERT_NE(getIterator, nullptr);
+    EXPECT_TRUE(walk->references.contains(getIterator));
+    auto iterator = classOf(getIterator->type);
+    EXPECT_TRUE(walk->references.contains(member(iterator, "还有下一个")));
+    EXPECT_TRUE(walk->references.contains(member(iterator, "下一个")));
+}
+
 // ---- the expression-typing fixture ------------------------------------------------------------------
 
 class VariableCollector : public TreeWalker<int> {
