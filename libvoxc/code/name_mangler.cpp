@@ -217,7 +217,11 @@ std::string NameMangler::mangle(const SymbolPtr& symbol) {
     auto cls = symbol->getKind() == SymbolKind::CLASS ? std::static_pointer_cast<ClassSymbol>(symbol) : nullptr;
     auto instance = cls ? instanceTypeOf(*cls) : nullptr;
     switch (friendlyName_) {
-        case FriendlyNameKind::ORIGINAL: return unique(symbol, instance ? instanceName(instance) : symbol->nameText());
+        case FriendlyNameKind::ORIGINAL: {
+            // An operator is no name any target can spell: it keeps the name the other schemes give it.
+            const char* op = symbol->getKind() == SymbolKind::METHOD ? operatorName(symbol->nameText()) : nullptr;
+            return unique(symbol, op ? std::string(op) : instance ? instanceName(instance) : symbol->nameText());
+        }
         case FriendlyNameKind::RANDOM: return randomName(symbol);
         case FriendlyNameKind::PINYIN: break;
     }

@@ -100,7 +100,9 @@ TEST(OutputNames, RandomAndOriginalSchemes) {
     EXPECT_TRUE(random.mangler->symbolNames().empty()) << "without a stable-names file nothing is recorded";
 
     Naming original(FriendlyNameKind::ORIGINAL);
-    EXPECT_EQ(original.mangler->mangle(original.symbol<MethodSymbol>("+")), "+");
+    // Operators keep their spelled-out names: "+" or "[]=" would be no method name in a target's code.
+    EXPECT_EQ(original.mangler->mangle(original.symbol<MethodSymbol>("+")), "operator_plus");
+    EXPECT_EQ(original.mangler->mangle(original.symbol<MethodSymbol>("[]=")), "operator_array_assign");
     EXPECT_EQ(original.mangler->mangle(original.symbol<ClassSymbol>("按钮")), "按钮");
 }
 
