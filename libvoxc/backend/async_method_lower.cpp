@@ -349,10 +349,9 @@ TreePtr AsyncMethodLower::visitForEach(const std::shared_ptr<ForEachTree>& t, As
         next->type = index->type;
         parts.steps.push_back(assign(fieldOf(p, index, at), next, at));
     } else {
-        auto getIterator = findReader(classOf(source->type), names_->getIterator);
-        auto hasNext = getIterator ? findReader(classOf(getIterator->type), names_->hasNext) : nullptr;
-        auto next = getIterator ? findReader(classOf(getIterator->type), names_->next) : nullptr;
-        if (!hasNext || !next) return nullptr;
+        auto methods = findIteratorMethods(classOf(source->type), *names_);
+        if (!methods) return nullptr;
+        auto getIterator = methods.getIterator, hasNext = methods.hasNext, next = methods.next;
         for (const auto& m : {getIterator, hasNext, next}) m->forceOutput = true;
         if (auto iteratorClass = classOf(getIterator->type)) {
             iteratorClass->forceOutput = true;

@@ -6,6 +6,8 @@
 #include "code/scope.h"
 #include "code/super_chain.h"
 #include "code/symbol.h"
+#include "code/type.h"
+#include "util/name_table.h"
 
 namespace voxc {
 
@@ -20,6 +22,20 @@ inline std::shared_ptr<MethodSymbol> findReader(const std::shared_ptr<ClassSymbo
                    (m->methodKind == METHOD_COMMON || m->methodKind == METHOD_GETTER);
         }));
     });
+}
+
+// The methods a for-each over an object calls: "取遍历器" on the object, then "还有下一个" and "下一个" on
+// the iterator it answers. All empty when the class lacks one of them.
+struct IteratorMethods {
+    std::shared_ptr<MethodSymbol> getIterator, hasNext, next;
+    explicit operator bool() const { return getIterator && hasNext && next; }
+};
+
+inline IteratorMethods findIteratorMethods(const std::shared_ptr<ClassSymbol>& cls, const NameTable& names) {
+    auto getIterator = findReader(cls, names.getIterator);
+    auto iterator = getIterator ? classOf(getIterator->type) : nullptr;
+    IteratorMethods found{getIterator, findReader(iterator, names.hasNext), findReader(iterator, names.next)};
+    return found ? found : IteratorMethods{};
 }
 
 }  // namespace voxc

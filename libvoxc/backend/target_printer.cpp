@@ -39,6 +39,9 @@ const TargetTokens& javaScriptTokens() {
         t.forEachOpen = "for (let ";
         t.forEachSeparator = " of ";
         t.forEachTyped = false;
+        t.iteratorOpen = "for (const ";
+        t.memberAccess = ".";
+        t.elementOpen = "let ";
         t.codeIndent = 2;
         t.printHeaderCode = false;
         return t;
@@ -84,6 +87,9 @@ const TargetTokens& cxxTokens() {
         t.forEachTypeEnd = "& ";
         t.forEachSeparator = " : *";
         t.forEachTyped = true;
+        t.iteratorOpen = "for (auto ";
+        t.memberAccess = "->";
+        t.elementOpen = "auto ";
         t.codeIndent = 0;
         t.printHeaderCode = false;
         return t;
@@ -281,21 +287,55 @@ void TargetPrinter::visitForLoop(const std::shared_ptr<ForLoopTree>& t, CodeWrit
     out.write("}");
 }
 
+namespace {
+// Whether the loop variable has its type, as the variable was attributed.
+bool typedLoopVariable(const ForEachTree& t) {
+    auto id = treeAs<IdentifierTree>(t.first);
+    return t.first && t.first->type && id && id->symbol && id->symbol->type;
+}
+
+std::string nameOf(const MethodSymbol& m) { return m.outputName.empty() ? m.nameText() : m.outputName; }
+}  // namespace
+
 void TargetPrinter::visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWriter& out) {
+    if (auto walk = iteratorWalk(*t); walk.methods) {
+        printIteratorWalk(*t, walk, out);
+        return;
+    }
     out.write(tokens_.forEachOpen);
-    if (tokens_.forEachTyped && t->first && t->first->type) {
-        // The loop variable's type, as the variable was attributed.
-        auto id = treeAs<IdentifierTree>(t->first);
-        if (id && id->symbol && id->symbol->type) {
-            printType(t->first, out);
-            out.write(tokens_.forEachTypeEnd);
-        }
+    if (tokens_.forEachTyped && typedLoopVariable(*t)) {
+        printType(t->first, out);
+        out.write(tokens_.forEachTypeEnd);
     }
     expression(t->first, out);
     out.write(tokens_.forEachSeparator);
     expression(t->iterated, out);
     out.write(") {");
     blockBody(t->body, out);
+    out.write("}");
+}
+
+void TargetPrinter::printIteratorWalk(const ForEachTree& t, const IteratorWalk& walk, CodeWriter& out) {
+    // The iterator is obtained once; the test asks it before every iteration and the variable reads it at
+    // the start of one, so a 跳过循环 goes on to the test and a 退出循环 leaves with the iterator.
+    const std::string& it = walk.variable;
+    const std::string& access = tokens_.memberAccess;
+    out.write(tokens_.iteratorOpen + it + " = ");
+    expression(t.iterated, out);
+    out.write(access + nameOf(*walk.methods.getIterator) + "(); " + it + access + nameOf(*walk.methods.hasNext) +
+              "();) {");
+    out.indent();
+    out.newLine(t);
+    if (tokens_.forEachTyped && typedLoopVariable(t)) {
+        printType(t.first, out);
+        out.write(" ");
+    } else {
+        out.write(tokens_.elementOpen);
+    }
+    expression(t.first, out);
+    out.write(" = " + it + access + nameOf(*walk.methods.next) + "();");
+    out.outdent();
+    blockBody(t.body, out);
     out.write("}");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/member_lookup.h"
 #include "tree/tree.h"
 #include "tree/tree_visitor.h"
 
@@ -59,6 +60,9 @@ struct TargetTokens {
     // for-each: open + [type + typeEnd] + variable + separator + iterable + ") {"
     std::string forEachOpen, forEachTypeEnd, forEachSeparator;
     bool forEachTyped = false;
+    // A for-each walked through an iterator: iteratorOpen + it " = " source access "取遍历器(); " it access
+    // "还有下一个();) {", then the variable (typed, or after elementOpen) " = " it access "下一个();".
+    std::string iteratorOpen, memberAccess, elementOpen;
     // Embedded code lines are preceded by their own indent: 0 none, 1 half of it, 2 all of it.
     int codeIndent = 2;
     // Code statements tagged "header" are printed (C++ headers) or skipped.
@@ -136,6 +140,13 @@ protected:
     // Whether a counted loop counts down, so that it runs while its counter is above the end (by default:
     // its step is a negative constant).
     virtual bool loopCountsDown(const ForLoopTree& loop) const;
+    // A for-each over an object walked through its iterator: the iterator's methods and a new name for the
+    // variable that holds it; empty (the default) when the loop keeps the for-each form of the target.
+    struct IteratorWalk {
+        IteratorMethods methods;
+        std::string variable;
+    };
+    virtual IteratorWalk iteratorWalk(const ForEachTree&) { return {}; }
     // A variable declared where a statement stands.
     virtual void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) = 0;
     // An event handler written where a statement stands.
@@ -144,6 +155,7 @@ protected:
     const TargetTokens& tokens_;
 
 private:
+    void printIteratorWalk(const ForEachTree& t, const IteratorWalk& walk, CodeWriter& out);
     void printCodeLines(const std::vector<std::shared_ptr<CodeSegmentTree>>& lines, CodeWriter& out);
 };
 

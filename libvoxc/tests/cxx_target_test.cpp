@@ -324,6 +324,11 @@ const char* const kFixtureLines[] = {
     "还有进步空间",
     "需要努力",
     "12",
+    "点名：共7个",
+    "点名：甲",
+    "点名：丙",
+    "点名：丁",
+    "点名：戊",
     "隔二：6",
     "隔二：4",
     "隔二：2",
@@ -381,6 +386,17 @@ TEST_F(CxxFixtureProgram, GeneratesClassesAcrossPackagesWithBoxesAndHandlers) {
              "    } else if (vox_selected == _TSTR(\"良好\") || vox_selected == _TSTR(\"及格\")) {\n",
          })
         EXPECT_NE(launch.find(line), std::string::npos) << line << "\n" << launch;
+    // A library list is a class of its own; a for-each over it asks its iterator, an array keeps its
+    // range-based for.
+    for (const char* line : {
+             "  std::shared_ptr<列表__文本__> 名字们 = std::make_shared<列表__文本__>();\n",
+             " = 名字们->取遍历器(); ",
+             "->还有下一个();) {\n    CVoxString 名字 = ",
+             "  for (const CVoxString& 一个 : *来的) {\n",
+         })
+        EXPECT_NE(launch.find(line), std::string::npos) << line << "\n" << launch;
+    std::string list = build_->file("列表__文本__.h");
+    EXPECT_NE(list.find("  std::shared_ptr<遍历器__文本__> 取遍历器();\n"), std::string::npos) << list;
     // A parameter the body assigns is taken by value (a reference to a constant could not take the
     // assignment); the other one stays a constant reference.
     EXPECT_NE(build_->file("启动类.h").find("  CVoxInt 翻倍(CVoxInt 值, const CVoxInt& 次数);\n"), std::string::npos)

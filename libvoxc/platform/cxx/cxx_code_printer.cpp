@@ -5,6 +5,7 @@
 
 #include "attr/attributor.h"
 #include "backend/loop_direction.h"
+#include "code/name_mangler.h"
 #include "code/type.h"
 
 namespace voxc {
@@ -380,6 +381,14 @@ void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, 
         out.newLine();
         out.write(name + "->vox_owner = " + selfValue() + ";");
     }
+}
+
+TargetPrinter::IteratorWalk CxxCodePrinter::iteratorWalk(const ForEachTree& t) {
+    auto source = t.iterated && !typeAs<ArrayType>(t.iterated->type) ? classOf(t.iterated->type) : nullptr;
+    if (!source || types_.isAlias(*source)) return {};
+    auto methods = findIteratorMethods(source, *names_);
+    if (!methods) return {};
+    return {methods, NameMangler::instance(context_)->nextName()};
 }
 
 void CxxCodePrinter::printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) {

@@ -76,6 +76,9 @@ protected:
     bool loopCountsDown(const ForLoopTree& loop) const override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
+    // An array, or a class of the runtime (an alias class), is walked by a range-based for; an object of
+    // a program or library class, which has no begin and end, through the iterator its "取遍历器" answers.
+    IteratorWalk iteratorWalk(const ForEachTree& t) override;
 
     // The class an expression names when it stands for the class itself (a static member's qualifier).
     std::shared_ptr<ClassSymbol> namedClass(const ExprPtr& e) const;

@@ -76,6 +76,13 @@ void CxxTypePrinter::visitArrayType(const std::shared_ptr<ArrayType>& t, TypePri
 void CxxTypePrinter::visitTemplateType(const std::shared_ptr<TemplateType>& t, TypePrintNode& node,
                                        std::stringstream& out) {
     auto cls = t->templateSymbol() ? t->templateSymbol() : t->classSymbol();
+    // An instance of a template of the program or the library is a class of its own under its own name;
+    // only a template of the runtime (an alias class) is a C++ template that takes the arguments.
+    if (auto instance = t->classSymbol();
+        instance && instance != cls && !(cls && isAlias(*cls)) && !isAlias(*instance)) {
+        visitClassType(t, node, out);
+        return;
+    }
     bool bare = node.bare || isValueClass(cls);
     if (!bare) out << "std::shared_ptr<";
     out << (cls ? className(*cls, node.currentNamespace) : std::string("std::any")) << "<";

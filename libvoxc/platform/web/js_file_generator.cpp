@@ -220,30 +220,12 @@ void JsFileGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t
     TargetPrinter::visitFieldAccess(t, out);
 }
 
-void JsFileGenerator::visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWriter& out) {
-    auto source = t->iterated ? classOf(t->iterated->type) : nullptr;
-    auto getIterator = source && !isAliasClass(*source, *names_) ? findReader(source, names_->getIterator) : nullptr;
-    auto iteratorClass = getIterator ? classOf(getIterator->type) : nullptr;
-    auto hasNext = findReader(iteratorClass, names_->hasNext);
-    auto next = findReader(iteratorClass, names_->next);
-    if (!hasNext || !next) {
-        TargetPrinter::visitForEach(t, out);
-        return;
-    }
-    // for (const it = source.取遍历器(); it.还有下一个();) { let v = it.下一个(); body }: a 跳过循环
-    // goes on to the test, which asks the iterator again.
-    std::string it = NameMangler::instance(context_)->nextName();
-    out.write("for (const " + it + " = ");
-    expression(t->iterated, out);
-    out.write("." + getIterator->outputName + "(); " + it + "." + hasNext->outputName + "();) {");
-    out.indent();
-    out.newLine(*t);
-    out.write("let ");
-    expression(t->first, out);
-    out.write(" = " + it + "." + next->outputName + "();");
-    out.outdent();
-    blockBody(t->body, out);
-    out.write("}");
+TargetPrinter::IteratorWalk JsFileGenerator::iteratorWalk(const ForEachTree& t) {
+    auto source = t.iterated ? classOf(t.iterated->type) : nullptr;
+    if (!source || isAliasClass(*source, *names_)) return {};
+    auto methods = findIteratorMethods(source, *names_);
+    if (!methods) return {};
+    return {methods, NameMangler::instance(context_)->nextName()};
 }
 
 void JsFileGenerator::printType(const ExprPtr& typeTree, CodeWriter& out) {

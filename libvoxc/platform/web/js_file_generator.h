@@ -25,11 +25,11 @@ public:
     std::string generate(const std::shared_ptr<ClassTree>& cls, CodeWriter& out);
 
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;
-    // An array, or a class of the JavaScript runtime (an alias class), is walked with "for … of"; an
-    // object of a program or library class is walked through the iterator its "取遍历器" answers.
-    void visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWriter& out) override;
 
 protected:
+    // An array, or a class of the JavaScript runtime (an alias class), is walked with "for … of"; an
+    // object of a program or library class is walked through the iterator its "取遍历器" answers.
+    IteratorWalk iteratorWalk(const ForEachTree& t) override;
     void printType(const ExprPtr& typeTree, CodeWriter& out) override;
     void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
