@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "backend/loop_direction.h"
+#include "code/name_mangler.h"
 #include "code/symbol.h"
+#include "code/type.h"
 #include "util/utf8_encode.h"
 
 namespace voxc {
@@ -42,6 +44,7 @@ const TargetTokens& javaScriptTokens() {
         t.iteratorOpen = "for (const ";
         t.memberAccess = ".";
         t.elementOpen = "let ";
+        t.arrayLength = ".length";
         t.codeIndent = 2;
         t.printHeaderCode = false;
         return t;
@@ -64,6 +67,10 @@ const TargetTokens& javaTokens() {
         t.forEachTypeEnd = " ";
         t.forEachSeparator = " : ";
         t.forEachTyped = true;
+        t.iteratorOpen = "for (var ";
+        t.memberAccess = ".";
+        t.elementOpen = "var ";
+        t.arrayLength = ".length";
         t.codeIndent = 1;
         t.printHeaderCode = false;
         return t;
@@ -90,6 +97,7 @@ const TargetTokens& cxxTokens() {
         t.iteratorOpen = "for (auto ";
         t.memberAccess = "->";
         t.elementOpen = "auto ";
+        t.arrayLength = "->length()";
         t.codeIndent = 0;
         t.printHeaderCode = false;
         return t;
@@ -315,6 +323,16 @@ void TargetPrinter::visitForEach(const std::shared_ptr<ForEachTree>& t, CodeWrit
     out.write("}");
 }
 
+TargetPrinter::IteratorWalk TargetPrinter::objectWalk(const ForEachTree& t, const NameTable& names,
+                                                      NameMangler& mangler,
+                                                      const std::function<bool(const ClassSymbol&)>& walksNatively) {
+    auto source = t.iterated && !typeAs<ArrayType>(t.iterated->type) ? classOf(t.iterated->type) : nullptr;
+    if (!source || walksNatively(*source)) return {};
+    auto methods = findIteratorMethods(source, names);
+    if (!methods) return {};
+    return {methods, mangler.nextName()};
+}
+
 void TargetPrinter::printIteratorWalk(const ForEachTree& t, const IteratorWalk& walk, CodeWriter& out) {
     // The iterator is obtained once; the test asks it before every iteration and the variable reads it at
     // the start of one, so a 跳过循环 goes on to the test and a 退出循环 leaves with the iterator.
@@ -440,8 +458,16 @@ void TargetPrinter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Co
     }
 }
 
+bool TargetPrinter::isArrayLength(const FieldAccessTree& t) {
+    return !t.symbol && t.member && !t.member->symbol && t.target && typeAs<ArrayType>(t.target->type);
+}
+
 void TargetPrinter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) {
     expression(t->target, out);
+    if (isArrayLength(*t)) {
+        out.write(tokens_.arrayLength);
+        return;
+    }
     out.write(".");
     out.write(outputNameOf(t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr),
                            t->member ? t->member->name : nullptr));

@@ -4,6 +4,7 @@
 // forms that need the target's types (the virtual print* operations). A generator derives from
 // TargetPrinter, adds its declarations (classes, members, events) and prints bodies through it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "tree/tree_visitor.h"
 
 namespace voxc {
+
+class NameMangler;
 
 // One file's text: the buffer, the current line (0-based, increased before every line break is written),
 // the indentation in spaces, and which source line each started output line comes from.
@@ -63,6 +66,8 @@ struct TargetTokens {
     // A for-each walked through an iterator: iteratorOpen + it " = " source access "取遍历器(); " it access
     // "还有下一个();) {", then the variable (typed, or after elementOpen) " = " it access "下一个();".
     std::string iteratorOpen, memberAccess, elementOpen;
+    // What follows an array for its length, the one member arrays have.
+    std::string arrayLength;
     // Embedded code lines are preceded by their own indent: 0 none, 1 half of it, 2 all of it.
     int codeIndent = 2;
     // Code statements tagged "header" are printed (C++ headers) or skipped.
@@ -133,6 +138,8 @@ protected:
     virtual void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) = 0;
     virtual void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) = 0;
     virtual void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) = 0;
+    // Whether a member access reads an array's length: attribution lets arrays have no other member.
+    static bool isArrayLength(const FieldAccessTree& t);
     // "new " + the type + the arguments in parentheses, as JavaScript and Java create an object of a class.
     void printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out);
     // Whether a counted loop declares its variable (it named no variable declared before it).
@@ -147,6 +154,10 @@ protected:
         std::string variable;
     };
     virtual IteratorWalk iteratorWalk(const ForEachTree&) { return {}; }
+    // The walk of a for-each over an object whose class answers an iterator, its variable named by `mangler`;
+    // empty for an array, and for a class the target walks with its own for-each (`walksNatively`).
+    static IteratorWalk objectWalk(const ForEachTree& t, const NameTable& names, NameMangler& mangler,
+                                   const std::function<bool(const ClassSymbol&)>& walksNatively);
     // A variable declared where a statement stands.
     virtual void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) = 0;
     // An event handler written where a statement stands.

@@ -64,6 +64,17 @@ struct JavaTrees : Trees {
         i->type = t;
         return i;
     }
+    // A method of that class answering `result`.
+    void method(const TypePtr& owner, const std::string& name, const TypePtr& result) {
+        auto cls = classOf(owner);
+        if (!cls->members) cls->members = std::make_shared<MutableScope>();
+        auto m = std::make_shared<MethodSymbol>();
+        m->name = names->intern(name);
+        m->outputName = name;
+        m->type = result;
+        cls->members->add(m);
+        symbols.push_back(m);
+    }
     std::string print(const TreePtr& tree) { return Trees::print<JavaClassGenerator>(tree); }
 };
 
@@ -101,6 +112,9 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
     auto field = t.make<FieldAccessTree>();
     field->target = cast(t.id("值"));
     field->member = std::static_pointer_cast<IdentifierTree>(t.id("名字"));
+    auto length = t.make<FieldAccessTree>();
+    length->target = t.typed("表", std::make_shared<ArrayType>(text), true);
+    length->member = std::static_pointer_cast<IdentifierTree>(t.id("长度"));
     auto test = t.make<InstanceOfTree>();
     test->expression = t.id("值");
     test->testedType = t.typed("狗", dog);
@@ -136,6 +150,7 @@ TEST(TargetPrinter, JavaFormsOfExpressions) {
         {cast(t.id("值")), "(狗)值"},
         {cast(t.binary(TokenKind::PLUS, t.id("甲"), t.id("乙"))), "(狗)(甲 + 乙)"},
         {field, "((狗)值).名字"},
+        {length, "表.length"},
         {test, "值 instanceof 狗"},
         {ret, "return null"},
     };
@@ -149,6 +164,20 @@ TEST(TargetPrinter, JavaFormsOfStatements) {
     each->iterated = t.id("表");
     each->body = t.block({});
 
+    // A list of the program or library, and a class of the Java runtime with the same methods.
+    TypePtr text = t.type("文本", "String"), list = t.type("列表__文本__"), iterator = t.type("遍历器__文本__");
+    TypePtr runtimeList = t.type("名单", "java.util.List");
+    for (const auto& owner : {list, runtimeList}) t.method(owner, "取遍历器", iterator);
+    t.method(iterator, "还有下一个", t.type("逻辑型", "boolean"));
+    t.method(iterator, "下一个", text);
+    auto walk = [&](const TypePtr& source, std::vector<StmtPtr> body) {
+        auto loop = t.make<ForEachTree>();
+        loop->first = t.typed("名字", text, true);
+        loop->iterated = t.typed("名字们", source, true);
+        loop->body = t.block(std::move(body));
+        return loop;
+    };
+
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");
     loopWhile->body = t.block({t.code({{0, "a();"}, {4, "b();"}, {3, "c();"}})});
@@ -158,6 +187,12 @@ TEST(TargetPrinter, JavaFormsOfStatements) {
         {t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)), {t.stmt(t.make<ContinueTree>())}),
          "for (int i = 0;i < n;i+=2) {\n  continue;\n}"},
         {each, "for (int 项 : 表) {\n}"},
+        // An object that is no java.lang.Iterable asks the iterator it answers before every iteration, so a
+        // continue goes on to the next element.
+        {walk(list, {t.stmt(t.make<ContinueTree>()), t.stmt(t.make<BreakTree>())}),
+         "for (var rn_1 = 名字们.取遍历器(); rn_1.还有下一个();) {\n"
+         "  String 名字 = rn_1.下一个();\n  continue;\n  break;\n}"},
+        {walk(runtimeList, {}), "for (String 名字 : 名字们) {\n}"},
         // Embedded code keeps half of each line's own indent, rounded down.
         {loopWhile, "while (还有) {\n  a();\n    b();\n   c();\n}"},
     };
@@ -638,6 +673,11 @@ TEST(AndroidTarget, TheFixtureAppPackagesWithAaptAndCompilesWithJavacAgainstTheA
     for (const char* field : {"int wenHou=", "int rn_", "int 启动主题=", "int app_name=", "int 主色="})
         EXPECT_TRUE(contains(resources, field)) << field << "\n" << resources;
     EXPECT_TRUE(contains(build.file("QiDongChuangKou.java"), "public int tuBiao = R.drawable.rn_"));
+    // A library list is walked through the iterator it answers, an array by an enhanced for.
+    std::string window = build.file("QiDongChuangKou.java");
+    for (const char* line : {"    for (String yiTiao : liShi) {\n", "    for (var rn_", " = jiLuMen.quBianLiQi(); rn_",
+                             ".huanYouXiaYiGe();) {\n      String jiLu = rn_"})
+        EXPECT_TRUE(contains(window, line)) << line << "\n" << window;
 
     std::string sources;
     for (const auto& folder : {androidFixtures() / "stubs", gen, build.out / "src"})

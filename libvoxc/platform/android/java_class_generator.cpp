@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "attr/attributor.h"
+#include "code/name_mangler.h"
 #include "code/property_values.h"
 #include "code/type.h"
 
@@ -293,7 +294,8 @@ void JavaClassGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>
     if (t->target && t->target->getKind() == TreeKind::TYPE_CAST) {
         out.write("(");
         expression(t->target, out);
-        out.write(")." + outputNameOf(t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr), t->member));
+        auto member = t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr);
+        out.write(")" + (isArrayLength(*t) ? tokens_.arrayLength : "." + outputNameOf(member, t->member)));
         return;
     }
     TargetPrinter::visitFieldAccess(t, out);
@@ -350,6 +352,11 @@ void JavaClassGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, C
     if (wrap) out.write("(");
     expression(t->expression, out);
     if (wrap) out.write(")");
+}
+
+TargetPrinter::IteratorWalk JavaClassGenerator::iteratorWalk(const ForEachTree& t) {
+    return objectWalk(t, *names_, *NameMangler::instance(context_),
+                      [this](const ClassSymbol& cls) { return !types_.aliasOf(cls).empty(); });
 }
 
 bool JavaClassGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {

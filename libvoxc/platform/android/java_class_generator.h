@@ -49,6 +49,9 @@ protected:
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
     bool loopDeclaresVariable(const ForLoopTree& loop) const override;
+    // An array, or a class of the Java runtime (an alias class), is walked by an enhanced for; an object of
+    // a program or library class, which is no java.lang.Iterable, through the iterator its "取遍历器" answers.
+    IteratorWalk iteratorWalk(const ForEachTree& t) override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
 

@@ -222,9 +222,8 @@ void CxxCodePrinter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t,
         return;
     }
     expression(t->target, out);
-    // An array's length is the one member arrays have.
-    if (!member && t->target && typeAs<ArrayType>(t->target->type) && t->member && t->member->name == names_->length) {
-        out.write("->length()");
+    if (isArrayLength(*t)) {
+        out.write(tokens_.arrayLength);
         return;
     }
     out.write("->" + name);
@@ -384,11 +383,8 @@ void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, 
 }
 
 TargetPrinter::IteratorWalk CxxCodePrinter::iteratorWalk(const ForEachTree& t) {
-    auto source = t.iterated && !typeAs<ArrayType>(t.iterated->type) ? classOf(t.iterated->type) : nullptr;
-    if (!source || types_.isAlias(*source)) return {};
-    auto methods = findIteratorMethods(source, *names_);
-    if (!methods) return {};
-    return {methods, NameMangler::instance(context_)->nextName()};
+    return objectWalk(t, *names_, *NameMangler::instance(context_),
+                      [this](const ClassSymbol& cls) { return types_.isAlias(cls); });
 }
 
 void CxxCodePrinter::printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) {

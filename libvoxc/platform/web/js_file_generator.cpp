@@ -204,12 +204,6 @@ void JsFileGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t
     // A static member belongs to its class: `this` in an instance method is the object, which has no such
     // field, so the class is named instead.
     auto member = t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr);
-    // The one member of an array.
-    if (!member && t->member && t->member->name == names_->length && t->target && typeAs<ArrayType>(t->target->type)) {
-        expression(t->target, out);
-        out.write(".length");
-        return;
-    }
     auto target = treeAs<IdentifierTree>(t->target);
     if (member && member->hasFlag(FLAG_STATIC) && target && target->name == names_->thisName) {
         if (auto owner = symbolAs<ClassSymbol>(member->getOwner())) {
@@ -221,11 +215,8 @@ void JsFileGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t
 }
 
 TargetPrinter::IteratorWalk JsFileGenerator::iteratorWalk(const ForEachTree& t) {
-    auto source = t.iterated ? classOf(t.iterated->type) : nullptr;
-    if (!source || isAliasClass(*source, *names_)) return {};
-    auto methods = findIteratorMethods(source, *names_);
-    if (!methods) return {};
-    return {methods, NameMangler::instance(context_)->nextName()};
+    return objectWalk(t, *names_, *NameMangler::instance(context_),
+                      [this](const ClassSymbol& cls) { return isAliasClass(cls, *names_); });
 }
 
 void JsFileGenerator::printType(const ExprPtr& typeTree, CodeWriter& out) {
