@@ -216,12 +216,11 @@ std::string NameMangler::mangle(const SymbolPtr& symbol) {
     if (!symbol) return {};
     auto cls = symbol->getKind() == SymbolKind::CLASS ? std::static_pointer_cast<ClassSymbol>(symbol) : nullptr;
     auto instance = cls ? instanceTypeOf(*cls) : nullptr;
+    // An operator is no name any target can spell: both readable schemes give it its spelled-out name.
+    if (friendlyName_ != FriendlyNameKind::RANDOM && symbol->getKind() == SymbolKind::METHOD)
+        if (const char* op = operatorName(symbol->nameText())) return unique(symbol, op);
     switch (friendlyName_) {
-        case FriendlyNameKind::ORIGINAL: {
-            // An operator is no name any target can spell: it keeps the name the other schemes give it.
-            const char* op = symbol->getKind() == SymbolKind::METHOD ? operatorName(symbol->nameText()) : nullptr;
-            return unique(symbol, op ? std::string(op) : instance ? instanceName(instance) : symbol->nameText());
-        }
+        case FriendlyNameKind::ORIGINAL: return unique(symbol, instance ? instanceName(instance) : symbol->nameText());
         case FriendlyNameKind::RANDOM: return randomName(symbol);
         case FriendlyNameKind::PINYIN: break;
     }
@@ -248,7 +247,6 @@ std::string NameMangler::readableName(const SymbolPtr& symbol) {
         }
         case SymbolKind::METHOD: {
             auto& m = static_cast<const MethodSymbol&>(*symbol);
-            if (const char* op = operatorName(name)) return op;
             if (m.methodKind == METHOD_GETTER) return "get" + capitalised(name, true);
             if (m.methodKind == METHOD_SETTER) return "set" + capitalised(name, true);
             return capitalised(name, false);

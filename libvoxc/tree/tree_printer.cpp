@@ -3,24 +3,10 @@
 #include <cstdio>
 
 #include "tree/tree_visitor.h"
+#include "util/string_escapes.h"
 
 namespace voxc {
 namespace {
-
-std::string quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string operatorText(int32_t op) {
     auto kind = static_cast<TokenKind>(op);
@@ -141,7 +127,7 @@ public:
             case ConstValue::Kind::FLOAT: std::snprintf(buf, sizeof buf, "%gf", v.real); return buf;
             case ConstValue::Kind::DOUBLE: std::snprintf(buf, sizeof buf, "%gd", v.real); return buf;
             case ConstValue::Kind::CHAR: return "'" + utf8(uint32_t(v.integer)) + "'";
-            case ConstValue::Kind::TEXT: return quote(v.text);
+            case ConstValue::Kind::TEXT: return quoteStringLiteral(v.text);
             default: return "none";
         }
     }
@@ -208,14 +194,16 @@ public:
     std::string visitBinary(const std::shared_ptr<BinaryTree>& t, int i) override {
         return "(" + operatorText(t->op) + " " + print(t->left, i) + " " + print(t->right, i) + ")";
     }
-    std::string visitCodeText(const std::shared_ptr<CodeTextTree>& t, int) override { return quote(t->text); }
+    std::string visitCodeText(const std::shared_ptr<CodeTextTree>& t, int) override {
+        return quoteStringLiteral(t->text);
+    }
     std::string visitCodeRef(const std::shared_ptr<CodeRefTree>& t, int i) override {
         static const char* kinds[] = {"this", "name", "cls", "mem", "ncls", "expr", "sys"};
         return std::string("(#") + kinds[t->refKind % 7] + " " + print(t->target, i) + ")";
     }
     std::string visitErroneous(const std::shared_ptr<ErroneousTree>& t, int) override {
-        std::string s = "(error " + quote(t->message);
-        for (auto& k : t->skipped) s += " " + quote(k.text);
+        std::string s = "(error " + quoteStringLiteral(t->message);
+        for (auto& k : t->skipped) s += " " + quoteStringLiteral(k.text);
         return s + ")";
     }
 
@@ -234,7 +222,7 @@ private:
             s += buf;
         }
         for (auto& a : t.annotations) s += " " + print(a, i);
-        if (t.docComment) s += " doc=" + quote(t.docComment->text);
+        if (t.docComment) s += " doc=" + quoteStringLiteral(t.docComment->text);
         return s;
     }
     std::string signature(const char* head, const MethodTree& t, const std::string& target, int i) {
