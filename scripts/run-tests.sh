@@ -63,6 +63,13 @@ p=$(grep -E '^# pass [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || ec
 f=$(grep -E '^# fail [0-9]+' "$logs/e2e.log" | tail -1 | grep -oE '[0-9]+' || echo 0)
 count e2e "$p" "$f" "$rc"
 
+# Gates: the page's strict type check, Prettier and clang-format, one test each.
+scripts/check-gates.sh > "$logs/gates.log" 2>&1
+rc=$?
+grep -E -A40 '^\[gate\] .* FAILED' "$logs/gates.log" | head -60 || true
+read -r p f < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$logs/gates.log" | tail -1 | awk '{print $1, $3}')
+count gates "${p:-0}" "${f:-1}" "$rc"
+
 # Fuzz smoke: every fuzz target builds (clang, in build/fuzz) and runs for a short while without a finding.
 fuzz_seconds=${VX_FUZZ_SMOKE_SECONDS:-20}
 VX_FUZZ_BUILD=$build/fuzz scripts/fuzz.sh "$fuzz_seconds" > "$logs/fuzz.log" 2>&1

@@ -12,7 +12,7 @@ debian_packages=(
   webkit2gtk-driver xclip xvfb xauth openbox xdotool imagemagick fonts-noto-cjk fonts-noto-color-emoji dbus dbus-x11 gnome-keyring
   chromium
   unicode-data universal-ctags ripgrep
-  clang libclang-rt-dev patch
+  clang clang-format libclang-rt-dev patch
   openjdk-17-jdk-headless aapt android-framework-res libxml2-utils libgradle-core-java groovy
 )
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     size_t diagnostics = 0;
     for (int i = 0; i < warmups + rounds; ++i) {
         start = std::chrono::steady_clock::now();
-        TextChange change = !typing   ? TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, i % 2 ? "0" : "1"}
+        TextChange change = !typing ? TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, i % 2 ? "0" : "1"}
                             : i % 2 ? TextChange{Range{{line, column, 0}, {line, column + 1, 0}}, ""}
                                     : TextChange{Range{{line, column, 0}, {line, column, 0}}, "1"};
         service.didChangeSourceIncremental(big, change);

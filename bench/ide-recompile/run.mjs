@@ -50,7 +50,7 @@ function editAt(marker) {
   return { line, column: [...bigLinesList[line]].length - 1 };
 }
 const edits = [
-  { name: 'a field\'s initial value', mode: 'replace', ...editAt('次数 : 整数 = 0') },
+  { name: "a field's initial value", mode: 'replace', ...editAt('次数 : 整数 = 0') },
   { name: 'a number in a method body', mode: 'replace', ...editAt('变量 和 = 0') },
   { name: 'a method body, typed and deleted', mode: 'type', ...editAt('变量 和 = 0') },
 ];

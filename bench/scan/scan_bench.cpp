@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
             bytes = vx::write_json_compact(r.value()).size();
         },
         [&] { read = read_every_source(root); });
-    std::printf("scan_vexorin_sources  %8.1f ms (%zu files, %zu bytes)   read every source %8.1f ms (%zu bytes)   ratio %.2f\n",
-                scan, sources, bytes, floor, read, scan / floor);
+    std::printf(
+        "scan_vexorin_sources  %8.1f ms (%zu files, %zu bytes)   read every source %8.1f ms (%zu bytes)   ratio %.2f\n",
+        scan, sources, bytes, floor, read, scan / floor);
 
     fs::remove_all(root);
     return 0;

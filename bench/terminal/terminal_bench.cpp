@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
 
     const double ours_mbs = static_cast<double>(size) / 1e6 / median(ours_s);
     const double peer_mbs = static_cast<double>(size) / 1e6 / median(peer_s);
-    std::printf("output: %.0f MB through a pty, %d samples of each side in turns (medians), every byte checked; "
-                "%zu events in the last\n",
-                megabytes, samples, events);
+    std::printf(
+        "output: %.0f MB through a pty, %d samples of each side in turns (medians), every byte checked; "
+        "%zu events in the last\n",
+        megabytes, samples, events);
     std::printf("terminal to event sink %.0f MB/s, bare pty reader (cat) %.0f MB/s, ratio %.2f\n", ours_mbs, peer_mbs,
                 ours_mbs / peer_mbs);
     return 0;

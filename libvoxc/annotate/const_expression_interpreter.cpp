@@ -46,12 +46,14 @@ ConstValue ConstExpressionInterpreter::evaluate(const TreePtr& expression, Inter
     return visitTree(expression, context);
 }
 
-ConstValue ConstExpressionInterpreter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, InterpreterContext& c) {
+ConstValue ConstExpressionInterpreter::visitIdentifier(const std::shared_ptr<IdentifierTree>& t,
+                                                       InterpreterContext& c) {
     auto it = c.variables.find(t->name);
     return it != c.variables.end() ? it->second : ofConstantVariable(t->symbol);
 }
 
-ConstValue ConstExpressionInterpreter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, InterpreterContext&) {
+ConstValue ConstExpressionInterpreter::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t,
+                                                        InterpreterContext&) {
     return ofConstantVariable(t->symbol ? t->symbol : t->member ? t->member->symbol : nullptr);
 }
 
@@ -113,7 +115,8 @@ ConstValue ConstExpressionInterpreter::visitReturn(const std::shared_ptr<ReturnT
     return value;
 }
 
-ConstValue ConstExpressionInterpreter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, InterpreterContext& c) {
+ConstValue ConstExpressionInterpreter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t,
+                                                         InterpreterContext& c) {
     auto callee = treeAs<IdentifierTree>(t->callee);
     if (!callee || (callee->name != names_->defined && callee->name != names_->undefinedName)) return {};
     bool wantBound = callee->name == names_->defined;

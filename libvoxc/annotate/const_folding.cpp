@@ -27,7 +27,9 @@ double asReal(const ConstValue& v) { return numberRank(v) >= 3 ? v.real : double
 ConstValue wholeOfRank(int rank, uint64_t bits) {
     return rank == 1 ? ConstValue::ofInt(int32_t(uint32_t(bits))) : ConstValue::ofLong(int64_t(bits));
 }
-ConstValue realOfRank(int rank, double v) { return rank == 3 ? ConstValue::ofFloat(float(v)) : ConstValue::ofDouble(v); }
+ConstValue realOfRank(int rank, double v) {
+    return rank == 3 ? ConstValue::ofFloat(float(v)) : ConstValue::ofDouble(v);
+}
 
 // Arithmetic on unsigned bits so that overflow wraps instead of being undefined.
 ConstValue foldWhole(TokenKind op, int rank, int64_t a, int64_t b) {
@@ -98,7 +100,8 @@ ConstValue foldBinary(int32_t code, const ConstValue& left, const ConstValue& ri
     auto op = TokenKind(code);
     if (op == TokenKind::AND || op == TokenKind::OR) {
         if (!left.isBool() || !right.isBool()) return {};
-        return ConstValue::ofBool(op == TokenKind::AND ? left.asBool() && right.asBool() : left.asBool() || right.asBool());
+        return ConstValue::ofBool(op == TokenKind::AND ? left.asBool() && right.asBool()
+                                                       : left.asBool() || right.asBool());
     }
     if (op == TokenKind::EQEQ || op == TokenKind::NE) {
         auto same = constantsEqual(left, right);

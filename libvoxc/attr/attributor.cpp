@@ -145,7 +145,8 @@ public:
     }
 
     void attributeFieldInitializerAgain(const std::shared_ptr<CompilationUnitTree>& unit,
-                                        const std::shared_ptr<ClassTree>& t, const std::shared_ptr<VariableTree>& field) {
+                                        const std::shared_ptr<ClassTree>& t,
+                                        const std::shared_ptr<VariableTree>& field) {
         auto sym = symbolAs<VarSymbol>(field->symbol);
         if (!sym) return;
         inClassAgain(unit, t, [&](Env e) {
@@ -1621,7 +1622,8 @@ void Attributor::attributeFieldInitializerAgain(const std::shared_ptr<Compilatio
 }
 
 void Attributor::attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>& unit,
-                                      const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<MethodTree>& method) {
+                                      const std::shared_ptr<ClassTree>& cls,
+                                      const std::shared_ptr<MethodTree>& method) {
     auto context = context_.lock();
     if (!context) return;
     TreeAttributor attributor(*this, context);

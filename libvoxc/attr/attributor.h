@@ -31,7 +31,8 @@ public:
                               const std::shared_ptr<MethodTree>& method);
     // The initializer of a field with a declared type again, after it was replaced.
     void attributeFieldInitializerAgain(const std::shared_ptr<CompilationUnitTree>& unit,
-                                        const std::shared_ptr<ClassTree>& cls, const std::shared_ptr<VariableTree>& field);
+                                        const std::shared_ptr<ClassTree>& cls,
+                                        const std::shared_ptr<VariableTree>& field);
 
     // Counting loops whose variable slot named no existing variable, so the loop declares it.
     bool declaresOwnVariable(const ForLoopTree* loop) const { return ownVariableLoops_.count(loop) != 0; }

@@ -9,8 +9,9 @@ namespace {
 Origin originOf(const Tree& t) { return {t.source, t.range()}; }
 }  // namespace
 
-std::shared_ptr<MethodTree> appendMethod(TreeMaker& maker, const std::shared_ptr<ClassTree>& cls, const std::string& name,
-                                         const TypePtr& returnType, std::vector<std::shared_ptr<VariableTree>> parameters,
+std::shared_ptr<MethodTree> appendMethod(TreeMaker& maker, const std::shared_ptr<ClassTree>& cls,
+                                         const std::string& name, const TypePtr& returnType,
+                                         std::vector<std::shared_ptr<VariableTree>> parameters,
                                          const std::string& outputName) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     auto made = maker.makeMethod(name, returnType, std::move(parameters), 0, symbol, originOf(*cls));
@@ -21,7 +22,8 @@ std::shared_ptr<MethodTree> appendMethod(TreeMaker& maker, const std::shared_ptr
     return made;
 }
 
-std::shared_ptr<MethodTree> ownCreatedMethod(TreeMaker& maker, const NameTable& names, const std::shared_ptr<ClassTree>& cls) {
+std::shared_ptr<MethodTree> ownCreatedMethod(TreeMaker& maker, const NameTable& names,
+                                             const std::shared_ptr<ClassTree>& cls) {
     for (const auto& m : cls->members) {
         // A method of that name, or the handler that event lowering made a method under the event's name.
         if (auto method = treeAs<MethodTree>(m); method && method->name && method->name->name == names.created)

@@ -14,6 +14,8 @@ void analyzeOutput(const ContextPtr& context, PlatformStrategy* strategy) {
 
 void optimizeClasses(const ContextPtr& context) { Optimizer::instance(context)->optimizeClasses(); }
 
-void lowerClasses(const ContextPtr& context, PlatformStrategy* strategy) { Lower::instance(context)->lowerClasses(strategy); }
+void lowerClasses(const ContextPtr& context, PlatformStrategy* strategy) {
+    Lower::instance(context)->lowerClasses(strategy);
+}
 
 }  // namespace voxc::phases

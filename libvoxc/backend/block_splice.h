@@ -11,8 +11,8 @@ namespace voxc {
 
 // `rewrite` gives the statement's replacement (null to remove it) and appends to `before` what must
 // run ahead of it.
-inline void rebuildBlock(BlockTree& block,
-                         const std::function<StmtPtr(const StmtPtr& statement, std::vector<StmtPtr>& before)>& rewrite) {
+inline void rebuildBlock(
+    BlockTree& block, const std::function<StmtPtr(const StmtPtr& statement, std::vector<StmtPtr>& before)>& rewrite) {
     std::vector<std::pair<size_t, std::vector<StmtPtr>>> insertions;
     for (size_t i = 0; i < block.statements.size(); ++i) {
         std::vector<StmtPtr> queued;

@@ -45,7 +45,8 @@ std::string searchArgument(const ContextPtr& context, const std::string& scope, 
     return FileSearcher::instance(context)->search(scope, folder, arguments.text(parameter));
 }
 
-void reportArgumentNotFound(const ContextPtr& context, const AnnotationArgumentMap& arguments, const NamePtr& parameter) {
+void reportArgumentNotFound(const ContextPtr& context, const AnnotationArgumentMap& arguments,
+                            const NamePtr& parameter) {
     const AnnotationArgument* a = arguments.find(parameter);
     AnnotationManager::instance(context)->report(arguments.annotation->source, a ? a->range : arguments.range,
                                                  "annotation.file.not-exists", {arguments.text(parameter)});
@@ -76,7 +77,8 @@ int32_t copyFoundSources(const ContextPtr& context, const std::string& found,
 }
 
 namespace {
-void reportFileError(const ContextPtr& context, const std::string& key, const fs::path& path, const std::error_code& error) {
+void reportFileError(const ContextPtr& context, const std::string& key, const fs::path& path,
+                     const std::error_code& error) {
     reportAt(*Messages::instance(context), Uri{}, Range{}, int32_t(LogLevel::ERROR), key,
              {path.string(), error.message()});
 }
@@ -114,7 +116,8 @@ void copyFolderInto(const ContextPtr& context, const fs::path& folder, const fs:
 }
 
 void copyFolderContents(const ContextPtr& context, const fs::path& folder, const fs::path& into) {
-    for (const auto& file : filesBelow(context, folder)) copyInto(context, file, into / file.lexically_relative(folder));
+    for (const auto& file : filesBelow(context, folder))
+        copyInto(context, file, into / file.lexically_relative(folder));
 }
 
 }  // namespace voxc

@@ -43,7 +43,8 @@ std::string findArgument(const ContextPtr& context, const std::string& scope, co
 // The same search without the report, and the report alone.
 std::string searchArgument(const ContextPtr& context, const std::string& scope, const AnnotatedTree& declaration,
                            const AnnotationArgumentMap& arguments, const NamePtr& parameter);
-void reportArgumentNotFound(const ContextPtr& context, const AnnotationArgumentMap& arguments, const NamePtr& parameter);
+void reportArgumentNotFound(const ContextPtr& context, const AnnotationArgumentMap& arguments,
+                            const NamePtr& parameter);
 
 // Brings the sources an argument found into the output folder `into`: a folder with everything in it, a
 // file with one of the suffixes under its own name (nothing is written when `into` is empty). Any other
@@ -61,7 +62,8 @@ bool copyInto(const ContextPtr& context, const std::filesystem::path& from, cons
 // Copies the folder with everything in it into `into`, as into/<folder's name>/…
 void copyFolderInto(const ContextPtr& context, const std::filesystem::path& folder, const std::filesystem::path& into);
 // Copies what the folder holds into `into`, as into/…
-void copyFolderContents(const ContextPtr& context, const std::filesystem::path& folder, const std::filesystem::path& into);
+void copyFolderContents(const ContextPtr& context, const std::filesystem::path& folder,
+                        const std::filesystem::path& into);
 // The files below the folder, in path order. Links to folders are not followed, so a copy stays inside
 // the folder the project named and a link cycle cannot make it endless; a folder that cannot be listed
 // is reported ("output.dir.read-failed").

@@ -31,7 +31,8 @@ bool GeneratedFiles::write(const std::string& name, const CodeWriter& file) {
     for (const auto& entry : file.lineMap()) {
         lines[entry.outputLine] = {int64_t(entry.source), entry.sourceLine};
         if (!lineMap_.sourcePaths.count(int64_t(entry.source)))
-            if (auto source = sources->sourceOf(entry.source)) lineMap_.sourcePaths[int64_t(entry.source)] = source->getPath();
+            if (auto source = sources->sourceOf(entry.source))
+                lineMap_.sourcePaths[int64_t(entry.source)] = source->getPath();
     }
     return true;
 }
@@ -39,7 +40,8 @@ bool GeneratedFiles::write(const std::string& name, const CodeWriter& file) {
 void GeneratedFiles::writeLineMap() const {
     const std::string& path = Options::instance(context_)->lineMapPath;
     if (path.empty()) return;
-    if (!voxc::writeLineMap(path, lineMap_).empty()) std::printf("Failed to write source mapping to: %s\n", path.c_str());
+    if (!voxc::writeLineMap(path, lineMap_).empty())
+        std::printf("Failed to write source mapping to: %s\n", path.c_str());
 }
 
 }  // namespace voxc

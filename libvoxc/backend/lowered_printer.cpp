@@ -98,8 +98,8 @@ public:
         line(indent, "结束 循环");
     }
     void visitForEach(const std::shared_ptr<ForEachTree>& t, int indent) override {
-        line(indent, "循环(" + expr(t->iterated) + " -> " + expr(t->first) + (t->second ? ", " + expr(t->second) : "") +
-                         ")");
+        line(indent,
+             "循环(" + expr(t->iterated) + " -> " + expr(t->first) + (t->second ? ", " + expr(t->second) : "") + ")");
         body(t->body, indent + 1);
         line(indent, "结束 循环");
     }

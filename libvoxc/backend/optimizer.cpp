@@ -5,7 +5,9 @@
 
 namespace voxc {
 
-std::shared_ptr<Optimizer> Optimizer::instance(const ContextPtr& context) { return Context::instance<Optimizer>(context); }
+std::shared_ptr<Optimizer> Optimizer::instance(const ContextPtr& context) {
+    return Context::instance<Optimizer>(context);
+}
 
 void Optimizer::optimizeClasses() {
     auto context = context_.lock();

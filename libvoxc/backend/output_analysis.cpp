@@ -89,8 +89,9 @@ void SymbolReferenceAnalyzer::visitEvent(const std::shared_ptr<EventSymbol>& s, 
 
 void SymbolReferenceAnalyzer::visitClassType(const std::shared_ptr<ClassType>& t, TraceNode& from) {
     if (auto cls = t->classSymbol()) trace(cls, from);
-    else traceLine("SymbolReferenceAnalyzer: missing class referenced by " +
-                   (from.symbol ? from.symbol->nameText() : std::string()));
+    else
+        traceLine("SymbolReferenceAnalyzer: missing class referenced by " +
+                  (from.symbol ? from.symbol->nameText() : std::string()));
 }
 
 void SymbolReferenceAnalyzer::visitArrayType(const std::shared_ptr<ArrayType>& t, TraceNode& from) {

@@ -13,7 +13,8 @@ PlatformCodeInline::PlatformCodeInline(const ContextPtr& context)
       symbols_(SymbolTable::instance(context)), trees_(TreeApi::instance(context)), maker_(context) {}
 
 bool PlatformCodeInline::copyCode(const std::shared_ptr<MethodInvokeTree>& call, const ExprPtr& receiver,
-                                  bool receiverIsFirstArgument, std::vector<std::shared_ptr<CodeSegmentTree>>& segments) {
+                                  bool receiverIsFirstArgument,
+                                  std::vector<std::shared_ptr<CodeSegmentTree>>& segments) {
     auto method = symbolAs<MethodSymbol>(call->method);
     auto declaration = std::dynamic_pointer_cast<MethodTree>(method ? trees_->declarationOf(method) : nullptr);
     if (!declaration) return false;
@@ -23,7 +24,8 @@ bool PlatformCodeInline::copyCode(const std::shared_ptr<MethodInvokeTree>& call,
     node.position = call->start;
     size_t offset = receiverIsFirstArgument ? 1 : 0;
     for (size_t i = 0; i < method->parameters.size(); ++i)
-        if (i + offset < call->arguments.size()) node.arguments[method->parameters[i].get()] = call->arguments[i + offset];
+        if (i + offset < call->arguments.size())
+            node.arguments[method->parameters[i].get()] = call->arguments[i + offset];
     // Other statements of the body have no code to give; the attribution of embedded-code methods
     // reports them.
     if (declaration->body)
@@ -59,8 +61,8 @@ TreePtr PlatformCodeInline::visitIdentifier(const std::shared_ptr<IdentifierTree
     return copyNode(t, node);
 }
 
-std::shared_ptr<CodeTextTree> PlatformCodeInline::systemValue(const std::shared_ptr<CodeRefTree>& ref,
-                                                              SourceId source, Position position) {
+std::shared_ptr<CodeTextTree> PlatformCodeInline::systemValue(const std::shared_ptr<CodeRefTree>& ref, SourceId source,
+                                                              Position position) {
     auto id = treeAs<IdentifierTree>(ref->target);
     NamePtr word = id ? id->name : nullptr;
     std::string text = "<error_ref>";
@@ -73,8 +75,8 @@ std::shared_ptr<CodeTextTree> PlatformCodeInline::systemValue(const std::shared_
         auto package = symbols_->findPackage(names_->intern(options_->packageName));
         text = package ? package->outputName : "<error_pkg>";
     } else if (word == names_->codeTime) {
-        auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+        auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
         text = std::to_string(now.count()) + "L";
     }
     return maker_.makeCodeText(text, {ref->source, ref->range()});

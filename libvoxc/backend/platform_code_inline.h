@@ -17,7 +17,7 @@
 namespace voxc {
 
 struct PlatformCodeNode {
-    ExprPtr receiver;  // the object an instance method is called on
+    ExprPtr receiver;                                      // the object an instance method is called on
     std::unordered_map<const Symbol*, ExprPtr> arguments;  // parameter → the argument passed for it
     SourceId source = kNoSource;                           // of the call site
     Position position;

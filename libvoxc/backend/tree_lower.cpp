@@ -206,7 +206,8 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
     bool parameter = t->isParameter || (variable && variable->isParameter);
     if (t->init && !parameter && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
         if (auto c = conversionOf(t->semantic))
-            t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(), originOf(*t->init));
+            t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(),
+                                           originOf(*t->init));
         t->init = expression(t->init, node);
     }
     if (symbol) {
@@ -270,7 +271,8 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
     auto container = t->iterated ? classOf(t->iterated->type) : nullptr;
     auto getIterator = container && keyId && valueId ? findReader(container, names_->getIterator) : nullptr;
     auto iteratorType = getIterator ? typeAs<TemplateType>(getIterator->type) : nullptr;
-    TypePtr entryType = iteratorType && iteratorType->typeArguments.size() == 1 ? iteratorType->typeArguments[0] : nullptr;
+    TypePtr entryType =
+        iteratorType && iteratorType->typeArguments.size() == 1 ? iteratorType->typeArguments[0] : nullptr;
     auto entryClass = classOf(entryType);
     auto key = entryClass ? findReader(entryClass, names_->key) : nullptr;
     auto value = entryClass ? findReader(entryClass, names_->value) : nullptr;
@@ -305,7 +307,8 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
 
 TreePtr TreeLower::visitReturn(const std::shared_ptr<ReturnTree>& t, LowerNode& node) {
     if (t->expression) {
-        if (auto c = conversionOf(t->semantic)) t->expression = conversions_.convert(*c, t->expression, nullptr, "", originOf(*t));
+        if (auto c = conversionOf(t->semantic))
+            t->expression = conversions_.convert(*c, t->expression, nullptr, "", originOf(*t));
         t->expression = expression(t->expression, node);
     }
     platform_->lowerReturn(t, node);
@@ -317,8 +320,8 @@ std::shared_ptr<MethodSymbol> TreeLower::indexWriterOf(const ExprPtr& array) con
     if (!cls) return nullptr;
     return findInSuperClasses(cls, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<MethodSymbol> {
         if (!c->members) return nullptr;
-        return symbolAs<MethodSymbol>(
-            c->members->firstByName(names_->opIndexAssign, [](const SymbolPtr& s) { return bool(symbolAs<MethodSymbol>(s)); }));
+        return symbolAs<MethodSymbol>(c->members->firstByName(
+            names_->opIndexAssign, [](const SymbolPtr& s) { return bool(symbolAs<MethodSymbol>(s)); }));
     });
 }
 
@@ -336,13 +339,14 @@ TreePtr TreeLower::visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& 
             ExprPtr qualifier = select ? expression(select->target, node) : nullptr;
             call = maker_.makeInvoke(qualifier, writer, {value}, at);
         } else if (auto access = treeAs<ArrayAccessTree>(t->target)) {
-            call = maker_.makeInvoke(expression(access->array, node), writer,
-                                     {expression(access->index, node), value}, at);
+            call = maker_.makeInvoke(expression(access->array, node), writer, {expression(access->index, node), value},
+                                     at);
         }
         if (call) return lowerCall(call, node);
     }
     t->target = expression(t->target, node);
-    if (record && t->value) t->value = conversions_.convert(record->conversion, t->value, nullptr, "", originOf(*t->value));
+    if (record && t->value)
+        t->value = conversions_.convert(record->conversion, t->value, nullptr, "", originOf(*t->value));
     t->value = expression(t->value, node);
     platform_->lowerAssign(t, node);
     return t;
@@ -427,10 +431,11 @@ TreePtr TreeLower::visitIdentifier(const std::shared_ptr<IdentifierTree>& t, Low
         return select;
     }
     // A member of the class or of one of its super classes: JavaScript reaches it only through `this`.
-    bool ownMember = owner && current &&
-                     findInSuperClasses(current, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
-                         return c == owner ? c : nullptr;
-                     });
+    bool ownMember =
+        owner && current &&
+        findInSuperClasses(current, [&](const std::shared_ptr<ClassSymbol>& c) -> std::shared_ptr<ClassSymbol> {
+            return c == owner ? c : nullptr;
+        });
     // Inside a method of an alias class the object is a parameter, on every platform.
     if (aliasReceiver_ && ownMember && !s->hasFlag(FLAG_STATIC)) {
         auto select = maker_.makeMemberSelect(currentObject(node, at), s, at);

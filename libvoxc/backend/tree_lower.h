@@ -67,8 +67,8 @@ private:
     StmtPtr statement(const StmtPtr& s, LowerNode& node);
     // The invocation lowered once built (writers, indexers, operators, readers).
     ExprPtr lowerCall(const std::shared_ptr<MethodInvokeTree>& call, LowerNode& node);
-    void runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call,
-                                  const std::vector<ExprPtr>& arguments, LowerNode& node);
+    void runCompileTimeProcessors(const std::shared_ptr<MethodInvokeTree>& call, const std::vector<ExprPtr>& arguments,
+                                  LowerNode& node);
     std::shared_ptr<MethodSymbol> indexWriterOf(const ExprPtr& array) const;
     std::shared_ptr<VariableTree> temporary(const TypePtr& type, const ExprPtr& init, LowerNode& node,
                                             const Origin& at);

@@ -156,7 +156,9 @@ TreePtr TreeOptimizer::visitMethod(const std::shared_ptr<MethodTree>& t, Optimiz
     return t;
 }
 
-TreePtr TreeOptimizer::visitEvent(const std::shared_ptr<EventTree>& t, OptimizeNode& node) { return visitMethod(t, node); }
+TreePtr TreeOptimizer::visitEvent(const std::shared_ptr<EventTree>& t, OptimizeNode& node) {
+    return visitMethod(t, node);
+}
 
 TreePtr TreeOptimizer::visitVariable(const std::shared_ptr<VariableTree>& t, OptimizeNode& node) {
     if (t->isParameter) return t;

@@ -71,7 +71,8 @@ private:
     StmtPtr keptBranch(const std::shared_ptr<IfTree>& t, const StmtPtr& branch);
     // The call inlined into the statements before the current one: the reference to its result local,
     // or null when its value is unused. Empty when the callee cannot be inlined.
-    std::optional<ExprPtr> inlineCall(const std::shared_ptr<MethodInvokeTree>& call, bool valueUsed, OptimizeNode& node);
+    std::optional<ExprPtr> inlineCall(const std::shared_ptr<MethodInvokeTree>& call, bool valueUsed,
+                                      OptimizeNode& node);
     std::shared_ptr<MethodTree> inlinableCallee(const std::shared_ptr<MethodInvokeTree>& call,
                                                 const OptimizeNode& node) const;
     std::shared_ptr<VariableTree> local(const TypePtr& type, const ExprPtr& init, OptimizeNode& node, const Origin& at);

@@ -19,15 +19,21 @@ struct OutputPath {
 
 // One table per layout; a target has its paths and no others.
 const OutputPath kAndroidGradle[] = {
-    {&TargetOutput::javaSourceDir, "app/src/main/java"},   {&TargetOutput::assetsDir, "app/src/main/assets"},
-    {&TargetOutput::resourceDir, "app/src/main/res"},      {&TargetOutput::nativeLibraryDir, "app/src/main/jniLibs"},
+    {&TargetOutput::javaSourceDir, "app/src/main/java"},
+    {&TargetOutput::assetsDir, "app/src/main/assets"},
+    {&TargetOutput::resourceDir, "app/src/main/res"},
+    {&TargetOutput::nativeLibraryDir, "app/src/main/jniLibs"},
     {&TargetOutput::manifestPath, "app/src/main/AndroidManifest.xml"},
-    {&TargetOutput::libraryDir, "app/libs"},               {&TargetOutput::metadataPath, "metadata.json"},
+    {&TargetOutput::libraryDir, "app/libs"},
+    {&TargetOutput::metadataPath, "metadata.json"},
 };
 const OutputPath kAndroid[] = {
-    {&TargetOutput::javaSourceDir, "src"},        {&TargetOutput::assetsDir, "assets"},
-    {&TargetOutput::resourceDir, "res"},          {&TargetOutput::libraryDir, "libs"},
-    {&TargetOutput::nativeLibraryDir, "jniLibs"}, {&TargetOutput::manifestPath, "AndroidManifest.xml"},
+    {&TargetOutput::javaSourceDir, "src"},
+    {&TargetOutput::assetsDir, "assets"},
+    {&TargetOutput::resourceDir, "res"},
+    {&TargetOutput::libraryDir, "libs"},
+    {&TargetOutput::nativeLibraryDir, "jniLibs"},
+    {&TargetOutput::manifestPath, "AndroidManifest.xml"},
     {&TargetOutput::metadataPath, "metadata.json"},
 };
 const OutputPath kCxx[] = {{&TargetOutput::cxxSourceDir, "src"}, {&TargetOutput::cxxLibraryDir, "lib"}};

@@ -36,15 +36,15 @@ Extent extentOf(std::string_view s) {
 
 // The unchanged start and end of two texts, cut at character boundaries.
 struct Difference {
-    size_t prefix = 0;       // bytes both texts start with
-    size_t suffix = 0;       // bytes both end with, not overlapping the prefix in either
+    size_t prefix = 0;  // bytes both texts start with
+    size_t suffix = 0;  // bytes both end with, not overlapping the prefix in either
 };
 Difference differenceOf(std::string_view a, std::string_view b) {
     Difference d;
     size_t shorter = std::min(a.size(), b.size());
     d.prefix = size_t(std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin());
-    while (d.prefix > 0 && ((d.prefix < a.size() && continuation(a[d.prefix])) ||
-                            (d.prefix < b.size() && continuation(b[d.prefix]))))
+    while (d.prefix > 0 &&
+           ((d.prefix < a.size() && continuation(a[d.prefix])) || (d.prefix < b.size() && continuation(b[d.prefix]))))
         --d.prefix;
     size_t room = shorter - d.prefix;
     d.suffix = size_t(std::mismatch(a.rbegin(), a.rbegin() + room, b.rbegin()).first - a.rbegin());
@@ -75,9 +75,9 @@ Edited memberHolding(const CompilationUnitTree& unit, const Position& first, con
                     return {cls, method, nullptr};
             } else if (auto field = treeAs<VariableTree>(m)) {
                 const ExprPtr& init = field->init;
-                if (field->varType && init && !(field->modifiers & FLAG_CONSTANT) && init->start.line == init->end.line &&
-                    init->end.line == field->end.line && init->start.index <= first.index &&
-                    last.index <= init->end.index + 1 && first.line == last.line)
+                if (field->varType && init && !(field->modifiers & FLAG_CONSTANT) &&
+                    init->start.line == init->end.line && init->end.line == field->end.line &&
+                    init->start.index <= first.index && last.index <= init->end.index + 1 && first.line == last.line)
                     return {cls, nullptr, field};
             }
         }
@@ -172,7 +172,8 @@ private:
     }
     void addSymbol(const SymbolPtr& s) {
         // Most names refer to declarations before the edit, which stay.
-        if (!s || s->origin.source != source_ || s->origin.range.end.index <= after_ || !symbols_.insert(s.get()).second)
+        if (!s || s->origin.source != source_ || s->origin.range.end.index <= after_ ||
+            !symbols_.insert(s.get()).second)
             return;
         add(s->origin.range.start);
         add(s->origin.range.end);
@@ -202,8 +203,8 @@ MemberRecompile recompileEditedMember(const ContextPtr& context, const SourcePtr
     auto unit = compiled.unit.lock();
     // Tree sources merge several texts into one unit, tabs count apart outside IDE mode, and old
     // language versions let a body declare class members.
-    if (!compiled.clean || compiled.generation != generation || !unit || unit != trees->unitOf(source->getUri()) || unit->level != CLASS_LEVEL ||
-        options->treeSources || !options->ideMode ||
+    if (!compiled.clean || compiled.generation != generation || !unit || unit != trees->unitOf(source->getUri()) ||
+        unit->level != CLASS_LEVEL || options->treeSources || !options->ideMode ||
         int32_t(options->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6) || !nothingReported())
         return MemberRecompile::NOT_APPLICABLE;
     const std::string& old = compiled.text;

@@ -27,7 +27,8 @@ struct AndroidBuild {
     std::string standardOutput;
 
     explicit AndroidBuild(const Files& files, FriendlyNameKind names = FriendlyNameKind::ORIGINAL,
-                          const std::filesystem::path& appFolder = {}, const std::function<void(Options&)>& configure = {}) {
+                          const std::filesystem::path& appFolder = {},
+                          const std::function<void(Options&)>& configure = {}) {
         SourceList sources;
         std::vector<std::filesystem::path> library;
         for (const auto& folder : {androidLibrary(), appFolder})

@@ -295,29 +295,54 @@ TEST(AndroidProject, FileAnnotationsAndResourceRulesCopyWhatTheyNameAndNoMore) {
     fs::create_directory_symlink(folder / "外面", folder / "资料" / "链接");
     auto inFolder = [&](const std::string& name) { return (folder / name).string(); };
 
-    std::string program = "包名 示例.安卓\n"
-                          "@值输出规则(\"@android/anim\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 动画资源\n结束 类\n"
-                          "@值输出规则(\"@android/xml\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 配置资源\n结束 类\n"
-                          "@值输出规则(\"@android/drawable-xxh\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 高清图片\n结束 类\n"
-                          "@附加资源(\"" + inFolder("资料") + "\")\n"
-                          "@附加资源(\"" + inFolder("图片/猫.png") + "\")\n"
-                          "@安卓资源.图片(\"" + inFolder("图片集") + "\")\n"
-                          "@安卓资源.布局(\"" + inFolder("图片/配置.xml") + "\")\n"
-                          "@外部动态库(\"" + inFolder("原生") + "\")\n"
-                          "@外部Java文件(\"" + inFolder("java") + "\")\n"
-                          "类 启动窗口 : 安卓窗口\n"
-                          "\t变量 鸟 : 图片资源 = \"" + inFolder("图片/鸟.png") + "\"\n"
-                          "\t方法 用(图 : 图片资源)\n\t结束 方法\n"
-                          "\t方法 用两张()\n\t\t用(\"" + inFolder("图片/猫.png") + "\")\n\t\t用(\"" + inFolder("图片/狗.png") + "\")\n"
-                          "\t结束 方法\n"
-                          "\t变量 边框 : 图片资源 = \"" + inFolder("图片/边框.9.png") + "\"\n"
-                          "\t变量 图标 : 图片资源 = \"@ic_launcher\"\n"
-                          "\t变量 高 : 高清图片 = \"" + inFolder("图片/猫.png") + "\"\n"
-                          "\t变量 动 : 动画资源 = \"" + inFolder("图片/动.xml") + "\"\n"
-                          "\t变量 配 : 配置资源 = \"" + inFolder("图片/配置.xml") + "\"\n"
-                          "\t方法 创建完毕()\n\t\t调试输出(鸟)\n\t\t调试输出(边框)\n\t\t调试输出(图标)\n"
-                          "\t\t调试输出(高)\n\t\t调试输出(动)\n\t\t调试输出(配)\n\t\t用两张()\n\t结束 方法\n"
-                          "结束 类\n";
+    std::string program =
+        "包名 示例.安卓\n"
+        "@值输出规则(\"@android/anim\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 动画资源\n结束 类\n"
+        "@值输出规则(\"@android/xml\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 配置资源\n结束 类\n"
+        "@值输出规则(\"@android/drawable-xxh\")\n@需求值类型(文本)\n@指代类(\"int\")\n类 高清图片\n结束 类\n"
+        "@附加资源(\"" +
+        inFolder("资料") +
+        "\")\n"
+        "@附加资源(\"" +
+        inFolder("图片/猫.png") +
+        "\")\n"
+        "@安卓资源.图片(\"" +
+        inFolder("图片集") +
+        "\")\n"
+        "@安卓资源.布局(\"" +
+        inFolder("图片/配置.xml") +
+        "\")\n"
+        "@外部动态库(\"" +
+        inFolder("原生") +
+        "\")\n"
+        "@外部Java文件(\"" +
+        inFolder("java") +
+        "\")\n"
+        "类 启动窗口 : 安卓窗口\n"
+        "\t变量 鸟 : 图片资源 = \"" +
+        inFolder("图片/鸟.png") +
+        "\"\n"
+        "\t方法 用(图 : 图片资源)\n\t结束 方法\n"
+        "\t方法 用两张()\n\t\t用(\"" +
+        inFolder("图片/猫.png") + "\")\n\t\t用(\"" + inFolder("图片/狗.png") +
+        "\")\n"
+        "\t结束 方法\n"
+        "\t变量 边框 : 图片资源 = \"" +
+        inFolder("图片/边框.9.png") +
+        "\"\n"
+        "\t变量 图标 : 图片资源 = \"@ic_launcher\"\n"
+        "\t变量 高 : 高清图片 = \"" +
+        inFolder("图片/猫.png") +
+        "\"\n"
+        "\t变量 动 : 动画资源 = \"" +
+        inFolder("图片/动.xml") +
+        "\"\n"
+        "\t变量 配 : 配置资源 = \"" +
+        inFolder("图片/配置.xml") +
+        "\"\n"
+        "\t方法 创建完毕()\n\t\t调试输出(鸟)\n\t\t调试输出(边框)\n\t\t调试输出(图标)\n"
+        "\t\t调试输出(高)\n\t\t调试输出(动)\n\t\t调试输出(配)\n\t\t用两张()\n\t结束 方法\n"
+        "结束 类\n";
     AndroidBuild build(Files{{"程序.vx", program}}, FriendlyNameKind::PINYIN);
     ASSERT_TRUE(build.ok) << build.errors();
     std::string window = build.file("QiDongChuangKou.java");
@@ -328,7 +353,9 @@ TEST(AndroidProject, FileAnnotationsAndResourceRulesCopyWhatTheyNameAndNoMore) {
         EXPECT_TRUE(contains(window, field)) << field << "\n" << window;
     auto name = [&](const std::string& before) {
         auto at = window.find(before);
-        return at == std::string::npos ? std::string() : window.substr(at + before.size(), window.find_first_of(";)", at) - at - before.size());
+        return at == std::string::npos
+                   ? std::string()
+                   : window.substr(at + before.size(), window.find_first_of(";)", at) - at - before.size());
     };
     std::string frameName = name("bianKuang = R.drawable."), catName = name("yong(R.drawable.");
     EXPECT_TRUE(contains(frameName, "rn_")) << window;
@@ -336,13 +363,20 @@ TEST(AndroidProject, FileAnnotationsAndResourceRulesCopyWhatTheyNameAndNoMore) {
     EXPECT_TRUE(contains(window, "yong(R.drawable." + catName + ");\n    yong(R.drawable." + catName + ");")) << window;
 
     std::vector<std::string> copied = filesBelow(build.out);
-    std::vector<std::string> expected = {"assets/猫.png", "assets/资料/深处/数据.bin", "assets/资料/说明.txt",
-                                         "jniLibs/arm64-v8a/libx.so", "res/anim/dong.xml", "res/drawable-xxhdpi/gao.png",
-                                         "res/drawable/" + frameName + ".9.png", "res/drawable/" + catName + ".png",
-                                         "res/drawable/niao.png", "res/drawable/一.png",
-                                         "res/layout/配置.xml", "res/xml/pei.xml", "src/Helper.java"};
-    for (const auto& file : expected)
-        EXPECT_NE(std::find(copied.begin(), copied.end(), file), copied.end()) << file;
+    std::vector<std::string> expected = {"assets/猫.png",
+                                         "assets/资料/深处/数据.bin",
+                                         "assets/资料/说明.txt",
+                                         "jniLibs/arm64-v8a/libx.so",
+                                         "res/anim/dong.xml",
+                                         "res/drawable-xxhdpi/gao.png",
+                                         "res/drawable/" + frameName + ".9.png",
+                                         "res/drawable/" + catName + ".png",
+                                         "res/drawable/niao.png",
+                                         "res/drawable/一.png",
+                                         "res/layout/配置.xml",
+                                         "res/xml/pei.xml",
+                                         "src/Helper.java"};
+    for (const auto& file : expected) EXPECT_NE(std::find(copied.begin(), copied.end(), file), copied.end()) << file;
     for (const auto& file : copied) {
         EXPECT_FALSE(contains(file, "秘密")) << "a link to a folder is not followed: " << file;
         EXPECT_FALSE(contains(file, "notes.txt")) << file;
@@ -380,11 +414,16 @@ struct Libraries {
         files.write("引's/c\\d.jar", "c");
         files.write("基础/安卓基本库/依赖库/androidx/appcompat-1.6.1.aar", "x");
         folder = fs::path(files.uri("x").getLocalPath()).parent_path();
-        program = "包名 示例.安卓\n"
-                  "@外部依赖库(\"" + (folder / "库").string() + "\")\n"
-                  "@外部依赖库.仅用于编译(\"" + (folder / "引's").string() + "\")\n"
-                  "@外部依赖库(\"/某处/安卓基本库/依赖库/androidx/appcompat-1.2.0.aar\", 不打包 = 真)\n"
-                  "类 启动窗口 : 安卓窗口\n结束 类\n";
+        program =
+            "包名 示例.安卓\n"
+            "@外部依赖库(\"" +
+            (folder / "库").string() +
+            "\")\n"
+            "@外部依赖库.仅用于编译(\"" +
+            (folder / "引's").string() +
+            "\")\n"
+            "@外部依赖库(\"/某处/安卓基本库/依赖库/androidx/appcompat-1.2.0.aar\", 不打包 = 真)\n"
+            "类 启动窗口 : 安卓窗口\n结束 类\n";
     }
     std::function<void(Options&)> options(bool hardMode) const {
         std::string base = (folder / "基础" / kAndroidBaseLibraryFolder).string();
@@ -416,30 +455,57 @@ TEST(AndroidProject, MetadataAndTheGradleProjectNameTheLibrariesAndTheTemplatesA
               "    \"versionName\": \"1.0\"\n"
               "  },\n"
               "  \"libs\": [\n"
-              "    {\n      \"compileOnly\": true,\n      \"file\": \"" + resolved + "\"\n    },\n"
-              "    {\n      \"compileOnly\": false,\n      \"file\": \"" + lib + "/a.jar\"\n    },\n"
-              "    {\n      \"compileOnly\": false,\n      \"file\": \"" + lib + "/sub/b.aar\"\n    },\n"
-              "    {\n      \"compileOnly\": true,\n      \"file\": \"" + quote + "/c\\\\d.jar\"\n    }\n"
-              "  ],\n"
-              "  \"platform\": \"Android\",\n"
-              "  \"productInfo\": {\n"
-              "    \"assetsDir\": \"" + main + "/assets\",\n"
-              "    \"extraResDirs\": [],\n"
-              "    \"jniLibsDir\": \"" + main + "/jniLibs\",\n"
-              "    \"libsDir\": \"" + build.out.string() + "/app/libs\",\n"
-              "    \"manifest\": \"" + main + "/AndroidManifest.xml\",\n"
-              "    \"resDir\": \"" + main + "/res\",\n"
-              "    \"srcDir\": \"" + main + "/java\"\n"
-              "  }\n"
-              "}\n");
+              "    {\n      \"compileOnly\": true,\n      \"file\": \"" +
+                  resolved +
+                  "\"\n    },\n"
+                  "    {\n      \"compileOnly\": false,\n      \"file\": \"" +
+                  lib +
+                  "/a.jar\"\n    },\n"
+                  "    {\n      \"compileOnly\": false,\n      \"file\": \"" +
+                  lib +
+                  "/sub/b.aar\"\n    },\n"
+                  "    {\n      \"compileOnly\": true,\n      \"file\": \"" +
+                  quote +
+                  "/c\\\\d.jar\"\n    }\n"
+                  "  ],\n"
+                  "  \"platform\": \"Android\",\n"
+                  "  \"productInfo\": {\n"
+                  "    \"assetsDir\": \"" +
+                  main +
+                  "/assets\",\n"
+                  "    \"extraResDirs\": [],\n"
+                  "    \"jniLibsDir\": \"" +
+                  main +
+                  "/jniLibs\",\n"
+                  "    \"libsDir\": \"" +
+                  build.out.string() +
+                  "/app/libs\",\n"
+                  "    \"manifest\": \"" +
+                  main +
+                  "/AndroidManifest.xml\",\n"
+                  "    \"resDir\": \"" +
+                  main +
+                  "/res\",\n"
+                  "    \"srcDir\": \"" +
+                  main +
+                  "/java\"\n"
+                  "  }\n"
+                  "}\n");
 
     // Each library by its path, quoted for Groovy; the placeholders are all filled in.
     std::string app = readText(build.out / "app/build.gradle");
-    EXPECT_TRUE(contains(app, "dependencies {\n    \n\tcompileOnly files('" + resolved + "')\n"
-                              "\timplementation files('" + lib + "/a.jar')\n"
-                              "\timplementation files('" + lib + "/sub/b.aar')\n"
-                              "\tcompileOnly files('" + libraries.folder.string() + "/引\\'s/c\\\\d.jar')\n"
-                              "    testImplementation"))
+    EXPECT_TRUE(contains(app, "dependencies {\n    \n\tcompileOnly files('" + resolved +
+                                  "')\n"
+                                  "\timplementation files('" +
+                                  lib +
+                                  "/a.jar')\n"
+                                  "\timplementation files('" +
+                                  lib +
+                                  "/sub/b.aar')\n"
+                                  "\tcompileOnly files('" +
+                                  libraries.folder.string() +
+                                  "/引\\'s/c\\\\d.jar')\n"
+                                  "    testImplementation"))
         << app;
     for (const char* line : {"    namespace '示例.安卓'\n", "        applicationId \"sl.az\"\n", "        minSdk 21\n",
                              "        targetSdk 28\n", "        versionCode 7\n", "        versionName \"1.0\"\n"})
@@ -459,7 +525,8 @@ TEST(AndroidProject, MetadataAndTheGradleProjectNameTheLibrariesAndTheTemplatesA
     EXPECT_FALSE(executable("app/build.gradle"));
     std::string wrapper = readText(build.out / "gradle/wrapper/gradle-wrapper.properties");
     EXPECT_TRUE(contains(wrapper, "distributionUrl=https\\://services.gradle.org/distributions/gradle-7.5-bin.zip\n"));
-    EXPECT_TRUE(contains(wrapper, "distributionSha256Sum=cb87f222c5585bd46838ad4db78463a5c5f3d336e5e2b98dc7c0c586527351c2\n"));
+    EXPECT_TRUE(
+        contains(wrapper, "distributionSha256Sum=cb87f222c5585bd46838ad4db78463a5c5f3d336e5e2b98dc7c0c586527351c2\n"));
     auto jar = embeddedFile("assets/template/android/gradle/wrapper/gradle-wrapper.jar");
     ASSERT_TRUE(jar) << "the build makes the wrapper archive from libgradle-core-java";
     EXPECT_EQ(readText(build.out / "gradle/wrapper/gradle-wrapper.jar"), std::string(*jar));
@@ -469,11 +536,12 @@ TEST(AndroidProject, MetadataAndTheGradleProjectNameTheLibrariesAndTheTemplatesA
     std::ofstream(zip) << "not gradle";
     std::ofstream(build.out / "gradle/wrapper/gradle-wrapper.properties")
         << "distributionBase=GRADLE_USER_HOME\ndistributionPath=wrapper/dists\n"
-           "distributionUrl=file\\:" << zip.string() << "\n"
+           "distributionUrl=file\\:"
+        << zip.string() << "\n"
         << "distributionSha256Sum=cb87f222c5585bd46838ad4db78463a5c5f3d336e5e2b98dc7c0c586527351c2\n"
            "zipStoreBase=GRADLE_USER_HOME\nzipStorePath=wrapper/dists\n";
-    auto run = runCommand("cd " + quoted(build.out.string()) + " && GRADLE_USER_HOME=" + quoted((build.root / "g").string()) +
-                          " ./gradlew --version");
+    auto run = runCommand("cd " + quoted(build.out.string()) +
+                          " && GRADLE_USER_HOME=" + quoted((build.root / "g").string()) + " ./gradlew --version");
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(contains(run.output, "Verification of Gradle distribution failed")) << run.output;
 }
@@ -490,7 +558,8 @@ TEST(AndroidProject, InHardModeLibrariesAreCopiedAndGradleTakesTheLibsFolder) {
     ASSERT_TRUE(build.ok) << build.errors();
     // The app's icon is copied as drawable/icon.
     EXPECT_EQ(readText(build.out / "app/src/main/res/drawable/icon.png"), "icon");
-    EXPECT_TRUE(contains(readText(build.out / "app/src/main/AndroidManifest.xml"), "\t\tandroid:icon=\"@drawable/icon\"\n"));
+    EXPECT_TRUE(
+        contains(readText(build.out / "app/src/main/AndroidManifest.xml"), "\t\tandroid:icon=\"@drawable/icon\"\n"));
     EXPECT_TRUE(contains(readText(build.out / "app/build.gradle"),
                          "    implementation fileTree(dir: 'libs', include: ['*.aar', '*.jar'])\n"));
     EXPECT_EQ(filesBelow(build.out / "app/libs"), (std::vector<std::string>{"a.jar", "b.aar", "c\\d.jar"}));
@@ -507,15 +576,17 @@ TEST(AndroidProject, GradleReadsEachValueBackAsItWasGiven) {
     fs::path folder = fs::path(files.uri("x").getLocalPath()).parent_path();
     const std::string library = (folder / "%versionName%" / "it's.jar").string();
     const std::string version = "2.0 \"beta\" ${x} \\ $y";
-    AndroidBuild build(Files{{"程序.vx", "包名 示例.安卓\n@外部依赖库(\"" + library + "\")\n类 启动窗口 : 安卓窗口\n结束 类\n"}},
-                       FriendlyNameKind::ORIGINAL, {}, [&](Options& o) {
-                           o.android.gradle = true;
-                           o.android.appConfig.versionName = version;
-                       });
+    AndroidBuild build(
+        Files{{"程序.vx", "包名 示例.安卓\n@外部依赖库(\"" + library + "\")\n类 启动窗口 : 安卓窗口\n结束 类\n"}},
+        FriendlyNameKind::ORIGINAL, {}, [&](Options& o) {
+            o.android.gradle = true;
+            o.android.appConfig.versionName = version;
+        });
     ASSERT_TRUE(build.ok) << build.errors();
-    std::string script = "def files(p) { p }\n"
-                         "def implementation(p) { println '[' + p + ']' }\n"
-                         "def versionName(v) { println '[' + v + ']' }\n";
+    std::string script =
+        "def files(p) { p }\n"
+        "def implementation(p) { println '[' + p + ']' }\n"
+        "def versionName(v) { println '[' + v + ']' }\n";
     std::istringstream app(readText(build.out / "app/build.gradle"));
     for (std::string line; std::getline(app, line);)
         if (contains(line, " files(") || contains(line, "versionName ")) script += line + "\n";
@@ -548,14 +619,16 @@ TEST(AndroidProject, AnnotationsOnTheWrongDeclarationsAreReportedAtAttribution) 
 结束 类
 )"}});
     EXPECT_FALSE(build.ok);
-    EXPECT_EQ(errorKeys(build), (std::vector<std::string>{
-                                    "annotation.android.activity-theme.err \"窗口主题\" 只能应用在窗口类上",
-                                    "annotation.android.application.err \"全局应用\" 只能应用在安卓应用类上",
-                                    "annotation.android.theme.name-invalid 主题配置注解所标注的变量必须具有文本类型初始值",
-                                    "annotation.android.theme.name.err \"主题资源\" 初始值必须为合法的主题名称",
-                                    "annotation.android.theme.target.err \"主题配置\" 只能应用在 \"主题资源\" 类型的变量上",
-                                    "attr.var.forbid.new 变量\"没名字\"类型标注了禁止创建对象，编译器无法为其自动创建对象，请将其定义为参考变量",
-                                }));
+    EXPECT_EQ(errorKeys(build),
+              (std::vector<std::string>{
+                  "annotation.android.activity-theme.err \"窗口主题\" 只能应用在窗口类上",
+                  "annotation.android.application.err \"全局应用\" 只能应用在安卓应用类上",
+                  "annotation.android.theme.name-invalid 主题配置注解所标注的变量必须具有文本类型初始值",
+                  "annotation.android.theme.name.err \"主题资源\" 初始值必须为合法的主题名称",
+                  "annotation.android.theme.target.err \"主题配置\" 只能应用在 \"主题资源\" 类型的变量上",
+                  "attr.var.forbid.new "
+                  "变量\"没名字\"类型标注了禁止创建对象，编译器无法为其自动创建对象，请将其定义为参考变量",
+              }));
 }
 
 TEST(AndroidProject, FilesLocalesAndResourceFoldersThatCannotBeUsedAreReportedAndNothingLeavesTheOutput) {
@@ -566,32 +639,50 @@ TEST(AndroidProject, FilesLocalesAndResourceFoldersThatCannotBeUsedAreReportedAn
     files.write("文档.txt", "t");
     fs::path folder = fs::path(files.uri("x").getLocalPath()).parent_path();
     auto at = [&](const std::string& name) { return (folder / name).string(); };
-    AndroidBuild build(Files{{"程序.vx", "包名 示例.安卓\n"
-                                           "@安卓资源(\"" + at("坏资源") + "\")\n"
-                                           "@安卓资源(\"" + at("好资源") + "\")\n"
-                                           "@安卓资源(\"" + at("文档.txt") + "\")\n"
-                                           "@外部Java文件(\"" + at("文档.txt") + "\")\n"
-                                           "@外部依赖库(\"" + at("文档.txt") + "\")\n"
-                                           "@外部动态库(\"" + at("文档.txt") + "\")\n"
-                                           "@附加资源(\"" + at("没有.png") + "\")\n"
-                                           "类 启动窗口 : 安卓窗口\n"
-                                           "\t@国际化(\"x\", 地区 = \"../..\")\n"
-                                           "\t变量 跑出去 : 文本资源 = \"甲\"\n"
-                                           "\t@国际化(\"x\", 地区 = \"en\")\n"
-                                           "\t变量 不是文本 : 文本 = \"乙\"\n"
-                                           "\t方法 创建完毕()\n\t\t调试输出(跑出去)\n\t\t调试输出(不是文本)\n\t结束 方法\n"
-                                           "结束 类\n"}});
+    AndroidBuild build(Files{{"程序.vx",
+                              "包名 示例.安卓\n"
+                              "@安卓资源(\"" +
+                                  at("坏资源") +
+                                  "\")\n"
+                                  "@安卓资源(\"" +
+                                  at("好资源") +
+                                  "\")\n"
+                                  "@安卓资源(\"" +
+                                  at("文档.txt") +
+                                  "\")\n"
+                                  "@外部Java文件(\"" +
+                                  at("文档.txt") +
+                                  "\")\n"
+                                  "@外部依赖库(\"" +
+                                  at("文档.txt") +
+                                  "\")\n"
+                                  "@外部动态库(\"" +
+                                  at("文档.txt") +
+                                  "\")\n"
+                                  "@附加资源(\"" +
+                                  at("没有.png") +
+                                  "\")\n"
+                                  "类 启动窗口 : 安卓窗口\n"
+                                  "\t@国际化(\"x\", 地区 = \"../..\")\n"
+                                  "\t变量 跑出去 : 文本资源 = \"甲\"\n"
+                                  "\t@国际化(\"x\", 地区 = \"en\")\n"
+                                  "\t变量 不是文本 : 文本 = \"乙\"\n"
+                                  "\t方法 创建完毕()\n\t\t调试输出(跑出去)\n\t\t调试输出(不是文本)\n\t结束 方法\n"
+                                  "结束 类\n"}});
     EXPECT_FALSE(build.ok);
     const std::string dirInvalid =
-        "annotation.android.res.dir-invalid 安卓资源目录必须为标准的res文件夹格式（目录下须为drawable/layout/xml等目录）";
+        "annotation.android.res.dir-invalid "
+        "安卓资源目录必须为标准的res文件夹格式（目录下须为drawable/layout/xml等目录）";
     EXPECT_EQ(errorKeys(build),
               (std::vector<std::string>{
-                  "annotation.android.i18n.locale-invalid \"国际化\" 的地区\"../..\"不是安卓的语言区域限定符（如 en、zh-rCN、b+sr+Latn）",
+                  "annotation.android.i18n.locale-invalid \"国际化\" 的地区\"../..\"不是安卓的语言区域限定符（如 "
+                  "en、zh-rCN、b+sr+Latn）",
                   "annotation.android.i18n.target.err \"国际化\" 只能应用在 \"文本资源\" 类型的变量上",
                   dirInvalid,
                   dirInvalid,
                   "annotation.file.not-dir \"" + at("文档.txt") + "\"不是文件夹",
-                  "annotation.file.not-exists 未找到文件(夹)\"" + at("没有.png") + "\"，请检查相应文件是否存在或是否具有访问权限",
+                  "annotation.file.not-exists 未找到文件(夹)\"" + at("没有.png") +
+                      "\"，请检查相应文件是否存在或是否具有访问权限",
                   "annotation.file.pattern.not-match 文件格式不匹配\"*.jar|*.aar\"",
                   "annotation.file.pattern.not-match 文件格式不匹配\"*.java\"",
               }));
@@ -602,11 +693,14 @@ TEST(AndroidProject, FilesLocalesAndResourceFoldersThatCannotBeUsedAreReportedAn
     EXPECT_FALSE(fs::exists(build.out / "strings.xml"));
 
     // The image rule checks the file's name, then looks for it.
-    AndroidBuild images(Files{{"程序.vx", "包名 示例.安卓\n类 启动窗口 : 安卓窗口\n"
-                                            "\t变量 没图 : 图片资源 = \"没有.png\"\n"
-                                            "\t变量 不是图 : 图片资源 = \"" + at("文档.txt") + "\"\n"
-                                            "\t方法 创建完毕()\n\t\t调试输出(没图)\n\t\t调试输出(不是图)\n\t结束 方法\n"
-                                            "结束 类\n"}});
+    AndroidBuild images(Files{{"程序.vx",
+                               "包名 示例.安卓\n类 启动窗口 : 安卓窗口\n"
+                               "\t变量 没图 : 图片资源 = \"没有.png\"\n"
+                               "\t变量 不是图 : 图片资源 = \"" +
+                                   at("文档.txt") +
+                                   "\"\n"
+                                   "\t方法 创建完毕()\n\t\t调试输出(没图)\n\t\t调试输出(不是图)\n\t结束 方法\n"
+                                   "结束 类\n"}});
     EXPECT_EQ(errorKeys(images),
               (std::vector<std::string>{
                   "annotation.file.not-exists 未找到文件(夹)\"没有.png\"，请检查相应文件是否存在或是否具有访问权限",

@@ -184,7 +184,8 @@ TEST(TargetPrinter, JavaFormsOfStatements) {
 
     const std::pair<StmtPtr, const char*> cases[] = {
         {t.elseIfChain(), "if (甲) {\n  一();\n} else {\n  if (乙) {\n    二();\n  } else {\n    break;\n  }\n}"},
-        {t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)), {t.stmt(t.make<ContinueTree>())}),
+        {t.countedLoop(t.lit(ConstValue::ofInt(0)), t.id("n"), t.lit(ConstValue::ofInt(2)),
+                       {t.stmt(t.make<ContinueTree>())}),
          "for (int i = 0;i < n;i+=2) {\n  continue;\n}"},
         {each, "for (int 项 : 表) {\n}"},
         // An object that is no java.lang.Iterable asks the iterator it answers before every iteration, so a
@@ -272,7 +273,8 @@ TEST(AndroidPlatform, TheLibraryChecksCleanAndFillsEveryPlatformSlot) {
 
 TEST(AndroidPlatform, AMissingEnvironmentIsReportedAndTheLookUpsGoOnAnyOtherMissingClassEndsThem) {
     const auto missed = [](const char* name) {
-        return std::string("enter.basic-type.missed 当前编译环境中缺少编译器必要类型定义类 \"") + name + "\"，此为致命错误";
+        return std::string("enter.basic-type.missed 当前编译环境中缺少编译器必要类型定义类 \"") + name +
+               "\"，此为致命错误";
     };
     struct Case {
         std::string from, to;
@@ -282,8 +284,10 @@ TEST(AndroidPlatform, AMissingEnvironmentIsReportedAndTheLookUpsGoOnAnyOtherMiss
     const Case cases[] = {
         {"类 安卓环境\n", "类 别的环境\n", {missed("安卓环境")}, 12},
         {"类 布局组件 : 窗口组件\n", "类 别的组件 : 窗口组件\n", {missed("布局组件")}, 2},
-        {"方法 取安卓环境()", "方法 取环境()",
-         {"enter.basic-type.method.missed 类\"窗口组件\"中缺少成员\"取安卓环境\"，编译环境缺失，此为致命错误"}, 13},
+        {"方法 取安卓环境()",
+         "方法 取环境()",
+         {"enter.basic-type.method.missed 类\"窗口组件\"中缺少成员\"取安卓环境\"，编译环境缺失，此为致命错误"},
+         13},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
@@ -313,9 +317,11 @@ TEST(AndroidPlatform, ComponentVariablesOutsideWindowsAndComponentsMustBeReferen
     for (bool ideMode : {false, true}) {
         auto compiled = compileAndroid(program, {}, ideMode);
         std::vector<std::string> reports;
-        for (const auto& d : compiled.own()) reports.push_back(std::to_string(d.range.start.line) + " " + d.key + " " + d.message);
-        const std::string text = " attr.android.component-var.context "
-                                 "当前类不是窗口类，也不是窗口组件类，窗口组件相关的变量必须定义为参考变量，编译器无法自动创建";
+        for (const auto& d : compiled.own())
+            reports.push_back(std::to_string(d.range.start.line) + " " + d.key + " " + d.message);
+        const std::string text =
+            " attr.android.component-var.context "
+            "当前类不是窗口类，也不是窗口组件类，窗口组件相关的变量必须定义为参考变量，编译器无法自动创建";
         EXPECT_EQ(reports, (std::vector<std::string>{"2" + text, "6" + text})) << "ide mode " << ideMode;
     }
 }
@@ -378,20 +384,21 @@ TEST(AndroidTarget, AComponentCreatedWithArgumentsKeepsThem) {
 }
 
 TEST(AndroidTarget, ComponentsWithoutOwnCodeGetAConstructorThatRunsTheirCreatedMethod) {
-    AndroidBuild build(Files{{"组件.vx",
-                              "包名 示例.安卓\n"
-                              "@强制输出\n类 面板甲 : 自定义组件\n"
-                              "\t变量 里面 : 标签\n"
-                              "\t方法 创建完毕()\n\t\t添加组件(里面)\n\t结束 方法\n"
-                              "结束 类\n"
-                              "@强制输出\n类 面板乙 : 自定义组件\n"
-                              "\t@code\n\tpublic #cls<面板乙>(android.content.Context c) {\n\t  super(c);\n\t}\n\t@end\n"
-                              "结束 类\n"
-                              "@强制输出\n类 小标签 : 标签\n"
-                              "\t变量 角标 : 标签\n"
-                              "\t方法 创建完毕()\n\t\t角标.文字 = \"新\"\n\t结束 方法\n"
-                              "结束 类\n"
-                              "类 启动窗口 : 安卓窗口\n结束 类\n"}});
+    AndroidBuild build(
+        Files{{"组件.vx",
+               "包名 示例.安卓\n"
+               "@强制输出\n类 面板甲 : 自定义组件\n"
+               "\t变量 里面 : 标签\n"
+               "\t方法 创建完毕()\n\t\t添加组件(里面)\n\t结束 方法\n"
+               "结束 类\n"
+               "@强制输出\n类 面板乙 : 自定义组件\n"
+               "\t@code\n\tpublic #cls<面板乙>(android.content.Context c) {\n\t  super(c);\n\t}\n\t@end\n"
+               "结束 类\n"
+               "@强制输出\n类 小标签 : 标签\n"
+               "\t变量 角标 : 标签\n"
+               "\t方法 创建完毕()\n\t\t角标.文字 = \"新\"\n\t结束 方法\n"
+               "结束 类\n"
+               "类 启动窗口 : 安卓窗口\n结束 类\n"}});
     ASSERT_TRUE(build.ok) << build.errors();
     std::string first = build.file("面板甲.java");
     EXPECT_TRUE(contains(first,
@@ -409,8 +416,9 @@ TEST(AndroidTarget, ComponentsWithoutOwnCodeGetAConstructorThatRunsTheirCreatedM
     EXPECT_TRUE(contains(second, "public 面板乙(android.content.Context c) {")) << second;
     // A plain component creates its component members at the start of its created method.
     std::string label = build.file("小标签.java");
-    EXPECT_TRUE(contains(label, "  public void 创建完毕() {\n    {\n      角标 = new 标签(小标签.this.取安卓环境());\n    }\n"
-                                "    角标.文字(\"新\");\n  }"))
+    EXPECT_TRUE(contains(label,
+                         "  public void 创建完毕() {\n    {\n      角标 = new 标签(小标签.this.取安卓环境());\n    }\n"
+                         "    角标.文字(\"新\");\n  }"))
         << label;
 }
 
@@ -457,21 +465,22 @@ TEST(AndroidTarget, ComponentBindingsPutEachComponentIntoItsLayoutAndSetItsPrope
 }
 
 TEST(AndroidTarget, EventsBecomeListenerInterfacesAndHandlersListenerObjects) {
-    AndroidBuild build(Files{{"计数.vx",
-                              "包名 示例.安卓\n"
-                              "类 计数器\n"
-                              "\t定义事件 变了(新值 : 整数)\n"
-                              "\t定义事件 可以吗(值 : 整数, 说明 : 文本) : 逻辑型\n"
-                              "\t定义事件 名字() : 文本\n"
-                              "\t方法 加一()\n\t\t如果 可以吗(1, 名字()) 则\n\t\t\t变了(1)\n\t\t结束 如果\n\t结束 方法\n"
-                              "结束 类\n"
-                              "类 启动窗口 : 安卓窗口\n"
-                              "\t变量 数 : 计数器\n"
-                              "\t方法 创建完毕()\n"
-                              "\t\t事件 数 : 可以吗(值 : 整数, 说明 : 文本) : 逻辑型\n\t\t\t返回 值 > 0\n\t\t结束 事件\n"
-                              "\t\t数.加一()\n"
-                              "\t结束 方法\n"
-                              "结束 类\n"}});
+    AndroidBuild build(
+        Files{{"计数.vx",
+               "包名 示例.安卓\n"
+               "类 计数器\n"
+               "\t定义事件 变了(新值 : 整数)\n"
+               "\t定义事件 可以吗(值 : 整数, 说明 : 文本) : 逻辑型\n"
+               "\t定义事件 名字() : 文本\n"
+               "\t方法 加一()\n\t\t如果 可以吗(1, 名字()) 则\n\t\t\t变了(1)\n\t\t结束 如果\n\t结束 方法\n"
+               "结束 类\n"
+               "类 启动窗口 : 安卓窗口\n"
+               "\t变量 数 : 计数器\n"
+               "\t方法 创建完毕()\n"
+               "\t\t事件 数 : 可以吗(值 : 整数, 说明 : 文本) : 逻辑型\n\t\t\t返回 值 > 0\n\t\t结束 事件\n"
+               "\t\t数.加一()\n"
+               "\t结束 方法\n"
+               "结束 类\n"}});
     ASSERT_TRUE(build.ok) << build.errors();
     std::string counter = build.file("计数器.java");
     EXPECT_TRUE(contains(counter,
@@ -529,14 +538,16 @@ TEST(AndroidTarget, FilesImportWhatTheyUseAndTheResourceClass) {
     ASSERT_TRUE(build.ok) << build.errors();
     EXPECT_EQ(build.file("空类.java"), "package 示例.安卓;\n\nimport 示例.安卓.R;\n\npublic class 空类 {\n}\n");
     std::string tool = build.file("工具.java");
-    EXPECT_TRUE(contains(tool, "package 示例.工具;\n\nimport java.util.List;\nimport java.util.Map;\nimport 示例.安卓.R;\n"))
+    EXPECT_TRUE(
+        contains(tool, "package 示例.工具;\n\nimport java.util.List;\nimport java.util.Map;\nimport 示例.安卓.R;\n"))
         << "the embedded-code member's import goes to the class its code is inlined into:\n"
         << tool;
     EXPECT_FALSE(contains(tool, "内联(")) << "an embedded-code method is inlined, not written:\n" << tool;
     EXPECT_TRUE(contains(tool, "return java.util.Map.of().size();")) << tool;
     std::string window = build.file("启动窗口.java");
     EXPECT_TRUE(contains(window, "import 示例.工具.工具;\n")) << window;
-    EXPECT_TRUE(contains(window, "public android.content.Context 上;")) << "an alias class prints as its alias:\n" << window;
+    EXPECT_TRUE(contains(window, "public android.content.Context 上;")) << "an alias class prints as its alias:\n"
+                                                                        << window;
     EXPECT_FALSE(contains(window, "安卓环境")) << window;
 }
 
@@ -561,17 +572,17 @@ TEST(AndroidTarget, TheLaunchWindowAndTheComponentsAreRecordedForTheManifest) {
     const auto& launcher = output->components.at("示例.安卓.启动窗口");
     EXPECT_EQ(launcher.tag, "activity");
     // A member the window uses passes its component settings on to the window.
-    EXPECT_EQ(launcher.attributes, (std::vector<std::string>{"android:name=\"示例.安卓.启动窗口\"",
-                                                             "android:label=\"@string/app_name\"",
-                                                             "android:exported=\"true\"",
-                                                             "android:screenOrientation='portrait'"}));
-    EXPECT_EQ(launcher.children, (std::vector<std::string>{
-                                     "<intent-filter>\n"
-                                     "\t\t\t\t<action android:name=\"android.intent.action.MAIN\" />\n"
-                                     "\t\t\t\t<category android:name=\"android.intent.category.LAUNCHER\" />\n"
-                                     "\t\t\t</intent-filter>",
-                                     "<meta-data android:name='工具' />"}));
-    EXPECT_EQ(output->components.at("示例.安卓.后台").attributes, std::vector<std::string>{"android:name=\"示例.安卓.后台\""});
+    EXPECT_EQ(launcher.attributes,
+              (std::vector<std::string>{"android:name=\"示例.安卓.启动窗口\"", "android:label=\"@string/app_name\"",
+                                        "android:exported=\"true\"", "android:screenOrientation='portrait'"}));
+    EXPECT_EQ(launcher.children,
+              (std::vector<std::string>{"<intent-filter>\n"
+                                        "\t\t\t\t<action android:name=\"android.intent.action.MAIN\" />\n"
+                                        "\t\t\t\t<category android:name=\"android.intent.category.LAUNCHER\" />\n"
+                                        "\t\t\t</intent-filter>",
+                                        "<meta-data android:name='工具' />"}));
+    EXPECT_EQ(output->components.at("示例.安卓.后台").attributes,
+              std::vector<std::string>{"android:name=\"示例.安卓.后台\""});
     EXPECT_EQ(output->components.at("示例.安卓.后台").tag, "service");
     EXPECT_FALSE(output->components.count("示例.安卓.抽象窗口"));
 
@@ -623,7 +634,8 @@ TEST(AndroidLibraryResolver, KeysDropTheVersionAndResolveToTheBaseLibrarysFile) 
 
     testing::internal::CaptureStdout();
     auto material = resolver.resolve(lib + "material/material-1.4.0.aar");
-    auto appcompat = resolver.resolve("/other/" + std::string(kAndroidBaseLibraryFolder) + "/依赖库/androidx/appcompat-1.2.0.aar");
+    auto appcompat =
+        resolver.resolve("/other/" + std::string(kAndroidBaseLibraryFolder) + "/依赖库/androidx/appcompat-1.2.0.aar");
     auto missing = resolver.resolve(lib + "androidx/recyclerview-1.3.0.aar");
     auto own = resolver.resolve((base / "依赖库" / "mylib.jar").string());
     std::string printed = testing::internal::GetCapturedStdout();
@@ -631,11 +643,13 @@ TEST(AndroidLibraryResolver, KeysDropTheVersionAndResolveToTheBaseLibrarysFile) 
     EXPECT_EQ(material, std::set<std::string>{found});
     EXPECT_EQ(appcompat, std::set<std::string>{(base / "依赖库" / "androidx" / "appcompat-1.6.1.aar").string()});
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(own, std::set<std::string>{(base / "依赖库" / "mylib.jar").string()}) << "a path without version is its own key";
+    EXPECT_EQ(own, std::set<std::string>{(base / "依赖库" / "mylib.jar").string()})
+        << "a path without version is its own key";
     EXPECT_TRUE(contains(printed, "Resolved: " + found + "\n")) << printed;
 
     EXPECT_TRUE(AndroidXSearchCompatV4("").resolve(lib + "androidx/appcompat-1.6.1.aar").empty());
-    EXPECT_TRUE(AndroidXSearchCompatV4((base / "无此目录").string()).resolve(lib + "androidx/appcompat-1.6.1.aar").empty());
+    EXPECT_TRUE(
+        AndroidXSearchCompatV4((base / "无此目录").string()).resolve(lib + "androidx/appcompat-1.6.1.aar").empty());
 }
 
 // ---- javac on the fixture app
@@ -683,11 +697,12 @@ TEST(AndroidTarget, TheFixtureAppPackagesWithAaptAndCompilesWithJavacAgainstTheA
     for (const auto& folder : {androidFixtures() / "stubs", gen, build.out / "src"})
         for (const auto& e : fs::recursive_directory_iterator(folder))
             if (e.path().extension() == ".java") sources += " " + quoted(e.path().string());
-    auto javac = runCommand("javac -encoding UTF-8 -Xlint:none -d " + quoted((build.root / "classes").string()) + sources);
+    auto javac =
+        runCommand("javac -encoding UTF-8 -Xlint:none -d " + quoted((build.root / "classes").string()) + sources);
     EXPECT_EQ(javac.status, 0) << javac.output;
-    for (const char* cls : {"sl/az/QiDongChuangKou.class", "sl/az/JiShuoMianBan$KeYiJiXuListener.class",
-                            "sl/az/JiShiFuWu.class", "sl/az/JiShiFuWu_TongJi_YiBuShangXiaWen.class",
-                            "sl/az/SheZhiChuangKou.class"})
+    for (const char* cls :
+         {"sl/az/QiDongChuangKou.class", "sl/az/JiShuoMianBan$KeYiJiXuListener.class", "sl/az/JiShiFuWu.class",
+          "sl/az/JiShiFuWu_TongJi_YiBuShangXiaWen.class", "sl/az/SheZhiChuangKou.class"})
         EXPECT_TRUE(fs::exists(build.root / "classes" / cls)) << cls;
 }
 

@@ -136,8 +136,9 @@ TEST(AnnotationProcessors, CompileCondition) {
              EXPECT_NE(a.memberTree("甲", "也留"), nullptr);
          }},
         {"conditions fold as the optimiser folds",
-         inClass("@编译条件(1 + \"a\" == \"1a\" 且 7 / 0 == 0 且 1 < 2.5 且 (2147483647 + 1) / -1 < 0)\n变量 留 : 整数\n"
-                 "@编译条件(假 且 某开关)\n变量 去 : 整数"),
+         inClass(
+             "@编译条件(1 + \"a\" == \"1a\" 且 7 / 0 == 0 且 1 < 2.5 且 (2147483647 + 1) / -1 < 0)\n变量 留 : 整数\n"
+             "@编译条件(假 且 某开关)\n变量 去 : 整数"),
          {},
          [](Annotated& a) {
              EXPECT_NE(a.memberTree("甲", "留"), nullptr);

@@ -61,8 +61,7 @@ TEST(ConstFolding, Table) {
         {"minus of texts", K::MINUS, T("a"), T("b"), ConstValue()},
         {"an operator outside the table", K::ASSIGN, I(1), I(2), ConstValue()},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(foldBinary(int32_t(c.op), c.left, c.right), c.result) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(foldBinary(int32_t(c.op), c.left, c.right), c.result) << c.what;
 }
 
 }  // namespace

@@ -44,14 +44,10 @@ TEST(ConstMethodInterpreter, FoldsOnlyPureCalls) {
         const char* what;
         ConstValue value;
     } cases[] = {
-        {"the then branch returns", ConstValue::ofInt(1)},
-        {"the return after the if", ConstValue::ofInt(2)},
-        {"an argument without value", ConstValue()},
-        {"a counted loop", ConstValue::ofInt(6)},
-        {"a loop that never ends", ConstValue()},
-        {"a callee that calls (and may print)", ConstValue()},
-        {"an assignment to a field", ConstValue()},
-        {"a field without a constant value", ConstValue()},
+        {"the then branch returns", ConstValue::ofInt(1)}, {"the return after the if", ConstValue::ofInt(2)},
+        {"an argument without value", ConstValue()},       {"a counted loop", ConstValue::ofInt(6)},
+        {"a loop that never ends", ConstValue()},          {"a callee that calls (and may print)", ConstValue()},
+        {"an assignment to a field", ConstValue()},        {"a field without a constant value", ConstValue()},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(interpreter.evaluateCall(finder.calls[i + 1]), cases[i].value) << cases[i].what;

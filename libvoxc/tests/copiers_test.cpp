@@ -14,7 +14,8 @@ namespace voxc {
 namespace {
 
 std::shared_ptr<MethodTree> methodTree(const attrtest::Compiled& c, const std::string& cls, const std::string& name) {
-    auto entry = TreeTable::instance(c.context)->findClass(cls.find('.') == std::string::npos ? "岚枢.中文." + cls : cls);
+    auto entry =
+        TreeTable::instance(c.context)->findClass(cls.find('.') == std::string::npos ? "岚枢.中文." + cls : cls);
     if (!entry) return nullptr;
     for (auto& m : entry->cls->members)
         if (auto method = std::dynamic_pointer_cast<MethodTree>(m); method && method->name->name->getString() == name)
@@ -90,7 +91,8 @@ TEST(PlatformCodeInline, ArgumentsAndBuiltInReferencesTakeTheirPlace) {
     auto code = inliner.inlineExpression(call, receiver, false);
     ASSERT_TRUE(code);
     // A name reference now holds the argument; the generator prints it as an expression.
-    EXPECT_EQ(printLowered(code), "code log(#name<\"你好\">, 接收者, 11, \"程序.vx\"); | pkg(<error_pkg>, <error_ref>);");
+    EXPECT_EQ(printLowered(code),
+              "code log(#name<\"你好\">, 接收者, 11, \"程序.vx\"); | pkg(<error_pkg>, <error_ref>);");
     EXPECT_EQ(code->type, call->type);
     auto asStatement = inliner.inlineStatement(call, receiver, false);
     ASSERT_TRUE(asStatement);

@@ -336,15 +336,14 @@ TEST(TemplateInstanceKey, InstancesGetOutputNamesThatAreIdentifiers) {
     auto outputName = [&](const TypePtr& type) { return classOf(type)->outputName; };
     EXPECT_EQ(outputName(enter->instantiate(list, {text}, at)), "列表__文本__");
     EXPECT_EQ(outputName(enter->instantiate(list, {texts}, at)), "列表__文本_Array_Array__");
-    EXPECT_EQ(outputName(enter->instantiate(list, {enter->instantiate(list, {text}, at)}, at)),
-              "列表__列表__文本____");
+    EXPECT_EQ(outputName(enter->instantiate(list, {enter->instantiate(list, {text}, at)}, at)), "列表__列表__文本____");
     EXPECT_EQ(outputName(enter->instantiate(original.cls("岚枢.基本.键值表"), {text, t.intClass->type}, at)),
               "键值表__文本整数__");
 
     auto pinyin = newProject([](Options& o) { o.friendlyName = FriendlyNameKind::PINYIN; });
     pinyin.compile(test::stdlibFiles());
-    auto instance = Enter::instance(pinyin.context)->instantiate(pinyin.cls("岚枢.基本.列表"),
-                                                                 {pinyin.symbols()->textClass->type}, at);
+    auto instance = Enter::instance(pinyin.context)
+                        ->instantiate(pinyin.cls("岚枢.基本.列表"), {pinyin.symbols()->textClass->type}, at);
     EXPECT_EQ(outputName(instance).rfind("rn_", 0), 0u) << outputName(instance);
 }
 

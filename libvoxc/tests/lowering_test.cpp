@@ -44,7 +44,8 @@ struct Lowered {
         if (!c) return "<no class " + className + ">";
         if (member.empty()) return printLowered(c);
         for (auto& m : c->members)
-            if (auto a = std::dynamic_pointer_cast<AnnotatedTree>(m); a && a->name && a->name->name->getString() == member)
+            if (auto a = std::dynamic_pointer_cast<AnnotatedTree>(m);
+                a && a->name && a->name->name->getString() == member)
                 return printLowered(m);
         return "<no member " + member + ">";
     }
@@ -72,7 +73,9 @@ const char* kHolder =
     "\t定义事件 变了(新 : 整数)\n"
     "结束 类\n";
 
-std::string forced(const std::string& body) { return std::string(kHolder) + "@强制输出(真)\n类 甲\n" + body + "结束 类\n"; }
+std::string forced(const std::string& body) {
+    return std::string(kHolder) + "@强制输出(真)\n类 甲\n" + body + "结束 类\n";
+}
 
 // Generated names depend on how many came before; the shape is what matters here. `numbered` tells the
 // names apart by the order they first appear in ("rn_#1", "rn_#2" …).
@@ -149,7 +152,8 @@ TEST(Lowering, RewritesEachConstructIntoItsLoweredForm) {
 }
 
 TEST(Lowering, SwapTemporariesAndLoopEntriesGetFreshNames) {
-    auto lowered = lower(forced("\t方法 丙()\n\t\t变量 子 = 1\n\t\t变量 丑 = 2\n\t\t子 <=> 丑\n\t\t丑 <=> 子\n\t结束 方法\n"));
+    auto lowered =
+        lower(forced("\t方法 丙()\n\t\t变量 子 = 1\n\t\t变量 丑 = 2\n\t\t子 <=> 丑\n\t\t丑 <=> 子\n\t结束 方法\n"));
     std::string dump = lowered.dump("甲", "丙");
     std::set<std::string> names;
     std::regex generated("rn_[0-9]+");
@@ -168,7 +172,8 @@ TEST(Lowering, ReaderCallIsNotCalledAgain) {
     LowerNode node;
     node.classTree = lowered.cls("甲");
     for (auto& m : node.classTree->members)
-        if (auto method = treeAs<MethodTree>(m); method && method->name->name->getString() == "丙") again.visitTree(m, node);
+        if (auto method = treeAs<MethodTree>(m); method && method->name->name->getString() == "丙")
+            again.visitTree(m, node);
     EXPECT_EQ(lowered.dump("甲", "丙"), once);
 }
 
@@ -195,8 +200,9 @@ TEST(Lowering, TextLiteralsAreEscapedOnce) {
 
 TEST(Lowering, DefaultArgumentCopiedFromALoweredDeclarationIsNotEscapedTwice) {
     // The method with the default is lowered first, then its caller copies the default value.
-    auto lowered = lower(forced("\t方法 丁(值 : 文本 = \"a\\\"b\")\n\t结束 方法\n"
-                                "\t方法 戊()\n\t\t丁()\n\t结束 方法\n"));
+    auto lowered =
+        lower(forced("\t方法 丁(值 : 文本 = \"a\\\"b\")\n\t结束 方法\n"
+                     "\t方法 戊()\n\t\t丁()\n\t结束 方法\n"));
     EXPECT_EQ(lowered.dump("甲", "丁"), "方法 丁(值 : 文本)\n结束 方法\n");
     EXPECT_EQ(lowered.dump("甲", "戊"), "方法 戊()\n\t丁(\"a\\\"b\")\n结束 方法\n");
 }
@@ -211,14 +217,14 @@ TEST(Lowering, PendingStatementsOfAHookGoBeforeTheirStatementInOrder) {
                     maker->makeExpressionStatement(maker->makeCodeText(text, {call->source, call->range()}), {}));
         }
     };
-    auto lowered = lower(
-        forced("\t方法 丁() : 整数\n\t\t返回 1\n\t结束 方法\n"
-               "\t方法 戊()\n\t\t调试输出(\"前\")\n\t\t变量 值 = 丁()\n\t\t调试输出(\"后\")\n\t结束 方法\n"),
-        nullptr, [](const ContextPtr& context) -> std::unique_ptr<PlatformLower> {
-            auto h = std::make_unique<Hooks>();
-            h->maker = std::make_shared<TreeMaker>(context);
-            return h;
-        });
+    auto lowered =
+        lower(forced("\t方法 丁() : 整数\n\t\t返回 1\n\t结束 方法\n"
+                     "\t方法 戊()\n\t\t调试输出(\"前\")\n\t\t变量 值 = 丁()\n\t\t调试输出(\"后\")\n\t结束 方法\n"),
+              nullptr, [](const ContextPtr& context) -> std::unique_ptr<PlatformLower> {
+                  auto h = std::make_unique<Hooks>();
+                  h->maker = std::make_shared<TreeMaker>(context);
+                  return h;
+              });
     EXPECT_EQ(lowered.dump("甲", "戊"),
               "方法 戊()\n"
               "\t系统.调试输出(\"前\")\n"
@@ -230,7 +236,8 @@ TEST(Lowering, PendingStatementsOfAHookGoBeforeTheirStatementInOrder) {
 }
 
 TEST(Lowering, DefaultBaseClassOnlyOnWindows) {
-    for (auto [platform, header] : {std::pair{TargetPlatform::WINDOWS, "类 甲 : 对象"}, std::pair{TargetPlatform::LINUX, "类 甲"}}) {
+    for (auto [platform, header] :
+         {std::pair{TargetPlatform::WINDOWS, "类 甲 : 对象"}, std::pair{TargetPlatform::LINUX, "类 甲"}}) {
         static TargetPlatform chosen;
         chosen = platform;
         auto lowered = lower("@强制输出\n类 甲\n结束 类\n", [](Options& o) { o.platform = chosen; });
@@ -240,8 +247,9 @@ TEST(Lowering, DefaultBaseClassOnlyOnWindows) {
 }
 
 TEST(Lowering, ClassForbiddenForOutputIsLeftAlone) {
-    auto lowered = lower(std::string(kHolder) +
-                         "@强制输出(真)\n@禁止输出\n类 甲\n\t方法 丙(对象 : 乙) : 文本\n\t\t返回 对象.名称\n\t结束 方法\n结束 类\n");
+    auto lowered = lower(
+        std::string(kHolder) +
+        "@强制输出(真)\n@禁止输出\n类 甲\n\t方法 丙(对象 : 乙) : 文本\n\t\t返回 对象.名称\n\t结束 方法\n结束 类\n");
     EXPECT_EQ(lowered.dump("甲", "丙"), "方法 丙(对象 : 乙) : 文本\n\t返回 对象.名称\n结束 方法\n");
     EXPECT_FALSE(lowered.cls("甲")->symbol->forceOutput);
 }
@@ -269,15 +277,14 @@ struct RecordingProcessor : AnnotationProcessor {
 
 TEST(Lowering, CompileTimeCallsRunTheirAnnotationsOnlyWithConstantArguments) {
     RecordingProcessor::runs().clear();
-    auto lowered = lower(
-        forced("\t@编译时处理参数\n\t@记录(\"${内容}!\")\n\t方法 记(内容 : 文本)\n\t结束 方法\n"
-               "\t方法 丙(变化 : 文本)\n\t\t记(\"常量\")\n\t\t记(变化)\n\t结束 方法\n"),
-        nullptr, {}, [](const ContextPtr& context) {
-            auto names = NameTable::instance(context);
-            auto p = std::make_shared<RecordingProcessor>();
-            p->params = {{AnnotationArgType::TEXT, names->arguments, false}};
-            AnnotationManager::instance(context)->registerProcessor(names->intern("记录"), p);
-        });
+    auto lowered = lower(forced("\t@编译时处理参数\n\t@记录(\"${内容}!\")\n\t方法 记(内容 : 文本)\n\t结束 方法\n"
+                                "\t方法 丙(变化 : 文本)\n\t\t记(\"常量\")\n\t\t记(变化)\n\t结束 方法\n"),
+                         nullptr, {}, [](const ContextPtr& context) {
+                             auto names = NameTable::instance(context);
+                             auto p = std::make_shared<RecordingProcessor>();
+                             p->params = {{AnnotationArgType::TEXT, names->arguments, false}};
+                             AnnotationManager::instance(context)->registerProcessor(names->intern("记录"), p);
+                         });
     EXPECT_EQ(RecordingProcessor::runs(), std::vector<std::string>{"常量! in 甲"});
     std::string diagnostics;
     for (auto& d : lowered.compiled.own()) diagnostics += d.key + " " + d.message + "\n";
@@ -354,10 +361,12 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
              seg(2, kScheduler, "\t\t\t取()\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
              seg(3, kMainThread, "\t\t\t系统.调试输出(\"二\")\n") + kSwitchEnd + "类 甲_跑_异步上下文\n结束 类\n"},
         {"返回 calls the state 0, which no case answers; each branch ends at the junction after the if",
-         "\t@异步方法\n\t方法 跑(数 : 整数)\n\t\t如果 数 > 0 则\n\t\t\t返回\n\t\t结束 如果\n\t\t调试输出(数)\n\t结束 方法\n",
+         "\t@异步方法\n\t方法 跑(数 : 整数)\n\t\t如果 数 > 0 则\n\t\t\t返回\n\t\t结束 如果\n\t\t调试输出(数)\n\t结束 "
+         "方法\n",
          startOf("数 : 整数", {"数"}) + kSwitch +
              seg(1, kScheduler,
-                 "\t\t\t如果 上下文.数 > 0 则\n\t\t\t\t本对象.跑_异步(3, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(2, 上下文)\n"
+                 "\t\t\t如果 上下文.数 > 0 则\n\t\t\t\t本对象.跑_异步(3, "
+                 "上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(2, 上下文)\n"
                  "\t\t\t结束 如果\n") +
              seg(2, kMainThread, "\t\t\t本对象.跑_异步(4, 上下文)\n") +
              seg(3, kMainThread, "\t\t\t本对象.跑_异步(0, 上下文)\n") +
@@ -374,7 +383,8 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
          startOf() + kSwitch + seg(1, kScheduler, "\t\t\t本对象.跑_异步(2, 上下文)\n") +
              seg(2, kMainThread, "\t\t\t上下文.i = 3\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
              seg(3, kMainThread,
-                 "\t\t\t如果 上下文.i > 0 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(4, 上下文)\n"
+                 "\t\t\t如果 上下文.i > 0 则\n\t\t\t\t本对象.跑_异步(5, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(4, "
+                 "上下文)\n"
                  "\t\t\t结束 如果\n") +
              seg(4, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
              seg(5, kMainThread, "\t\t\t本对象.跑_异步(6, 上下文)\n") +
@@ -393,14 +403,17 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
              seg(4, kMainThread, "\t\t\t本对象.跑_异步(9, 上下文)\n") +
              seg(5, kMainThread,
                  "\t\t\t上下文.项 = 上下文.rn_#2[上下文.rn_#3]\n"
-                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
+                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, "
+                 "上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
                  "\t\t\t结束 如果\n") +
              seg(6, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
              seg(7, kMainThread, "\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
              seg(8, kMainThread,
-                 "\t\t\t系统.调试输出(上下文.项)\n\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, 上下文)\n") +
+                 "\t\t\t系统.调试输出(上下文.项)\n\t\t\t上下文.rn_#3 = 上下文.rn_#3 + 1\n\t\t\t本对象.跑_异步(3, "
+                 "上下文)\n") +
              kSwitchEnd +
-             "类 甲_跑_异步上下文\n\t变量 表 : 整数[]\n\t变量 项 : 整数\n\t变量 rn_#2 : 整数[]\n\t变量 rn_#3 : 整数\n结束 类\n"},
+             "类 甲_跑_异步上下文\n\t变量 表 : 整数[]\n\t变量 项 : 整数\n\t变量 rn_#2 : 整数[]\n\t变量 rn_#3 : "
+             "整数\n结束 类\n"},
         {"an iterable object is walked by its iterator, fetched at the start of every iteration",
          "\t@异步方法\n\t方法 跑(表 : 列表<整数>)\n\t\t循环(表 -> 项)\n\t\t\t如果 项 == 0 则\n\t\t\t\t跳过循环\n"
          "\t\t\t结束 如果\n\t\t\t等待 取()\n\t\t结束 循环\n\t结束 方法\n",
@@ -412,7 +425,8 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
              seg(4, kMainThread, "\t\t\t本对象.跑_异步(11, 上下文)\n") +
              seg(5, kMainThread,
                  "\t\t\t上下文.项 = 上下文.rn_#2.下一个()\n"
-                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, 上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
+                 "\t\t\t如果 上下文.项 == 0 则\n\t\t\t\t本对象.跑_异步(7, "
+                 "上下文)\n\t\t\t否则\n\t\t\t\t本对象.跑_异步(6, 上下文)\n"
                  "\t\t\t结束 如果\n") +
              seg(6, kMainThread, "\t\t\t本对象.跑_异步(8, 上下文)\n") +
              // 跳过循环 has no step to run: straight back to the head, which asks the iterator again.
@@ -456,7 +470,8 @@ TEST(AsyncLowering, TheBodyIsCutIntoSegmentsThatCallTheNextOne) {
              seg(6, kMainThread, "\t\t\t本对象.跑_异步(5, 上下文)\n") + kSwitchEnd +
              "类 甲_跑_异步上下文\n\t变量 rn_#2 : 整数\n结束 类\n"},
         {"a handler and embedded code inside the method reach the moved locals through the context",
-         "\t@异步方法\n\t方法 跑(对象 : 乙)\n\t\t变量 次数 = 0\n\t\t事件 对象 : 变了(新 : 整数)\n\t\t\t调试输出(次数 + 新)\n"
+         "\t@异步方法\n\t方法 跑(对象 : 乙)\n\t\t变量 次数 = 0\n\t\t事件 对象 : 变了(新 : 整数)\n\t\t\t调试输出(次数 + "
+         "新)\n"
          "\t\t结束 事件\n\t\tcode console.log(#次数);\n\t结束 方法\n",
          startOf("对象 : 乙", {"对象"}) + kSwitch +
              seg(1, kScheduler,

@@ -135,7 +135,8 @@ Edit randomEdit(const std::string& text, std::mt19937& random) {
             for (size_t i : body)
                 if (i < text.size() && text[i] == '\n') breaks.push_back(i);
             if (breaks.empty()) break;
-            return {breaks[pick(breaks.size())] + 1, 0, "\t\t变量 临" + std::to_string(pick(100)) + " = " + std::to_string(pick(50)) + "\n"};
+            return {breaks[pick(breaks.size())] + 1, 0,
+                    "\t\t变量 临" + std::to_string(pick(100)) + " = " + std::to_string(pick(50)) + "\n"};
         }
         case 3: return {body[pick(body.size())], 0, pick(2) ? " " : "\n"};
         case 4: {
@@ -263,16 +264,18 @@ TEST(MemberRecompile, SeededEditsAnswerWhatAWholeCompilationAnswers) {
 
             std::vector<size_t> offsets;
             for (int k = 0; k < 4; ++k)
-                offsets.push_back(characterStart(text, std::uniform_int_distribution<size_t>(0, text.size() - 1)(random)));
+                offsets.push_back(
+                    characterStart(text, std::uniform_int_distribution<size_t>(0, text.size() - 1)(random)));
             std::string incremental = answers(session, text, offsets);
             reused += TreeTable::instance(session.service->getContext())->unitOf(session.uri) == before;
 
             test::IDEProject fresh(text, others);
             std::string whole = answers(fresh, text, offsets);
             if (test::lintFile(*fresh.service, fresh.uri).diagnostics.empty()) undo.reset();
-            ASSERT_EQ(incremental, whole) << "round " << round << ", edit at " << edit.offset << " of "
-                                          << edit.length << " by \"" << edit.text << "\", first difference at "
-                                          << firstDifference(incremental, whole) << ", text:\n" << text;
+            ASSERT_EQ(incremental, whole)
+                << "round " << round << ", edit at " << edit.offset << " of " << edit.length << " by \"" << edit.text
+                << "\", first difference at " << firstDifference(incremental, whole) << ", text:\n"
+                << text;
         }
         // The comparison means something only when the member path was taken often.
         EXPECT_GE(reused, 20);
@@ -310,8 +313,9 @@ TEST(MemberRecompile, EditsOutsideOneBodyOrWithReportsRecompileTheWholeFile) {
 // A file whose other members use what another file changed must be compiled whole again, even when
 // its own edit stays inside one body.
 TEST(MemberRecompile, AnotherFilesChangeRecompilesTheWholeFile) {
-    const char* user = "包名 测试.使用\n\n类 使用者\n\t方法 用() : 整数\n\t\t返回 1\n\t结束 方法\n\n"
-                       "\t方法 算() : 整数\n\t\t返回 创建 测试.增量.银行().合计()\n\t结束 方法\n结束 类\n";
+    const char* user =
+        "包名 测试.使用\n\n类 使用者\n\t方法 用() : 整数\n\t\t返回 1\n\t结束 方法\n\n"
+        "\t方法 算() : 整数\n\t\t返回 创建 测试.增量.银行().合计()\n\t结束 方法\n结束 类\n";
     test::IDEProject project(kSource, {{"使用.vx", user}});
     Uri users = project.folder.uri("使用.vx");
     EXPECT_TRUE(test::lintFile(*project.service, users).diagnostics.empty());

@@ -50,10 +50,11 @@ void atLevel(Options& o) {
 
 // `members` of the class 甲, which is marked for output.
 Optimized optimize(const std::string& members, attrtest::OptionsSetter level) {
-    std::string text = "类 乙\n\t方法 外(数 : 整数) : 整数\n\t\t返回 数\n\t结束 方法\n结束 类\n"
-                       "@强制输出(真)\n类 甲\n"
-                       "\t变量 数 : 整数\n\t变量 字 : 文本\n\t变量 旗 : 逻辑型\n" +
-                       members + "结束 类\n";
+    std::string text =
+        "类 乙\n\t方法 外(数 : 整数) : 整数\n\t\t返回 数\n\t结束 方法\n结束 类\n"
+        "@强制输出(真)\n类 甲\n"
+        "\t变量 数 : 整数\n\t变量 字 : 文本\n\t变量 旗 : 逻辑型\n" +
+        members + "结束 类\n";
     Optimized out{attrtest::compileProject({{"file:///测试/程序.vx", text}}, level)};
     EXPECT_EQ(out.compiled.listing(out.compiled.own()), "") << "the fixture compiles cleanly";
     size_t before = out.compiled.diagnostics->diagnostics.size();

@@ -130,13 +130,11 @@ struct RecordingGenerator : PlatformCodeGenerator {
         auto symbol = symbolAs<ClassSymbol>(cls->symbol);
         if (symbol && symbol->fullName->getString().rfind("测试.", 0) == 0)
             log.add("generateClass " + symbol->nameText());
-        else
-            log.add("generateClass (library)");
+        else log.add("generateClass (library)");
     }
     void finishOutput() override {
         log.add("finishOutput");
-        if (!output_->webSourceDir.empty())
-            writeOutputFile(context, output_->webSourceDir + "/index.txt", "generated");
+        if (!output_->webSourceDir.empty()) writeOutputFile(context, output_->webSourceDir + "/index.txt", "generated");
     }
     CallLog& log;
     ContextPtr context;
@@ -208,11 +206,11 @@ TEST(PlatformStrategy, ABuildCallsTheStrategyAndItsHooksInTheirOrder) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(ok);
     // The library's classes come first in the tree table, then the program's in written order.
-    EXPECT_EQ(log.calls, (std::vector<std::string>{
-                             "registerAnnotationProcessors", "createEnter", "enterPlatform", "createAttributor",
-                             "attributeVariable", "createReferenceAnalyzer", "findEntryClass", "createLower",
-                             "emitResources 乙", "emitResources 甲", "createCodeGenerator", "generateClass (library)",
-                             "generateClass 甲", "generateClass 丙", "finishOutput"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"registerAnnotationProcessors", "createEnter", "enterPlatform",
+                                                   "createAttributor", "attributeVariable", "createReferenceAnalyzer",
+                                                   "findEntryClass", "createLower", "emitResources 乙",
+                                                   "emitResources 甲", "createCodeGenerator", "generateClass (library)",
+                                                   "generateClass 甲", "generateClass 丙", "finishOutput"}));
     EXPECT_TRUE(fs::is_directory(options->outputDir));
 }
 

@@ -42,17 +42,17 @@ std::string traceOf(std::initializer_list<const char*> steps) {
     return out;
 }
 
-const auto kFrontPhases = {"SourceCompiler::parseSources()",    "SourceCompiler::parseSources() end",
-                           "SourceCompiler::enterSymbols()",    "SourceCompiler::enterSymbols() end",
-                           "SourceCompiler::attributeTrees()",  "SourceCompiler::attributeTrees() end"};
+const auto kFrontPhases = {"SourceCompiler::parseSources()",   "SourceCompiler::parseSources() end",
+                           "SourceCompiler::enterSymbols()",   "SourceCompiler::enterSymbols() end",
+                           "SourceCompiler::attributeTrees()", "SourceCompiler::attributeTrees() end"};
 
 std::string fullTrace(bool optimise, bool designer) {
     std::string out = traceOf(kFrontPhases);
     if (designer) out += traceOf({"BuildProfileProvider::processForDesigner"});
     out += traceOf({"SourceCompiler::analyzeOutput()", "SourceCompiler::analyzeOutput() end"});
     if (optimise) out += traceOf({"SourceCompiler::optimizeTrees()", "SourceCompiler::optimizeTrees() end"});
-    out += traceOf({"SourceCompiler::lowerTrees()", "SourceCompiler::lowerTrees() end",
-                    "SourceCompiler::outputPlatformCode()"});
+    out += traceOf(
+        {"SourceCompiler::lowerTrees()", "SourceCompiler::lowerTrees() end", "SourceCompiler::outputPlatformCode()"});
     return out;
 }
 
@@ -221,7 +221,8 @@ TEST(SourceCompiler, DesignerBuildKeepsTheNamesOfComponentsAndForcesWhatTheDesig
 	方法 刷新()
 	结束 方法
 结束 类
-)")})).ok);
+)")}))
+                    .ok);
     auto names = NameTable::instance(context);
     auto symbols = SymbolTable::instance(context);
     auto button = symbols->findClass(names->intern("测试.界面"), names->intern("按钮"));
@@ -237,8 +238,9 @@ TEST(SourceCompiler, DesignerBuildKeepsTheNamesOfComponentsAndForcesWhatTheDesig
                        (m->outputName.rfind("rn_", 0) == 0 ? "rn_" : m->outputName) +
                        (m->forceOutput ? " forced" : ""));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"3 被单击 → 按钮_被单击", "1 标题 → rn_ forced", "1 次数 → rn_",
-                                              "2 标题 → rn_ forced", "0 刷新 → rn_", "0 本对象$创建完毕 → 本对象$创建完毕"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"3 被单击 → 按钮_被单击", "1 标题 → rn_ forced", "1 次数 → rn_",
+                                        "2 标题 → rn_ forced", "0 刷新 → rn_", "0 本对象$创建完毕 → 本对象$创建完毕"}));
 
     auto layout = symbols->findClass(names->intern("岚枢.组件"), names->intern("布局组件"));
     ASSERT_TRUE(layout);

@@ -67,9 +67,9 @@ TEST(StableNames, ADamagedFileIsIgnoredWhole) {
     hugeCount[7] = hugeCount[8] = hugeCount[9] = hugeCount[10] = '\xFF';  // the symbol name count
     // The byte count of the first key, then the bytes that follow: a length far past the end.
     hugeLength[11] = hugeLength[12] = hugeLength[13] = '\xFF';
-    for (auto [name, bytes] : {std::pair{"magic", badMagic}, std::pair{"version", badVersion},
-                               std::pair{"length", hugeLength}, std::pair{"count", hugeCount},
-                               std::pair{"empty", std::string()}}) {
+    for (auto [name, bytes] :
+         {std::pair{"magic", badMagic}, std::pair{"version", badVersion}, std::pair{"length", hugeLength},
+          std::pair{"count", hugeCount}, std::pair{"empty", std::string()}}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(decodeStableNames(bytes));
     }
@@ -110,7 +110,8 @@ TEST(StableNames, RandomBytesNeverCrashTheReader) {
 TEST(StableNames, TheNextBuildReadsWhatThisOneWrote) {
     test::TempProject project;
     fs::path root = fs::path(project.uri("x").getLocalPath()).parent_path();
-    auto sources = test::withLibrary(project, {project.write("程序.vx", "包名 测试\n类 甲\n\t变量 乙 : 整数\n结束 类\n")});
+    auto sources =
+        test::withLibrary(project, {project.write("程序.vx", "包名 测试\n类 甲\n\t变量 乙 : 整数\n结束 类\n")});
     const std::string namesPath = (root / "names" / "not yet made" / "names.vnm").string();
 
     struct Build {

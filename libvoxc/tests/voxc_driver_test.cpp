@@ -17,13 +17,14 @@ namespace fs = std::filesystem;
 
 TEST(VoxcDriver, BuildsAProjectFolderToAnOutputFolder) {
     test::TempProject project;
-    test::withLibrary(project, {project.write("src/程序.vx", "包名 测试\n类 启动页 : 网页\n\t变量 乙 : 整数\n结束 类\n")});
+    test::withLibrary(project,
+                      {project.write("src/程序.vx", "包名 测试\n类 启动页 : 网页\n\t变量 乙 : 整数\n结束 类\n")});
     fs::path root = fs::path(project.uri("x").getLocalPath()).parent_path();
     const std::string out = (root / "out").string(), names = (root / "names.vnm").string();
 
-    DriverRun run = runDriver({"--platform", "html", "--output", out, "--names", "pinyin", "--optimize", "0",
-                         "--search-prefix", "stdlib=" + (root / "基本库").string(), "--emit-names", names,
-                         "--package", "测试", root.string()});
+    DriverRun run =
+        runDriver({"--platform", "html", "--output", out, "--names", "pinyin", "--optimize", "0", "--search-prefix",
+                   "stdlib=" + (root / "基本库").string(), "--emit-names", names, "--package", "测试", root.string()});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Trace: SourceCompiler::outputPlatformCode()"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Trace: SourceCompiler::optimizeTrees()"), std::string::npos) << "level 0";

@@ -109,8 +109,7 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
     loopWhile->body = t.block({code});
 
     const std::pair<StmtPtr, const char*> cases[] = {
-        {chain,
-         "if (甲) {\n  一();\n} else if (乙) {\n  二();\n} else {\n  break;\n}"},
+        {chain, "if (甲) {\n  一();\n} else if (乙) {\n  二();\n} else {\n  break;\n}"},
         {loop, "for (let i = 0;i < n;i+=1) {\n  continue;\n}"},
         {down, "for (let i = n;i > 0;i+=-1) {\n  continue;\n}"},
         {downLiteral, "for (let i = n;i > 0;i+=-2) {\n}"},
@@ -155,7 +154,8 @@ struct WebBuild {
         SourceList own;
         if (fixture)
             for (const auto& e : fs::directory_iterator(fs::path(VOXC_FIXTURES_DIR) / "web"))
-                if (e.path().extension() == ".vx") own.push_back(project.write(e.path().filename().string(), readText(e.path())));
+                if (e.path().extension() == ".vx")
+                    own.push_back(project.write(e.path().filename().string(), readText(e.path())));
         for (const auto& [name, text] : extra) own.push_back(project.write(name, text));
         test::withLibrary(project, own);
         root = fs::path(project.uri("x").getLocalPath()).parent_path();
@@ -182,12 +182,14 @@ TEST(WebTarget, BuildsModulesPagesAndOneStyleRulePerStyleText) {
               std::string::npos)
         << page;
     EXPECT_EQ(build.file("关于页.html"), htmlPage("关于页", ""));
-    EXPECT_NE(build.file("关于页.html").find("<head>\n    <meta charset=\"UTF-8\">\n    <meta name=\"viewport\" "
-                                             "content=\"width=device-width, initial-scale=1.0\">\n    \n</head>"),
+    EXPECT_NE(build.file("关于页.html")
+                  .find("<head>\n    <meta charset=\"UTF-8\">\n    <meta name=\"viewport\" "
+                        "content=\"width=device-width, initial-scale=1.0\">\n    \n</head>"),
               std::string::npos)
         << "a page without metadata has an empty head line";
 
-    EXPECT_EQ(build.file("vox_user.css"), ".红字 {color: rgb(255, 0, 0);}\n") << "the same style text twice is one rule";
+    EXPECT_EQ(build.file("vox_user.css"), ".红字 {color: rgb(255, 0, 0);}\n")
+        << "the same style text twice is one rule";
     EXPECT_NE(index.find("同样红字 = \"红字\";"), std::string::npos) << index;
     EXPECT_NE(index.find("粗体 = \"bold\";"), std::string::npos) << index;
     EXPECT_NE(index.find("标志 = \"./res/标志.png\";"), std::string::npos) << index;
@@ -200,8 +202,9 @@ TEST(WebTarget, BuildsModulesPagesAndOneStyleRulePerStyleText) {
 }
 
 TEST(WebTarget, CustomComponentsRunTheirCreatedMethodAsAMethodOfTheObject) {
-    WebBuild build(Files{{"组件.vx", "包名 示例.网页\n类 启动页 : 网页\n\t@强制输出\n\t变量 面板 : 我的面板\n结束 类\n"
-                                "类 我的面板 : 自定义组件\n\t方法 创建完毕()\n\t\t调试输出(\"好\")\n\t结束 方法\n结束 类\n"}},
+    WebBuild build(Files{{"组件.vx",
+                          "包名 示例.网页\n类 启动页 : 网页\n\t@强制输出\n\t变量 面板 : 我的面板\n结束 类\n"
+                          "类 我的面板 : 自定义组件\n\t方法 创建完毕()\n\t\t调试输出(\"好\")\n\t结束 方法\n结束 类\n"}},
                    false);
     ASSERT_EQ(build.run.status, 0) << build.run.output;
     std::string panel = build.file("我的面板.js");
@@ -212,8 +215,9 @@ TEST(WebTarget, CustomComponentsRunTheirCreatedMethodAsAMethodOfTheObject) {
 
 TEST(WebTarget, APageThatWalksAMapKeepsItsInitialisation) {
     // The map's entry class is lowered after the page, whose own lowering is still under way.
-    WebBuild build(Files{{"表.vx", "包名 示例.网页\n类 启动页 : 网页\n\t@强制输出\n\t方法 走(表 : 键值表<整数, 文本>)\n"
-                                "\t\t循环(表 -> 键, 值)\n\t\t\t调试输出(值)\n\t\t结束 循环\n\t结束 方法\n结束 类\n"}},
+    WebBuild build(Files{{"表.vx",
+                          "包名 示例.网页\n类 启动页 : 网页\n\t@强制输出\n\t方法 走(表 : 键值表<整数, 文本>)\n"
+                          "\t\t循环(表 -> 键, 值)\n\t\t\t调试输出(值)\n\t\t结束 循环\n\t结束 方法\n结束 类\n"}},
                    false);
     ASSERT_EQ(build.run.status, 0) << build.run.output;
     EXPECT_NE(build.file("index.js").find("onInit() {"), std::string::npos) << build.file("index.js");
@@ -221,11 +225,13 @@ TEST(WebTarget, APageThatWalksAMapKeepsItsInitialisation) {
 
 TEST(WebTarget, TwoClassesOfOneOutputFileNameAreAnError) {
     WebBuild build(Files{{"重名.vx", "包名 示例.网页\n类 启动页 : 网页\n结束 类\n"},
-                    {"另一个.vx", "包名 示例.别处\n类 index\n\t@静态\n\t方法 做()\n\t结束 方法\n结束 类\n"
-                                  "@强制输出\n类 用它\n\t@强制输出\n\t方法 用()\n\t\tindex.做()\n\t结束 方法\n结束 类\n"}},
+                         {"另一个.vx",
+                          "包名 示例.别处\n类 index\n\t@静态\n\t方法 做()\n\t结束 方法\n结束 类\n"
+                          "@强制输出\n类 用它\n\t@强制输出\n\t方法 用()\n\t\tindex.做()\n\t结束 方法\n结束 类\n"}},
                    false);
     EXPECT_NE(build.run.status, 0) << build.run.output;
-    EXPECT_NE(build.run.output.find("index.js\"：类\"示例.别处.index\"已写入同名文件"), std::string::npos) << build.run.output;
+    EXPECT_NE(build.run.output.find("index.js\"：类\"示例.别处.index\"已写入同名文件"), std::string::npos)
+        << build.run.output;
 }
 
 TEST(WebTarget, AMissingLaunchPageIsReported) {

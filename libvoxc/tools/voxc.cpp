@@ -52,8 +52,8 @@ const std::map<std::string, TargetPlatform> kPlatforms = {
     {"windows", TargetPlatform::WINDOWS},     {"ios", TargetPlatform::IOS},
     {"apple", TargetPlatform::APPLE},         {"html", TargetPlatform::HTML}};
 const std::map<std::string, FriendlyNameKind> kNameSchemes = {{"random", FriendlyNameKind::RANDOM},
-                                                               {"pinyin", FriendlyNameKind::PINYIN},
-                                                               {"original", FriendlyNameKind::ORIGINAL}};
+                                                              {"pinyin", FriendlyNameKind::PINYIN},
+                                                              {"original", FriendlyNameKind::ORIGINAL}};
 const std::map<std::string, int32_t> kOptimizeLevels = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}};
 
 struct CommandLine {
@@ -119,8 +119,7 @@ std::optional<std::string> collectSources(const std::vector<std::string>& paths,
         }
         if (!fs::is_directory(path, error)) return "no such file or folder: " + path;
         std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(path, error); !error && it != fs::end(it);
-             it.increment(error))
+        for (auto it = fs::recursive_directory_iterator(path, error); !error && it != fs::end(it); it.increment(error))
             if (it->is_regular_file() && it->path().extension() == ".vx") files.push_back(it->path());
         if (error) return "cannot read " + path + ": " + error.message();
         std::sort(files.begin(), files.end());

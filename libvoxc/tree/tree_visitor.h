@@ -12,13 +12,51 @@
 namespace voxc {
 
 // Visit operations in their slot order.
-#define VOXC_TREE_VISITS(X)                                                                                          \
-    X(CompilationUnit)                                                                                               \
-    X(Class) X(Variable) X(Method) X(Event) X(Annotation) X(CodeSegment) X(CodeExpression) X(CodeStatement) X(Block) \
-        X(ExpressionStatement) X(If) X(Switch) X(Case) X(ForLoop) X(ForEach) X(WhileLoop) X(Literal) X(ArrayType)    \
-            X(TemplateType) X(Identifier) X(FieldAccess) X(MethodInvoke) X(NewClass) X(NewArray) X(ArrayAccess)      \
-                X(Break) X(Continue) X(Return) X(SubscribeEvent) X(TypeCast) X(Assign) X(Exchange) X(InstanceOf)     \
-                    X(MultiExpr) X(Await) X(Parens) X(Unary) X(Binary) X(CodeText) X(CodeRef) X(Erroneous)
+// clang-format off
+#define VOXC_TREE_VISITS(X) \
+    X(CompilationUnit) \
+    X(Class) \
+    X(Variable) \
+    X(Method) \
+    X(Event) \
+    X(Annotation) \
+    X(CodeSegment) \
+    X(CodeExpression) \
+    X(CodeStatement) \
+    X(Block) \
+    X(ExpressionStatement) \
+    X(If) \
+    X(Switch) \
+    X(Case) \
+    X(ForLoop) \
+    X(ForEach) \
+    X(WhileLoop) \
+    X(Literal) \
+    X(ArrayType) \
+    X(TemplateType) \
+    X(Identifier) \
+    X(FieldAccess) \
+    X(MethodInvoke) \
+    X(NewClass) \
+    X(NewArray) \
+    X(ArrayAccess) \
+    X(Break) \
+    X(Continue) \
+    X(Return) \
+    X(SubscribeEvent) \
+    X(TypeCast) \
+    X(Assign) \
+    X(Exchange) \
+    X(InstanceOf) \
+    X(MultiExpr) \
+    X(Await) \
+    X(Parens) \
+    X(Unary) \
+    X(Binary) \
+    X(CodeText) \
+    X(CodeRef) \
+    X(Erroneous)
+// clang-format on
 
 template <class R, class P>
 class TreeVisitor {

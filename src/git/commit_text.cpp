@@ -115,8 +115,7 @@ int CommitReader::read(const git_oid& id, CommitFields& fields) {
     }
     if (object_ && git_odb_object_type(object_.get()) == GIT_OBJECT_COMMIT &&
         read_plain_commit(
-            {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())},
-            fields))
+            {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())}, fields))
         return 0;
     if (int rc = git_commit_lookup(out(commit_), repo_, &id); rc < 0) return rc;
     const git_signature* author = git_commit_author(commit_.get());

@@ -144,7 +144,8 @@ public:
 private:
     static std::string applicationPackage(const ContextPtr& context) {
         auto names = NameTable::instance(context);
-        if (auto package = SymbolTable::instance(context)->findPackage(names->intern(Options::instance(context)->packageName)))
+        if (auto package =
+                SymbolTable::instance(context)->findPackage(names->intern(Options::instance(context)->packageName)))
             if (!package->outputName.empty()) return package->outputName;
         return TargetOutput::instance(context)->androidNamespace;
     }
@@ -163,7 +164,8 @@ private:
 class ExternalAndroidLibProcessor : public AndroidProcessor {
 public:
     ExternalAndroidLibProcessor(const ContextPtr& context, bool compileOnly)
-        : AndroidProcessor(context, PHASE_GENERATE, LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE), compileOnly_(compileOnly) {
+        : AndroidProcessor(context, PHASE_GENERATE, LEVEL_CLASS | LEVEL_METHOD | LEVEL_VARIABLE),
+          compileOnly_(compileOnly) {
         parameters_.push_back({AnnotationArgType::TEXT, names_->arguments});
         if (!compileOnly) parameters_.push_back({AnnotationArgType::BOOL, names_->noPackaging, true});
     }
@@ -227,13 +229,16 @@ void registerAndroidFileProcessors(AnnotationManager& manager, const ContextPtr&
     auto names = NameTable::instance(context);
     manager.registerProcessor(names->extraResource, std::make_shared<AddAssetsProcessor>(context));
     manager.registerProcessor(names->androidResource, std::make_shared<AddResourcesProcessor>(context));
-    const std::pair<NamePtr, const char*> kinds[] = {
-        {names->resImage, "drawable"}, {names->resLayout, "layout"}, {names->resAnimation, "anim"}, {names->resXml, "xml"}};
+    const std::pair<NamePtr, const char*> kinds[] = {{names->resImage, "drawable"},
+                                                     {names->resLayout, "layout"},
+                                                     {names->resAnimation, "anim"},
+                                                     {names->resXml, "xml"}};
     for (const auto& [name, folder] : kinds)
         manager.registerProcessor(name, std::make_shared<AddResourceKindProcessor>(context, folder));
     manager.registerProcessor(names->androidJavaFile, std::make_shared<ExternalJavaSourceProcessor>(context));
     manager.registerProcessor(names->androidLibrary, std::make_shared<ExternalAndroidLibProcessor>(context, false));
-    manager.registerProcessor(names->androidLibraryCompileOnly, std::make_shared<ExternalAndroidLibProcessor>(context, true));
+    manager.registerProcessor(names->androidLibraryCompileOnly,
+                              std::make_shared<ExternalAndroidLibProcessor>(context, true));
     manager.registerProcessor(names->androidNativeLibrary, std::make_shared<ExternalNativeLibProcessor>(context));
 }
 

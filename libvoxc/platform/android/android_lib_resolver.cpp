@@ -11,8 +11,9 @@ namespace voxc {
 namespace fs = std::filesystem;
 
 AndroidXSearchCompatV4::AndroidXSearchCompatV4(const std::string& foundationLibPath)
-    : pattern_(std::string("(?:.*[/\\\\])?") + kAndroidBaseLibraryFolder +
-               "[/\\\\]依赖库[/\\\\](?:androidx|material)[/\\\\]([^/\\\\]+?)[-_.]+(\\d+(?:\\.\\d+)*)(\\.[A-Za-z0-9]+)") {
+    : pattern_(
+          std::string("(?:.*[/\\\\])?") + kAndroidBaseLibraryFolder +
+          "[/\\\\]依赖库[/\\\\](?:androidx|material)[/\\\\]([^/\\\\]+?)[-_.]+(\\d+(?:\\.\\d+)*)(\\.[A-Za-z0-9]+)") {
     if (foundationLibPath.empty()) return;
     // The library files lie in the folders the keys are made for; a file directly in 依赖库 is its own key.
     const fs::path libraries = fs::path(foundationLibPath) / "依赖库";

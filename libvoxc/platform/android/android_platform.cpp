@@ -51,7 +51,8 @@ AndroidPlatformAttributor::AndroidPlatformAttributor(const ContextPtr& context) 
     else types_ = std::make_unique<TypeComparator>(symbols->defaultBaseType());
 }
 
-void AndroidPlatformAttributor::attributeVariable(const std::shared_ptr<VariableTree>& variable, const EnvNode& environment) {
+void AndroidPlatformAttributor::attributeVariable(const std::shared_ptr<VariableTree>& variable,
+                                                  const EnvNode& environment) {
     auto symbol = symbolAs<VarSymbol>(variable->symbol);
     // Parameters receive their value from the caller.
     if (!symbol || variable->init || variable->isParameter || symbol->isParameter || !componentType_) return;
@@ -59,7 +60,8 @@ void AndroidPlatformAttributor::attributeVariable(const std::shared_ptr<Variable
     if (!typeAs<ClassType>(symbol->type) || !types_->isAssignable(componentType_, symbol->type)) return;
     auto cls = environment.classSymbol();
     if (!cls) return;
-    if ((activityType_ && types_->isAssignable(activityType_, cls->type)) || types_->isAssignable(componentType_, cls->type))
+    if ((activityType_ && types_->isAssignable(activityType_, cls->type)) ||
+        types_->isAssignable(componentType_, cls->type))
         return;
     AttrDiagnostics(context_).report(variable->name ? TreePtr(variable->name) : TreePtr(variable),
                                      "attr.android.component-var.context");
@@ -89,10 +91,11 @@ namespace {
 struct LauncherSettings {
     std::string label = "android:label=\"@string/app_name\"";
     std::string exported = "android:exported=\"true\"";
-    std::string intentFilter = "<intent-filter>\n"
-                               "\t\t\t\t<action android:name=\"android.intent.action.MAIN\" />\n"
-                               "\t\t\t\t<category android:name=\"android.intent.category.LAUNCHER\" />\n"
-                               "\t\t\t</intent-filter>";
+    std::string intentFilter =
+        "<intent-filter>\n"
+        "\t\t\t\t<action android:name=\"android.intent.action.MAIN\" />\n"
+        "\t\t\t\t<category android:name=\"android.intent.category.LAUNCHER\" />\n"
+        "\t\t\t</intent-filter>";
 };
 const LauncherSettings& launcherSettings() {
     static const LauncherSettings settings;

@@ -25,8 +25,9 @@ public:
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr&) override {
         if (auto symbol = declarationSymbol(*declaration))
-            addPropertyValue(*symbol, key_, decode_ ? android::decodedText(arguments, names_->arguments)
-                                                    : arguments.text(names_->arguments));
+            addPropertyValue(
+                *symbol, key_,
+                decode_ ? android::decodedText(arguments, names_->arguments) : arguments.text(names_->arguments));
         return 0;
     }
 
@@ -121,7 +122,8 @@ private:
 class VariableManifestProcessor : public TextArgumentProcessor {
 public:
     explicit VariableManifestProcessor(const ContextPtr& context) : TextArgumentProcessor(context, PHASE_ATTRIBUTE) {}
-    int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap&, const ContextPtr&) override {
+    int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap&,
+                    const ContextPtr&) override {
         // The calls are only handed to the processor of a method processed at compile time.
         if (auto method = symbolAs<MethodSymbol>(declarationSymbol(*declaration))) method->flags |= FLAG_COMPILE_TIME;
         return 0;
@@ -140,17 +142,19 @@ public:
         : TextArgumentProcessor(context, PHASE_GENERATE) {}
     int32_t process(const std::shared_ptr<AnnotatedTree>&, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
-        TargetOutput::instance(context)->applicationAttributes.insert(android::decodedText(arguments, names_->arguments));
+        TargetOutput::instance(context)->applicationAttributes.insert(
+            android::decodedText(arguments, names_->arguments));
         return 0;
     }
 };
 
 // The intent filter that offers the component for viewing, with the filter's own data elements.
 std::string viewIntentFilter(const std::vector<std::string>& data) {
-    std::string out = "<intent-filter>\n"
-                      "\t\t\t\t<action android:name=\"android.intent.action.VIEW\" />\n"
-                      "\t\t\t\t<category android:name=\"android.intent.category.DEFAULT\" />\n"
-                      "\t\t\t\t<category android:name=\"android.intent.category.BROWSABLE\" />\n";
+    std::string out =
+        "<intent-filter>\n"
+        "\t\t\t\t<action android:name=\"android.intent.action.VIEW\" />\n"
+        "\t\t\t\t<category android:name=\"android.intent.category.DEFAULT\" />\n"
+        "\t\t\t\t<category android:name=\"android.intent.category.BROWSABLE\" />\n";
     for (const auto& line : data) out += "\t\t\t\t" + line + "\n";
     return out + "\t\t\t</intent-filter>";
 }
@@ -184,7 +188,8 @@ public:
         if (!symbol) return 0;
         Uri uri = Uri::fromString(android::decodedText(arguments, names_->arguments));
         // The host of the authority, without user information and port.
-        std::string host = uri.authority.substr(uri.authority.find('@') == std::string::npos ? 0 : uri.authority.find('@') + 1);
+        std::string host =
+            uri.authority.substr(uri.authority.find('@') == std::string::npos ? 0 : uri.authority.find('@') + 1);
         if (auto colon = host.rfind(':'); colon != std::string::npos && host.find(']', colon) == std::string::npos)
             host.resize(colon);
         std::string data = "<data";
@@ -192,7 +197,8 @@ public:
                                               {"host", host},
                                               {"pathPrefix", uri.path}})
             if (!part.empty())
-                data += std::string("\n\t\t\t\t\tandroid:") + attribute + "=\"" + android::attributeEscaped(part) + "\"";
+                data +=
+                    std::string("\n\t\t\t\t\tandroid:") + attribute + "=\"" + android::attributeEscaped(part) + "\"";
         addPropertyValue(*symbol, names_->manifestComponentConfig, viewIntentFilter({data + " />"}));
         return 0;
     }
@@ -227,7 +233,8 @@ void registerAndroidManifestProcessors(AnnotationManager& manager, const Context
     manager.registerProcessor(names->extraPermission, std::make_shared<AddPermissionProcessor>(context));
     manager.registerProcessor(names->extraManifest, std::make_shared<AddManifestProcessor>(context));
     manager.registerProcessor(names->globalApplication, std::make_shared<ApplicationProcessor>(context));
-    manager.registerProcessor(names->importJava, std::make_shared<RecordValueProcessor>(context, names->importJava, false));
+    manager.registerProcessor(names->importJava,
+                              std::make_shared<RecordValueProcessor>(context, names->importJava, false));
     manager.registerProcessor(names->androidMutableManifest, std::make_shared<VariableManifestProcessor>(context));
     manager.registerProcessor(names->manifestGlobalAttrs, std::make_shared<AddManifestApplicationProcessor>(context));
     for (const NamePtr& key : {names->manifestComponentAttrs, names->manifestComponentConfig})

@@ -65,8 +65,8 @@ std::string stringsText(const std::map<std::string, std::string>& strings) {
     std::string out = kXmlDeclaration;
     out += "<resources>\n";
     for (const auto& [name, text] : strings)
-        out += tabs(1) + "<string name=\"" + android::attributeEscaped(name) + "\">" + android::stringResourceEscaped(text) +
-               "</string>\n";
+        out += tabs(1) + "<string name=\"" + android::attributeEscaped(name) + "\">" +
+               android::stringResourceEscaped(text) + "</string>\n";
     return out + "</resources>\n";
 }
 
@@ -74,7 +74,8 @@ std::string metadataText(const TargetOutput& output) {
     using Json = nlohmann::json;  // members come out ordered by name
     const auto& config = output.appConfig;
     Json libraries = Json::array();
-    for (const auto& [file, compileOnly] : output.libraries) libraries.push_back({{"compileOnly", compileOnly}, {"file", file}});
+    for (const auto& [file, compileOnly] : output.libraries)
+        libraries.push_back({{"compileOnly", compileOnly}, {"file", file}});
     Json metadata = {
         {"appConfig",
          {{"appIcon", config.appIcon},
@@ -122,10 +123,12 @@ std::string groovyText(const std::string& text) {
 
 std::string gradleLibraries(const TargetOutput& output, bool hardMode) {
     // Copied libraries, and a project that names none, take what the libs folder holds.
-    if (hardMode || output.libraries.empty()) return "implementation fileTree(dir: 'libs', include: ['*.aar', '*.jar'])";
+    if (hardMode || output.libraries.empty())
+        return "implementation fileTree(dir: 'libs', include: ['*.aar', '*.jar'])";
     std::string out;
     for (const auto& [file, compileOnly] : output.libraries)
-        out += std::string("\n\t") + (compileOnly ? "compileOnly" : "implementation") + " files(" + groovyQuoted(file) + ")";
+        out += std::string("\n\t") + (compileOnly ? "compileOnly" : "implementation") + " files(" + groovyQuoted(file) +
+               ")";
     return out;
 }
 
@@ -136,12 +139,14 @@ void writeAndroidProject(const ContextPtr& context) {
     output->applicationId = pinyinPackageInitials(options->packageName);
 
     if (options->debug) output->applicationAttributes.insert("android:debuggable=\"true\"");
-    for (const char* attribute : {"android:label=\"@string/app_name\"", "android:supportsRtl=\"true\"",
-                                  "android:usesCleartextTraffic=\"true\"", "android:requestLegacyExternalStorage=\"true\""})
+    for (const char* attribute :
+         {"android:label=\"@string/app_name\"", "android:supportsRtl=\"true\"", "android:usesCleartextTraffic=\"true\"",
+          "android:requestLegacyExternalStorage=\"true\""})
         output->applicationAttributes.insert(attribute);
     const std::string& icon = output->appConfig.appIcon;
     if (!icon.empty()) {
-        if (!output->resourceDir.empty()) copyInto(context, icon, fs::path(output->resourceDir) / "drawable" / "icon.png");
+        if (!output->resourceDir.empty())
+            copyInto(context, icon, fs::path(output->resourceDir) / "drawable" / "icon.png");
         output->applicationAttributes.insert("android:icon=\"@drawable/icon\"");
     }
 
@@ -196,15 +201,20 @@ void writeGradleProject(const ContextPtr& context) {
         bool executable;
     };
     static const Template templates[] = {
-        {"app/build.gradle", false},  {"app/proguard-rules.pro", false},
-        {"build.gradle", false},      {"gradle.properties", false},
-        {"gradlew", true},            {"gradlew.bat", false},
-        {"settings.gradle", false},   {"gradle/wrapper/gradle-wrapper.jar", false},
+        {"app/build.gradle", false},
+        {"app/proguard-rules.pro", false},
+        {"build.gradle", false},
+        {"gradle.properties", false},
+        {"gradlew", true},
+        {"gradlew.bat", false},
+        {"settings.gradle", false},
+        {"gradle/wrapper/gradle-wrapper.jar", false},
         {"gradle/wrapper/gradle-wrapper.properties", false},
     };
     for (const auto& t : templates) {
         std::string target = options->outputDir + "/" + t.path;
-        if (copyTemplate(context, std::string("assets/template/android/") + t.path, placeholders, target) && t.executable)
+        if (copyTemplate(context, std::string("assets/template/android/") + t.path, placeholders, target) &&
+            t.executable)
             makeExecutable(context, target);
     }
 }

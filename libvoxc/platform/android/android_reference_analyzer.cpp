@@ -39,11 +39,14 @@ void AndroidReferenceAnalyzer::receive(const SymbolPtr& member, const TraceNode&
     // Code inlined from an embedded-code member is written into the class whose code uses it.
     SymbolPtr receiver = codeReceiver(member, trace);
     if (auto cls = receiver ? receiver->enclosingClass() : nullptr)
-        for (const auto& value : propertyValues(*member, names_->importJava)) addPropertyValue(*cls, names_->importJava, value);
+        for (const auto& value : propertyValues(*member, names_->importJava))
+            addPropertyValue(*cls, names_->importJava, value);
 
-    for (const auto& value : propertyValues(*member, names_->manifestGlobalAttrs)) output_->applicationAttributes.insert(value);
+    for (const auto& value : propertyValues(*member, names_->manifestGlobalAttrs))
+        output_->applicationAttributes.insert(value);
     for (const auto& value : propertyValues(*member, names_->extraManifest)) output_->applicationChildren.insert(value);
-    for (const auto& value : propertyValues(*member, names_->manifestCustomData)) output_->manifestChildren.insert(value);
+    for (const auto& value : propertyValues(*member, names_->manifestCustomData))
+        output_->manifestChildren.insert(value);
 
     auto attributes = propertyValues(*member, names_->manifestComponentAttrs);
     auto children = propertyValues(*member, names_->manifestComponentConfig);

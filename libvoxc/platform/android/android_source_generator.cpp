@@ -25,15 +25,18 @@ void AndroidSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls
 void AndroidSourceGenerator::recordComponent(const std::shared_ptr<ClassSymbol>& cls) {
     if (cls->hasFlag(FLAG_FORBID_NEW)) return;
     auto is = [&](const char* name) { return classExtends(cls, android::platformClass(*symbols_, name)); };
-    const char* tag = is(android::kService) ? "service" : is(android::kReceiver) ? "receiver"
-                      : is(android::kActivity) ? "activity" : nullptr;
+    const char* tag = is(android::kService)    ? "service"
+                      : is(android::kReceiver) ? "receiver"
+                      : is(android::kActivity) ? "activity"
+                                               : nullptr;
     if (!tag) return;
     auto package = cls->getOwner();
     std::string name = (package && !package->outputName.empty() ? package->outputName + "." : "") + cls->outputName;
     auto& component = output_->components[name];
     component.tag = tag;
     component.attributes = {"android:name=\"" + name + "\""};
-    for (const auto& value : propertyValues(*cls, names_->manifestComponentAttrs)) component.attributes.push_back(value);
+    for (const auto& value : propertyValues(*cls, names_->manifestComponentAttrs))
+        component.attributes.push_back(value);
     component.children = propertyValues(*cls, names_->manifestComponentConfig);
 }
 

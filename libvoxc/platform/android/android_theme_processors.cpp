@@ -65,7 +65,8 @@ std::string styleNameOf(const ContextPtr& context, const AnnotatedTree& declarat
 
 class StringI18nProcessor : public AndroidProcessor {
 public:
-    explicit StringI18nProcessor(const ContextPtr& context) : AndroidProcessor(context, PHASE_GENERATE, LEVEL_VARIABLE) {
+    explicit StringI18nProcessor(const ContextPtr& context)
+        : AndroidProcessor(context, PHASE_GENERATE, LEVEL_VARIABLE) {
         parameters_ = {{AnnotationArgType::TEXT, names_->arguments}, {AnnotationArgType::TEXT, names_->region}};
     }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
@@ -95,7 +96,8 @@ public:
 class ThemeProcessor : public TextArgumentProcessor {
 public:
     ThemeProcessor(const ContextPtr& context, bool activityOnly)
-        : TextArgumentProcessor(context, activityOnly ? PHASE_ATTRIBUTE : PHASE_GENERATE), activityOnly_(activityOnly) {}
+        : TextArgumentProcessor(context, activityOnly ? PHASE_ATTRIBUTE : PHASE_GENERATE), activityOnly_(activityOnly) {
+    }
     uint64_t levels() const override { return LEVEL_CLASS; }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
@@ -122,8 +124,10 @@ private:
 // settings as a list ("主题色" = "#3F51B5", …).
 class ThemeConfigProcessor : public AndroidProcessor {
 public:
-    explicit ThemeConfigProcessor(const ContextPtr& context) : AndroidProcessor(context, PHASE_ATTRIBUTE, LEVEL_VARIABLE) {
-        parameters_ = {{AnnotationArgType::PROPERTY_LIST, names_->arguments}, {AnnotationArgType::TEXT, names_->kind, true}};
+    explicit ThemeConfigProcessor(const ContextPtr& context)
+        : AndroidProcessor(context, PHASE_ATTRIBUTE, LEVEL_VARIABLE) {
+        parameters_ = {{AnnotationArgType::PROPERTY_LIST, names_->arguments},
+                       {AnnotationArgType::TEXT, names_->kind, true}};
     }
     int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
                     const ContextPtr& context) override {
@@ -151,7 +155,8 @@ public:
             for (const auto& colour : kThemeColours)
                 if (key == colour.key) attribute = colour.attribute;
             const ConstValue& value = *property.value;
-            style.items.insert(themeItem(style, attribute, value.isText() ? decodeStringEscapes(value.text) : value.toString()));
+            style.items.insert(
+                themeItem(style, attribute, value.isText() ? decodeStringEscapes(value.text) : value.toString()));
         }
         return 0;
     }

@@ -17,7 +17,8 @@ namespace {
 Origin originOf(const Tree& t) { return {t.source, t.range()}; }
 
 bool isReferenceVariable(const VariableTree& variable) {
-    return (variable.symbol && variable.symbol->hasFlag(FLAG_NULLABLE_MARK)) || (variable.modifiers & FLAG_NULLABLE_MARK);
+    return (variable.symbol && variable.symbol->hasFlag(FLAG_NULLABLE_MARK)) ||
+           (variable.modifiers & FLAG_NULLABLE_MARK);
 }
 }  // namespace
 
@@ -36,7 +37,8 @@ AndroidTreeLower::Kind AndroidTreeLower::kindOf(const std::shared_ptr<ClassSymbo
 }
 
 bool AndroidTreeLower::isComponentType(const TypePtr& type) const {
-    return typeAs<ClassType>(type) && classExtends(classOf(type), android::platformClass(*symbols_, android::kWindowComponent));
+    return typeAs<ClassType>(type) &&
+           classExtends(classOf(type), android::platformClass(*symbols_, android::kWindowComponent));
 }
 
 bool AndroidTreeLower::isActivity(const std::shared_ptr<ClassSymbol>& cls) const {
@@ -62,11 +64,11 @@ void AndroidTreeLower::addConstructor(const std::shared_ptr<ClassTree>& cls) {
     auto call = std::make_shared<CodeRefTree>();
     call->refKind = 1;
     call->target = maker_.makeIdentifier(ownCreatedMethod(maker_, *names_, cls)->symbol, at);
-    cls->codeStatements.push_back(
-        classCode(*cls, {{0, {maker_.makeCodeText("public " + symbol->outputName + "(android.content.Context context) {", at)}},
-                         {0, {maker_.makeCodeText("  super(context);", at)}},
-                         {0, {maker_.makeCodeText("  ", at), call, maker_.makeCodeText("();", at)}},
-                         {0, {maker_.makeCodeText("}", at)}}}));
+    cls->codeStatements.push_back(classCode(
+        *cls, {{0, {maker_.makeCodeText("public " + symbol->outputName + "(android.content.Context context) {", at)}},
+               {0, {maker_.makeCodeText("  super(context);", at)}},
+               {0, {maker_.makeCodeText("  ", at), call, maker_.makeCodeText("();", at)}},
+               {0, {maker_.makeCodeText("}", at)}}}));
 }
 
 ExprPtr AndroidTreeLower::currentEnvironment(const std::shared_ptr<ClassSymbol>& cls, const Origin& at) {
@@ -117,7 +119,8 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         if (v->symbol->getKind() != SymbolKind::VAR || !isComponentType(v->symbol->type)) continue;
         auto creation = maker_.makeNewClass(v->symbol->type, at);
         if (auto argument = environment()) creation->arguments.push_back(argument);
-        made.push_back(maker_.makeExpressionStatement(maker_.makeAssign(maker_.makeIdentifier(v->symbol, at), creation, at), at));
+        made.push_back(
+            maker_.makeExpressionStatement(maker_.makeAssign(maker_.makeIdentifier(v->symbol, at), creation, at), at));
     }
     auto root = applyBindings(cls, made);
     if (root && kind.activity) {

@@ -63,7 +63,7 @@ ExprPtr ResFileOutputRule::convertValue(const ConstValue& value, const ValueRule
         // The variable's name when aapt takes it; otherwise, and for a constant of no variable, a name
         // that equal files share.
         std::string name = isResourceFileName(where.outputName) ? where.outputName
-                                                                 : NameMangler::instance(context)->nameForFile(found);
+                                                                : NameMangler::instance(context)->nameForFile(found);
         std::string file = fs::path(found).filename().string();
         bool ninePatch = ninePatches_ && file.size() > 6 && file.compare(file.size() - 6, 6, ".9.png") == 0;
         std::string extension = ninePatch ? ".9.png" : fs::path(found).extension().string();
@@ -76,7 +76,8 @@ ExprPtr ResFileOutputRule::convertValue(const ConstValue& value, const ValueRule
 
 ExprPtr ResStringOutputRule::convertValue(const ConstValue& value, const ValueRuleContext& where) {
     std::string text = decodeStringEscapes(value.text);
-    std::string name = where.outputName.empty() ? NameMangler::instance(where.context)->nameForText(text) : where.outputName;
+    std::string name =
+        where.outputName.empty() ? NameMangler::instance(where.context)->nameForText(text) : where.outputName;
     TargetOutput::instance(where.context)->strings[""][name] = text;
     return resourceReference(where, "string", name);
 }
@@ -86,7 +87,8 @@ ExprPtr ResThemeOutputRule::convertValue(const ConstValue& value, const ValueRul
 }
 
 void registerAndroidValueRules(AnnotationManager& manager) {
-    manager.registerValueOutputRule("@android/drawable", std::make_shared<ResFileOutputRule>("drawable", "drawable", true));
+    manager.registerValueOutputRule("@android/drawable",
+                                    std::make_shared<ResFileOutputRule>("drawable", "drawable", true));
     manager.registerValueOutputRule("@android/drawable-xxh",
                                     std::make_shared<ResFileOutputRule>("drawable-xxhdpi", "drawable", true));
     manager.registerValueOutputRule("@android/string", std::make_shared<ResStringOutputRule>());

@@ -45,13 +45,9 @@ bool isPrimary(const ExprPtr& e) {
 }  // namespace
 
 JavaClassGenerator::JavaClassGenerator(const ContextPtr& context)
-    : TargetPrinter(javaTokens()),
-      context_(context),
-      names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)),
-      annotations_(AnnotationManager::instance(context)),
-      output_(TargetOutput::instance(context)),
-      types_(names_) {}
+    : TargetPrinter(javaTokens()), context_(context), names_(NameTable::instance(context)),
+      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)),
+      output_(TargetOutput::instance(context)), types_(names_) {}
 
 void JavaClassGenerator::processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
     annotations_->processAnnotations(PHASE_GENERATE, declaration);

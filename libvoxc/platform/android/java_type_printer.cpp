@@ -27,7 +27,9 @@ void JavaTypePrinter::visitArrayType(const std::shared_ptr<ArrayType>& t, std::s
 
 // Templates are output as their instances, so a type variable reaches the printer only through a
 // template's own declarations; it stands for any object.
-void JavaTypePrinter::visitTypeVariable(const std::shared_ptr<TypeVariable>&, std::stringstream& out) { out << "Object"; }
+void JavaTypePrinter::visitTypeVariable(const std::shared_ptr<TypeVariable>&, std::stringstream& out) {
+    out << "Object";
+}
 
 void JavaTypePrinter::visitTemplateType(const std::shared_ptr<TemplateType>& t, std::stringstream& out) {
     auto cls = t->classSymbol();

@@ -49,10 +49,11 @@ void HtmlTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
         call->refKind = 1;
         call->target = maker_.makeIdentifier(created->symbol, at);
         // The created method is a method of the object: called bare it would be an unbound name.
-        auto constructor = classCode(*cls, {{0, {maker_.makeCodeText("constructor() {", at)}},
-                                            {2, {maker_.makeCodeText("super();", at)}},
-                                            {2, {maker_.makeCodeText("this.", at), call, maker_.makeCodeText("();", at)}},
-                                            {0, {maker_.makeCodeText("}", at)}}});
+        auto constructor =
+            classCode(*cls, {{0, {maker_.makeCodeText("constructor() {", at)}},
+                             {2, {maker_.makeCodeText("super();", at)}},
+                             {2, {maker_.makeCodeText("this.", at), call, maker_.makeCodeText("();", at)}},
+                             {0, {maker_.makeCodeText("}", at)}}});
         cls->codeStatements.push_back(constructor);
     }
 

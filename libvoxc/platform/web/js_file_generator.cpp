@@ -27,11 +27,8 @@ bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
 }  // namespace
 
 JsFileGenerator::JsFileGenerator(const ContextPtr& context)
-    : TargetPrinter(javaScriptTokens()),
-      context_(context),
-      names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)),
-      annotations_(AnnotationManager::instance(context)) {}
+    : TargetPrinter(javaScriptTokens()), context_(context), names_(NameTable::instance(context)),
+      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)) {}
 
 void JsFileGenerator::processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
     annotations_->processAnnotations(PHASE_GENERATE, declaration);
@@ -247,7 +244,9 @@ void JsFileGenerator::printNewArray(const std::shared_ptr<NewArrayTree>& t, Code
     out.write("]");
 }
 
-void JsFileGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) { expression(t->expression, out); }
+void JsFileGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) {
+    expression(t->expression, out);
+}
 
 bool JsFileGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {
     auto attributor = context_->lookup<Attributor>();

@@ -99,7 +99,8 @@ public:
     }
 };
 
-std::shared_ptr<LiteralTree> textLiteral(const ContextPtr& context, const std::string& text, const ValueRuleContext& where) {
+std::shared_ptr<LiteralTree> textLiteral(const ContextPtr& context, const std::string& text,
+                                         const ValueRuleContext& where) {
     TreeMaker maker(context);
     SourceId source = where.source ? SourceManager::instance(context)->identityOf(where.source) : kNoSource;
     return maker.makeLiteral(ConstValue::ofText(text), Origin{source, where.range});
@@ -133,7 +134,8 @@ ExprPtr CSSStyleOutputRule::convertValue(const ConstValue& value, const ValueRul
     if (!text.empty() && text[0] == '.') return textLiteral(where.context, text.substr(1), where);
     auto it = classByStyle_.find(text);
     if (it == classByStyle_.end()) {
-        std::string name = where.outputName.empty() ? NameMangler::instance(where.context)->nextName() : where.outputName;
+        std::string name =
+            where.outputName.empty() ? NameMangler::instance(where.context)->nextName() : where.outputName;
         it = classByStyle_.emplace(text, name).first;
         rules_.emplace_back(name, text);
     }
@@ -159,7 +161,8 @@ ExprPtr ImageResOutputRule::convertValue(const ConstValue& value, const ValueRul
     }
     auto it = copied_.find(found);
     if (it == copied_.end()) {
-        std::string base = where.outputName.empty() ? NameMangler::instance(context)->nameForFile(found) : where.outputName;
+        std::string base =
+            where.outputName.empty() ? NameMangler::instance(context)->nameForFile(found) : where.outputName;
         std::string name = base + fs::path(found).extension().string();
         const std::string& out = TargetOutput::instance(context)->webSourceDir;
         if (!out.empty()) copyInto(context, found, fs::path(out) / "res" / name);

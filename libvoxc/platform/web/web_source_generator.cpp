@@ -16,13 +16,19 @@ std::string htmlPage(const std::string& windowName, const std::string& head) {
            "<head>\n"
            "    <meta charset=\"UTF-8\">\n"
            "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
-           "    " + head + "\n"
+           "    " +
+           head +
+           "\n"
            "</head>\n"
            "\n"
            "<body>\n"
            "<script type=\"module\">\n"
-           "    import {" + windowName + "} from './" + windowName + ".js';\n"
-           "    let window = new " + windowName + "();\n"
+           "    import {" +
+           windowName + "} from './" + windowName +
+           ".js';\n"
+           "    let window = new " +
+           windowName +
+           "();\n"
            "    window.onInit();\n"
            "</script>\n"
            "</body>\n"
@@ -45,7 +51,8 @@ void WebSourceGenerator::generateClass(const std::shared_ptr<ClassTree>& cls) {
     auto page = symbols->platformClasses.find("网页");
     if (page == symbols->platformClasses.end() || page->second == symbol || !classExtends(symbol, page->second)) return;
     std::string head;
-    for (const auto& value : propertyValues(*symbol, NameTable::instance(context_)->extraMetadata)) head += value + "\n";
+    for (const auto& value : propertyValues(*symbol, NameTable::instance(context_)->extraMetadata))
+        head += value + "\n";
     writeOutputFile(context_, files_.folder() + "/" + symbol->outputName + ".html", htmlPage(symbol->outputName, head));
 }
 
