@@ -165,6 +165,41 @@ TEST(GitStatus, RefreshedTimestampsAreWrittenBackSoTheNextStatusReadsNoFile) {
         EXPECT_EQ(entry.path().filename().string().find("index.vx-"), std::string::npos) << entry.path();
 }
 
+// Plain files are counted from their bytes; wherever an attribute or a setting can change how the library
+// reads a file, its own diff still counts it.
+TEST(GitStatus, AttributesAndLineEndSettingsStillDecideTheCounts) {
+    struct Case {
+        std::string name;
+        std::function<void(Repo&)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a file marked as not diffable counts no lines",
+         [](Repo& r) {
+             r.commit({{".gitattributes", "a.txt -diff\n"}}, "attributes");
+             r.write("a.txt", "one\n2\nthree\nfour\n");
+             r.write("b.txt", "b1\nb2\nb3\n");
+             r.git({"add", "b.txt"});
+         },
+         {"a.txt modified unstaged +0 -0", "b.txt modified staged +1 -0"}},
+        {"line ends converted on reading count as the git program counts them",
+         [](Repo& r) {
+             r.git({"config", "core.autocrlf", "true"});
+             r.write("a.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
+         },
+         {"a.txt modified unstaged +1 -0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo repo;
+        repo.commit(kBase, "base");
+        c.change(repo);
+        auto status = git_status(repo.str());
+        ASSERT_TRUE(status.ok()) << status.error();
+        EXPECT_EQ(describe(status.value()), c.expected);
+    }
+}
+
 TEST(GitStatus, AFileThatOnlyAttributesChangeStaysModifiedAfterATouch) {
     // Committed with Windows line ends, then marked as text: the git program sees the file as changed
     // although its bytes are the blob's, so no refresh may call it clean.
