@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "git/errors.h"
@@ -116,63 +118,173 @@ IndexRefresh::IndexRefresh(git_repository* repo) {
         ::unlink(copy.c_str());
         return;
     }
-    refresh_unchanged_files(repo, index_copy.get());
+    refresh_unchanged_files(repo, index_copy.get(), st.st_mtim);
     index_path_ = index;
     copy_path_ = std::move(copy);
     copied_bytes_ = std::move(bytes);
     copy_inode_ = made.st_ino;
 }
 
-void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* index) {
+namespace {
+
+// Entries the refresh may judge: conflicts, assumed-unchanged, sparse and intent-to-add entries and submodules
+// are the library's business.
+bool judged_here(const git_index_entry& e) {
+    return git_index_entry_stage(&e) == 0 && !(e.flags & GIT_INDEX_ENTRY_VALID) &&
+           !(e.flags_extended & (GIT_INDEX_ENTRY_SKIP_WORKTREE | GIT_INDEX_ENTRY_INTENT_TO_ADD)) &&
+           (S_ISREG(e.mode) || S_ISLNK(e.mode));
+}
+
+// Whether the library takes the entry's timestamp as proving nothing: not older than the index, to the
+// second (the coarser of its two rules).
+bool racy(const git_index_entry& e, const timespec& index_time) {
+    return e.mtime.seconds >= static_cast<std::int32_t>(index_time.tv_sec);
+}
+
+// What one look at an entry's file found.
+struct Look {
+    enum Kind { Changed, Same, Refreshed } kind = Changed;
+    struct stat st {};
+};
+
+// Hashes the file as the library would store it (no filter can apply here); false when it cannot be read.
+bool hash_file(const std::string& file, const struct stat& st, git_oid& id) {
+    int rc = 0;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t len = ::readlink(file.c_str(), target.data(), target.size());
+        if (len < 0 || static_cast<std::size_t>(len) != static_cast<std::size_t>(st.st_size)) return false;
+        rc = git_odb_hash(&id, target.data(), static_cast<std::size_t>(len), GIT_OBJECT_BLOB);
+    } else {
+        rc = git_odb_hashfile(&id, file.c_str(), GIT_OBJECT_BLOB);
+    }
+    if (rc < 0) take_last_error(rc);
+    return rc >= 0;
+}
+
+// Looks at the entry's file: Same when its bytes are the entry's blob and its stat data are the recorded
+// ones, Refreshed when its bytes are the blob's but its stat data changed (a touch, a checkout), Changed
+// otherwise (the status reports it). Files whose size or mode changed are never read; files whose stat
+// data are the recorded ones are read only when those prove nothing (`verify`).
+Look look_at(const git_index_entry& e, const std::string& workdir, bool verify) {
+    Look look;
+    const std::string file = workdir + e.path;
+    if (::lstat(file.c_str(), &look.st) != 0 || canonical_mode(look.st.st_mode) != e.mode ||
+        static_cast<std::uint32_t>(look.st.st_size) != e.file_size)
+        return look;
+    const bool same = same_stat(e, look.st);
+    if (same && !verify) {
+        look.kind = Look::Same;
+        return look;
+    }
+    git_oid id;
+    if (hash_file(file, look.st, id) && git_oid_equal(&id, &e.id)) look.kind = same ? Look::Same : Look::Refreshed;
+    return look;
+}
+
+// Runs `work(i)` for every i below `n` on a few threads, as the git program's preload does: the files' stat
+// calls and reads wait on the system, not on each other.
+template <class Work>
+void on_a_few_threads(std::size_t n, Work&& work) {
+    constexpr std::size_t kBatch = 64;
+    const std::size_t threads =
+        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), (n + kBatch - 1) / kBatch});
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t start; (start = next.fetch_add(kBatch)) < n;)
+            for (std::size_t i = start; i < std::min(n, start + kBatch); ++i) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* index, const timespec& index_time) {
     const char* workdir = git_repository_workdir(repo);
-    if (!workdir || !looks_touched(index, workdir) || contents_may_be_filtered(repo, index)) return;
-    std::vector<git_index_entry> refreshed;
+    if (!workdir) return;
     const std::size_t n = git_index_entrycount(index);
+    // Racy entries make the library read their files in every status and again whenever it writes the index,
+    // one by one through its attribute look-ups; read here once, in parallel, they need neither.
+    std::vector<std::size_t> candidates;
+    bool racy_elsewhere = false;  // a racy entry this refresh cannot judge: the library keeps judging it
     for (std::size_t i = 0; i < n; ++i) {
         const git_index_entry& e = *git_index_get_byindex(index, i);
-        // Conflicts, assumed-unchanged, sparse and intent-to-add entries are the library's business.
-        if (git_index_entry_stage(&e) != 0 || (e.flags & GIT_INDEX_ENTRY_VALID) ||
-            (e.flags_extended & (GIT_INDEX_ENTRY_SKIP_WORKTREE | GIT_INDEX_ENTRY_INTENT_TO_ADD)))
-            continue;
-        const std::string file = workdir + std::string(e.path);
-        struct stat st {};
-        // A changed size or mode is a change the status reports; only equal-looking files are read.
-        if (::lstat(file.c_str(), &st) != 0 || canonical_mode(st.st_mode) != e.mode ||
-            static_cast<std::uint32_t>(st.st_size) != e.file_size || same_stat(e, st))
-            continue;
-        git_oid id;
-        int rc = 0;
-        if (S_ISLNK(st.st_mode)) {
-            std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-            const ssize_t len = ::readlink(file.c_str(), target.data(), target.size());
-            if (len < 0 || static_cast<std::size_t>(len) != static_cast<std::size_t>(st.st_size)) continue;
-            rc = git_odb_hash(&id, target.data(), static_cast<std::size_t>(len), GIT_OBJECT_BLOB);
-        } else {
-            rc = git_odb_hashfile(&id, file.c_str(), GIT_OBJECT_BLOB);
-        }
-        if (rc < 0) {
-            take_last_error(rc);
-            continue;
-        }
-        if (!git_oid_equal(&id, &e.id)) continue;
-        git_index_entry updated = e;
-        updated.mtime = {static_cast<std::int32_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-        updated.ctime = {static_cast<std::int32_t>(st.st_ctim.tv_sec), static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
-        updated.dev = static_cast<std::uint32_t>(st.st_dev);
-        updated.ino = static_cast<std::uint32_t>(st.st_ino);
-        updated.uid = st.st_uid;
-        updated.gid = st.st_gid;
-        refreshed.push_back(updated);
+        if (!racy(e, index_time)) continue;
+        if (judged_here(e)) candidates.push_back(i);
+        else if (e.mode != GIT_FILEMODE_COMMIT) racy_elsewhere = true;
     }
-    if (refreshed.empty()) return;
-    // The paths stay owned by the index: entries are replaced in place, never removed.
-    for (const git_index_entry& e : refreshed) {
-        if (int rc = git_index_add(index, &e); rc < 0) {
-            take_last_error(rc);
-            return;
-        }
+    const bool touched = looks_touched(index, workdir);
+    if ((!touched && candidates.empty()) || contents_may_be_filtered(repo, index)) return;
+    if (touched) {
+        candidates.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (judged_here(*git_index_get_byindex(index, i))) candidates.push_back(i);
     }
-    if (int rc = git_index_write(index); rc < 0) take_last_error(rc);
+
+    std::vector<Look> looks(candidates.size());
+    on_a_few_threads(candidates.size(), [&](std::size_t k) {
+        const git_index_entry& e = *git_index_get_byindex(index, candidates[k]);
+        looks[k] = look_at(e, workdir, racy(e, index_time));
+    });
+
+    // Paths of the entries whose files were read and found equal; the paths stay owned by the index, whose
+    // entries are replaced in place, never removed.
+    std::vector<const char*> verified;
+    std::int32_t latest = static_cast<std::int32_t>(index_time.tv_sec);
+    bool all_racy_verified = !racy_elsewhere;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const git_index_entry& e = *git_index_get_byindex(index, candidates[k]);
+        const Look& look = looks[k];
+        const bool was_racy = racy(e, index_time);
+        if (look.kind == Look::Changed) {
+            // A racy entry whose stat data still look recorded but whose bytes differ is left to the library.
+            if (was_racy && same_stat(e, look.st)) all_racy_verified = false;
+            continue;
+        }
+        if (look.kind == Look::Same && !was_racy) continue;
+        if (look.kind == Look::Refreshed) {
+            git_index_entry updated = e;
+            const struct stat& st = look.st;
+            updated.mtime = {static_cast<std::int32_t>(st.st_mtim.tv_sec),
+                             static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+            updated.ctime = {static_cast<std::int32_t>(st.st_ctim.tv_sec),
+                             static_cast<std::uint32_t>(st.st_ctim.tv_nsec)};
+            updated.dev = static_cast<std::uint32_t>(st.st_dev);
+            updated.ino = static_cast<std::uint32_t>(st.st_ino);
+            updated.uid = st.st_uid;
+            updated.gid = st.st_gid;
+            if (int rc = git_index_add(index, &updated); rc < 0) {
+                take_last_error(rc);
+                return;
+            }
+        }
+        verified.push_back(e.path);
+        latest = std::max({latest, static_cast<std::int32_t>(look.st.st_mtim.tv_sec), e.mtime.seconds});
+    }
+    if (verified.empty()) return;
+    // Entries just read need no second look when the copy is written (the library's "up to date" mark, which
+    // is never stored).
+    for (const char* path : verified)
+        if (const git_index_entry* e = git_index_get_bypath(index, path, 0))
+            const_cast<git_index_entry*>(e)->flags_extended |= GIT_INDEX_ENTRY_UPTODATE;
+    struct stat written {};
+    if (int rc = git_index_write(index); rc < 0) {
+        take_last_error(rc);
+        return;
+    }
+    // When every racy entry was read and found equal, none is racy for this status: the copy is dated after
+    // the latest of their timestamps (even one in the future) and read again, so the status compares stat
+    // data only. publish() dates the index it puts in place at the time it does so, so the git program and the
+    // next status see the usual dates.
+    const char* copy = git_index_path(index);
+    if (!all_racy_verified || !copy || ::stat(copy, &written) != 0) return;
+    const timespec later[2] = {{latest + 1, 0}, {latest + 1, 0}};
+    if (::utimensat(AT_FDCWD, copy, later, 0) != 0) return;
+    dated_ahead_ = {written.st_mtim, later[0]};
+    if (int rc = git_index_read(index, 1); rc < 0) take_last_error(rc);
 }
 
 IndexRefresh::~IndexRefresh() {
@@ -185,6 +297,12 @@ bool IndexRefresh::publish() {
     // The library writes an index to a new file and renames it over the old one: the same inode means it
     // refreshed nothing.
     if (::stat(copy_path_.c_str(), &now) != 0 || now.st_ino == copy_inode_) return false;
+    // Still dated ahead (the library did not write it again): back to the time it was written.
+    if (dated_ahead_ && now.st_mtim.tv_sec == dated_ahead_->second.tv_sec &&
+        now.st_mtim.tv_nsec == dated_ahead_->second.tv_nsec) {
+        const timespec times[2] = {dated_ahead_->first, dated_ahead_->first};
+        if (::utimensat(AT_FDCWD, copy_path_.c_str(), times, 0) != 0) return false;
+    }
     const std::string lock = index_path_ + ".lock";
     const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;  // held by another program: its index wins
