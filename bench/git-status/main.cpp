@@ -136,11 +136,24 @@ void bench_status(const fs::path& root, int runs) {
             ours_turn();
             peer_turn();
         }
-        touch_every_file(repo, 2 * r);
-        ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
-        ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
-        touch_every_file(repo, 2 * r + 1);
-        peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
+        // After a touch both sides read every file; whoever goes second finds them in the page cache, so the
+        // sides take turns here too.
+        const auto ours_after_touch = [&] {
+            touch_every_file(repo, 2 * r);
+            ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
+            ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
+        };
+        const auto peer_after_touch = [&] {
+            touch_every_file(repo, 2 * r + 1);
+            peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
+        };
+        if (r % 2) {
+            peer_after_touch();
+            ours_after_touch();
+        } else {
+            ours_after_touch();
+            peer_after_touch();
+        }
     }
     std::printf("records: %zu, runs: %d (medians, after one warm-up of each side)\n", records, runs);
     std::printf("ours  git_status:                                     %8.1f ms\n", median(ours));

@@ -147,19 +147,36 @@ struct Look {
     struct stat st {};
 };
 
-// Hashes the file as the library would store it (no filter can apply here); false when it cannot be read.
+// Hashes the file as the library would store it (no filter can apply here); false when it cannot be read or
+// is no longer the size `st` gave. One open and one read: the file's size is known.
 bool hash_file(const std::string& file, const struct stat& st, git_oid& id) {
-    int rc = 0;
+    thread_local std::string bytes;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    ssize_t len = 0;
     if (S_ISLNK(st.st_mode)) {
-        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-        const ssize_t len = ::readlink(file.c_str(), target.data(), target.size());
-        if (len < 0 || static_cast<std::size_t>(len) != static_cast<std::size_t>(st.st_size)) return false;
-        rc = git_odb_hash(&id, target.data(), static_cast<std::size_t>(len), GIT_OBJECT_BLOB);
+        len = ::readlink(file.c_str(), bytes.data(), bytes.size());
     } else {
-        rc = git_odb_hashfile(&id, file.c_str(), GIT_OBJECT_BLOB);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return false;
+        // Sized one past the file, so that a file that grew fills it; a read that ends at the known size is
+        // taken as the end, as regular files end short reads only there.
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) done = bytes.size() + 1;  // unreadable
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+            if (done == static_cast<std::size_t>(st.st_size)) break;
+        }
+        len = done > bytes.size() ? -1 : static_cast<ssize_t>(done);
+        ::close(fd);
     }
-    if (rc < 0) take_last_error(rc);
-    return rc >= 0;
+    if (len < 0 || static_cast<std::size_t>(len) != static_cast<std::size_t>(st.st_size)) return false;
+    if (int rc = git_odb_hash(&id, bytes.data(), static_cast<std::size_t>(len), GIT_OBJECT_BLOB); rc < 0) {
+        take_last_error(rc);
+        return false;
+    }
+    return true;
 }
 
 // Looks at the entry's file: Same when its bytes are the entry's blob and its stat data are the recorded
@@ -230,9 +247,8 @@ void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* inde
         looks[k] = look_at(e, workdir, racy(e, index_time));
     });
 
-    // Paths of the entries whose files were read and found equal; the paths stay owned by the index, whose
-    // entries are replaced in place, never removed.
-    std::vector<const char*> verified;
+    // The entries whose files were read and found equal.
+    std::vector<std::size_t> verified;
     std::int32_t latest = static_cast<std::int32_t>(index_time.tv_sec);
     bool all_racy_verified = !racy_elsewhere;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -246,7 +262,9 @@ void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* inde
         }
         if (look.kind == Look::Same && !was_racy) continue;
         if (look.kind == Look::Refreshed) {
-            git_index_entry updated = e;
+            // Only stat data change: the entry keeps its path, id, mode and size, so it is updated where it
+            // stands (adding it again would look for its place and its folders' conflicts, one by one).
+            auto& updated = const_cast<git_index_entry&>(e);
             const struct stat& st = look.st;
             updated.mtime = {static_cast<std::int32_t>(st.st_mtim.tv_sec),
                              static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
@@ -256,20 +274,15 @@ void IndexRefresh::refresh_unchanged_files(git_repository* repo, git_index* inde
             updated.ino = static_cast<std::uint32_t>(st.st_ino);
             updated.uid = st.st_uid;
             updated.gid = st.st_gid;
-            if (int rc = git_index_add(index, &updated); rc < 0) {
-                take_last_error(rc);
-                return;
-            }
         }
-        verified.push_back(e.path);
+        verified.push_back(candidates[k]);
         latest = std::max({latest, static_cast<std::int32_t>(look.st.st_mtim.tv_sec), e.mtime.seconds});
     }
     if (verified.empty()) return;
     // Entries just read need no second look when the copy is written (the library's "up to date" mark, which
     // is never stored).
-    for (const char* path : verified)
-        if (const git_index_entry* e = git_index_get_bypath(index, path, 0))
-            const_cast<git_index_entry*>(e)->flags_extended |= GIT_INDEX_ENTRY_UPTODATE;
+    for (const std::size_t i : verified)
+        const_cast<git_index_entry*>(git_index_get_byindex(index, i))->flags_extended |= GIT_INDEX_ENTRY_UPTODATE;
     struct stat written {};
     if (int rc = git_index_write(index); rc < 0) {
         take_last_error(rc);
