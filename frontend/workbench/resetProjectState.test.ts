@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount } from '../editor/compilerClient';
+import {
+  callWorker,
+  CANCELLED_MESSAGE,
+  getProjectGeneration,
+  pendingRequestCount,
+} from '../editor/compilerWorkerClient';
 import { FakeWorker } from '../editor/testing/fakeWorker';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';

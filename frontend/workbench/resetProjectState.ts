@@ -3,7 +3,7 @@
 // subsystems that keep no such state yet do nothing.
 import { useAgentStore } from '../ai/agentStore';
 import { NO_INDEX, useAiChatStore } from '../ai/aiChatStore';
-import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerClient';
+import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerWorkerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';

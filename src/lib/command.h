@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -204,6 +205,12 @@ CommandReply reply(const T& v) {
 template <class T>
 CommandReply reply(const Result<T>& r) {
     return r.ok() ? reply(r.value()) : reply_error(r.error());
+}
+// A value that is already JSON (a long log) becomes the reply as it is: its text is moved, not copied.
+template <class T>
+requires std::is_base_of_v<JsonText, T> CommandReply reply(Result<T>&& r) {
+    if (!r.ok()) return reply_error(r.error());
+    return CommandReply{true, std::move(std::move(r).value().text)};
 }
 inline CommandReply reply_nothing() { return CommandReply{true, "null"}; }
 
