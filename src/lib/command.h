@@ -178,11 +178,12 @@ struct CommandRow {
     LaterHandler run_later = {};  // set instead of `run` by rows made with answers_later
 };
 
-inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run) {
-    return CommandRow{name, std::move(args), nullptr, RunsOn::MainLoop, std::move(run)};
+inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run,
+                                RunsOn runs_on = RunsOn::MainLoop) {
+    return CommandRow{name, std::move(args), nullptr, runs_on, std::move(run)};
 }
 
-// All 58 rows, in the order of the table; names are unique.
+// All 60 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();
 
 // Checks a table's rows once, as it is built: unique names, unique keys within a row, the host-supplied kinds
