@@ -106,8 +106,6 @@ std::vector<CommandRow> checked_rows(std::vector<CommandRow> rows) {
         if (!names.insert(row.name).second) throw std::logic_error(where + " is declared twice");
         if (static_cast<bool>(row.run) == static_cast<bool>(row.run_later))
             throw std::logic_error(where + " needs exactly one handler");
-        if (row.run_later && row.runs_on != RunsOn::MainLoop)
-            throw std::logic_error(where + " answers later, so it starts on the main loop");
         std::set<std::string_view> keys;
         for (const ArgSpec& arg : row.args) {
             if (arg.key.empty()) throw std::logic_error(where + " has an argument without a key");

@@ -187,7 +187,7 @@ inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args
 const std::vector<CommandRow>& command_table();
 
 // Checks a table's rows once, as it is built: unique names, unique keys within a row, the host-supplied kinds
-// under their fixed keys, exactly one handler, rows that answer later on the main loop. Throws
+// under their fixed keys, exactly one handler. Throws
 // std::logic_error naming the first fault; returns the rows otherwise.
 std::vector<CommandRow> checked_rows(std::vector<CommandRow> rows);
 

@@ -52,15 +52,17 @@ std::vector<CommandRow> make_table() {
         // The assistant's command line: it answers from a thread of its own once the command has ended, so the
         // queue goes on meanwhile and a cancel that follows it is taken at once.
         answers_later(
-            "run_shell_command", {text("command"), path("cwd"), path("projectPath"), optional_text("runId")},
+            "run_shell_command",
+            {terminal_registry(), text("command"), path("cwd"), path("projectPath"), optional_text("runId")},
             [](CallArgs& a, Reply answer) {
-                terminal::run_shell_command(a.terminals_handle(), a.text(0), a.text(1), a.text(2), a.optional_text(3),
+                terminal::run_shell_command(a.terminals_handle(), a.text("command"), a.text("cwd"),
+                                            a.text("projectPath"), a.optional_text("runId"),
                                             [answer](Result<std::string> r) { answer(reply(r)); });
             },
             RunsOn::TerminalQueue),
         {"cancel_shell_command",
-         {text("runId")},
-         [](CallArgs& a) { return reply(terminal::cancel_shell_command(a.terminals(), a.text(0))); },
+         {terminal_registry(), text("runId")},
+         [](CallArgs& a) { return reply(terminal::cancel_shell_command(a.terminals(), a.text("runId"))); },
          RunsOn::TerminalQueue},
 
         // Project and files

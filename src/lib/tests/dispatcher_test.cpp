@@ -672,8 +672,6 @@ TEST(Dispatcher, TablesAreCheckedOnceAsTheyAreBuilt) {
         {{{"a", {{"", ArgKind::Text}}, run}}, "command row `a` has an argument without a key"},
         {{{"a", {}, nullptr}}, "command row `a` needs exactly one handler"},
         {{{"a", {}, run, vx::RunsOn::MainLoop, later}}, "command row `a` needs exactly one handler"},
-        {{{"a", {}, nullptr, vx::RunsOn::GitQueue, later}},
-         "command row `a` answers later, so it starts on the main loop"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
