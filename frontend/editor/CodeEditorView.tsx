@@ -8,6 +8,7 @@ import { useCursorStore } from '../base/cursorStore';
 import type { EditorSettings, FontSettings } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
+import { useEditorStore } from './editorStore';
 import {
   EDITOR_THEME,
   creationOptions,
@@ -134,6 +135,12 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     });
     followText(editorModel);
     ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
+    // The title bar's undo and redo act on this editor as its own keys do.
+    const history = (command: 'undo' | 'redo') => () => {
+      ed.focus();
+      ed.trigger('title-bar', command, null);
+    };
+    useEditorStore.getState().attachEditor({ undo: history('undo'), redo: history('redo') });
     const menuListener = ed.onContextMenu((e) => {
       e.event.preventDefault();
       e.event.stopPropagation();
@@ -163,6 +170,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
       } catch {
         // the text is the tab model's already
       }
+      useEditorStore.getState().attachEditor(null);
       for (const f of features.current) f.destroy();
       features.current = [];
       languageActions.dispose();

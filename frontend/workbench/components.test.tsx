@@ -24,6 +24,7 @@ const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { TitleBar, projectDisplayName } = await import('./TitleBar');
+const { useEditorStore } = await import('../editor/editorStore');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;
@@ -167,6 +168,26 @@ describe('title bar', () => {
     openMenu();
     expect(entries()).toEqual(['打开项目...', '返回欢迎页', '最近项目', 'p1/p1', 'p2/p2', 'p3/p3', 'p4/p4', 'p5/p5']);
     expect(document.querySelector('[role="menuitem"][aria-disabled="true"]')!.textContent).toBe('最近项目');
+  });
+
+  test('保存, 撤销 and 重做 act on the active editor tab, and on nothing without one', async () => {
+    const history: string[] = [];
+    useEditorStore.getState().attachEditor({ undo: () => history.push('undo'), redo: () => history.push('redo') });
+    useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], activeTab: null });
+    render(<TitleBar />);
+    const press = async () => {
+      for (const label of ['保存', '撤销', '重做']) click(document.querySelector(`[aria-label="${label}"]`));
+      await act(async () => {});
+    };
+    const writes = () => calls.filter(([c]) => c === 'write_file_content');
+    await press();
+    act(() => useProjectStore.getState().openDiffTab('a.vx', false));
+    await press();
+    expect([writes(), history]).toEqual([[], []]);
+    await act(() => useProjectStore.getState().openFile('a.vx'));
+    await press();
+    expect(writes()).toEqual([['write_file_content', { path: '/p/a.vx', content: 'text' }]]);
+    expect(history).toEqual(['undo', 'redo']);
   });
 
   test('with only the current project there is no recent part', () => {
