@@ -25,6 +25,7 @@ const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { TitleBar, projectDisplayName } = await import('./TitleBar');
 const { useEditorStore } = await import('../editor/editorStore');
+const { PageErrorBoundary } = await import('./PageErrorBoundary');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;
@@ -197,4 +198,21 @@ describe('title bar', () => {
     expect(entries()).toEqual(['打开项目...', '返回欢迎页']);
     expect(document.querySelectorAll('[role="menu"] hr')).toHaveLength(0);
   });
+});
+
+test('an error while drawing shows the 出错了 panel with the error and a reload button, not a blank page', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  const Broken = () => {
+    throw new TypeError("Cannot read properties of null (reading 'visible')");
+  };
+  render(
+    <PageErrorBoundary>
+      <Broken />
+    </PageErrorBoundary>,
+  );
+  const panel = host.querySelector('[data-testid="page-error"]')!;
+  expect(panel.textContent).toContain('出错了');
+  expect(panel.textContent).toContain("Cannot read properties of null (reading 'visible')");
+  expect(panel.querySelector('button')!.textContent).toBe('重新加载');
+  vi.restoreAllMocks();
 });
