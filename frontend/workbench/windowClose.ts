@@ -1,13 +1,13 @@
 // The window's close requests (its close button, the system's) come to the page: pending saves are written, the
 // user is asked about tabs whose text is not on disk, and the window closes unless they chose to stay. While the
 // question is open the host is told to wait; a page that never answers is closed by the host after a few seconds.
-import { appWindow } from '../base/host';
+import { appWindow, hasHost } from '../base/host';
 import { useEditorStore } from '../editor/editorStore';
 
 let installed = false;
 
 export function guardWindowClose(): void {
-  if (installed) return;
+  if (installed || !hasHost()) return;
   installed = true;
   void appWindow
     .onCloseRequested(() => void answerCloseRequest())
