@@ -67,7 +67,7 @@ const project = () => useProjectStore.getState();
 
 const isProtected = (tab: string) => isStdlibPath(tab) && useLayoutStore.getState().editorSettings.stdlibProtection;
 
-// The text each tab's model holds that differs from its stored content.
+// The tabs whose model holds a text that differs from their stored content.
 function unsavedOf(tabs: ReadonlyMap<string, TabModel>): Set<string> {
   const unsaved = new Set<string>();
   for (const [id, tab] of tabs) {
