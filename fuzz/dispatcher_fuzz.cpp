@@ -75,8 +75,11 @@ const std::vector<vx::CommandRow>& mirrorTable() {
         std::vector<vx::CommandRow> out;
         for (const vx::CommandRow& real : vx::command_table()) {
             vx::CommandRow row = real;
-            if (real.name != "greet" && real.name != "set_zoom")
+            // Nothing of the services runs (no file is touched, no command line started): each row echoes.
+            if (real.name != "greet" && real.name != "set_zoom") {
                 row.run = [specs = real.args](vx::CallArgs& a) { return echo(specs, a); };
+                row.run_later = {};
+            }
             out.push_back(std::move(row));
         }
         return out;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -151,11 +152,12 @@ struct CommandRow {
     LaterHandler run_later = {};  // set instead of `run` by rows made with answers_later
 };
 
-inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run) {
-    return CommandRow{name, std::move(args), nullptr, RunsOn::MainLoop, std::move(run)};
+inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run,
+                                RunsOn runs_on = RunsOn::MainLoop) {
+    return CommandRow{name, std::move(args), nullptr, runs_on, std::move(run)};
 }
 
-// All 58 rows, in the order of the table; names are unique.
+// All 60 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();
 
 // Reply helpers: a value, nothing, or an error text.
@@ -173,6 +175,12 @@ CommandReply reply(const T& v) {
 template <class T>
 CommandReply reply(const Result<T>& r) {
     return r.ok() ? reply(r.value()) : reply_error(r.error());
+}
+// A value that is already JSON (a long log) becomes the reply as it is: its text is moved, not copied.
+template <class T>
+requires std::is_base_of_v<JsonText, T> CommandReply reply(Result<T>&& r) {
+    if (!r.ok()) return reply_error(r.error());
+    return CommandReply{true, std::move(std::move(r).value().text)};
 }
 inline CommandReply reply_nothing() { return CommandReply{true, "null"}; }
 

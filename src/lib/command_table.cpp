@@ -1,4 +1,4 @@
-// The 58 commands the page can call: name, arguments in decoding order, the function that does the work, and
+// The 60 commands the page can call: name, arguments in decoding order, the function that does the work, and
 // where it runs. Only calls that touch nothing but memory (or the window) stay on the main loop; everything that
 // touches the disk, Git, the index or processes runs on its service's queue, so it never holds up terminal
 // output, window calls or events.
@@ -8,6 +8,7 @@
 #include "lib/command.h"
 #include "lib/core_commands.h"
 #include "project/project_service.h"
+#include "terminal/shell_command.h"
 #include "terminal/terminal_commands.h"
 
 namespace vx {
@@ -55,6 +56,19 @@ std::vector<CommandRow> make_table() {
         {"list_terminals",
          {terminal_registry()},
          [](CallArgs& a) { return reply(terminal::list_terminals(a.terminals())); },
+         RunsOn::TerminalQueue},
+        // The assistant's command line: it answers from a thread of its own once the command has ended, so the
+        // queue goes on meanwhile and a cancel that follows it is taken at once.
+        answers_later(
+            "run_shell_command", {text("command"), path("cwd"), path("projectPath"), optional_text("runId")},
+            [](CallArgs& a, Reply answer) {
+                terminal::run_shell_command(a.terminals_handle(), a.text(0), a.text(1), a.text(2), a.optional_text(3),
+                                            [answer](Result<std::string> r) { answer(reply(r)); });
+            },
+            RunsOn::TerminalQueue),
+        {"cancel_shell_command",
+         {text("runId")},
+         [](CallArgs& a) { return reply(terminal::cancel_shell_command(a.terminals(), a.text(0))); },
          RunsOn::TerminalQueue},
 
         // Project and files

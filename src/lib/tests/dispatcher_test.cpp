@@ -274,7 +274,7 @@ TEST(Dispatcher, SetZoomPassesTheFactorOnAndAnswersTheWindowsFailure) {
 TEST(Dispatcher, NamesMatchExactlyOrAreLeftUnanswered) {
     Harness h;
     for (const char* name :
-         {"Greet", "git-status", "run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
+         {"Greet", "git-status", "Run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
         SCOPED_TRACE(name);
         const Answer a = h.call(name, std::string(R"({"name":"x"})"));
         EXPECT_FALSE(a.handled);
@@ -498,7 +498,8 @@ TEST(Dispatcher, EveryCommandThatTouchesTheDiskGitTheIndexOrProcessesRunsOffTheM
         RunsOn expected = RunsOn::ProjectQueue;
         if (on_main_loop.contains(name)) expected = RunsOn::MainLoop;
         else if (tasks.contains(name)) expected = RunsOn::Task;
-        else if (name.ends_with("_terminal") || name == "list_terminals") expected = RunsOn::TerminalQueue;
+        else if (name.ends_with("_terminal") || name == "list_terminals" || name.ends_with("_shell_command"))
+            expected = RunsOn::TerminalQueue;
         else if (name.starts_with("git_")) expected = RunsOn::GitQueue;
         else if (name.find("index") != std::string_view::npos || name == "get_file_summaries")
             expected = RunsOn::CodeIndexQueue;
@@ -590,12 +591,12 @@ TEST(TaskExecutor, AQueueRunsItsTasksInOrderAndJoinLetsThemFinish) {
     EXPECT_TRUE(ran);
 }
 
-TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
+TEST(Dispatcher, TableHasSixtyUniqueCommands) {
     const auto& table = vx::command_table();
-    EXPECT_EQ(table.size(), 58u);
+    EXPECT_EQ(table.size(), 60u);
     std::set<std::string_view> names;
     for (const auto& row : table) names.insert(row.name);
-    EXPECT_EQ(names.size(), 58u);
+    EXPECT_EQ(names.size(), 60u);
 }
 
 }  // namespace

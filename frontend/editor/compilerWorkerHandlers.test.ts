@@ -8,8 +8,8 @@ import { buildOptions, stdlibFallbackFiles } from './compilerCopy';
 import { DEFAULT_PROJECT_CONFIG, type ProjectConfig } from './projectConfig';
 import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibDir, stdlibInputs } from './testing/nodeModule';
-import { createWorkerHandlers } from './workerHandlers';
-import type { DiagnosticRecord, SourceInput } from './voxcRecords';
+import { createCompilerWorkerHandlers } from './compilerWorkerHandlers';
+import type { DiagnosticRecord, SourceInput } from './compilerRecords';
 
 const config: ProjectConfig = { ...DEFAULT_PROJECT_CONFIG };
 const stdlib = stdlibInputs();
@@ -35,7 +35,7 @@ const files = (entries: Record<string, string>): SourceInput[] =>
   Object.entries(entries).map(([relativePath, content]) => ({ relativePath, content }));
 
 async function started(env = nodeModuleEnv()) {
-  const worker = createWorkerHandlers(env);
+  const worker = createCompilerWorkerHandlers(env);
   const ask = (method: string, ...args: unknown[]) => worker.call(method, args);
   expect(await ask('init')).toBe(true);
   return { worker, ask };
@@ -112,7 +112,7 @@ describe('compiler worker', () => {
 
   test('before a project is open every request answers empty; lint says which condition is missing', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const worker = createWorkerHandlers(nodeModuleEnv());
+    const worker = createCompilerWorkerHandlers(nodeModuleEnv());
     const ask = (method: string, ...args: unknown[]) => worker.call(method, args);
     expect(await ask('openProject', config, [], [])).toBe(false);
     expect(await ask('formatText', '类 甲\n结束 类\n')).toBe('类 甲\n结束 类\n');
@@ -191,7 +191,7 @@ describe('compiler worker', () => {
   });
 
   test('the worker names a method it does not know', async () => {
-    const worker = createWorkerHandlers(nodeModuleEnv());
+    const worker = createCompilerWorkerHandlers(nodeModuleEnv());
     expect(await worker.handleMessage({ id: 7, method: 'x', args: [] })).toEqual({ id: 7, error: '未知方法: x' });
     expect(await worker.handleMessage({ id: 8, method: 'toString', args: [] })).toEqual({
       id: 8,

@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { FakeWorker, settle } from './testing/fakeWorker';
-import { createWorkerHandlers } from './workerHandlers';
+import { createCompilerWorkerHandlers } from './compilerWorkerHandlers';
 
-type Client = typeof import('./compilerClient');
+type Client = typeof import('./compilerWorkerClient');
 let client: Client;
 
 beforeEach(async () => {
   vi.stubGlobal('Worker', FakeWorker);
   vi.resetModules();
-  client = await import('./compilerClient');
+  client = await import('./compilerWorkerClient');
 });
 afterEach(() => {
   FakeWorker.closeAll();
@@ -82,7 +82,7 @@ describe('compiler client', () => {
   });
 
   test('the worker names a method it does not know: a call rejects with it, a notification logs it', async () => {
-    const handlers = createWorkerHandlers({
+    const handlers = createCompilerWorkerHandlers({
       importLoader: () => Promise.reject(new Error('no module here')),
       fetchAsset: async () => ({ ok: false, status: 404 }),
     });

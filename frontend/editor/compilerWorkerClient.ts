@@ -1,4 +1,4 @@
-// The page's client of the compiler worker (`VoxcClient`): requests out, replies matched to them by id, the
+// The page's client of the compiler worker (`CompilerWorkerClient`): requests out, replies matched to them by id, the
 // project generation that drops replies of a superseded project, and one function per request the page makes.
 //
 // Paths are project-relative, lines and columns 0-based. Calls answer promises; notifications answer nothing
@@ -19,8 +19,8 @@ import type {
   SignatureRecord,
   SmartEnterRecord,
   SourceInput,
-} from './voxcRecords';
-import type { WorkerRequest, WorkerResponse } from './workerHandlers';
+} from './compilerRecords';
+import type { WorkerRequest, WorkerResponse } from './compilerWorkerHandlers';
 
 export const CANCELLED_MESSAGE = 'Project switching, request cancelled';
 export const WORKER_START_TIMEOUT_MS = 30000;

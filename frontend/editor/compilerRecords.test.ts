@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { levelName, raisedLevel, toFileUri } from './voxcRecords';
+import { levelName, raisedLevel, toFileUri } from './compilerRecords';
 
 describe('diagnostic levels', () => {
   test.each([

@@ -1,4 +1,4 @@
-// The main-thread copy of the compiler (`VexorinService`): it compiles the open project a second time, after
+// The main-thread copy of the compiler (`CompilerMain`): it compiles the open project a second time, after
 // the worker, and answers the two requests the editor needs at once or often — completion and lint — without a
 // message exchange. It is loaded when the first project opens.
 //
@@ -14,7 +14,7 @@ import {
   type CompletionRecord,
   type DiagnosticRecord,
   type SourceInput,
-} from './voxcRecords';
+} from './compilerRecords';
 
 const TAG = '[VexorinService]';
 // User files added to the source list between two turns of the page.
@@ -36,7 +36,7 @@ const log: CopyLog = {
 
 const turn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-export function createVexorinService(env: ModuleEnv = pageModuleEnv, yieldToPage: () => Promise<void> = turn) {
+export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: () => Promise<void> = turn) {
   const copy = new CompilerCopy(env, log);
   let loading: Promise<void> | null = null;
   const ready = () => copy.module !== null && copy.service !== null;
@@ -170,7 +170,7 @@ export function createVexorinService(env: ModuleEnv = pageModuleEnv, yieldToPage
   };
 }
 
-export type VexorinService = ReturnType<typeof createVexorinService>;
+export type CompilerMain = ReturnType<typeof createCompilerMain>;
 
 // The page's one main-thread copy.
-export const vexorinService = createVexorinService();
+export const compilerMain = createCompilerMain();

@@ -6,8 +6,8 @@ import type { LibvoxcModuleArg } from '../../libvoxc/bind/libvoxc';
 import type { LibvoxcModule } from './compilerCopy';
 import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
-import { createVexorinService } from './vexorinService';
-import type { SourceInput } from './voxcRecords';
+import { createCompilerMain } from './compilerMain';
+import type { SourceInput } from './compilerRecords';
 
 const config = { ...DEFAULT_PROJECT_CONFIG };
 const stdlib = stdlibInputs();
@@ -24,7 +24,7 @@ beforeAll(() => {
 });
 
 async function loaded(yieldToPage?: () => Promise<void>) {
-  const service = createVexorinService(nodeModuleEnv(), yieldToPage);
+  const service = createCompilerMain(nodeModuleEnv(), yieldToPage);
   await service.loadCompilerModule();
   return service;
 }
@@ -66,7 +66,7 @@ describe('main-thread compiler copy', () => {
     const env = nodeModuleEnv();
     let census!: ReturnType<typeof handleCensus>;
     // The census starts as soon as the module exists, before the copy makes anything.
-    const service = createVexorinService({
+    const service = createCompilerMain({
       ...env,
       importLoader: async () => {
         const loaded = (await env.importLoader()) as { default: (arg: LibvoxcModuleArg) => Promise<LibvoxcModule> };
@@ -117,7 +117,7 @@ describe('main-thread compiler copy', () => {
   test('the module is loaded once; a failed load is not tried again', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     let attempts = 0;
-    const failing = createVexorinService({
+    const failing = createCompilerMain({
       importLoader: async () => {
         attempts++;
         throw new Error('无法导入');

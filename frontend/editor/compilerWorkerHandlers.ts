@@ -27,7 +27,7 @@ import {
   toFileUri,
   workspaceElementsRecord,
   type SourceInput,
-} from './voxcRecords';
+} from './compilerRecords';
 
 export interface WorkerRequest {
   id: number;
@@ -60,7 +60,7 @@ function row<A extends unknown[]>(
 
 const TAG = '[VoxcWorker]';
 
-export function createWorkerHandlers(env: ModuleEnv) {
+export function createCompilerWorkerHandlers(env: ModuleEnv) {
   const copy = new CompilerCopy(env, {
     contextCreated: () => console.log(`${TAG} Context(options) 创建成功`),
     contextFallback: (e) => console.warn(`${TAG} Context(options) 失败，尝试旧版 API:`, e),
