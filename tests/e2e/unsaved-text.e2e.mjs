@@ -28,7 +28,10 @@ const onDisk = (rel) => readFileSync(join(project, rel), 'utf8');
 const editor = () => page.getByTestId('code-editor');
 const tab = (id) => page.locator(`[data-tab-id="${id}"]`);
 const dialog = () => page.getByTestId('unsaved-dialog');
-const listed = () => dialog().getByTestId('unsaved-file').allInnerTexts();
+const listed = async () => {
+  await dialog().getByTestId('unsaved-file').first().waitFor();
+  return dialog().getByTestId('unsaved-file').allInnerTexts();
+};
 const answer = async (label) => {
   await dialog().getByRole('button', { name: label, exact: true }).click();
   await dialog().waitFor({ state: 'detached' });
