@@ -1,7 +1,8 @@
 // The assistant's terminal tool as a user meets it, in Chromium against the real native side in browser mode (a
 // keyring of its own) and an OpenAI-compatible service on loopback: the card shows the command line and its
 // folder before anything runs; an approved `ls` sends the listing back to the model; a rejected call and a call
-// still waiting when another project is opened run nothing; Stop during a long command ends its processes.
+// still waiting when another project is opened run nothing; Stop during a long command ends its processes, and so
+// does the program's own end.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -139,4 +140,20 @@ test('opening another project while a call waits refuses it, and the command nev
   assert.equal(service.chatRequests().length, requests + 1);
   assert.equal(existsSync(join(projectA, 'switched.txt')), false);
   assert.equal(existsSync(join(projectB, 'switched.txt')), false);
+});
+
+test('a command still running when the program ends ends with it', async () => {
+  const pidFile = join(projectB, 'left.pid');
+  // Straight through the bridge: no turn is needed for this.
+  const reply = rig.control.call('run_shell_command', {
+    command: 'sleep 1000 & echo $! > left.pid; wait',
+    cwd: projectB,
+    projectPath: projectB,
+  });
+  reply.catch(() => {});
+  const child = await pidIn(pidFile);
+  assert.ok(alive(child));
+  // The command runs in a session of its own: only the program itself can end it.
+  assert.deepEqual(await rig.server.stop(), { code: 0, signal: null });
+  await until(() => !alive(child), 'the command to end');
 });
