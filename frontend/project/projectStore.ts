@@ -7,6 +7,7 @@
 import { create } from 'zustand';
 import { useLayoutStore } from '../base/layoutStore';
 import { hasHost, invoke } from '../base/host';
+import { isNativeError, isNativeErrorAbout } from '../base/nativeErrors';
 import { provideOpenProject } from '../base/openProject';
 import { sourceNotifications } from '../base/sourceNotifications';
 import { isStdlibPath } from '../base/stdlibPaths';
@@ -146,9 +147,6 @@ export interface ProjectState {
 
 const isVx = (path: string) => path.endsWith('.vx');
 
-// The native side's answer to an existing target of create_file / create_directory.
-const FILE_EXISTS = '文件已存在';
-const FOLDER_EXISTS = '目录已存在';
 // Copies beside an existing entry are numbered up to this; a folder with more is refused.
 const MAX_COPY_NAMES = 100;
 
@@ -179,7 +177,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       try {
         await invoke(folder ? 'create_directory' : 'create_file', { path: candidate });
       } catch (e) {
-        if (e === (folder ? FOLDER_EXISTS : FILE_EXISTS)) continue;
+        if (isNativeError(e, folder ? 'directoryExists' : 'fileExists')) continue;
         throw e;
       }
       try {
@@ -460,7 +458,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       } catch (e) {
         // A file that is gone (a Git discard of a new file) is followed like a deletion; one that cannot be
         // read for another reason keeps its last text.
-        if (isMissingFileError(e) && get().currentProjectPath === project) applyDeletion(path, 'last');
+        if (isNativeErrorAbout(e, 'fileMissing') && get().currentProjectPath === project) applyDeletion(path, 'last');
       }
     },
 
@@ -609,9 +607,6 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
 });
 
 const NO_MARKS: TabMarks = { unsavedTabs: new Set(), deletedTabs: new Set() };
-
-// The native side's answer for a path that names nothing.
-const isMissingFileError = (e: unknown) => typeof e === 'string' && e.startsWith('文件不存在');
 
 // A tab that the user would lose text with if it closed now.
 export const hasUnsavedText = (id: string): boolean => isMarked(useProjectStore.getState(), id);
