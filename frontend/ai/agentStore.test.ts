@@ -120,6 +120,26 @@ describe('confirmation and offer', () => {
     expect(s().pendingApproval).toBeNull();
   });
 
+  test('ending the turn refuses what waits and stops every turn still registered, once', async () => {
+    const store = createAgentStore(null);
+    const s = () => store.getState();
+    const stops: string[] = [];
+    const doneA = s().beginTurn(() => stops.push('a'));
+    s().beginTurn(() => stops.push('b'));
+    const ended = s().beginTurn(() => stops.push('ended'));
+    ended();
+    s().setAgentRunning(true);
+    s().addToolCall({ toolName: 'run_terminal', args: { command: 'ls' } });
+    const waiting = s().requestApproval(s().toolCalls[0]);
+    s().endTurn();
+    expect(await waiting).toBe(false);
+    expect(stops).toEqual(['a', 'b']);
+    expect(s()).toMatchObject({ pendingApproval: null, agentRunning: false });
+    // A turn that unregisters after the end changes nothing; a second end stops nobody again.
+    doneA();
+    s().endTurn();
+    expect(stops).toEqual(['a', 'b']);
+  });
   test('tool call records: ids, status, and updates that change nothing notify nobody', () => {
     const store = createAgentStore(null);
     const id = store.getState().addToolCall({ toolName: 'read_file', args: {} });
@@ -158,6 +178,66 @@ describe('"vexorin-agent"', () => {
       pattern: 'docs/**',
       id: expect.stringMatching(/^rule-/),
     });
+  });
+
+  const config = defaultPermissionConfig();
+  test.each<[string, Record<string, unknown>, unknown, string[]]>([
+    [
+      'permissions of no rows keep the default rows and the other members',
+      { agentEnabled: true, permissionConfig: { mode: 'autonomous', permissions: [1, null] } },
+      { agentEnabled: true, permissionConfig: { ...config, mode: 'autonomous' } },
+      ['permissionConfig.permissions.0', 'permissionConfig.permissions.1'],
+    ],
+    [
+      'a configuration as null',
+      { permissionConfig: null },
+      { agentEnabled: false, permissionConfig: config },
+      ['permissionConfig'],
+    ],
+    [
+      'members of wrong types, and a row lacking its label',
+      {
+        agentEnabled: 'yes',
+        permissionConfig: {
+          mode: 'chaos',
+          maxFileSizeBytes: 'big',
+          blockedExtensions: ['.a', 3],
+          pathRules: [],
+          permissions: [{ tool: 'read_file', enabled: false }],
+        },
+      },
+      {
+        agentEnabled: false,
+        permissionConfig: {
+          ...config,
+          blockedExtensions: ['.a'],
+          pathRules: [],
+          permissions: [{ ...config.permissions[0], enabled: false }],
+        },
+      },
+      [
+        'agentEnabled',
+        'permissionConfig.mode',
+        'permissionConfig.maxFileSizeBytes',
+        'permissionConfig.blockedExtensions.1',
+      ],
+    ],
+    [
+      'path rules as a text',
+      { permissionConfig: { pathRules: 'x' } },
+      { agentEnabled: false, permissionConfig: config },
+      ['permissionConfig.pathRules'],
+    ],
+  ])('a damaged member: %s', (_name, state, expected, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      const s = createAgentStore(JSON.stringify({ state, version: 0 })).getState();
+      expect({ agentEnabled: s.agentEnabled, permissionConfig: s.permissionConfig }).toEqual(expected);
+      const members = warn.mock.calls.map((c) => /vexorin-agent\.(\S+) /.exec(String(c[0]))?.[1]);
+      expect(members.sort()).toEqual([...named].sort());
+    } finally {
+      warn.mockRestore();
+    }
   });
 
   test.each(['not json', JSON.stringify({ state: { agentEnabled: true }, version: 1 })])(

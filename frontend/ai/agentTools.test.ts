@@ -15,7 +15,7 @@ import { dirname, join } from 'node:path';
 import type { ToolExecutionOptions, ToolSet } from 'ai';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
-import { provideOpenProject } from '../base/openProject';
+import { NO_PROJECT, openProject, provideOpenProject } from '../base/openProject';
 import { REFUSALS, defaultPermissionConfig, useAgentStore, type AgentPermissionConfig } from './agentStore';
 import { READ_LIMIT, TOOL_TEXTS, createAgentTools } from './agentTools';
 
@@ -29,6 +29,8 @@ const g = globalThis as { window?: unknown };
 // What the project store would see: open files, and the updates the tools send it.
 const openFiles = new Map<string, string>();
 const editorUpdates: Array<[string, string]> = [];
+// The changes of files the tools announced to the project, so the open tabs follow them.
+const fileChanges: string[] = [];
 let treeRefreshes = 0;
 
 const FILES: Record<string, string> = {
@@ -78,6 +80,19 @@ function call(tools: ToolSet, name: string, input: Record<string, unknown>, abor
 beforeAll(async () => {
   host = await installNativeHost();
   provideOpenProject({
+    ...NO_PROJECT,
+    moveFiles: async (from, to, run) => {
+      await run();
+      fileChanges.push(`moved ${from} ${to}`);
+    },
+    deleteFiles: async (path, run) => {
+      await run();
+      fileChanges.push(`deleted ${path}`);
+    },
+    holdFiles: async (path, run) => {
+      fileChanges.push(`hold ${path}`);
+      return run();
+    },
     projectPath: () => project,
     openFiles: () => openFiles,
     openTabs: () => [...openFiles.keys()],
@@ -96,6 +111,7 @@ beforeEach(() => {
   makeProject();
   openFiles.clear();
   editorUpdates.length = 0;
+  fileChanges.length = 0;
   treeRefreshes = 0;
 });
 
@@ -240,8 +256,13 @@ describe('what each tool answers', () => {
     ],
     ['rename_path', { old_path: '.', new_path: 'elsewhere' }, { error: REFUSALS.projectRoot }],
 
-    // No such native command here: the tool reports the command layer's answer.
-    ['run_terminal', { command: 'ls' }, { error: '命令执行失败: Command run_shell_command not found' }],
+    // The user's shell in the project folder; the output ends with the exit status.
+    [
+      'run_terminal',
+      { command: 'cat notes.txt; echo; pwd' },
+      { success: true, output: `alpha beta\n${project}\n退出码: 0` },
+    ],
+    ['run_terminal', { command: 'echo oops >&2; exit 2' }, { success: true, output: 'oops\n退出码: 2' }],
   ];
 
   test.each(cases)('%s %j', async (name, input, expected, after = {}) => {
@@ -294,6 +315,15 @@ describe('limits and the editor', () => {
       ['src/a.vx', '新内容'],
     ]);
     expect(treeRefreshes).toBe(2);
+  });
+
+  test('moves, deletions and writes are announced to the project with their relative paths, only when done', async () => {
+    const tools = createAgentTools(project, config());
+    await call(tools, 'rename_path', { old_path: './old.txt', new_path: 'src\\new.txt' });
+    await call(tools, 'delete_file', { path: 'lib' });
+    await call(tools, 'edit_file', { path: 'notes.txt', search: 'alpha', replace: 'omega' });
+    await expect(call(tools, 'rename_path', { old_path: 'missing.txt', new_path: 'x.txt' })).rejects.toThrow();
+    expect(fileChanges).toEqual(['moved old.txt src/new.txt', 'deleted lib', 'hold notes.txt']);
   });
 
   test('only the switched-on tools are offered, in their fixed order', () => {
@@ -365,5 +395,88 @@ describe('approval', () => {
     ]);
     expect(results.every((r) => r.success)).toBe(true);
     expect(read('pair.txt')).toBe('1 2');
+  });
+});
+
+describe('the terminal tool', () => {
+  const waitFor = async (check: () => boolean) => {
+    for (let i = 0; i < 500 && !check(); i++) await new Promise((r) => setTimeout(r, 10));
+    expect(check()).toBe(true);
+  };
+  // Running: the process is there and no zombie.
+  const alive = (pid: number) => {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return !/^[ZX]$/.test(stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3));
+    } catch {
+      return false;
+    }
+  };
+  const pidIn = async (file: string) => {
+    await waitFor(() => existsSync(join(project, file)) && read(file).endsWith('\n'));
+    return Number(read(file));
+  };
+
+  test('the card shows the exact command line and folder; nothing runs until approved, nothing after a rejection', async () => {
+    const tools = createAgentTools(project, config({ mode: 'supervised' }));
+    const agent = () => useAgentStore.getState();
+    const command = 'touch "made $((6*7)).txt" && echo made';
+    const rejected = call(tools, 'run_terminal', { command });
+    await waitFor(() => agent().pendingApproval !== null);
+    expect(agent().pendingApproval).toMatchObject({
+      toolName: 'run_terminal',
+      details: [
+        { label: TOOL_TEXTS.commandLabel, text: command },
+        { label: TOOL_TEXTS.folderLabel, text: project },
+      ],
+    });
+    agent().answerApproval(false);
+    expect(await rejected).toEqual({ error: REFUSALS.rejectedByUser });
+    const made = () => existsSync(join(project, 'made 42.txt'));
+    expect(made()).toBe(false);
+
+    const approved = call(tools, 'run_terminal', { command });
+    await waitFor(() => agent().pendingApproval !== null);
+    expect(made()).toBe(false);
+    agent().answerApproval(true);
+    expect(await approved).toEqual({ success: true, output: 'made\n退出码: 0' });
+    expect(made()).toBe(true);
+  });
+
+  test("the turn's stop ends a running command with its background child at once", async () => {
+    const tools = createAgentTools(project, config());
+    const abort = new AbortController();
+    const running = call(
+      tools,
+      'run_terminal',
+      { command: 'sleep 1000 & echo $! > bg.pid; echo $$ > sh.pid; wait' },
+      abort.signal,
+    );
+    const [shell, child] = [await pidIn('sh.pid'), await pidIn('bg.pid')];
+    expect(alive(shell) && alive(child)).toBe(true);
+    abort.abort();
+    expect(await running).toEqual({ error: TOOL_TEXTS.commandFailed('命令已取消') });
+    await waitFor(() => !alive(shell) && !alive(child));
+  });
+
+  test('a call of a turn that is over does nothing: stopped, or its project no longer open', async () => {
+    const tools = createAgentTools(project, config());
+    const stopped = new AbortController();
+    stopped.abort();
+    expect(await call(tools, 'run_terminal', { command: 'touch marker' }, stopped.signal)).toEqual({
+      error: TOOL_TEXTS.turnEnded,
+    });
+    provideOpenProject({ ...openProject(), projectPath: () => join(root, 'other') });
+    try {
+      expect(await call(tools, 'run_terminal', { command: 'touch marker' })).toEqual({
+        error: TOOL_TEXTS.projectSwitched,
+      });
+      expect(await call(tools, 'create_file', { path: 'marker', content: 'x' })).toEqual({
+        error: TOOL_TEXTS.projectSwitched,
+      });
+    } finally {
+      provideOpenProject({ ...openProject(), projectPath: () => project });
+    }
+    expect(existsSync(join(project, 'marker'))).toBe(false);
   });
 });

@@ -32,8 +32,11 @@ export const RESET_STEPS: ResetStep[] = [
     name: 'clear agent activity',
     run: () => {
       const agent = useAgentStore.getState();
+      // The old project's turn ends here: its waiting calls are refused and its running tools aborted, so none
+      // of them acts on the old project's folder after the switch.
+      agent.endTurn();
       agent.clearToolCalls();
-      agent.setPendingApproval(null); // also refuses the calls still waiting for an answer
+      agent.setPendingApproval(null);
       agent.setAgentRunning(false);
     },
   },

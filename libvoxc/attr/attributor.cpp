@@ -393,8 +393,8 @@ public:
     }
 
     void visitForLoop(const std::shared_ptr<ForLoopTree>& t, Env env) override {
-        Frame f = *env.f;
-        f.parent = env.f;
+        // A variable the loop declares is the loop's own: a later loop of the same name declares its own.
+        Frame f = scopeFrame(*env.f);
         f.loop = t.get();
         Env e{&f};
         if (t->variable) visitTree(t->variable, e.with(MARK_LOOP_VARIABLE));
@@ -539,7 +539,11 @@ public:
                 break;
             }
             case 2:
-            case 4: visitTree(t->target, env.with(MARK_CODE_CLASS)); break;
+            case 4:
+                visitTree(t->target, env.with(MARK_CODE_CLASS));
+                // The code names the class in the output, so it is output with the code (class-level code too).
+                if (t->target) addReference(classOf(t->target->type), f);
+                break;
             case 1:
             case 3: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
             case 5: visitTree(t->target, env.with(0)); break;

@@ -45,9 +45,9 @@ bool isPrimary(const ExprPtr& e) {
 }  // namespace
 
 JavaClassGenerator::JavaClassGenerator(const ContextPtr& context)
-    : TargetPrinter(javaTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)),
-      output_(TargetOutput::instance(context)), types_(names_) {}
+    : TargetPrinter(javaTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)),
+      annotations_(AnnotationManager::instance(context)), output_(TargetOutput::instance(context)), types_(names_) {}
 
 void JavaClassGenerator::processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
     annotations_->processAnnotations(PHASE_GENERATE, declaration);
@@ -355,9 +355,18 @@ TargetPrinter::IteratorWalk JavaClassGenerator::iteratorWalk(const ForEachTree& 
                       [this](const ClassSymbol& cls) { return !types_.aliasOf(cls).empty(); });
 }
 
-bool JavaClassGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
+void JavaClassGenerator::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    auto op = TokenKind(t->op);
+    auto isText = [&](const ExprPtr& e) { return e && symbols_->textClass && classOf(e->type) == symbols_->textClass; };
+    if ((op != TokenKind::EQEQ && op != TokenKind::NE) || !isText(t->left) || !isText(t->right)) {
+        TargetPrinter::visitBinary(t, out);
+        return;
+    }
+    out.write(op == TokenKind::NE ? "!java.util.Objects.equals(" : "java.util.Objects.equals(");
+    expression(t->left, out);
+    out.write(", ");
+    expression(t->right, out);
+    out.write(")");
 }
 
 }  // namespace voxc

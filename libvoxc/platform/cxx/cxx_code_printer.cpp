@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "attr/attributor.h"
-#include "backend/loop_direction.h"
 #include "code/name_mangler.h"
 #include "code/type.h"
 
@@ -60,8 +59,8 @@ private:
 }  // namespace
 
 CxxCodePrinter::CxxCodePrinter(const ContextPtr& context)
-    : TargetPrinter(cxxTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), types_(context) {}
+    : TargetPrinter(cxxTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)), types_(context) {}
 
 void CxxCodePrinter::beginClass(const std::shared_ptr<ClassSymbol>& cls) {
     currentClass_ = cls;
@@ -354,15 +353,6 @@ void CxxCodePrinter::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeW
     out.write(opening);
     expression(t->expression, out);
     out.write(")");
-}
-
-bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
-}
-
-bool CxxCodePrinter::loopCountsDown(const ForLoopTree& loop) const {
-    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {
