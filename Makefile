@@ -12,21 +12,23 @@ all: build
 setup:
 	@scripts/setup.sh
 
-build: setup
+# Each stage prints its minutes and notes them in build/stage-minutes.txt (the test run repeats them).
+build:
+	@rm -f $(BUILD)/stage-minutes.txt
+	@scripts/timed.sh setup $(BUILD) scripts/setup.sh
 	@$(MAKE) --no-print-directory wasm page native
 
 # The two WebAssembly modules (compiler and highlighter), built by Debian's emscripten.
 wasm:
-	@scripts/build-wasm.sh $(BUILD)/wasm $(JOBS)
+	@scripts/timed.sh wasm $(BUILD) scripts/build-wasm.sh $(BUILD)/wasm $(JOBS)
 
 # The page, with the modules copied in, into build/dist.
 page: wasm
-	@npm run --silent build
+	@scripts/timed.sh page $(BUILD) npm run --silent build
 
 # The native executable build/vexorin-ide, which embeds build/dist, and every native test.
 native: page
-	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev > $(BUILD)/cmake-native.log || (cat $(BUILD)/cmake-native.log; exit 1)
-	@cmake --build $(BUILD)/native -j $(JOBS)
+	@scripts/timed.sh native $(BUILD) scripts/build-native.sh $(BUILD) $(JOBS)
 
 run: build
 	@$(BUILD)/vexorin-ide

@@ -17,15 +17,14 @@ std::vector<std::string> settingsFiles() {
 
 std::shared_ptr<SyntaxRule> compileSettings(const std::string& file) {
     StyleMapping styles;
-    return SyntaxRuleCompiler(styles, true)
-        .compile(testing::readFile(std::string(LUMATRACE_SETTINGS_DIR) + "/" + file));
+    return SyntaxRuleCompiler(styles, true).compile(testing::readFile(std::string(testing::kSettingsDir) + "/" + file));
 }
 
 // Lines to search in: the corpus, and pieces of every language the settings describe, mixed at random.
 std::vector<std::string> sampleLines() {
     std::vector<std::string> lines;
     for (const char* file : {"program.vx", "astral.vx", "crlf.vx"}) {
-        std::string text = testing::readFile(std::string(LUMATRACE_CORPUS_DIR) + "/" + file);
+        std::string text = testing::readFile(std::string(testing::kCorpusDir) + "/" + file);
         for (const DocumentLine& line : splitLines(text)) lines.push_back(line.text);
     }
     std::vector<std::string> pieces = testing::vexorinPieces();

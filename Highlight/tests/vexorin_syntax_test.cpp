@@ -145,7 +145,7 @@ TEST(VexorinSyntax, IdentifierGivesTheSpansOfItsEarlierForm) {
     const auto theirs = reference.createAnalyzerByExtension(".vx");
 
     std::size_t files = 0;
-    for (const char* root : {LUMATRACE_CORPUS_DIRS}) {
+    for (const char* root : testing::kVexorinFileDirs) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             if (entry.path().extension() != ".vx" && entry.path().extension() != ".vxt") continue;
             SCOPED_TRACE(entry.path().string());
@@ -231,7 +231,7 @@ TEST(ShippedDescriptions, CompileWithAndWithoutInlineStyles) {
         HighlightEngine engine({false, inlineStyle});
         for (const auto& [file, extension] : files) {
             SCOPED_TRACE(file);
-            ASSERT_NO_THROW(engine.compileSyntaxFromFile(std::string(LUMATRACE_SETTINGS_DIR) + "/" + file));
+            ASSERT_NO_THROW(engine.compileSyntaxFromFile(std::string(testing::kSettingsDir) + "/" + file));
             EXPECT_NE(engine.createAnalyzerByExtension(extension), nullptr);
         }
         const auto spans = engine.createAnalyzerByExtension("json")->analyzeLine(R"~({"a": [1, true]})~", {0, 0, 0});

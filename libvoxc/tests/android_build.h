@@ -11,6 +11,7 @@
 #include "driver_run.h"
 #include "ide_test_support.h"
 #include "platform/android/android_lib_resolver.h"
+#include "test_paths.h"
 
 namespace voxc {
 

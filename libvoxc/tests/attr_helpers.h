@@ -19,6 +19,7 @@
 #include "util/options.h"
 #include "util/source.h"
 #include "util/source_manager.h"
+#include "test_paths.h"
 
 namespace voxc::attrtest {
 

@@ -16,6 +16,7 @@
 #include "enter/platform_strategy.h"
 #include "tree/tree_visitor.h"
 #include "util/name_table.h"
+#include "test_paths.h"
 
 namespace voxc::attrtest {
 namespace {

@@ -15,6 +15,7 @@
 #include "parse/parser.h"
 #include "util/name_table.h"
 #include "util/options.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

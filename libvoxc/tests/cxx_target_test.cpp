@@ -15,6 +15,7 @@
 #include "ide_test_support.h"
 #include "platform/cxx/cxx_code_printer.h"
 #include "platform/cxx/cxx_source_generator.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace voxc {
 
 // The files of a project to build: (path in the project, text).

@@ -7,6 +7,7 @@
 #include "ide/ide_service_impl.h"
 #include "ide_project_support.h"
 #include "util/options.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -18,6 +18,7 @@
 #include "util/name_table.h"
 #include "util/options.h"
 #include "util/source.h"
+#include "test_paths.h"
 
 namespace voxc::test {
 

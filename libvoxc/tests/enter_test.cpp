@@ -372,6 +372,7 @@ TEST(Enter, SampleProgramsEnterCleanAgainstTheLibrary) {
 }  // namespace voxc
 
 #include "parse/tree_source_parser.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

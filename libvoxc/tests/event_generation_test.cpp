@@ -6,6 +6,7 @@
 #include "ide/event_generation.h"
 #include "ide/ide_service_impl.h"
 #include "ide_project_support.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -14,6 +14,7 @@
 #include "util/options.h"
 #include "util/source.h"
 #include "ide_project_support.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

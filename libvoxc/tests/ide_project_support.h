@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ide_test_support.h"
+#include "test_paths.h"
 
 namespace voxc::test {
 

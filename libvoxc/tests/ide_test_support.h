@@ -14,6 +14,7 @@
 #include "util/context.h"
 #include "util/options.h"
 #include "util/source.h"
+#include "test_paths.h"
 
 namespace voxc::test {
 

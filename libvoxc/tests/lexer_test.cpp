@@ -9,6 +9,7 @@
 #include "parse/lexer.h"
 #include "parse/literals.h"
 #include "parse/token_cursor.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -18,6 +18,7 @@
 #include "tree/tree_maker.h"
 #include "tree/tree_table.h"
 #include "util/name_table.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -24,6 +24,7 @@
 #include "tree/tree_visitor.h"
 #include "util/context.h"
 #include "util/options.h"
+#include "test_paths.h"
 
 namespace {
 

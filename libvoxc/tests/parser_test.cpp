@@ -7,6 +7,7 @@
 
 #include "parse_helpers.h"
 #include "tree/tree_visitor.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

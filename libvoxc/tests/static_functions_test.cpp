@@ -7,6 +7,7 @@
 #include "ide/static_functions.h"
 #include "parse/lexer.h"
 #include "tree/token_sets.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

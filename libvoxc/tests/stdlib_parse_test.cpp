@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "parse_helpers.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -17,6 +17,7 @@
 #include "ide_project_support.h"
 #include "platform/android/layout_config.h"
 #include "tree/tree_table.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/web/web_source_generator.h"
 #include "util/name_table.h"
 #include "util/options.h"
+#include "test_paths.h"
 
 namespace voxc {
 namespace {

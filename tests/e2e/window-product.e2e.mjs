@@ -2,6 +2,7 @@
 // through WebKitWebDriver, with a temp home and a fixture project (with the standard library) that is a Git
 // repository. One flow per test, each checked on disk or with the git program; every step leaves a screenshot
 // (committed in tests/screens/ as window-*.png). The tests run in order on one launch; the last one launches the product again.
+// e2e: alone (it times how soon a fixed error leaves the problems list)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
