@@ -11,7 +11,7 @@ repo=$PWD
 seconds=${1:-60}
 shift || true
 build=${VX_FUZZ_BUILD:-$repo/build/fuzz}
-jobs=${JOBS:-4}
+jobs=${JOBS:-$(nproc)}
 mkdir -p "$build"
 
 native_targets=(json_reader_fuzz voxc_parse_fuzz voxc_attr_fuzz highlight_fuzz dispatcher_fuzz)

@@ -18,6 +18,12 @@ cd "$(dirname "$0")/.."
 build=${1:-$PWD/build}
 logs=$build/test-logs
 mkdir -p "$logs"
+# The builds inside the tests (the fuzz targets, programs the compiler writes) keep the user's compiler cache.
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  config=${CCACHE_CONFIGPATH:-${XDG_CONFIG_HOME:-$HOME/.config}/ccache/ccache.conf}
+  [ -f "$config" ] && export CCACHE_CONFIGPATH=$config
+fi
 # Tests never see the real user folders.
 export VX_TEST_TMP=$(mktemp -d /tmp/vexorin-tests.XXXXXX)
 export HOME=$VX_TEST_TMP/home XDG_DATA_HOME=$VX_TEST_TMP/data XDG_CONFIG_HOME=$VX_TEST_TMP/config \
