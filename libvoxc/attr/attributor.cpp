@@ -8,7 +8,7 @@
 
 #include "annotate/annotation_manager.h"
 #include "attr/attr_diagnostics.h"
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "attr/checker.h"
 #include "attr/resolver.h"
 #include "code/name_mangler.h"
@@ -154,7 +154,7 @@ public:
             // type went to the class and stay.
             sym->references.clear();
             sym->constantValue = nullptr;
-            field->semantic = nullptr;
+            field->conversion = nullptr;
             sym->state = STATE_ATTRIBUTING;
             attributeInitializer(field, sym, e);
         });
@@ -254,7 +254,7 @@ public:
             } else if (declared && !initFailed) {
                 auto conv = checker_->fitValue(t->init, type);
                 if (conv.first) {
-                    if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
+                    if (conv.second.kind != CONVERSION_NONE) t->conversion = std::make_shared<Conversion>(conv.second);
                 } else {
                     report(t->init, "attr.var.initializer.type.not-match", {name->getString()});
                 }
@@ -491,7 +491,7 @@ public:
         if (!conv.first)
             report(t->expression,
                    f.inEvent() ? "attr.return.type.not-match.event" : "attr.return.type.not-match.method");
-        else if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
+        else if (conv.second.kind != CONVERSION_NONE) t->conversion = std::make_shared<Conversion>(conv.second);
     }
 
     void visitBreak(const std::shared_ptr<BreakTree>& t, Env) override { t->type = symbols_->voidType(); }
@@ -527,7 +527,7 @@ public:
         t->type = symbols_->voidType();
         const Frame& f = *env.f;
         switch (t->refKind) {
-            case 0: {  // this
+            case CodeRefKind::THIS: {
                 bool allowed =
                     (f.cls && f.cls->hasFlag(FLAG_ALIAS_CLASS)) || (f.method && f.method->hasFlag(FLAG_PLATFORM_CODE));
                 if (!allowed) {
@@ -538,16 +538,16 @@ public:
                 else if (f.cls) t->type = f.cls->type;
                 break;
             }
-            case 2:
-            case 4:
+            case CodeRefKind::CLS:
+            case CodeRefKind::NCLS:
                 visitTree(t->target, env.with(MARK_CODE_CLASS));
                 // The code names the class in the output, so it is output with the code (class-level code too).
                 if (t->target) addReference(classOf(t->target->type), f);
                 break;
-            case 1:
-            case 3: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
-            case 5: visitTree(t->target, env.with(0)); break;
-            default: return;  // sys
+            case CodeRefKind::NAME:
+            case CodeRefKind::MEM: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
+            case CodeRefKind::EXPR: visitTree(t->target, env.with(0)); break;
+            case CodeRefKind::SYS: return;
         }
         if (t->target && t->target->type) t->type = t->target->type;
     }
@@ -825,7 +825,7 @@ public:
             Substitution subst = substitutionOf(L);
             if (!checker_->isAssignable(substitute(M->parameters[0]->type, subst), R))
                 report(t->right, "attr.binary.right.type-err", {classOf(L)->nameText(), opName->getString()});
-            t->semantic = std::static_pointer_cast<void>(M);
+            t->operatorMethod = M;
             t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
             addReference(M, *env.f);
             return true;
@@ -1043,7 +1043,7 @@ public:
             return;
         }
         record->conversion = conv.second;
-        if (record->writer || record->conversion.kind != CONVERSION_NONE) t->semantic = record;
+        if (record->writer || record->conversion.kind != CONVERSION_NONE) t->record = record;
     }
 
     void visitExchange(const std::shared_ptr<ExchangeTree>& t, Env env) override {
@@ -1057,8 +1057,6 @@ public:
             if (!checker_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
         } else if (la && ra) {
             if (!checker_->equals(la->array->type, ra->array->type)) report(t, "attr.exchange.type.not-equal");
-            t->semantic[0] = std::static_pointer_cast<void>(la->accessMethod);
-            t->semantic[1] = std::static_pointer_cast<void>(ra->accessMethod);
         } else {
             report(t, "attr.exchange.lhs.rhs.format");
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Attribution: gives every expression its type and every name its symbol, checks that operands,
 // arguments and assigned values fit, checks declarations, statements, calls and event handlers, and
-// records the implicit conversions lowering inserts (attr_records.h).
+// records the implicit conversions lowering inserts (code/attribution_records.h).
 #include <memory>
 #include <unordered_set>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "attr/attr_diagnostics.h"
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "code/symbol.h"
 #include "code/type.h"
 #include "tree/tree.h"

@@ -400,9 +400,10 @@ TreePtr AsyncMethodLower::visitReturn(const std::shared_ptr<ReturnTree>& t, Asyn
 }
 
 TreePtr AsyncMethodLower::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, AsyncMethodParams& p) {
-    if (t->refKind != 1) return transformChildren(t, p);  // name
+    if (t->refKind != CodeRefKind::NAME) return transformChildren(t, p);
     t->target = expression(t->target, p);
-    if (treeAs<FieldAccessTree>(t->target)) t->refKind = 3;  // a moved local is now a member of the context
+    if (treeAs<FieldAccessTree>(t->target))
+        t->refKind = CodeRefKind::MEM;  // a moved local is now a member of the context
     return t;
 }
 

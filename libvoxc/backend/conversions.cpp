@@ -28,7 +28,7 @@ ExprPtr ConversionApplier::syntheticType(const TypePtr& type, const Origin& at) 
 }
 
 void ConversionApplier::applyToInvocation(const std::shared_ptr<MethodInvokeTree>& call) {
-    auto record = invocationRecordOf(call->conversions);
+    auto record = call->conversions;
     if (!record) return;
     auto method = symbolAs<MethodSymbol>(call->method);
     Origin at{call->source, call->range()};

@@ -8,7 +8,7 @@
 
 #include "annotate/annotation_manager.h"
 #include "annotate/const_resolver.h"
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "backend/default_arg_fixer.h"
 #include "diag/messages.h"
 #include "tree/tree_api.h"

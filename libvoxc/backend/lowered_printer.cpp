@@ -185,8 +185,7 @@ public:
     }
     void visitCodeText(const std::shared_ptr<CodeTextTree>& t, int) override { out << t->text; }
     void visitCodeRef(const std::shared_ptr<CodeRefTree>& t, int) override {
-        static const char* kinds[] = {"this", "name", "cls", "mem", "ncls", "expr", "sys"};
-        out << "#" << (t->refKind >= 0 && t->refKind < 7 ? kinds[t->refKind] : "?") << "<" << expr(t->target) << ">";
+        out << "#" << codeRefKindName(t->refKind) << "<" << expr(t->target) << ">";
     }
     void visitErroneous(const std::shared_ptr<ErroneousTree>&, int) override { out << "<错误>"; }
 };

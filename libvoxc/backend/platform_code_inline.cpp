@@ -109,16 +109,16 @@ std::shared_ptr<CodeTextTree> PlatformCodeInline::systemValue(const std::shared_
 
 TreePtr PlatformCodeInline::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, PlatformCodeNode& node) {
     switch (t->refKind) {
-        case 0:  // this
+        case CodeRefKind::THIS:
             if (node.receiver) return node.receiver;
             break;
-        case 4: {  // ncls: a class that stands for a target class is written as that class
+        case CodeRefKind::NCLS: {  // a class that stands for a target class is written as that class
             auto cls = t->target ? classOf(t->target->type) : nullptr;
             if (cls && cls->hasProperty(names_->referenceClass))
                 return maker_.makeCodeText(cls->property(names_->referenceClass), {t->source, t->range()});
             break;
         }
-        case 6: return systemValue(t, node.source, node.position);
+        case CodeRefKind::SYS: return systemValue(t, node.source, node.position);
         default: break;
     }
     return copyNode(t, node);

@@ -454,7 +454,7 @@ void TargetPrinter::visitCodeSegment(const std::shared_ptr<CodeSegmentTree>& t, 
 }
 
 void TargetPrinter::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, CodeWriter& out) {
-    if (t->refKind == 0) {
+    if (t->refKind == CodeRefKind::THIS) {
         out.write("__this_obj");
         return;
     }

@@ -207,7 +207,7 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
     auto variable = symbolAs<VarSymbol>(symbol);
     bool parameter = t->isParameter || (variable && variable->isParameter);
     if (t->init && !parameter && t->init->getKind() != TreeKind::CODE_EXPRESSION) {
-        if (auto c = conversionOf(t->semantic))
+        if (auto c = t->conversion)
             t->init = conversions_.convert(*c, t->init, nullptr, symbol ? symbol->outputName : std::string(),
                                            originOf(*t->init));
         t->init = expression(t->init, node);
@@ -320,8 +320,7 @@ TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode
 
 TreePtr TreeLower::visitReturn(const std::shared_ptr<ReturnTree>& t, LowerNode& node) {
     if (t->expression) {
-        if (auto c = conversionOf(t->semantic))
-            t->expression = conversions_.convert(*c, t->expression, nullptr, "", originOf(*t));
+        if (auto c = t->conversion) t->expression = conversions_.convert(*c, t->expression, nullptr, "", originOf(*t));
         t->expression = expression(t->expression, node);
     }
     platform_->lowerReturn(t, node);
@@ -339,7 +338,7 @@ std::shared_ptr<MethodSymbol> TreeLower::indexWriterOf(const ExprPtr& array) con
 }
 
 TreePtr TreeLower::visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& node) {
-    auto record = assignRecordOf(t->semantic);
+    auto record = t->record;
     auto writer = record ? symbolAs<MethodSymbol>(record->writer) : nullptr;
     if (writer) {
         ExprPtr value = t->value;
@@ -413,7 +412,7 @@ TreePtr TreeLower::visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, L
 TreePtr TreeLower::visitBinary(const std::shared_ptr<BinaryTree>& t, LowerNode& node) {
     t->left = expression(t->left, node);
     t->right = expression(t->right, node);
-    auto op = methodRecordOf(t->semantic);
+    auto op = t->operatorMethod;
     if (!op) return t;
     auto call = maker_.makeInvoke(t->left, op, {t->right}, originOf(*t));
     call->type = t->type;
@@ -485,25 +484,24 @@ TreePtr TreeLower::visitNewClass(const std::shared_ptr<NewClassTree>& t, LowerNo
 
 TreePtr TreeLower::visitCodeRef(const std::shared_ptr<CodeRefTree>& t, LowerNode& node) {
     switch (t->refKind) {
-        case 2:  // cls
-        {
+        case CodeRefKind::CLS: {
             auto cls = t->target ? classOf(t->target->type) : nullptr;
             if (auto id = treeAs<IdentifierTree>(t->target); !cls && id) cls = symbolAs<ClassSymbol>(id->symbol);
             if (cls) return maker_.makeCodeText(cls->outputName, originOf(*t));
             break;
         }
-        case 0:  // this: inside a method of an alias class, the parameter that receives the object
+        case CodeRefKind::THIS:  // inside a method of an alias class, the parameter that receives the object
             if (aliasReceiver_) return maker_.makeIdentifier(aliasReceiver_, originOf(*t));
             break;
-        case 5: return expression(t->target, node);  // expr
-        case 6: {                                    // sys
+        case CodeRefKind::EXPR: return expression(t->target, node);
+        case CodeRefKind::SYS: {
             auto method = node.methodTree ? node.methodTree->symbol : nullptr;
             // Inside an embedded-code method the call sites resolve it, each for itself.
             if (method && method->hasFlag(FLAG_PLATFORM_CODE)) return t;
             return codeInline_.systemValue(t, t->source, t->start);
         }
-        case 1:  // name
-        case 3:  // mem
+        case CodeRefKind::NAME:
+        case CodeRefKind::MEM:
             // The names are members like any other: on the web they are reached through `this`.
             if (options_->platform == TargetPlatform::HTML) t->target = expression(t->target, node);
             break;

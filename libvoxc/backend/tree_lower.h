@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "annotate/annotation_manager.h"
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "backend/async_method_lower.h"
 #include "backend/conversions.h"
 #include "backend/platform_code_inline.h"

@@ -41,7 +41,7 @@ bool hasEffects(const ExprPtr& e) {
         case TreeKind::UNARY: return hasEffects(std::static_pointer_cast<UnaryTree>(e)->operand);
         case TreeKind::BINARY: {
             auto t = std::static_pointer_cast<BinaryTree>(e);
-            return t->semantic || hasEffects(t->left) || hasEffects(t->right);
+            return t->operatorMethod || hasEffects(t->left) || hasEffects(t->right);
         }
         case TreeKind::TYPE_CAST: return hasEffects(std::static_pointer_cast<TypeCastTree>(e)->expression);
         case TreeKind::INSTANCE_OF: return hasEffects(std::static_pointer_cast<InstanceOfTree>(e)->expression);

@@ -1343,20 +1343,20 @@ public:
             std::string word = text();
             auto id = identifier(names_->intern(word), tok().start, tok().end);
             next();
-            if (word == "this") {
-                ref->refKind = 0;
+            // Any other word is a bare name.
+            ref->refKind = codeRefKindNamed(word).value_or(CodeRefKind::NAME);
+            if (ref->refKind == CodeRefKind::THIS || ref->refKind == CodeRefKind::NAME) {
                 ref->target = id;
-            } else if (word == "cls" || word == "ncls" || word == "mem" || word == "expr" || word == "sys") {
-                ref->refKind = word == "cls" ? 2 : word == "ncls" ? 4 : word == "mem" ? 3 : word == "expr" ? 5 : 6;
+            } else {
                 if (kind() != K::LT) {
                     reportToken("parse.code.ref.expr.invalid", {word});
                 } else {
                     next();
                     skipBlanks();
                     ExprPtr content;
-                    if (ref->refKind == 2 || ref->refKind == 4) {
+                    if (ref->refKind == CodeRefKind::CLS || ref->refKind == CodeRefKind::NCLS) {
                         content = type();
-                    } else if (ref->refKind == 6) {
+                    } else if (ref->refKind == CodeRefKind::SYS) {
                         if (kind() == K::IDENTIFIER) {
                             content = identifier(names_->intern(cursor_.text()), tok().start, tok().end);
                             advanceBlanks();
@@ -1371,9 +1371,6 @@ public:
                     if (kind() == K::GT) next();
                     else reportToken("parse.expected.gt");
                 }
-            } else {
-                ref->refKind = 1;
-                ref->target = id;
             }
             return finish(ref);
         }
@@ -1387,13 +1384,13 @@ public:
             if (!content) {
                 reportToken("parse.ref.target.err");
             } else if (nclass) {
-                ref->refKind = 4;
+                ref->refKind = CodeRefKind::NCLS;
                 report(whole, "parse.code.ref-nclass.format.deprecated", {}, kWarning);
             } else if (content->getKind() == TreeKind::FIELD_ACCESS) {
-                ref->refKind = 3;
+                ref->refKind = CodeRefKind::MEM;
                 report(whole, "parse.code.ref-member.format.deprecated", {}, kWarning);
             } else {
-                ref->refKind = 2;
+                ref->refKind = CodeRefKind::CLS;
                 report(whole, "parse.code.ref-class.format.deprecated", {}, kWarning);
             }
             ref->target = content;
@@ -1404,7 +1401,7 @@ public:
         if (kind() == K::LBRACK) {  // deprecated #[key]
             next();
             skipBlanks();
-            ref->refKind = 6;
+            ref->refKind = CodeRefKind::SYS;
             if (kind() == K::IDENTIFIER) {
                 ref->target = identifier(names_->intern(cursor_.text()), tok().start, tok().end);
                 advanceBlanks();

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "attr/checker.h"
 #include "attr/resolver.h"
 #include "attr_helpers.h"
@@ -338,7 +338,7 @@ TEST(AttrRecords, DefaultsAndAutomaticArgumentsOfInvocations) {
     auto cls = classNamed(c, "测试.画板");
     auto pen = memberNamed(cls, "主笔");
     auto records = [&](size_t i) {
-        auto r = invocationRecordOf(std::static_pointer_cast<MethodInvokeTree>(calls[i])->conversions);
+        auto r = std::static_pointer_cast<MethodInvokeTree>(calls[i])->conversions;
         std::vector<std::pair<int, SymbolPtr>> out;
         if (r)
             for (auto& a : r->arguments) out.push_back({a.kind, a.symbol});
@@ -390,17 +390,17 @@ TEST(AttrRecords, ConversionsWritersOperatorsAndReferences) {
     ASSERT_TRUE(method);
     auto stmts = statementsOf(c, "样例", "试");
     ASSERT_EQ(stmts.size(), 3u);
-    auto writer = assignRecordOf(std::static_pointer_cast<AssignTree>(stmts[0])->semantic);
+    auto writer = std::static_pointer_cast<AssignTree>(stmts[0])->record;
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->writer, memberNamed(classNamed(c, "测试.账本"), "余额"));
     auto plus = std::static_pointer_cast<BinaryTree>(std::static_pointer_cast<AssignTree>(stmts[1])->value);
-    EXPECT_EQ(methodRecordOf(plus->semantic), memberNamed(classNamed(c, "测试.点"), "+"));
+    EXPECT_EQ(plus->operatorMethod, memberNamed(classNamed(c, "测试.点"), "+"));
     EXPECT_EQ(typeName(plus->type), "点");
     // A widening assignment needs no record.
-    EXPECT_FALSE(std::static_pointer_cast<AssignTree>(stmts[2])->semantic);
+    EXPECT_FALSE(std::static_pointer_cast<AssignTree>(stmts[2])->record);
     // The method's references hold what its body named.
     for (auto* n : {"账", "甲点", "数"}) EXPECT_TRUE(method->references.contains(memberNamed(cls, n))) << n;
-    EXPECT_TRUE(method->references.contains(plus->semantic ? methodRecordOf(plus->semantic) : nullptr));
+    EXPECT_TRUE(method->references.contains(plus->operatorMethod));
 }
 
 TEST(AttrRecords, DowncastOfAnInitializerIsRecorded) {
@@ -410,7 +410,7 @@ TEST(AttrRecords, DowncastOfAnInitializerIsRecorded) {
     auto cls = treeAs<ClassTree>(c.units.at(0)->definitions.at(2));
     auto method = treeAs<MethodTree>(cls->members.at(0));
     auto var = treeAs<VariableTree>(method->body->statements.at(0));
-    auto conv = conversionOf(var->semantic);
+    auto conv = var->conversion;
     ASSERT_TRUE(conv);
     EXPECT_EQ(conv->kind, CONVERSION_DOWNCAST);
     EXPECT_EQ(conv->type, classNamed(c, "测试.狗")->type);
@@ -448,7 +448,7 @@ TEST(AttrRecords, MethodConstructAndWrapConversions) {
 )");
     ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
     auto body = firstMethodBody(c, 3);
-    auto conversion = [&](size_t i) { return conversionOf(treeAs<VariableTree>(body->statements.at(i))->semantic); };
+    auto conversion = [&](size_t i) { return treeAs<VariableTree>(body->statements.at(i))->conversion; };
     auto meter = classNamed(c, "测试.米"), number = classNamed(c, "测试.编号"), point = classNamed(c, "测试.点");
     ASSERT_TRUE(conversion(0) && conversion(1) && conversion(2));
     EXPECT_EQ(conversion(0)->kind, CONVERSION_METHOD);
@@ -459,7 +459,7 @@ TEST(AttrRecords, MethodConstructAndWrapConversions) {
     EXPECT_EQ(conversion(2)->symbol, memberNamed(point, "="));
     EXPECT_FALSE(conversion(3));  // widening needs none
     auto assign = treeAs<AssignTree>(treeAs<ExpressionStatementTree>(body->statements.at(4))->expression);
-    auto record = assignRecordOf(assign->semantic);
+    auto record = assign->record;
     ASSERT_TRUE(record);
     EXPECT_EQ(record->conversion.kind, CONVERSION_METHOD);
     EXPECT_FALSE(record->writer);

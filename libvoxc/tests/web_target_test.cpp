@@ -103,7 +103,7 @@ TEST(TargetPrinter, JavaScriptFormsOfStatements) {
 
     auto code = t.code({{0, "a();"}, {4, "b();"}});
     auto self = t.make<CodeRefTree>();
-    self->refKind = 0;
+    self->refKind = CodeRefKind::THIS;
     code->segments[1]->parts.push_back(self);
     auto loopWhile = t.make<WhileLoopTree>();
     loopWhile->condition = t.id("还有");

@@ -3,7 +3,9 @@
 // parser leaves empty (types, symbols, constant values).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,10 @@ namespace voxc {
 
 class Type;
 class Symbol;
+class MethodSymbol;
+struct Conversion;
+struct InvocationRecord;
+struct AssignRecord;
 
 enum class TreeKind : int32_t {
     COMPILATION_UNIT = 0,
@@ -127,7 +133,6 @@ VOXC_TREE(CompilationUnitTree, COMPILATION_UNIT, AnnotatedTree)
 int32_t level = STATEMENT_LEVEL;
 ExprPtr packageName;
 std::vector<TreePtr> definitions;
-std::shared_ptr<void> laterSlot;
 std::shared_ptr<Symbol> packageSymbol;
 };
 
@@ -154,7 +159,8 @@ ExprPtr init;
 bool isParameter = false;
 std::shared_ptr<Symbol> symbol;
 std::shared_ptr<ConstValue> constValue;
-std::shared_ptr<void> semantic;
+// The initial value's implicit conversion, when attribution found it needs one.
+std::shared_ptr<Conversion> conversion;
 }
 ;
 
@@ -181,7 +187,6 @@ int32_t indent = 0;
 ;
 
 VOXC_TREE(CodeExpressionTree, CODE_EXPRESSION, ExpressionTree)
-std::shared_ptr<void> laterSlot;
 std::vector<std::shared_ptr<CodeSegmentTree>> segments;
 }
 ;
@@ -213,6 +218,21 @@ std::shared_ptr<BlockTree> thenBlock;
 StmtPtr elsePart;  // BlockTree, IfTree or null
 }
 ;
+
+// What a reference in embedded code names: "#this", a bare "#名字", "#cls<类>", "#mem<成员>", "#ncls<类>",
+// "#expr<表达式>" or "#sys<键>".
+enum class CodeRefKind : int32_t { THIS, NAME, CLS, MEM, NCLS, EXPR, SYS };
+
+inline constexpr std::string_view kCodeRefKindNames[] = {"this", "name", "cls", "mem", "ncls", "expr", "sys"};
+
+// The kind's word as the language writes it after "#" ("name" for a bare name), as the tree printers show it.
+constexpr std::string_view codeRefKindName(CodeRefKind kind) { return kCodeRefKindNames[size_t(kind)]; }
+// The kind a word after "#" names, if it names one.
+constexpr std::optional<CodeRefKind> codeRefKindNamed(std::string_view word) {
+    for (size_t k = 0; k < std::size(kCodeRefKindNames); ++k)
+        if (kCodeRefKindNames[k] == word) return CodeRefKind(k);
+    return std::nullopt;
+}
 
 class CaseTree;
 VOXC_TREE(SwitchTree, SWITCH, StatementTree)
@@ -273,7 +293,8 @@ VOXC_TREE(MethodInvokeTree, METHOD_INVOKE, ExpressionTree)
 ExprPtr callee;
 std::vector<ExprPtr> arguments;
 std::shared_ptr<Symbol> method;
-std::shared_ptr<void> conversions;
+// The arguments' conversions and the arguments added to the written ones, when there are any.
+std::shared_ptr<InvocationRecord> conversions;
 }
 ;
 
@@ -304,7 +325,8 @@ VOXC_TREE(ContinueTree, CONTINUE, ExpressionTree)
 
 VOXC_TREE(ReturnTree, RETURN, ExpressionTree)
 ExprPtr expression;
-std::shared_ptr<void> semantic;
+// The returned value's implicit conversion, when attribution found it needs one.
+std::shared_ptr<Conversion> conversion;
 }
 ;
 
@@ -320,13 +342,13 @@ ExprPtr expression, targetType;
 
 VOXC_TREE(AssignTree, ASSIGN, ExpressionTree)
 ExprPtr target, value;
-std::shared_ptr<void> semantic;
+// The writer the assignment calls and the value's conversion, when it needs either.
+std::shared_ptr<AssignRecord> record;
 }
 ;
 
 VOXC_TREE(ExchangeTree, EXCHANGE, ExpressionTree)
 ExprPtr left, right;
-std::shared_ptr<void> semantic[2];
 }
 ;
 
@@ -359,7 +381,8 @@ int32_t op = 0;  // a TokenKind: PLUS or MINUS
 VOXC_TREE(BinaryTree, BINARY, ExpressionTree)
 ExprPtr left, right;
 int32_t op = 0;  // a TokenKind
-std::shared_ptr<void> semantic;
+// The operator method of the left operand's class that the expression calls, if it calls one.
+std::shared_ptr<MethodSymbol> operatorMethod;
 }
 ;
 
@@ -370,7 +393,7 @@ std::string text;
 
 VOXC_TREE(CodeRefTree, CODE_REF, ExpressionTree)
 ExprPtr target;
-int32_t refKind = 0;  // 0 this, 1 name, 2 cls, 3 mem, 4 ncls, 5 expr, 6 sys
+CodeRefKind refKind = CodeRefKind::THIS;
 }
 ;
 

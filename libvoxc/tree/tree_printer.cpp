@@ -198,8 +198,7 @@ public:
         return quoteStringLiteral(t->text);
     }
     std::string visitCodeRef(const std::shared_ptr<CodeRefTree>& t, int i) override {
-        static const char* kinds[] = {"this", "name", "cls", "mem", "ncls", "expr", "sys"};
-        return std::string("(#") + kinds[t->refKind % 7] + " " + print(t->target, i) + ")";
+        return "(#" + std::string(codeRefKindName(t->refKind)) + " " + print(t->target, i) + ")";
     }
     std::string visitErroneous(const std::shared_ptr<ErroneousTree>& t, int) override {
         std::string s = "(error " + quoteStringLiteral(t->message);

@@ -7,7 +7,6 @@ void clearAttribution(Tree& tree) {
     switch (tree.getKind()) {
         case TreeKind::COMPILATION_UNIT: {
             auto& t = static_cast<CompilationUnitTree&>(tree);
-            t.laterSlot = nullptr;
             t.packageSymbol = nullptr;
             break;
         }
@@ -16,12 +15,11 @@ void clearAttribution(Tree& tree) {
             auto& t = static_cast<VariableTree&>(tree);
             t.symbol = nullptr;
             t.constValue = nullptr;
-            t.semantic = nullptr;
+            t.conversion = nullptr;
             break;
         }
         case TreeKind::METHOD:
         case TreeKind::EVENT: static_cast<MethodTree&>(tree).symbol = nullptr; break;
-        case TreeKind::CODE_EXPRESSION: static_cast<CodeExpressionTree&>(tree).laterSlot = nullptr; break;
         case TreeKind::CLASS: static_cast<ClassTree&>(tree).symbol = nullptr; break;
         case TreeKind::FIELD_ACCESS: static_cast<FieldAccessTree&>(tree).symbol = nullptr; break;
         case TreeKind::METHOD_INVOKE: {
@@ -31,14 +29,9 @@ void clearAttribution(Tree& tree) {
             break;
         }
         case TreeKind::ARRAY_ACCESS: static_cast<ArrayAccessTree&>(tree).accessMethod = nullptr; break;
-        case TreeKind::RETURN: static_cast<ReturnTree&>(tree).semantic = nullptr; break;
-        case TreeKind::ASSIGN: static_cast<AssignTree&>(tree).semantic = nullptr; break;
-        case TreeKind::EXCHANGE: {
-            auto& t = static_cast<ExchangeTree&>(tree);
-            t.semantic[0] = t.semantic[1] = nullptr;
-            break;
-        }
-        case TreeKind::BINARY: static_cast<BinaryTree&>(tree).semantic = nullptr; break;
+        case TreeKind::RETURN: static_cast<ReturnTree&>(tree).conversion = nullptr; break;
+        case TreeKind::ASSIGN: static_cast<AssignTree&>(tree).record = nullptr; break;
+        case TreeKind::BINARY: static_cast<BinaryTree&>(tree).operatorMethod = nullptr; break;
         default: break;
     }
 }

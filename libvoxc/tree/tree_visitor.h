@@ -222,7 +222,7 @@ void storeChild(std::shared_ptr<T>& slot, const TreePtr& value) {
 void clearAttribution(Tree& tree);
 }  // namespace detail
 
-// Deep copies; with copyAttribution the copy shares the type and the semantic slots of the original.
+// Deep copies; with copyAttribution the copy shares the type and the attribution slots of the original.
 template <class P>
 class TreeCopier : public TreeVisitor<TreePtr, P> {
 public:

@@ -62,7 +62,7 @@ void AndroidTreeLower::addConstructor(const std::shared_ptr<ClassTree>& cls) {
     auto symbol = symbolAs<ClassSymbol>(cls->symbol);
     Origin at = originOf(*cls);
     auto call = std::make_shared<CodeRefTree>();
-    call->refKind = 1;
+    call->refKind = CodeRefKind::NAME;
     call->target = maker_.makeIdentifier(ownCreatedMethod(maker_, *names_, cls)->symbol, at);
     cls->codeStatements.push_back(classCode(
         *cls, {{0, {maker_.makeCodeText("public " + symbol->outputName + "(android.content.Context context) {", at)}},
@@ -125,7 +125,7 @@ void AndroidTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     auto root = applyBindings(cls, made);
     if (root && kind.activity) {
         auto ref = std::make_shared<CodeRefTree>();
-        ref->refKind = 1;
+        ref->refKind = CodeRefKind::NAME;
         ref->target = maker_.makeIdentifier(root, at);
         made.push_back(
             classCode(*cls, {{0, {maker_.makeCodeText("setLayout(", at), ref, maker_.makeCodeText(");", at)}}}));

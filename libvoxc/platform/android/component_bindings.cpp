@@ -1,7 +1,7 @@
 #include "platform/android/component_bindings.h"
 
 #include "annotate/annotation_manager.h"
-#include "attr/attr_records.h"
+#include "code/attribution_records.h"
 #include "attr/checker.h"
 #include "code/flags.h"
 #include "code/super_chain.h"
@@ -131,7 +131,7 @@ bool ComponentBindingRecorder::record(const VariableTree& variable, const Annota
             auto record = std::make_shared<AssignRecord>();
             record->writer = method;
             record->conversion = conversion;
-            assign->semantic = record;
+            assign->record = record;
             statement = assign;
         }
         binding.statements.push_back(maker_.makeExpressionStatement(statement, at));

@@ -360,7 +360,7 @@ void CxxCodePrinter::visitCodeExpression(const std::shared_ptr<CodeExpressionTre
         auto line = std::make_shared<CodeSegmentTree>(*t->segments[0]);
         for (auto& part : line->parts) {
             auto ref = treeAs<CodeRefTree>(part);
-            TreePtr value = ref && ref->refKind != 0 ? TreePtr(ref->target) : part;
+            TreePtr value = ref && ref->refKind != CodeRefKind::THIS ? TreePtr(ref->target) : part;
             auto e = std::dynamic_pointer_cast<ExpressionTree>(value);
             if (!e || e->getKind() == TreeKind::CODE_TEXT || !hasEffects(e)) continue;
             part = std::make_shared<CodeTextTree>();

@@ -46,7 +46,7 @@ void HtmlTreeLower::afterClass(const std::shared_ptr<ClassTree>& cls) {
     if ((isContainer_ || isCustom_) && cls->codeStatements.empty()) {
         auto created = ownCreatedMethod(maker_, *names_, cls);
         auto call = std::make_shared<CodeRefTree>();
-        call->refKind = 1;
+        call->refKind = CodeRefKind::NAME;
         call->target = maker_.makeIdentifier(created->symbol, at);
         // The created method is a method of the object: called bare it would be an unbound name.
         auto constructor =

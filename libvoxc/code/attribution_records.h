@@ -1,6 +1,7 @@
 #pragma once
 // What attribution leaves on trees for lowering: the implicit conversions of values and the arguments
-// an invocation needs beyond the written ones.
+// an invocation needs beyond the written ones. The trees hold them in typed slots (tree/tree.h), so they
+// live below the trees, beside the symbols and types they name.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,28 +35,11 @@ struct InvocationRecord {
     std::vector<Conversion> arguments;
 };
 
-// On an assignment (`AssignTree::semantic`): the property writer or "[]=" method the assignment calls,
+// On an assignment (`AssignTree::record`): the property writer or "[]=" method the assignment calls,
 // and the conversion of the value.
 struct AssignRecord {
     SymbolPtr writer;
     Conversion conversion;
 };
-
-// Readers of the records; empty when attribution left none.
-inline std::shared_ptr<InvocationRecord> invocationRecordOf(const std::shared_ptr<void>& slot) {
-    return std::static_pointer_cast<InvocationRecord>(slot);
-}
-inline std::shared_ptr<AssignRecord> assignRecordOf(const std::shared_ptr<void>& slot) {
-    return std::static_pointer_cast<AssignRecord>(slot);
-}
-// Initializers (`VariableTree::semantic`) and return values (`ReturnTree::semantic`).
-inline ConversionPtr conversionOf(const std::shared_ptr<void>& slot) {
-    return std::static_pointer_cast<Conversion>(slot);
-}
-// Operator methods of binary expressions (`BinaryTree::semantic`) and the two methods of an exchange
-// of elements (`ExchangeTree::semantic`): the method symbol itself.
-inline std::shared_ptr<MethodSymbol> methodRecordOf(const std::shared_ptr<void>& slot) {
-    return std::static_pointer_cast<MethodSymbol>(slot);
-}
 
 }  // namespace voxc
