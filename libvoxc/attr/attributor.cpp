@@ -615,13 +615,14 @@ public:
             t->type = local->type ? local->type : TypePtr(symbols_->voidType());
             return;
         }
-        if (env.has(MARK_CALLEE)) {
-            SymbolPtr m = resolver_->findInClass(f.cls, name, Filter::METHOD);
-            if (!m) m = resolver_->findGlobal(name, Filter::COMMON_METHOD);
-            if (!m) {
-                report(t, "attr.symbol.method.not-found", {name->getString()});
+        const Resolver::Use use = nameUse(env);
+        if (use == Resolver::Use::CALLEE) {
+            auto called = resolver_->resolveName(name, use, f.cls, f.scope);
+            if (!called) {
+                report(t, called.failure, {name->getString()});
                 return;
             }
+            SymbolPtr m = called.symbol;
             if (!accessorCallCheck(t, m)) return;
             bind(t, m, f);
             t->type = m->type ? m->type : TypePtr(symbols_->voidType());
@@ -636,49 +637,37 @@ public:
             if (f.cls) t->type = f.cls->type;
             return;
         }
-        // A value.
-        SymbolPtr found = resolver_->findLocal(name, f.scope);
-        bool local = found != nullptr;
-        if (!found) found = resolver_->findInClass(f.cls, name, Filter::VARIABLE);
-        if (!found)
-            found = resolver_->findInClass(f.cls, name, env.has(MARK_ASSIGN_TARGET) ? Filter::WRITER : Filter::READER);
-        if (!found && env.has(MARK_CODE_MEMBER)) found = resolver_->findInClass(f.cls, name, Filter::METHOD);
-        if (!found) found = resolver_->findGlobal(name, Filter::VARIABLE);
-        if (found) {
-            if (local && f.inEvent() && env.has(MARK_ASSIGN_TARGET)) {
-                auto owner = found->getOwner();
-                if (owner && owner->getKind() != SymbolKind::CLASS && owner != f.method) {
-                    report(t, "attr.assign.lhs.local-var", {name->getString()});
-                    t->symbol = found;
-                    return;
+        // A value, or a class named where a value is. An assignment in an old version's class may declare
+        // the member it names, so it never names a class.
+        const bool mayDeclare = use == Resolver::Use::ASSIGN_TARGET &&
+                                int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6) && f.cls &&
+                                f.classTree;
+        auto r = resolver_->resolveName(name, use, f.cls, f.scope, !mayDeclare);
+        switch (r.found) {
+            case Resolver::Found::LOCAL:
+                if (f.inEvent() && use == Resolver::Use::ASSIGN_TARGET) {
+                    auto owner = r.symbol->getOwner();
+                    if (owner && owner->getKind() != SymbolKind::CLASS && owner != f.method) {
+                        report(t, "attr.assign.lhs.local-var", {name->getString()});
+                        t->symbol = r.symbol;
+                        return;
+                    }
                 }
-            }
-            useValueSymbol(t, found, f);
-            return;
-        }
-        if (env.has(MARK_ASSIGN_TARGET) && int32_t(options_->sourceVersion) <= int32_t(SourceVersion::VERSION_4_6) &&
-            f.cls && f.classTree) {
-            declareImplicitMember(t, f);
-            return;
-        }
-        auto& classes = symbols_->findClasses(name);
-        if (classes.size() == 1) {
-            t->symbol = classes[0];
-            t->type = instanceOrType(classes[0], *t);
-            return;
-        }
-        if (classes.size() > 1) {
-            report(t, "enter.class.name.ambiguous", {name->getString()});
-            return;
-        }
-        if (env.has(MARK_ANNOTATION_ARGUMENT)) {
-            if (auto any = resolver_->findMember(f.cls, name, Filter::ANY)) {
-                t->symbol = any;
-                if (any->type) t->type = any->type;
+                useValueSymbol(t, r.symbol, f);
                 return;
-            }
+            case Resolver::Found::MEMBER: useValueSymbol(t, r.symbol, f); return;
+            case Resolver::Found::CLASS:
+                t->symbol = r.symbol;
+                t->type = instanceOrType(std::static_pointer_cast<ClassSymbol>(r.symbol), *t);
+                return;
+            case Resolver::Found::ANY_MEMBER:
+                t->symbol = r.symbol;
+                if (r.symbol->type) t->type = r.symbol->type;
+                return;
+            case Resolver::Found::NOTHING: break;
         }
-        report(t, "attr.symbol.any.not-found", {name->getString()});
+        if (mayDeclare) declareImplicitMember(t, f);
+        else report(t, r.failure, {name->getString()});
     }
 
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, Env env) override {
@@ -722,33 +711,13 @@ public:
             report(t, "attr.field-access.unsupported", {name->getString()});
             return;
         }
-        SymbolPtr found;
-        if (env.has(MARK_CALLEE)) {
-            found = resolver_->findInClass(cls, name, Filter::METHOD);
-            if (!found) {
-                report(t, "attr.symbol.method.not-found", {name->getString()});
-                return;
-            }
-            if (!accessorCallCheck(t, found)) return;
-        } else if (env.has(MARK_ASSIGN_TARGET)) {
-            found = resolver_->findVisible(cls, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, f.cls);
-            if (!found) {
-                report(t, "attr.symbol.var-setter.not-found", {name->getString()});
-                return;
-            }
-        } else if (env.has(MARK_CODE_MEMBER)) {
-            found = resolver_->findInClass(cls, name, Filter::ANY);
-            if (!found) {
-                report(t, "attr.code-ref.unknown.member", {name->getString()});
-                return;
-            }
-        } else {
-            found = resolver_->findVisible(cls, name, Filter::VARIABLE_OR_READER, Filter::READER, f.cls);
-            if (!found) {
-                report(t, "attr.symbol.var-getter.not-found", {name->getString()});
-                return;
-            }
+        auto r = resolver_->resolveMember(cls, name, nameUse(env), f.cls);
+        if (!r) {
+            report(t, r.failure, {name->getString()});
+            return;
         }
+        SymbolPtr found = r.symbol;
+        if (env.has(MARK_CALLEE) && !accessorCallCheck(t, found)) return;
         if (auto v = symbolAs<VarSymbol>(found)) {
             if (!ensureMemberAttributed(t, v, f)) return;
         }
@@ -1365,6 +1334,15 @@ private:
     }
 
     // ---- helpers: lookups ----------------------------------------------------------------------------
+
+    // How the name a visit attributes is used, from the mark its parent set (one at a time).
+    static Resolver::Use nameUse(Env env) {
+        if (env.has(MARK_CALLEE)) return Resolver::Use::CALLEE;
+        if (env.has(MARK_ASSIGN_TARGET)) return Resolver::Use::ASSIGN_TARGET;
+        if (env.has(MARK_CODE_MEMBER)) return Resolver::Use::CODE_MEMBER;
+        if (env.has(MARK_ANNOTATION_ARGUMENT)) return Resolver::Use::ANNOTATION_ARGUMENT;
+        return Resolver::Use::VALUE;
+    }
 
     static std::shared_ptr<ClassSymbol> memberClass(const SymbolPtr& s) { return symbolAs<ClassSymbol>(s->getOwner()); }
 

@@ -75,6 +75,56 @@ SymbolPtr Resolver::findVisible(const std::shared_ptr<ClassSymbol>& cls, const N
     return other ? other : found;
 }
 
+Resolver::Resolution Resolver::resolveName(const NamePtr& name, Use use, const std::shared_ptr<ClassSymbol>& cls,
+                                           ScopePtr scope, bool withClasses) const {
+    auto member = [](SymbolPtr s) { return Resolution{std::move(s), Found::MEMBER}; };
+    if (use == Use::CALLEE) {
+        if (auto m = findInClass(cls, name, Filter::METHOD)) return member(m);
+        if (auto m = findGlobal(name, Filter::COMMON_METHOD)) return member(m);
+        return {nullptr, Found::NOTHING, "attr.symbol.method.not-found"};
+    }
+    if (auto local = findLocal(name, std::move(scope))) return {local, Found::LOCAL};
+    if (auto v = findInClass(cls, name, Filter::VARIABLE)) return member(v);
+    if (auto a = findInClass(cls, name, use == Use::ASSIGN_TARGET ? Filter::WRITER : Filter::READER)) return member(a);
+    if (use == Use::CODE_MEMBER)
+        if (auto m = findInClass(cls, name, Filter::METHOD)) return member(m);
+    if (auto g = findGlobal(name, Filter::VARIABLE)) return member(g);
+    if (!withClasses) return {nullptr, Found::NOTHING, "attr.symbol.any.not-found"};
+    auto& classes = symbols_->findClasses(name);
+    if (classes.size() == 1) return {classes[0], Found::CLASS};
+    if (classes.size() > 1) return {nullptr, Found::NOTHING, "enter.class.name.ambiguous"};
+    if (use == Use::ANNOTATION_ARGUMENT)
+        if (auto any = findMember(cls, name, Filter::ANY)) return {any, Found::ANY_MEMBER};
+    return {nullptr, Found::NOTHING, "attr.symbol.any.not-found"};
+}
+
+Resolver::Resolution Resolver::resolveMember(const std::shared_ptr<ClassSymbol>& target, const NamePtr& name, Use use,
+                                             const std::shared_ptr<ClassSymbol>& from) const {
+    SymbolPtr found;
+    const char* failure = nullptr;
+    switch (use) {
+        case Use::CALLEE:
+            found = findInClass(target, name, Filter::METHOD);
+            failure = "attr.symbol.method.not-found";
+            break;
+        case Use::ASSIGN_TARGET:
+            found = findVisible(target, name, Filter::VARIABLE_OR_WRITER, Filter::WRITER, from);
+            failure = "attr.symbol.var-setter.not-found";
+            break;
+        case Use::CODE_MEMBER:
+            found = findInClass(target, name, Filter::ANY);
+            failure = "attr.code-ref.unknown.member";
+            break;
+        case Use::VALUE:
+        case Use::ANNOTATION_ARGUMENT:
+            found = findVisible(target, name, Filter::VARIABLE_OR_READER, Filter::READER, from);
+            failure = "attr.symbol.var-getter.not-found";
+            break;
+    }
+    if (found) return {found, Found::MEMBER};
+    return {nullptr, Found::NOTHING, failure};
+}
+
 std::shared_ptr<PackageSymbol> Resolver::findPackage(const std::string& fullName) const {
     for (auto& [name, pkg] : symbols_->packages())
         if (name && name->getString() == fullName) return pkg;

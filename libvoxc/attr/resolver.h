@@ -1,7 +1,9 @@
 #pragma once
 // Name resolution: locals in a chain of scopes, members of a class and of its super classes, members
-// of the global classes, and packages by their dotted names. Attribution resolves every name through
-// it; lowering and the IDE providers may ask it directly.
+// of the global classes, and packages by their dotted names. What a bare name and a member access mean
+// is decided here (resolveName, resolveMember), which answer the symbol or the catalogue key of the
+// failure; attribution records the answer and reports the key. Lowering and the IDE providers may ask
+// it directly.
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,43 @@ public:
         ANY
     };
     static bool accepts(const SymbolPtr& symbol, Filter filter);
+
+    // How a name is used where it is written; the use decides which kinds of symbol a lookup accepts.
+    enum class Use {
+        VALUE,                // read
+        CALLEE,               // called: `名字(…)`
+        ASSIGN_TARGET,        // written: `名字 = …`
+        CODE_MEMBER,          // named in embedded code: `#mem<名字>`, a bare `#名字`
+        ANNOTATION_ARGUMENT,  // an annotation's argument, which may name any member of the class
+    };
+    // Where a lookup found its symbol.
+    enum class Found {
+        NOTHING,
+        LOCAL,       // a local variable of the method or a parameter
+        MEMBER,      // a variable, accessor or method of a class (a global one too)
+        CLASS,       // the one class of that name
+        ANY_MEMBER,  // a member of any kind, for an annotation argument
+    };
+    // What a name means: its symbol, or the catalogue key of why it means nothing (the key's one argument
+    // is the name).
+    struct Resolution {
+        SymbolPtr symbol;
+        Found found = Found::NOTHING;
+        const char* failure = nullptr;
+        explicit operator bool() const { return symbol != nullptr; }
+    };
+
+    // What a bare name means inside `cls` with the locals of `scope`. A callee is a method of the class,
+    // then a common method of a global class. Any other use takes the first of: a local variable, a member
+    // variable, the accessor of the use (a writer for an assignment target, else a reader), any method for
+    // embedded code, a variable of a global class, and then (when `withClasses`) the one class of that name;
+    // an annotation argument last takes any member of the class.
+    Resolution resolveName(const NamePtr& name, Use use, const std::shared_ptr<ClassSymbol>& cls, ScopePtr scope,
+                           bool withClasses = true) const;
+    // What `目标.名字` means on a value of `target`'s class, written inside `from`: a method for a callee,
+    // any member in embedded code, else a variable or the accessor of the use (findVisible).
+    Resolution resolveMember(const std::shared_ptr<ClassSymbol>& target, const NamePtr& name, Use use,
+                             const std::shared_ptr<ClassSymbol>& from) const;
 
     explicit Resolver(const ContextPtr& context);
     static std::shared_ptr<Resolver> instance(const ContextPtr& context);

@@ -660,6 +660,98 @@ TEST(AttrComponents, ResolverAndCheckerServeOutsideAttribution) {
     EXPECT_FALSE(checker->isAssignable(sub->type, base->type));
 }
 
+// What a bare name and a member access mean, by their use: the symbol found, or the key attribution reports.
+TEST(AttrComponents, ResolverAnswersWhatANameMeansOrWhyNothing) {
+    auto c = compileText(R"(包名 测试
+@全局类
+类 公共
+	变量 全局数 : 整数
+	方法 全局走()
+	结束 方法
+结束 类
+类 列表
+结束 类
+类 甲
+	变量 数 : 整数
+	属性读 读数() : 整数
+		返回 1
+	结束 属性
+	属性写 写数(新值 : 整数)
+	结束 属性
+	方法 走()
+	结束 方法
+结束 类
+类 乙
+结束 类
+)");
+    ASSERT_TRUE(c.own().empty()) << c.listing(c.own());
+    auto names = NameTable::instance(c.context);
+    auto resolver = Resolver::instance(c.context);
+    auto a = classNamed(c, "测试.甲"), b = classNamed(c, "测试.乙"), common = classNamed(c, "测试.公共");
+    ASSERT_TRUE(a && b && common);
+    // A local of the method, which hides the member of the same name.
+    auto scope = std::make_shared<MutableScope>();
+    auto local = std::make_shared<VarSymbol>();
+    local->name = names->intern("数");
+    scope->add(local);
+
+    using Use = Resolver::Use;
+    using Found = Resolver::Found;
+    struct Case {
+        const char* name;
+        Use use;
+        Found found;
+        SymbolPtr symbol;     // when found
+        const char* failure;  // when not
+    };
+    const char* anyNotFound = "attr.symbol.any.not-found";
+    const Case bare[] = {
+        {"数", Use::VALUE, Found::LOCAL, local, nullptr},
+        {"读数", Use::VALUE, Found::MEMBER, memberNamed(a, "读数"), nullptr},
+        {"读数", Use::ASSIGN_TARGET, Found::NOTHING, nullptr, anyNotFound},
+        {"写数", Use::ASSIGN_TARGET, Found::MEMBER, memberNamed(a, "写数"), nullptr},
+        {"走", Use::VALUE, Found::NOTHING, nullptr, anyNotFound},
+        {"走", Use::CODE_MEMBER, Found::MEMBER, memberNamed(a, "走"), nullptr},
+        {"走", Use::CALLEE, Found::MEMBER, memberNamed(a, "走"), nullptr},
+        {"走", Use::ANNOTATION_ARGUMENT, Found::ANY_MEMBER, memberNamed(a, "走"), nullptr},
+        {"全局走", Use::CALLEE, Found::MEMBER, memberNamed(common, "全局走"), nullptr},
+        {"全局数", Use::VALUE, Found::MEMBER, memberNamed(common, "全局数"), nullptr},
+        {"乙", Use::VALUE, Found::CLASS, b, nullptr},
+        {"列表", Use::VALUE, Found::NOTHING, nullptr, "enter.class.name.ambiguous"},
+        {"不存在", Use::CALLEE, Found::NOTHING, nullptr, "attr.symbol.method.not-found"},
+        {"不存在", Use::VALUE, Found::NOTHING, nullptr, anyNotFound},
+    };
+    for (const auto& k : bare) {
+        SCOPED_TRACE(std::string(k.name) + " as use " + std::to_string(int(k.use)));
+        auto r = resolver->resolveName(names->intern(k.name), k.use, a, scope);
+        EXPECT_EQ(r.found, k.found);
+        EXPECT_EQ(r.symbol, k.symbol);
+        EXPECT_STREQ(r.failure, k.failure);
+    }
+    auto classless = resolver->resolveName(names->intern("乙"), Use::ASSIGN_TARGET, a, scope, false);
+    EXPECT_FALSE(classless) << "without classes a class name means nothing";
+    EXPECT_STREQ(classless.failure, anyNotFound);
+
+    // On a value of 甲, written inside 乙.
+    const Case members[] = {
+        {"走", Use::CALLEE, Found::MEMBER, memberNamed(a, "走"), nullptr},
+        {"数", Use::VALUE, Found::MEMBER, memberNamed(a, "数"), nullptr},
+        {"写数", Use::VALUE, Found::NOTHING, nullptr, "attr.symbol.var-getter.not-found"},
+        {"写数", Use::ASSIGN_TARGET, Found::MEMBER, memberNamed(a, "写数"), nullptr},
+        {"读数", Use::ASSIGN_TARGET, Found::NOTHING, nullptr, "attr.symbol.var-setter.not-found"},
+        {"走", Use::CODE_MEMBER, Found::MEMBER, memberNamed(a, "走"), nullptr},
+        {"不存在", Use::CODE_MEMBER, Found::NOTHING, nullptr, "attr.code-ref.unknown.member"},
+        {"不存在", Use::CALLEE, Found::NOTHING, nullptr, "attr.symbol.method.not-found"},
+    };
+    for (const auto& k : members) {
+        SCOPED_TRACE(std::string("甲.") + k.name + " as use " + std::to_string(int(k.use)));
+        auto r = resolver->resolveMember(a, names->intern(k.name), k.use, b);
+        EXPECT_EQ(r.found, k.found);
+        EXPECT_EQ(r.symbol, k.symbol);
+        EXPECT_STREQ(r.failure, k.failure);
+    }
+}
+
 // Broken input never stops attribution: every error program and fixture, cut off at a dozen places
 // (mid-token, mid-statement, mid-class), still compiles to diagnostics.
 TEST(AttrRobustness, TruncatedProgramsCompile) {
