@@ -63,7 +63,14 @@ export function boundAction(bindings: readonly KeyBinding[], combo: string): str
 const passesThrough = (e: KeyPress) => e.ctrlKey || e.altKey || e.metaKey || /^F([1-9]|1[0-9]|2[0-4])$/.test(e.key);
 
 // The browser turns these into the clipboard events the editor reads itself; running them too would paste twice.
-const CLIPBOARD_KEYS = new Set(['Ctrl + X', 'Ctrl + C', 'Ctrl + V', 'Ctrl + Shift + V', 'Shift + Delete', 'Shift + Insert']);
+const CLIPBOARD_KEYS = new Set([
+  'Ctrl + X',
+  'Ctrl + C',
+  'Ctrl + V',
+  'Ctrl + Shift + V',
+  'Shift + Delete',
+  'Shift + Insert',
+]);
 
 export type Phase = 'capture' | 'bubble';
 
