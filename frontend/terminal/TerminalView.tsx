@@ -152,7 +152,16 @@ export function TerminalView({ terminalId, visible }: { terminalId: string; visi
           background: palette.background.default,
           ...(composing
             ? { ...composing, width: '50%', zIndex: 1, textDecoration: 'underline' }
-            : { left: 0, top: 0, width: 1, height: 1, opacity: 0, caretColor: 'transparent' }),
+            : // Out of sight but still shown, so that drivers can type into it like any field.
+              {
+                left: 0,
+                top: 0,
+                width: 1,
+                height: 1,
+                color: 'transparent',
+                background: 'transparent',
+                caretColor: 'transparent',
+              }),
         }}
       />
     </Box>

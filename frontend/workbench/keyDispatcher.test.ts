@@ -45,6 +45,13 @@ const recording = Object.fromEntries(
 );
 
 let uninstall: () => void = () => {};
+const recordActions = () => {
+  uninstall = installKeyDispatcher(
+    window,
+    () => layout().keyBindings,
+    () => recording,
+  );
+};
 const layout = () => useLayoutStore.getState();
 const initialLayout = useLayoutStore.getState();
 const initialProject = useProjectStore.getState();
@@ -54,6 +61,9 @@ function element(html: string): HTMLElement {
   document.body.innerHTML = html;
   return document.body.firstElementChild as HTMLElement;
 }
+
+const EDITOR_HTML = '<div class="monaco-editor"><textarea class="inputarea"></textarea></div>';
+const editorInput = () => element(EDITOR_HTML).querySelector('textarea')!;
 
 beforeEach(() => {
   ran.length = 0;
@@ -71,13 +81,8 @@ describe('the binding table', () => {
   });
 
   test('each default combination, pressed on the editor, runs its own row', () => {
-    uninstall = installKeyDispatcher(
-      window,
-      () => layout().keyBindings,
-      () => recording,
-    );
-    const editor = element('<div class="monaco-editor"><textarea class="inputarea"></textarea></div>');
-    const input = editor.querySelector('textarea')!;
+    recordActions();
+    const input = editorInput();
     // The clipboard keys turn into the browser's own clipboard events there, and Tab / Shift + Tab without a
     // modifier are the editor's own keys; the editor acts on those itself.
     const own = new Set(['cut', 'copy', 'paste', 'indent', 'outdent']);
@@ -89,11 +94,7 @@ describe('the binding table', () => {
   });
 
   test('a re-bound row acts on its new keys and no longer on its old ones', () => {
-    uninstall = installKeyDispatcher(
-      window,
-      () => layout().keyBindings,
-      () => recording,
-    );
+    recordActions();
     const page = element('<button>x</button>');
     layout().updateKeyBinding('closeTab', 'Ctrl + J');
     press(page, 'Ctrl + W');
@@ -115,13 +116,8 @@ describe('the binding table', () => {
 describe('where the focus is', () => {
   test.each<[string, string, string, string[]]>([
     // place, element, combination → actions run
-    ['the editor', '<div class="monaco-editor"><textarea class="inputarea"></textarea></div>', 'Tab', []],
-    [
-      'the editor',
-      '<div class="monaco-editor"><textarea class="inputarea"></textarea></div>',
-      'Ctrl + B',
-      ['toggleSidebar'],
-    ],
+    ['the editor', EDITOR_HTML, 'Tab', []],
+    ['the editor', EDITOR_HTML, 'Ctrl + B', ['toggleSidebar']],
     ["the editor's find box", '<div class="monaco-editor"><textarea></textarea></div>', 'Ctrl + A', []],
     ['a terminal', '<div data-key-scope="terminal" tabindex="0"><textarea></textarea></div>', 'Tab', []],
     ['a terminal', '<div data-key-scope="terminal" tabindex="0"><textarea></textarea></div>', 'Ctrl + F', []],
@@ -138,11 +134,7 @@ describe('where the focus is', () => {
     ['the page', '<div><button>x</button></div>', 'Ctrl + G', ['goToLine']],
     ['the page', '<div><button>x</button></div>', 'Ctrl + 0', ['zoomReset']],
   ])('in %s, %s: %s', (_place, html, combo, expected) => {
-    uninstall = installKeyDispatcher(
-      window,
-      () => layout().keyBindings,
-      () => recording,
-    );
+    recordActions();
     const target = element(html).querySelector('textarea, input, button')!;
     const e = press(target, combo);
     expect(ran).toEqual(expected);
@@ -150,13 +142,8 @@ describe('where the focus is', () => {
   });
 
   test('a press the editor took as its own key is not run again, nor one an input method composes', () => {
-    uninstall = installKeyDispatcher(
-      window,
-      () => layout().keyBindings,
-      () => recording,
-    );
-    const editor = element('<div class="monaco-editor"><textarea class="inputarea"></textarea></div>');
-    const input = editor.querySelector('textarea')!;
+    recordActions();
+    const input = editorInput();
     input.addEventListener('keydown', (e) => e.preventDefault());
     press(input, 'Ctrl + F');
     expect(ran).toEqual([]);

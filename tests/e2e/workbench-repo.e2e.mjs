@@ -103,10 +103,7 @@ test('text an input method commits into the terminal reaches the shell', async (
   await cdp.send('Input.imeSetComposition', { text: 'lanshu', selectionStart: 6, selectionEnd: 6 });
   // While it is being made, the composition is shown in the field over the cursor.
   await until(
-    () =>
-      terminalInput().evaluate(
-        (el) => el.value === 'lanshu' && getComputedStyle(el).opacity !== '0' && el.offsetLeft > 0,
-      ),
+    () => terminalInput().evaluate((el) => el.value === 'lanshu' && el.offsetWidth > 1 && el.offsetLeft > 0),
     'the composition at the cursor',
   );
   await page.keyboard.insertText('岚枢');
