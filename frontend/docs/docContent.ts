@@ -148,7 +148,7 @@ export const docContent: Record<DocChapterId, DocBlock[]> = {
       ['操作', '快捷键', '说明'],
       [
         ['撤销', 'Ctrl+Z', '撤销上一步编辑'],
-        ['重做', 'Ctrl+Y', '重做被撤销的编辑'],
+        ['重做', 'Ctrl+Shift+Z', '重做被撤销的编辑'],
         ['剪切', 'Ctrl+X', '剪切选中的文本（需要先选中）'],
         ['复制', 'Ctrl+C', '复制选中的文本（需要先选中）'],
         ['粘贴', 'Ctrl+V', '粘贴剪贴板中的文本'],
@@ -159,7 +159,7 @@ export const docContent: Record<DocChapterId, DocBlock[]> = {
         ['查找引用', 'Shift+F12', '列出符号的所有引用'],
         ['重命名符号', 'F2', '在整个项目中重命名符号'],
         ['格式化文档', 'Ctrl+Shift+F', '按语言规则整理缩进与格式'],
-        ['命令面板', 'F1', '打开编辑器的命令面板'],
+        ['命令面板', 'Ctrl+Shift+P', '打开编辑器的命令面板'],
       ],
     ),
     h('代码大纲'),
