@@ -147,7 +147,7 @@ test('a change of a project in a subfolder opens, diffs and discards its own fil
 });
 
 test('the gear opens the settings; a re-bound close key closes the tab and the old one no longer does', async () => {
-  const tab = page.getByRole('tab', { name: /a\.vx/ });
+  const tab = page.locator('[role="tab"][data-tab-id="src/a.vx"]');
   await tab.waitFor();
   await page.getByTestId('left-activity-strip').getByRole('button', { name: '设置' }).click();
   await page.getByTestId('settings-page').waitFor();
