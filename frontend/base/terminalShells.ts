@@ -1,6 +1,6 @@
 // The shells a terminal can start, by the value the terminal settings store. The stored values are kept as they
 // always were; each is labelled by what the native side starts for it (src/terminal's shell_command).
-export const TERMINAL_SHELLS: ReadonlyArray<{ value: string; label: string }> = [
+export const TERMINAL_SHELLS: Array<{ value: string; label: string }> = [
   { value: 'powershell', label: '默认 Shell（$SHELL）' },
   { value: 'cmd', label: 'sh（/bin/sh）' },
   { value: 'wsl', label: '登录 Shell（$SHELL -l）' },

@@ -194,7 +194,9 @@ export function TabBar({ openTabs, activeTab, changedOutside, animate }: TabBarP
         ))}
       </Tabs>
       <ContextMenu
-        items={menu ? tabMenuItems(openTabs, menu.id, shortcutOf(useLayoutStore.getState().keyBindings, 'closeTab')) : []}
+        items={
+          menu ? tabMenuItems(openTabs, menu.id, shortcutOf(useLayoutStore.getState().keyBindings, 'closeTab')) : []
+        }
         position={menu?.position ?? null}
         onClose={() => setMenu(null)}
         onAction={(action) => menu && act(action as TabMenuAction, menu.id)}

@@ -58,4 +58,3 @@ export async function runEditorCommand(ed: editor.IStandaloneCodeEditor, command
   }
   run(ed, command);
 }
-

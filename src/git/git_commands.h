@@ -153,9 +153,9 @@ template <>
 struct vx::Record<vx::git::RepoInfo> {
     using T = vx::git::RepoInfo;
     static constexpr std::string_view name = "RepoInfo";
-    static constexpr auto fields = std::make_tuple(vx::field("is_repo", &T::is_repo), vx::field("branch", &T::branch),
-                                                   vx::field("ahead", &T::ahead), vx::field("behind", &T::behind),
-                                                   vx::field("root", &T::root));
+    static constexpr auto fields =
+        std::make_tuple(vx::field("is_repo", &T::is_repo), vx::field("branch", &T::branch),
+                        vx::field("ahead", &T::ahead), vx::field("behind", &T::behind), vx::field("root", &T::root));
 };
 
 template <>
