@@ -44,26 +44,38 @@ vx::CommandReply echo(const std::vector<vx::ArgSpec>& specs, vx::CallArgs& a) {
     for (std::size_t i = 0; i < specs.size(); ++i) {
         switch (specs[i].kind) {
             case vx::ArgKind::Text:
-            case vx::ArgKind::BorrowedText: out.push_back(a.text(i)); break;
-            case vx::ArgKind::OptionalText: out.push_back(a.optional_text(i).value_or("(none)")); break;
+            case vx::ArgKind::BorrowedText: out.push_back(a.text(specs[i].key)); break;
+            case vx::ArgKind::OptionalText: out.push_back(a.optional_text(specs[i].key).value_or("(none)")); break;
             case vx::ArgKind::Path:
-            case vx::ArgKind::OptionalPath: {
-                const std::string path =
-                    specs[i].kind == vx::ArgKind::Path ? a.text(i) : a.optional_text(i).value_or("");
+            case vx::ArgKind::OptionalPath:
+            case vx::ArgKind::RepoPath:
+            case vx::ArgKind::OptionalRepoPath: {
+                const vx::ArgKind kind = specs[i].kind;
+                const bool required = kind == vx::ArgKind::Path || kind == vx::ArgKind::RepoPath;
+                const std::string path = required ? a.text(specs[i].key) : a.optional_text(specs[i].key).value_or("");
                 if (path.find('\0') != std::string::npos) fault("a path that holds a NUL byte reached a command");
+                const bool absolute = kind == vx::ArgKind::Path || kind == vx::ArgKind::OptionalPath;
+                if (absolute && (required || !path.empty()) && !path.starts_with('/'))
+                    fault("a relative path reached a command");
                 out.push_back(path);
                 break;
             }
             case vx::ArgKind::F64: {
                 char buf[64];
-                auto r = std::to_chars(buf, buf + sizeof buf, a.f64(i));
+                auto r = std::to_chars(buf, buf + sizeof buf, a.f64(specs[i].key));
                 out.emplace_back(buf, r.ptr);
                 break;
             }
-            case vx::ArgKind::U16: out.push_back(std::to_string(a.u16(i))); break;
-            case vx::ArgKind::OptionalU32: out.push_back(std::to_string(a.optional_u32(i).value_or(0))); break;
-            case vx::ArgKind::OptionalCount: out.push_back(std::to_string(a.optional_count(i).value_or(0))); break;
-            case vx::ArgKind::OptionalBool: out.push_back(a.optional_bool(i).value_or(false) ? "true" : "false"); break;
+            case vx::ArgKind::U16: out.push_back(std::to_string(a.u16(specs[i].key))); break;
+            case vx::ArgKind::OptionalU32:
+                out.push_back(std::to_string(a.optional_u32(specs[i].key).value_or(0)));
+                break;
+            case vx::ArgKind::OptionalCount:
+                out.push_back(std::to_string(a.optional_count(specs[i].key).value_or(0)));
+                break;
+            case vx::ArgKind::OptionalBool:
+                out.push_back(a.optional_bool(specs[i].key).value_or(false) ? "true" : "false");
+                break;
             default: out.push_back("(host)"); break;
         }
     }
@@ -75,8 +87,11 @@ const std::vector<vx::CommandRow>& mirrorTable() {
         std::vector<vx::CommandRow> out;
         for (const vx::CommandRow& real : vx::command_table()) {
             vx::CommandRow row = real;
-            if (real.name != "greet" && real.name != "set_zoom")
+            // Nothing of the services runs (no file is touched, no command line started): each row echoes.
+            if (real.name != "greet" && real.name != "set_zoom") {
                 row.run = [specs = real.args](vx::CallArgs& a) { return echo(specs, a); };
+                row.run_later = {};
+            }
             out.push_back(std::move(row));
         }
         return out;

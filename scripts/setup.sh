@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 debian_packages=(
   build-essential cmake pkg-config ccache git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgit2-dev libbrotli-dev libsecret-1-dev
-  nlohmann-json3-dev libutfcpp-dev libxxhash-dev libicu-dev gperf re2c brotli
+  nlohmann-json3-dev rapidjson-dev libsimdjson-dev libutfcpp-dev libxxhash-dev libicu-dev gperf re2c brotli
   libgtest-dev libgmock-dev
   emscripten node-acorn nodejs npm
   webkit2gtk-driver xclip xvfb xauth openbox xdotool imagemagick fonts-noto-cjk fonts-noto-color-emoji dbus dbus-x11 gnome-keyring

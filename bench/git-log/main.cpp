@@ -11,21 +11,26 @@
 
 #include "git_bench.h"
 #include "git/git_commands.h"
-#include "lib/json_writer.h"
 
 namespace {
 
 using namespace vx::bench;
 
-// The child: the whole log as the page would receive it.
+// The child: the whole log as the page would receive it, in the frame the browser transport puts around a
+// reply (the one copy of the text between the walk and the socket).
 int run_ours(const std::string& repo, std::uint32_t limit) {
     auto log = vx::git::git_log(repo, limit);
     if (!log) {
         std::fprintf(stderr, "git_log failed: %s\n", log.error().c_str());
         return 1;
     }
-    const std::string reply = vx::write_json_compact(log.value());
-    std::printf("%zu\n", reply.size());
+    const std::string value = std::move(std::move(log).value().text);
+    std::string frame;
+    frame.reserve(value.size() + 32);
+    frame += R"({"id":1,"ok":true,"value":)";
+    frame += value;
+    frame += '}';
+    std::printf("%zu\n", frame.size());
     return 0;
 }
 
@@ -76,7 +81,9 @@ int main(int argc, char** argv) {
     std::printf("runs: %d (median time, highest peak)\n", runs);
     std::printf("ours  git_log + reply:               %8.1f ms  %8.1f MB peak\n", a, ours_kb / 1024.0);
     std::printf("peer  git log --graph --date-order:  %8.1f ms  %8.1f MB peak\n", b, peer_kb / 1024.0);
-    std::printf("ratio ours/peer: time %.2f (goal: at most 1.50); peak %.1f MB (goal: under 200 MB)\n", a / b,
-                ours_kb / 1024.0);
+    const bool met = a / b <= 1.2 && ours_kb / 1024.0 < 200;
+    std::printf("ratio ours/peer: time %.2f; peak %.1f MB\n", a / b, ours_kb / 1024.0);
+    std::printf("goal: time at most 1.2x the git program's graph log (%.2fx), peak under 200 MB (%.1f MB): %s\n", a / b,
+                ours_kb / 1024.0, met ? "met" : "NOT met");
     return 0;
 }

@@ -2,9 +2,11 @@
 // same work in the same run:
 //   - git_status on 32,000 tracked files with 1,000 changed ones, against `git status --porcelain=v2` plus
 //     `git diff --numstat` and `git diff --cached --numstat` (the line counts the status carries), after one
-//     untimed run of each, in turns; and against `git status --porcelain=v2` alone;
+//     untimed run of each, in turns; and against `git status --porcelain=v2` alone, with core.preloadIndex
+//     as configured (on by default), on and off;
 //   - git_status right after every file's timestamps changed (a checkout, a build), against `git status`
 //     after the same touch; then the call after that, which must read no file again;
+//   - git_status on 3,000 files dated a day ahead (racy whatever the index's date), against `git status`;
 //   - git_repo_info with the branch 10,000 commits behind origin, against `git rev-list --left-right --count`,
 //     as fast-import leaves the repository and again with a commit-graph written.
 //
@@ -12,7 +14,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +65,9 @@ void touch_every_file(const fs::path& repo, int round) {
     for (int i = 0; i < kDirs * kFilesPerDir; ++i) ::utimensat(AT_FDCWD, (repo / file_name(i)).c_str(), when, 0);
 }
 
+// Whether each goal was met, in the order printed.
+std::vector<bool> goals;
+
 void print_ratio(const char* what, double ours, double peer, double goal) {
     std::printf("ratio %-36s %.2f (goal: at most %.2f)\n", what, ours / peer, goal);
 }
@@ -107,7 +114,7 @@ void bench_status(const fs::path& root, int runs) {
     status_or_exit(repo, &records);
     git(repo, {"status", "--porcelain=v2"});
     numstats();
-    std::vector<double> ours, peer, peer_status, ours_touched, peer_touched, ours_after;
+    std::vector<double> ours, peer, peer_status, peer_preload, peer_serial, ours_touched, peer_touched, ours_after;
     for (int r = 0; r < runs; ++r) {
         // The sides take turns at going first, so that a change of load falls on both alike.
         const auto ours_turn = [&] { ours.push_back(ms_of([&] { status_or_exit(repo, &records); })); };
@@ -115,6 +122,12 @@ void bench_status(const fs::path& root, int runs) {
             const double status = ms_of([&] { git(repo, {"status", "--porcelain=v2"}); });
             peer_status.push_back(status);
             peer.push_back(status + ms_of(numstats));
+            peer_preload.push_back(ms_of([&] {
+                git(repo, {"-c", "core.preloadIndex=true", "status", "--porcelain=v2"});
+            }));
+            peer_serial.push_back(ms_of([&] {
+                git(repo, {"-c", "core.preloadIndex=false", "status", "--porcelain=v2"});
+            }));
         };
         if (r % 2) {
             peer_turn();
@@ -123,22 +136,68 @@ void bench_status(const fs::path& root, int runs) {
             ours_turn();
             peer_turn();
         }
-        touch_every_file(repo, 2 * r);
-        ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
-        ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
-        touch_every_file(repo, 2 * r + 1);
-        peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
+        // After a touch both sides read every file; whoever goes second finds them in the page cache, so the
+        // sides take turns here too.
+        const auto ours_after_touch = [&] {
+            touch_every_file(repo, 2 * r);
+            ours_touched.push_back(ms_of([&] { status_or_exit(repo); }));
+            ours_after.push_back(ms_of([&] { status_or_exit(repo); }));
+        };
+        const auto peer_after_touch = [&] {
+            touch_every_file(repo, 2 * r + 1);
+            peer_touched.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
+        };
+        if (r % 2) {
+            peer_after_touch();
+            ours_after_touch();
+        } else {
+            ours_after_touch();
+            peer_after_touch();
+        }
     }
     std::printf("records: %zu, runs: %d (medians, after one warm-up of each side)\n", records, runs);
     std::printf("ours  git_status:                                     %8.1f ms\n", median(ours));
     std::printf("peer  git status --porcelain=v2 + diff --numstat x2:  %8.1f ms\n", median(peer));
     std::printf("peer  git status --porcelain=v2 alone:                %8.1f ms\n", median(peer_status));
+    std::printf("peer  the same, core.preloadIndex on:                 %8.1f ms\n", median(peer_preload));
+    std::printf("peer  the same, core.preloadIndex off:                %8.1f ms\n", median(peer_serial));
     std::printf("ours  git_status after a touch of every file:         %8.1f ms\n", median(ours_touched));
     std::printf("peer  git status after a touch of every file:         %8.1f ms\n", median(peer_touched));
     std::printf("ours  git_status, the call after that:                %8.1f ms\n", median(ours_after));
     print_ratio("status ours/peer:", median(ours), median(peer), 1.0);
     std::printf("ratio %-36s %.2f\n", "status ours/git status alone:", median(ours) / median(peer_status));
-    print_ratio("status after touch ours/peer:", median(ours_touched), median(peer_touched), 1.2);
+    std::printf("ratio %-36s %.2f / %.2f\n", "status ours/preload on / off:", median(ours) / median(peer_preload),
+                median(ours) / median(peer_serial));
+    print_ratio("status after touch ours/peer:", median(ours_touched), median(peer_touched), 1.0);
+    goals.push_back(median(ours) <= median(peer));
+    goals.push_back(median(ours_touched) <= median(peer_touched));
+}
+
+// Files dated in the future stay racy: every status compares them by content, the git program's as ours.
+void bench_future_dates(const fs::path& root, int runs) {
+    const fs::path repo = root / "future";
+    fs::create_directories(repo);
+    git(repo, {"init", "-q"});
+    constexpr int kFiles = 3000;
+    for (int d = 0; d < kFiles / 100; ++d) fs::create_directories(repo / ("d" + std::to_string(d)));
+    for (int i = 0; i < kFiles; ++i) write(repo / file_name(i), i, 20);
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "base"});
+    const timespec ahead[2] = {{::time(nullptr) + 86400, 0}, {::time(nullptr) + 86400, 0}};
+    for (int i = 0; i < kFiles; ++i) ::utimensat(AT_FDCWD, (repo / file_name(i)).c_str(), ahead, 0);
+    git(repo, {"update-index", "-q", "--refresh"});
+    status_or_exit(repo);
+    git(repo, {"status", "--porcelain=v2"});
+    std::vector<double> ours, peer;
+    for (int r = 0; r < runs; ++r) {
+        ours.push_back(ms_of([&] { status_or_exit(repo); }));
+        peer.push_back(ms_of([&] { git(repo, {"status", "--porcelain=v2"}); }));
+    }
+    std::printf("%d files dated a day ahead, runs: %d\n", kFiles, runs);
+    std::printf("ours  git_status:                                     %8.1f ms\n", median(ours));
+    std::printf("peer  git status --porcelain=v2:                      %8.1f ms\n", median(peer));
+    print_ratio("future dates ours/peer:", median(ours), median(peer), 1.0);
+    goals.push_back(median(ours) <= median(peer));
 }
 
 void bench_ahead_behind(const fs::path& root, int runs) {
@@ -171,6 +230,7 @@ void bench_ahead_behind(const fs::path& root, int runs) {
         std::printf("ours  git_repo_info:                                  %8.1f ms\n", median(ours));
         std::printf("peer  git rev-list --left-right --count:              %8.1f ms\n", median(peer));
         print_ratio("ahead/behind ours/peer:", median(ours), median(peer), 1.0);
+        goals.push_back(median(ours) <= median(peer));
     }
 }
 
@@ -180,6 +240,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     GitSandbox sandbox("git-status");
     bench_status(sandbox.root(), runs);
+    bench_future_dates(sandbox.root(), runs * 2 + 1);
     bench_ahead_behind(sandbox.root(), runs * 2 + 1);
+    const bool met = std::all_of(goals.begin(), goals.end(), [](bool g) { return g; });
+    std::printf(
+        "goal: status, status after a touch, future dates and ahead/behind at most the git program's time: "
+        "%s\n",
+        met ? "met" : "NOT met");
     return 0;
 }

@@ -1,17 +1,22 @@
-// Writer and strict-reader throughput on a generated code-index document of about 20 MB, beside
-// nlohmann/json's dump and parse of the same document in the same run, the two taking turns.
+// Writer and strict-reader throughput on a generated code-index document of about 20 MB, beside the peers
+// in the same run, taking turns: nlohmann/json's dump and parse, RapidJSON's Writer over the same records,
+// and simdjson's on-demand parser filling the same records.
 //
 //   vx_bench_json [megabytes]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include "code_index/code_index_records.h"
 #include "lib/json_reader.h"
@@ -24,6 +29,9 @@ using Meta = vx::code_index::IndexMeta;
 using Snippet = vx::code_index::CodeSnippet;
 using Summary = vx::code_index::FileSummary;
 using Index = vx::code_index::CodeIndex;
+
+std::string expected_text;  // our text, which RapidJSON's must equal
+bool sink_text = false;
 
 // Source-like text: keywords, identifiers, quotes, tabs and line breaks (which the writer escapes).
 std::string code_lines(std::mt19937& rng, int lines) {
@@ -117,31 +125,141 @@ nlohmann::ordered_json as_document(const Index& index) {
               {"file_summaries", summaries}};
 }
 
-// Both sides `runs` times in turns after one untimed call each; the medians in MB/s over `bytes`.
-template <class Ours, class Peer>
-std::pair<double, double> race(std::size_t bytes, int runs, Ours&& ours, Peer&& peer) {
-    ours();
-    peer();
-    std::vector<double> a, b;
-    const auto seconds = [](auto&& f) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    };
-    for (int i = 0; i < runs; ++i) {
-        if (i % 2) {
-            b.push_back(seconds(peer));
-            a.push_back(seconds(ours));
-        } else {
-            a.push_back(seconds(ours));
-            b.push_back(seconds(peer));
+// RapidJSON's SAX writer over the same records, into its own string buffer (not copied out).
+std::size_t rapidjson_write(const Index& index) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    const auto text = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
+    const auto key = [&](const char* k) { w.Key(k); };
+    w.StartObject();
+    key("meta");
+    w.StartObject();
+    key("project_path");
+    text(index.meta.project_path);
+    key("created_at");
+    text(index.meta.created_at);
+    key("file_count");
+    w.Uint64(index.meta.file_count);
+    key("snippet_count");
+    w.Uint64(index.meta.snippet_count);
+    key("total_lines");
+    w.Uint64(index.meta.total_lines);
+    w.EndObject();
+    key("snippets");
+    w.StartArray();
+    for (const auto& s : index.snippets) {
+        w.StartObject();
+        key("file_path");
+        text(s.file_path);
+        key("kind");
+        text(s.kind);
+        key("name");
+        text(s.name);
+        key("content");
+        text(s.content);
+        key("start_line");
+        w.Uint64(s.start_line);
+        key("end_line");
+        w.Uint64(s.end_line);
+        w.EndObject();
+    }
+    w.EndArray();
+    key("file_summaries");
+    w.StartObject();
+    for (const auto& [path, s] : index.file_summaries) {
+        text(path);
+        w.StartObject();
+        key("path");
+        text(s.path);
+        key("line_count");
+        w.Uint64(s.line_count);
+        key("symbols");
+        w.StartArray();
+        for (const auto& symbol : s.symbols) text(symbol);
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndObject();
+    w.EndObject();
+    sink_text = std::string_view(buffer.GetString(), buffer.GetSize()) == expected_text;
+    return buffer.GetSize();
+}
+
+// simdjson's on-demand parser filling the same records (members by name, in any order). Its input must be
+// padded; the padded copy is made once, outside the timing.
+namespace ondemand = simdjson::ondemand;
+
+void assign(std::string& out, ondemand::value v) { out.assign(std::string_view(v.get_string())); }
+
+Summary summary_of(ondemand::object o) {
+    Summary s;
+    for (auto member : o) {
+        const std::string_view key = member.unescaped_key();
+        if (key == "path") assign(s.path, member.value());
+        else if (key == "line_count") s.line_count = member.value().get_uint64();
+        else if (key == "symbols")
+            for (auto symbol : member.value().get_array())
+                s.symbols.emplace_back(std::string_view(symbol.get_string()));
+    }
+    return s;
+}
+
+Index simdjson_read(ondemand::parser& parser, const simdjson::padded_string& text) {
+    Index index;
+    ondemand::document doc = parser.iterate(text);
+    for (auto member : doc.get_object()) {
+        const std::string_view key = member.unescaped_key();
+        if (key == "meta") {
+            for (auto m : member.value().get_object()) {
+                const std::string_view k = m.unescaped_key();
+                if (k == "project_path") assign(index.meta.project_path, m.value());
+                else if (k == "created_at") assign(index.meta.created_at, m.value());
+                else if (k == "file_count") index.meta.file_count = m.value().get_uint64();
+                else if (k == "snippet_count") index.meta.snippet_count = m.value().get_uint64();
+                else if (k == "total_lines") index.meta.total_lines = m.value().get_uint64();
+            }
+        } else if (key == "snippets") {
+            for (auto element : member.value().get_array()) {
+                Snippet& s = index.snippets.emplace_back();
+                for (auto m : element.get_object()) {
+                    const std::string_view k = m.unescaped_key();
+                    if (k == "file_path") assign(s.file_path, m.value());
+                    else if (k == "kind") assign(s.kind, m.value());
+                    else if (k == "name") assign(s.name, m.value());
+                    else if (k == "content") assign(s.content, m.value());
+                    else if (k == "start_line") s.start_line = m.value().get_uint64();
+                    else if (k == "end_line") s.end_line = m.value().get_uint64();
+                }
+            }
+        } else if (key == "file_summaries") {
+            for (auto m : member.value().get_object()) {
+                std::string path(std::string_view(m.unescaped_key()));
+                index.file_summaries.insert_or_assign(std::move(path), summary_of(m.value().get_object()));
+            }
         }
     }
-    const auto median_rate = [&](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return static_cast<double>(bytes) / 1e6 / v[v.size() / 2];
-    };
-    return {median_rate(a), median_rate(b)};
+    return index;
+}
+
+// Every contender `runs` times, in an order that turns each round, after one untimed call each; the medians
+// in MB/s over `bytes`.
+std::vector<double> race(std::size_t bytes, int runs, const std::vector<std::function<void()>>& sides) {
+    for (const auto& side : sides) side();
+    std::vector<std::vector<double>> times(sides.size());
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t i = (k + static_cast<std::size_t>(r)) % sides.size();
+            const auto t0 = std::chrono::steady_clock::now();
+            sides[i]();
+            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::vector<double> rates;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        rates.push_back(static_cast<double>(bytes) / 1e6 / t[t.size() / 2]);
+    }
+    return rates;
 }
 
 volatile std::size_t sink;
@@ -169,25 +287,40 @@ int main(int argc, char** argv) {
     std::printf("document: %.1f MB, %zu snippets, %zu files\n", static_cast<double>(text.size()) / 1e6,
                 index.snippets.size(), index.file_summaries.size());
 
+    expected_text = text;
+    if (rapidjson_write(index), !sink_text) {
+        std::fprintf(stderr, "RapidJSON's text differs from ours\n");
+        return 1;
+    }
+    const simdjson::padded_string padded(text);
+    ondemand::parser parser;
+    if (!(simdjson_read(parser, padded) == std::get<0>(check))) {
+        std::fprintf(stderr, "simdjson's records differ from ours\n");
+        return 1;
+    }
+
     const int runs = 9;
-    const auto [ours_write, peer_write] = race(
-        text.size(), runs, [&] { sink = vx::write_json_compact(index).size(); },
-        [&] { sink = document.dump().size(); });
-    const auto [ours_read, peer_read] = race(
-        text.size(), runs,
-        [&] {
-            auto r = vx::read_json_strict<Index>(text);
-            sink = std::get<0>(r).snippets.size();
-        },
-        [&] { sink = nlohmann::json::parse(text).size(); });
+    const auto write = race(text.size(), runs,
+                            {[&] { sink = vx::write_json_compact(index).size(); },
+                             [&] { sink = document.dump().size(); }, [&] { sink = rapidjson_write(index); }});
+    const auto read = race(text.size(), runs,
+                           {[&] {
+                                auto r = vx::read_json_strict<Index>(text);
+                                sink = std::get<0>(r).snippets.size();
+                            },
+                            [&] { sink = nlohmann::json::parse(text).size(); },
+                            [&] { sink = simdjson_read(parser, padded).snippets.size(); }});
 
     std::printf("medians of %d turns each, after one warm-up each\n", runs);
-    std::printf("write: ours %.0f MB/s, nlohmann dump %.0f MB/s, ratio %.2f\n", ours_write, peer_write,
-                ours_write / peer_write);
-    std::printf("read:  ours %.0f MB/s, nlohmann parse %.0f MB/s, ratio %.2f\n", ours_read, peer_read,
-                ours_read / peer_read);
-    const double worst = std::min(ours_write / peer_write, ours_read / peer_read);
-    std::printf("goal: JSON write and read >= 5x nlohmann: write %.2fx, read %.2fx  %s\n", ours_write / peer_write,
-                ours_read / peer_read, worst >= 5 ? "met" : "NOT met");
+    std::printf(
+        "write: ours %.0f MB/s; nlohmann dump %.0f MB/s (ratio %.2f); RapidJSON Writer %.0f MB/s (ratio %.2f)\n",
+        write[0], write[1], write[0] / write[1], write[2], write[0] / write[2]);
+    std::printf(
+        "read:  ours %.0f MB/s; nlohmann parse %.0f MB/s (ratio %.2f); simdjson on-demand into the records "
+        "%.0f MB/s (ratio %.2f)\n",
+        read[0], read[1], read[0] / read[1], read[2], read[0] / read[2]);
+    const bool met = write[0] / write[2] >= 2 && read[0] / read[2] >= 1;
+    std::printf("goal: write >= 2x RapidJSON's Writer (%.2fx), strict read >= 1x simdjson on-demand (%.2fx): %s\n",
+                write[0] / write[2], read[0] / read[2], met ? "met" : "NOT met");
     return 0;
 }

@@ -224,7 +224,7 @@ describe('sending and the reply', () => {
     expect($('[data-testid="chat-error"]')).toBeNull();
   });
 
-  test('a reply shows the context summary of its send; a send without context shows none', async () => {
+  test('a reply shows the context summary of its send; a send without context shows none; a failed attachment is named', async () => {
     render();
     await ask('第一问');
     await until(() => lastBubble()?.textContent === '好的。', 'the first reply');
@@ -237,6 +237,14 @@ describe('sending and the reply', () => {
     await ask('第二问');
     await until(() => bubbles().length === 4, 'the second reply');
     expect($$('[data-testid="context-summary"]')).toHaveLength(1);
+
+    // An attachment that cannot be read is named under the reply, without opening the summary.
+    act(() => useAiChatStore.getState().addAttachedFile('gone.txt'));
+    await ask('第三问');
+    await until(() => bubbles().length === 6, 'the third reply');
+    const problems = $$('[data-testid="context-problems"]');
+    expect(problems).toHaveLength(1);
+    expect(problems[0].textContent).toMatch(/^⚠ 附加文件无法读取: gone\.txt \(\S/);
   });
 });
 

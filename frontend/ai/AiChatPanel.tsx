@@ -10,11 +10,11 @@ import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import StorageIcon from '@mui/icons-material/StorageOutlined';
 import CodeIcon from '@mui/icons-material/Code';
 import { Box, Chip, CircularProgress, Divider, IconButton, TextField, Tooltip, Typography } from '@mui/material';
-import { memo, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useLayoutStore } from '../base/layoutStore';
 import { useAgentStore } from './agentStore';
 import { useAiChatStore } from './aiChatStore';
-import { MessageBubble } from './ChatMessageParts';
+import { MessageBubble, type WaitingCall } from './ChatMessageParts';
 import { attachmentChips, contextChips } from './chatParts';
 import { chatErrorText, createChatSession, isBusy, isConfigured, type ChatSession } from './chatSession';
 
@@ -222,7 +222,16 @@ const Conversation = memo(function Conversation({ session, configured, busy }: P
   const messages = session.useSession((s) => s.messages);
   const summaries = session.useSession((s) => s.summaries);
   const pendingApproval = useAgentStore((s) => s.pendingApproval);
-  const waitingCallId = typeof pendingApproval?.toolCallId === 'string' ? pendingApproval.toolCallId : null;
+  const waiting = useMemo<WaitingCall | null>(
+    () =>
+      typeof pendingApproval?.toolCallId === 'string'
+        ? {
+            toolCallId: pendingApproval.toolCallId,
+            details: Array.isArray(pendingApproval.details) ? (pendingApproval.details as WaitingCall['details']) : [],
+          }
+        : null,
+    [pendingApproval],
+  );
 
   // To the bottom on a new message, at the start and end of a turn, and when a call starts waiting, so its
   // approve and reject controls are in view; not on every streamed character.
@@ -271,7 +280,7 @@ const Conversation = memo(function Conversation({ session, configured, busy }: P
             key={m.id}
             message={m}
             summary={summaries.get(m.id)}
-            waitingCallId={waitingCallId}
+            waiting={waiting}
             onAnswer={answerApproval}
           />
         ))

@@ -12,6 +12,7 @@ import type { UIMessage } from 'ai';
 import { memo, useEffect, useRef, useState, type ReactNode } from 'react';
 import Markdown, { type Components } from 'react-markdown';
 import { copyText } from '../base/clipboard';
+import type { ApprovalDetail } from './agentStore';
 import { asJson, collectToolParts, messageText, toolOutputText, toolStateLabel, type ToolCallView } from './chatParts';
 import type { ChatContextSummary } from './promptAssembly';
 
@@ -197,18 +198,24 @@ const scrollBox = (maxHeight: number) => ({
   wordBreak: 'break-word' as const,
 });
 
+// The call that waits for the user's decision, and what its card shows besides the arguments.
+export interface WaitingCall {
+  toolCallId: string;
+  details: ApprovalDetail[];
+}
+
 export function ToolCallCard({
   call,
   waiting,
   onAnswer,
 }: {
   call: ToolCallView;
-  // The call waits for the user's decision: the card stays open with its controls.
-  waiting: boolean;
+  // Set while the call waits for the user's decision: the card stays open with its controls.
+  waiting: WaitingCall | null;
   onAnswer(approved: boolean): void;
 }) {
   const [open, setOpen] = useState(false);
-  const { label, tone } = toolStateLabel(call.state, waiting);
+  const { label, tone } = toolStateLabel(call.state, waiting !== null);
   const color = `${tone}.main`;
   return (
     <Box
@@ -218,7 +225,7 @@ export function ToolCallCard({
       sx={{ borderLeft: 3, borderColor: color, bgcolor: 'action.hover', borderRadius: '4px', p: '4px 8px', mt: '4px' }}
     >
       <Collapsible
-        open={open || waiting}
+        open={open || waiting !== null}
         onToggle={() => setOpen((o) => !o)}
         header={
           <>
@@ -233,6 +240,14 @@ export function ToolCallCard({
         }
       >
         <Box sx={{ mt: '4px', display: 'flex', flexDirection: 'column', gap: '4px' }}>
+          {waiting?.details.map((d) => (
+            <Box key={d.label} data-testid="approval-detail">
+              <Typography variant="caption">{d.label}:</Typography>
+              <Box component="pre" sx={scrollBox(150)}>
+                {d.text}
+              </Box>
+            </Box>
+          ))}
           <Typography variant="caption">参数:</Typography>
           <Box component="pre" sx={scrollBox(150)}>
             {asJson(call.input ?? {})}
@@ -280,7 +295,8 @@ const summaryLists = (s: ChatContextSummary) =>
 export function ContextSummaryView({ summary }: { summary: ChatContextSummary }) {
   const [open, setOpen] = useState(false);
   const lists = summaryLists(summary).filter((l) => l.items.length > 0);
-  if (!lists.length) return null;
+  const { problems } = summary;
+  if (!lists.length && !problems.length) return null;
   const line = (text: string) => (
     <Typography variant="caption" component="div" key={text} sx={{ wordBreak: 'break-all' }}>
       {text}
@@ -327,6 +343,12 @@ export function ContextSummaryView({ summary }: { summary: ChatContextSummary })
           )}
         </Box>
       </Collapsible>
+      {/* Shown without opening: the user should not have to look for what is missing from the answer. */}
+      {problems.length > 0 && (
+        <Box data-testid="context-problems" sx={{ pl: '20px', color: 'warning.main' }}>
+          {problems.map((p) => line(`⚠ ${p}`))}
+        </Box>
+      )}
     </Box>
   );
 }
@@ -336,13 +358,13 @@ export function ContextSummaryView({ summary }: { summary: ChatContextSummary })
 export const MessageBubble = memo(function MessageBubble({
   message,
   summary,
-  waitingCallId,
+  waiting,
   onAnswer,
 }: {
   message: UIMessage;
   summary: ChatContextSummary | undefined;
-  // The id of the tool call that waits for the user, if any.
-  waitingCallId: string | null;
+  // The tool call that waits for the user, if any.
+  waiting: WaitingCall | null;
   onAnswer(approved: boolean): void;
 }) {
   const isUser = message.role === 'user';
@@ -399,7 +421,7 @@ export const MessageBubble = memo(function MessageBubble({
             <ToolCallCard
               key={call.toolCallId || i}
               call={call}
-              waiting={waitingCallId !== null && call.toolCallId === waitingCallId}
+              waiting={waiting !== null && call.toolCallId === waiting.toolCallId ? waiting : null}
               onAnswer={onAnswer}
             />
           ))}

@@ -120,6 +120,26 @@ describe('confirmation and offer', () => {
     expect(s().pendingApproval).toBeNull();
   });
 
+  test('ending the turn refuses what waits and stops every turn still registered, once', async () => {
+    const store = createAgentStore(null);
+    const s = () => store.getState();
+    const stops: string[] = [];
+    const doneA = s().beginTurn(() => stops.push('a'));
+    s().beginTurn(() => stops.push('b'));
+    const ended = s().beginTurn(() => stops.push('ended'));
+    ended();
+    s().setAgentRunning(true);
+    s().addToolCall({ toolName: 'run_terminal', args: { command: 'ls' } });
+    const waiting = s().requestApproval(s().toolCalls[0]);
+    s().endTurn();
+    expect(await waiting).toBe(false);
+    expect(stops).toEqual(['a', 'b']);
+    expect(s()).toMatchObject({ pendingApproval: null, agentRunning: false });
+    // A turn that unregisters after the end changes nothing; a second end stops nobody again.
+    doneA();
+    s().endTurn();
+    expect(stops).toEqual(['a', 'b']);
+  });
   test('tool call records: ids, status, and updates that change nothing notify nobody', () => {
     const store = createAgentStore(null);
     const id = store.getState().addToolCall({ toolName: 'read_file', args: {} });

@@ -33,6 +33,13 @@ export interface ToolCallRecord extends ToolCallInput {
   timestamp: number;
 }
 
+// What an approval card shows beside the arguments, so the user sees exactly what will happen (a command line
+// and the folder it runs in).
+export interface ApprovalDetail {
+  label: string;
+  text: string;
+}
+
 export interface AgentState {
   agentEnabled: boolean;
   permissionConfig: AgentPermissionConfig;
@@ -55,6 +62,12 @@ export interface AgentState {
   setAgentRunning(value: boolean): void;
   incrementTurnCallCount(): void;
   resetTurnCallCount(): void;
+
+  // A turn under way registers how it is stopped; the answer takes it off again when the turn is over.
+  beginTurn(stop: () => void): () => void;
+  // Ends every running turn, as a project switch needs: its calls waiting for approval are refused, its request
+  // and its running tools are aborted, and none of its tools acts afterwards.
+  endTurn(): void;
 
   // Waits for the user's decision on a call: true to run it. Calls wait in the order they asked.
   requestApproval(record: ToolCallRecord): Promise<boolean>;
@@ -100,6 +113,8 @@ export function createAgentStore(storedText: string | null = readStoredText(AGEN
   const restored = restoreAgentRecord(storedText);
   // The calls waiting for a decision, oldest first; the first is the one shown.
   const waiting: Array<{ record: ToolCallRecord; decide: (approved: boolean) => void }> = [];
+  // How each running turn is stopped.
+  const turns = new Set<() => void>();
   const store = create<AgentState>()((set, get) => {
     const showNext = () => set({ pendingApproval: waiting[0]?.record ?? null });
     return {
@@ -163,6 +178,19 @@ export function createAgentStore(storedText: string | null = readStoredText(AGEN
       setAgentRunning: (agentRunning) => set({ agentRunning }),
       incrementTurnCallCount: () => set((s) => ({ turnCallCount: s.turnCallCount + 1 })),
       resetTurnCallCount: () => set({ turnCallCount: 0 }),
+
+      beginTurn: (stop) => {
+        // A function of its own per turn, so one stop given twice is still two turns.
+        const entry = () => stop();
+        turns.add(entry);
+        return () => void turns.delete(entry);
+      },
+      endTurn: () => {
+        get().setPendingApproval(null);
+        for (const stop of [...turns]) stop();
+        turns.clear();
+        set({ agentRunning: false });
+      },
 
       requestApproval: (record) =>
         new Promise<boolean>((decide) => {

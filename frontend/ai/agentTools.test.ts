@@ -15,7 +15,7 @@ import { dirname, join } from 'node:path';
 import type { ToolExecutionOptions, ToolSet } from 'ai';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
-import { provideOpenProject } from '../base/openProject';
+import { openProject, provideOpenProject } from '../base/openProject';
 import { REFUSALS, defaultPermissionConfig, useAgentStore, type AgentPermissionConfig } from './agentStore';
 import { READ_LIMIT, TOOL_TEXTS, createAgentTools } from './agentTools';
 
@@ -240,8 +240,13 @@ describe('what each tool answers', () => {
     ],
     ['rename_path', { old_path: '.', new_path: 'elsewhere' }, { error: REFUSALS.projectRoot }],
 
-    // No such native command here: the tool reports the command layer's answer.
-    ['run_terminal', { command: 'ls' }, { error: '命令执行失败: Command run_shell_command not found' }],
+    // The user's shell in the project folder; the output ends with the exit status.
+    [
+      'run_terminal',
+      { command: 'cat notes.txt; echo; pwd' },
+      { success: true, output: `alpha beta\n${project}\n退出码: 0` },
+    ],
+    ['run_terminal', { command: 'echo oops >&2; exit 2' }, { success: true, output: 'oops\n退出码: 2' }],
   ];
 
   test.each(cases)('%s %j', async (name, input, expected, after = {}) => {
@@ -365,5 +370,88 @@ describe('approval', () => {
     ]);
     expect(results.every((r) => r.success)).toBe(true);
     expect(read('pair.txt')).toBe('1 2');
+  });
+});
+
+describe('the terminal tool', () => {
+  const waitFor = async (check: () => boolean) => {
+    for (let i = 0; i < 500 && !check(); i++) await new Promise((r) => setTimeout(r, 10));
+    expect(check()).toBe(true);
+  };
+  // Running: the process is there and no zombie.
+  const alive = (pid: number) => {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return !/^[ZX]$/.test(stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3));
+    } catch {
+      return false;
+    }
+  };
+  const pidIn = async (file: string) => {
+    await waitFor(() => existsSync(join(project, file)) && read(file).endsWith('\n'));
+    return Number(read(file));
+  };
+
+  test('the card shows the exact command line and folder; nothing runs until approved, nothing after a rejection', async () => {
+    const tools = createAgentTools(project, config({ mode: 'supervised' }));
+    const agent = () => useAgentStore.getState();
+    const command = 'touch "made $((6*7)).txt" && echo made';
+    const rejected = call(tools, 'run_terminal', { command });
+    await waitFor(() => agent().pendingApproval !== null);
+    expect(agent().pendingApproval).toMatchObject({
+      toolName: 'run_terminal',
+      details: [
+        { label: TOOL_TEXTS.commandLabel, text: command },
+        { label: TOOL_TEXTS.folderLabel, text: project },
+      ],
+    });
+    agent().answerApproval(false);
+    expect(await rejected).toEqual({ error: REFUSALS.rejectedByUser });
+    const made = () => existsSync(join(project, 'made 42.txt'));
+    expect(made()).toBe(false);
+
+    const approved = call(tools, 'run_terminal', { command });
+    await waitFor(() => agent().pendingApproval !== null);
+    expect(made()).toBe(false);
+    agent().answerApproval(true);
+    expect(await approved).toEqual({ success: true, output: 'made\n退出码: 0' });
+    expect(made()).toBe(true);
+  });
+
+  test("the turn's stop ends a running command with its background child at once", async () => {
+    const tools = createAgentTools(project, config());
+    const abort = new AbortController();
+    const running = call(
+      tools,
+      'run_terminal',
+      { command: 'sleep 1000 & echo $! > bg.pid; echo $$ > sh.pid; wait' },
+      abort.signal,
+    );
+    const [shell, child] = [await pidIn('sh.pid'), await pidIn('bg.pid')];
+    expect(alive(shell) && alive(child)).toBe(true);
+    abort.abort();
+    expect(await running).toEqual({ error: TOOL_TEXTS.commandFailed('命令已取消') });
+    await waitFor(() => !alive(shell) && !alive(child));
+  });
+
+  test('a call of a turn that is over does nothing: stopped, or its project no longer open', async () => {
+    const tools = createAgentTools(project, config());
+    const stopped = new AbortController();
+    stopped.abort();
+    expect(await call(tools, 'run_terminal', { command: 'touch marker' }, stopped.signal)).toEqual({
+      error: TOOL_TEXTS.turnEnded,
+    });
+    provideOpenProject({ ...openProject(), projectPath: () => join(root, 'other') });
+    try {
+      expect(await call(tools, 'run_terminal', { command: 'touch marker' })).toEqual({
+        error: TOOL_TEXTS.projectSwitched,
+      });
+      expect(await call(tools, 'create_file', { path: 'marker', content: 'x' })).toEqual({
+        error: TOOL_TEXTS.projectSwitched,
+      });
+    } finally {
+      provideOpenProject({ ...openProject(), projectPath: () => project });
+    }
+    expect(existsSync(join(project, 'marker'))).toBe(false);
   });
 });

@@ -19,6 +19,7 @@ import {
   resolveToolPath,
   useAgentStore,
   type AgentPermissionConfig,
+  type ApprovalDetail,
   type CheckedPath,
 } from './agentStore';
 import { failureText } from './apiKeys';
@@ -37,6 +38,10 @@ export const TOOL_TEXTS = {
   directoryCreated: (path: string) => `目录已创建: ${path}`,
   renamed: (from: string, to: string) => `已重命名: ${from} → ${to}`,
   commandFailed: (text: string) => `命令执行失败: ${text}`,
+  turnEnded: '本轮对话已结束，操作未执行',
+  projectSwitched: '项目已切换，操作未执行',
+  commandLabel: '命令',
+  folderLabel: '目录',
 };
 
 // A read without a line range returns at most this many code units.
@@ -59,6 +64,11 @@ interface CallContext {
   config: AgentPermissionConfig;
 }
 
+// One call's own context: the turn's stop reaches a tool that is running through `abortSignal`.
+interface CallRun {
+  abortSignal: AbortSignal | undefined;
+}
+
 interface ToolSpec<I> {
   description: string;
   inputSchema: z.ZodType<I>;
@@ -66,9 +76,11 @@ interface ToolSpec<I> {
   paths(input: I): string[];
   // A refusal that needs no file: asked before the user is, so nobody approves a call refused anyway.
   refuse?(input: I, config: AgentPermissionConfig): string | null;
+  // What the approval card shows besides the arguments.
+  approvalDetails?(input: I, ctx: CallContext): ApprovalDetail[];
   // Calls that change something run one after another, so two edits of one file never interleave.
   changes: boolean;
-  run(input: I, paths: CheckedPath[], ctx: CallContext): Promise<ToolResult>;
+  run(input: I, paths: CheckedPath[], ctx: CallContext, call: CallRun): Promise<ToolResult>;
 }
 
 const text = (description: string) => z.string().describe(description);
@@ -254,16 +266,32 @@ const renamePath: ToolSpec<z.infer<typeof renamePathSchema>> = {
 
 const runTerminalSchema = z.object({ command: text('要执行的 shell 命令') });
 
+let runCount = 0;
+// Names one command run, so the turn's stop can end it.
+const newRunId = () => `run-${++runCount}-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
+
 const runTerminal: ToolSpec<z.infer<typeof runTerminalSchema>> = {
   description: '在终端中执行命令。',
   inputSchema: runTerminalSchema,
   paths: () => [],
+  // The command line exactly as it will run, and where.
+  approvalDetails: ({ command }, { projectPath }) => [
+    { label: TOOL_TEXTS.commandLabel, text: command },
+    { label: TOOL_TEXTS.folderLabel, text: projectPath },
+  ],
   changes: true,
-  async run({ command }, _paths, { projectPath }) {
+  async run({ command }, _paths, { projectPath }, { abortSignal }) {
+    const runId = newRunId();
+    // The native side ends the command's whole process group at once.
+    const cancel = () => void invoke('cancel_shell_command', { runId }).catch(() => {});
+    abortSignal?.addEventListener('abort', cancel, { once: true });
     try {
-      return { success: true, output: await invoke('run_shell_command', { command, cwd: projectPath }) };
+      const output = await invoke('run_shell_command', { command, cwd: projectPath, projectPath, runId });
+      return { success: true, output };
     } catch (e) {
       return { error: TOOL_TEXTS.commandFailed(failureText(e)) };
+    } finally {
+      abortSignal?.removeEventListener('abort', cancel);
     }
   },
 };
@@ -280,6 +308,13 @@ const BUILDERS: Record<string, (ctx: CallContext, inTurn: CallQueue) => Tool> = 
   run_terminal: (ctx, inTurn) => agentTool('run_terminal', runTerminal, ctx, inTurn),
 };
 
+// Why a call of a turn that is over (stopped, or its project no longer open) must not act; null while it may.
+function turnOver(ctx: CallContext, abortSignal: AbortSignal | undefined): string | null {
+  if (abortSignal?.aborted) return TOOL_TEXTS.turnEnded;
+  if (openProject().projectPath() !== ctx.projectPath) return TOOL_TEXTS.projectSwitched;
+  return null;
+}
+
 // The common start of a call, up to and including the user's decision: null to go on, or the refusal.
 async function admit<I>(
   name: string,
@@ -290,6 +325,8 @@ async function admit<I>(
   abortSignal: AbortSignal | undefined,
 ): Promise<{ error: string } | { paths: CheckedPath[] }> {
   if (!hasHost()) return { error: name === 'read_file' ? TOOL_TEXTS.noHostRead : TOOL_TEXTS.noHost };
+  const over = turnOver(ctx, abortSignal);
+  if (over) return { error: over };
   const checked = checkToolPaths(name, ctx.projectPath, spec.paths(input), ctx.config);
   if ('error' in checked) return checked;
   const outside = checked.paths.length ? await confirmInsideProject(ctx.projectPath, checked.paths) : null;
@@ -323,7 +360,12 @@ function agentTool<I>(name: string, spec: ToolSpec<I>, ctx: CallContext, inTurn:
     inputSchema: spec.inputSchema,
     execute: async (input: I, { toolCallId, abortSignal }) => {
       const agent = useAgentStore.getState();
-      const recordId = agent.addToolCall({ toolName: name, args: input as Record<string, unknown>, toolCallId });
+      const recordId = agent.addToolCall({
+        toolName: name,
+        args: input as Record<string, unknown>,
+        toolCallId,
+        details: spec.approvalDetails?.(input, ctx) ?? [],
+      });
       agent.incrementTurnCallCount();
       const settle = (status: string) => useAgentStore.getState().updateToolCall(recordId, { status });
       try {
@@ -332,8 +374,13 @@ function agentTool<I>(name: string, spec: ToolSpec<I>, ctx: CallContext, inTurn:
           settle('refused');
           return admitted;
         }
-        settle('running');
-        const run = () => spec.run(input, admitted.paths, ctx);
+        // Asked again when its turn comes: a queued call whose turn ended meanwhile does nothing.
+        const run = async (): Promise<ToolResult> => {
+          const over = turnOver(ctx, abortSignal);
+          if (over) return { error: over };
+          settle('running');
+          return spec.run(input, admitted.paths, ctx, { abortSignal });
+        };
         const result = await (spec.changes ? inTurn(run) : run());
         settle('error' in result ? 'failed' : 'done');
         return result;

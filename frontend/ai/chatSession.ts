@@ -152,6 +152,16 @@ export function createChatSession() {
     if (!text || !isConfigured(activePreset()) || isBusy(store.getState())) return;
     store.setState({ input: '', preparing: true });
     stoppedWhilePreparing = false;
+    // From here on a project switch ends this turn as the stop button would.
+    const endTurn = useAgentStore.getState().beginTurn(() => void stop());
+    try {
+      await runTurn(text);
+    } finally {
+      endTurn();
+    }
+  }
+
+  async function runTurn(text: string): Promise<void> {
     try {
       const base = buildSystemPrompt(text);
       const [index, attached] = await Promise.all([fetchIndexContext(text), readAttachedFiles()]);
@@ -162,6 +172,7 @@ export function createChatSession() {
         indexHits: index.hits,
         files: [...base.summary.files, ...attached.files],
         promptLength: prompt.length,
+        problems: [...index.problems, ...attached.problems],
       };
       pendingSummary = summary;
       console.log(

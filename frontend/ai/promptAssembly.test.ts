@@ -86,6 +86,7 @@ describe('the base prompt', () => {
       indexHits: [],
       files: [],
       promptLength: prompt.length,
+      problems: [],
     });
   });
 
@@ -196,30 +197,39 @@ describe('with the native side', () => {
     ).toBe(true);
     expect(section).toContain('def parse_config(path):\n    return open(path).read()\n```');
 
-    // Nothing found, the index switched off, no project: no section, no hits.
-    expect(await fetchIndexContext('zzzz')).toEqual({ section: '', hits: [] });
+    // Nothing found, the index switched off, no project: no section, no hits, nothing to report.
+    const nothing = { section: '', hits: [], problems: [] };
+    expect(await fetchIndexContext('zzzz')).toEqual(nothing);
     useAiChatStore.getState().setSettings({ useCodeIndex: false });
-    expect(await fetchIndexContext('parse_config')).toEqual({ section: '', hits: [] });
+    expect(await fetchIndexContext('parse_config')).toEqual(nothing);
     useAiChatStore.getState().setSettings({ useCodeIndex: true });
     projectPath = null;
-    expect(await fetchIndexContext('parse_config')).toEqual({ section: '', hits: [] });
+    expect(await fetchIndexContext('parse_config')).toEqual(nothing);
   });
 
-  test('a failing index build leaves the section out silently', async () => {
+  test('a failing index build leaves the section out and says so', async () => {
     // The index folder cannot be made where a file stands in its way.
     const indexes = join(dirname(host.server.home), 'data', 'VexOrinIDE', 'code_index');
     rmSync(indexes, { recursive: true, force: true });
     writeFileSync(indexes, 'in the way');
-    expect(await fetchIndexContext('parse_config')).toEqual({ section: '', hits: [] });
+    const { section, hits, problems } = await fetchIndexContext('parse_config');
+    expect({ section, hits }).toEqual({ section: '', hits: [] });
+    expect(problems).toHaveLength(1);
+    expect(problems[0]).toMatch(/^代码索引构建失败，未附带索引结果: \S/);
     expect(useAiChatStore.getState().indexStatus).toEqual(NO_INDEX);
+    rmSync(indexes, { force: true });
   });
 
-  test('attached files and folders: folders expanded in tree order, empty, missing and repeated files as they come', async () => {
+  test('attached files and folders: folders expanded in tree order, empty and repeated files as they come, missing ones reported', async () => {
     expect(await listFolderFiles('src')).toEqual(['src/lib/b.vx', 'src/a.vx', 'src/empty.vx']);
-    for (const path of ['src/', 'docs/readme.md', 'src/a.vx', 'gone.txt'])
+    for (const path of ['src/', 'docs/readme.md', 'src/a.vx', 'gone.txt', 'gone/'])
       useAiChatStore.getState().addAttachedFile(path);
-    const { section, files } = await readAttachedFiles();
+    const { section, files, problems } = await readAttachedFiles();
     expect(files).toEqual(['src/lib/b.vx', 'src/a.vx', 'docs/readme.md', 'src/a.vx']);
+    expect(problems).toEqual([
+      expect.stringMatching(/^附加文件夹无法读取: gone \(\S.*\)$/),
+      expect.stringMatching(/^附加文件无法读取: gone\.txt \(\S.*\)$/),
+    ]);
     const block = (path: string, text: string) => `[附加文件: ${path}]\n\`\`\`\n${text}\n\`\`\``;
     expect(section).toBe(
       '\n\n【用户手动附加的文件内容】\n' +

@@ -5,6 +5,7 @@ import { invoke } from '../base/host';
 import { openProject } from '../base/openProject';
 import { resolveToolPath, useAgentStore } from './agentStore';
 import { useAiChatStore, type IndexMeta } from './aiChatStore';
+import { failureText } from './apiKeys';
 import { firstUnits } from './textCut';
 
 export interface IndexHit {
@@ -22,7 +23,16 @@ export interface ChatContextSummary {
   files: string[];
   // In UTF-16 code units.
   promptLength: number;
+  // What was meant to go in but failed (the index, an attachment), one line each, for the user to see.
+  problems: string[];
 }
+
+export const PROBLEM_TEXTS = {
+  indexBuild: (e: unknown) => `代码索引构建失败，未附带索引结果: ${failureText(e)}`,
+  indexSearch: (e: unknown) => `代码索引检索失败，未附带索引结果: ${failureText(e)}`,
+  folder: (folder: string, e: unknown) => `附加文件夹无法读取: ${folder} (${failureText(e)})`,
+  file: (path: string, e: unknown) => `附加文件无法读取: ${path} (${failureText(e)})`,
+};
 
 interface CodeSnippet {
   file_path: string;
@@ -139,21 +149,28 @@ export function buildSystemPrompt(message: string): { prompt: string; summary: C
       indexHits: [],
       files: editor.files,
       promptLength: prompt.length,
+      problems: [],
     },
   };
 }
 
-// The code index's hits for the message; without an index one is built first. Every failure gives nothing.
-export async function fetchIndexContext(message: string): Promise<{ section: string; hits: IndexHit[] }> {
-  const none = { section: '', hits: [] };
+// The code index's hits for the message; without an index one is built first. A failure gives no hits and
+// the line that says so.
+export async function fetchIndexContext(
+  message: string,
+): Promise<{ section: string; hits: IndexHit[]; problems: string[] }> {
+  const none = { section: '', hits: [], problems: [] };
   const { settings, setIndexStatus } = useAiChatStore.getState();
   const projectPath = openProject().projectPath();
   if (!settings.useCodeIndex || projectPath === null) return none;
+  let problem = PROBLEM_TEXTS.indexSearch;
   try {
     const status = await invoke<{ exists: boolean }>('get_index_status', { projectPath });
     if (!status.exists) {
+      problem = PROBLEM_TEXTS.indexBuild;
       const meta = await invoke<IndexMeta>('build_code_index', { projectPath });
       setIndexStatus({ exists: true, meta });
+      problem = PROBLEM_TEXTS.indexSearch;
     }
     const results = await invoke<Array<{ snippet: CodeSnippet }>>('search_code_index', {
       projectPath,
@@ -172,23 +189,20 @@ export async function fetchIndexContext(message: string): Promise<{ section: str
     return {
       section: section('【本地代码索引检索结果】', blocks.join('\n\n')),
       hits: results.map(({ snippet: s }) => ({ file: s.file_path, name: s.name, kind: s.kind })),
+      problems: [],
     };
   } catch (e) {
     console.warn('[AI SDK] 代码索引检索失败:', e);
-    return none;
+    return { ...none, problems: [problem(e)] };
   }
 }
 
-// Every file below a project folder ("" is the project itself), depth first in the tree's order.
+// Every file below a project folder ("" is the project itself), depth first in the tree's order. A listing
+// that fails throws the native failure.
 export async function listFolderFiles(folder: string): Promise<string[]> {
   const projectPath = openProject().projectPath();
   if (projectPath === null) return [];
-  let tree: TreeNode[];
-  try {
-    tree = await invoke<TreeNode[]>('read_directory', { path: nativePath(projectPath, folder) });
-  } catch {
-    return [];
-  }
+  const tree = await invoke<TreeNode[]>('read_directory', { path: nativePath(projectPath, folder) });
   const files: string[] = [];
   const walk = (nodes: TreeNode[], prefix: string) => {
     for (const node of nodes) {
@@ -207,11 +221,13 @@ function omittedNote(omitted: string[]): string {
   return `【以下 ${omitted.length} 个附加文件超出附加上限（${limits}），未包含】\n${shown.join('\n')}`;
 }
 
-// The attached files (folders expanded), read one after another; unreadable or empty files are skipped.
-export async function readAttachedFiles(): Promise<{ section: string; files: string[] }> {
+// The attached files (folders expanded), read one after another; empty files are skipped, and a file or
+// folder that cannot be read is left out with the line that says so.
+export async function readAttachedFiles(): Promise<{ section: string; files: string[]; problems: string[] }> {
   const { attachedFiles } = useAiChatStore.getState();
   const projectPath = openProject().projectPath();
-  if (!attachedFiles.length || projectPath === null) return { section: '', files: [] };
+  const problems: string[] = [];
+  if (!attachedFiles.length || projectPath === null) return { section: '', files: [], problems };
 
   const paths: string[] = [];
   const omitted: string[] = [];
@@ -220,7 +236,14 @@ export async function readAttachedFiles(): Promise<{ section: string; files: str
       paths.push(entry);
       continue;
     }
-    const inFolder = await listFolderFiles(entry.slice(0, -1));
+    const folder = entry.slice(0, -1);
+    let inFolder: string[];
+    try {
+      inFolder = await listFolderFiles(folder);
+    } catch (e) {
+      problems.push(PROBLEM_TEXTS.folder(folder, e));
+      continue;
+    }
     paths.push(...inFolder.slice(0, ATTACHED_FOLDER_FILE_LIMIT));
     omitted.push(...inFolder.slice(ATTACHED_FOLDER_FILE_LIMIT));
   }
@@ -233,7 +256,8 @@ export async function readAttachedFiles(): Promise<{ section: string; files: str
     let content: string;
     try {
       content = await invoke<string>('read_file_content', { path: nativePath(projectPath, path) });
-    } catch {
+    } catch (e) {
+      problems.push(PROBLEM_TEXTS.file(path, e));
       continue;
     }
     if (!content) continue;
@@ -248,7 +272,7 @@ export async function readAttachedFiles(): Promise<{ section: string; files: str
     blocks.push(block);
     files.push(path);
   }
-  if (!blocks.length && !omitted.length) return { section: '', files };
+  if (!blocks.length && !omitted.length) return { section: '', files, problems };
   const parts = omitted.length ? [...blocks, omittedNote(omitted)] : blocks;
-  return { section: section('【用户手动附加的文件内容】', parts.join('\n\n')), files };
+  return { section: section('【用户手动附加的文件内容】', parts.join('\n\n')), files, problems };
 }

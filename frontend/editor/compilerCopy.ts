@@ -9,7 +9,7 @@
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
 import { importScriptModule } from '../base/scriptModule';
 import type { ProjectConfig } from './projectConfig';
-import { toFileUri, type SourceInput } from './voxcRecords';
+import { toFileUri, type SourceInput } from './compilerRecords';
 
 export type LibvoxcModule = Voxc.LibvoxcModule;
 

@@ -3,9 +3,9 @@
 // so a request that arrives while `init` or `openProject` waits is answered at once (with its empty answer
 // until the project is compiled).
 import { pageModuleEnv } from './compilerCopy';
-import { createWorkerHandlers, type WorkerRequest } from './workerHandlers';
+import { createCompilerWorkerHandlers, type WorkerRequest } from './compilerWorkerHandlers';
 
-const handlers = createWorkerHandlers(pageModuleEnv);
+const handlers = createCompilerWorkerHandlers(pageModuleEnv);
 const scope = self as unknown as {
   onmessage: ((e: MessageEvent<WorkerRequest>) => void) | null;
   postMessage(message: unknown): void;

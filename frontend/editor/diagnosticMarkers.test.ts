@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { DiagnosticMarkerSync, toMarkers, type MarkerModel, type MarkerRecord } from './diagnosticMarkers';
 import { useVexorinStore } from './vexorinStore';
-import type { DiagnosticRecord } from './voxcRecords';
+import type { DiagnosticRecord } from './compilerRecords';
 
 // A model of the given lines.
 const model = (...lines: string[]): MarkerModel => ({

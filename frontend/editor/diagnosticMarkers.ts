@@ -2,7 +2,7 @@
 // `DiagnosticMarkerSync` keeps one editor's markers in step with the language store. The editor fills in the
 // `MarkerSink` (setting and clearing the markers of an owner on a model) and the `MarkerModel` it reads.
 import { useVexorinStore } from './vexorinStore';
-import type { DiagnosticRecord } from './voxcRecords';
+import type { DiagnosticRecord } from './compilerRecords';
 
 // The owner under which these markers are set: the language's id.
 export const MARKER_OWNER = 'vexorin';

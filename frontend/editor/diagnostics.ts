@@ -1,7 +1,7 @@
 // The diagnostics map of the language store: per file, with its counts, and without the standard library's
 // findings while the user hides them.
 import { isStdlibPath } from '../base/stdlibPaths';
-import type { DiagnosticRecord } from './voxcRecords';
+import type { DiagnosticRecord } from './compilerRecords';
 
 // Project-relative path → that file's diagnostics; a file without any has no entry.
 export type DiagnosticsMap = Record<string, DiagnosticRecord[]>;

@@ -1,7 +1,7 @@
 // The conversions between the compiler's plain records and the code editor's structures, kept free of the
 // editor library so they can be checked on their own: the compiler counts lines and columns from 0, the editor
 // from 1; kinds are given as the editor's kind names, which the registration turns into the library's numbers.
-import type { CompletionRecord, ElementNode, RangeRecord } from './voxcRecords';
+import type { CompletionRecord, ElementNode, RangeRecord } from './compilerRecords';
 
 export interface EditorRange {
   startLineNumber: number;

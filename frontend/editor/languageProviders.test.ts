@@ -18,7 +18,7 @@ import {
   type FeatureModel,
   type LanguageClient,
 } from './languageProviders';
-import type { CompletionRecord, ElementNode, SmartEnterRecord } from './voxcRecords';
+import type { CompletionRecord, ElementNode, SmartEnterRecord } from './compilerRecords';
 
 // Kind tables that answer the kind's name, so results read as names.
 const names = new Proxy({}, { get: (_t, name) => name }) as Record<string, number>;

@@ -4,7 +4,7 @@
 //
 // Every feature answers its empty answer — never an error — when no 岚枢 file is shown, before the main-thread
 // copy has had its first service, or when the query fails or is cancelled by a project switch.
-import * as worker from './compilerClient';
+import * as worker from './compilerWorkerClient';
 import {
   choiceInsertText,
   choiceSortText,
@@ -19,14 +19,14 @@ import {
   type EditorRange,
   type KindTables,
 } from './languageConversions';
-import { vexorinService } from './vexorinService';
-import type { EditRecord, SmartEnterRecord } from './voxcRecords';
+import { compilerMain } from './compilerMain';
+import type { EditRecord, SmartEnterRecord } from './compilerRecords';
 
 // What the features ask of the compiler copies.
 export interface LanguageClient {
   isServiceReady(): boolean;
   didChangeSource(path: string, text: string): void;
-  complete: typeof vexorinService.complete;
+  complete: typeof compilerMain.complete;
   hover: typeof worker.hover;
   signatureHelp: typeof worker.signatureHelp;
   rename: typeof worker.rename;
@@ -38,9 +38,9 @@ export interface LanguageClient {
 }
 
 export const pageLanguageClient: LanguageClient = {
-  isServiceReady: () => vexorinService.isServiceReady(),
-  didChangeSource: (path, text) => vexorinService.didChangeSource(path, text),
-  complete: (...a) => vexorinService.complete(...a),
+  isServiceReady: () => compilerMain.isServiceReady(),
+  didChangeSource: (path, text) => compilerMain.didChangeSource(path, text),
+  complete: (...a) => compilerMain.complete(...a),
   hover: worker.hover,
   signatureHelp: worker.signatureHelp,
   rename: worker.rename,

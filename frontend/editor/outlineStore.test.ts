@@ -1,12 +1,12 @@
 import { beforeEach, expect, test, vi } from 'vitest';
-import type { ElementNode } from './voxcRecords';
+import type { ElementNode } from './compilerRecords';
 
 // The compiler client as the outline store sees it: a generation the test moves and answers it releases.
 const client = vi.hoisted(() => ({
   generation: 0,
   answers: [] as Array<{ path: string; resolve(v: unknown): void; reject(e: unknown): void }>,
 }));
-vi.mock('./compilerClient', () => ({
+vi.mock('./compilerWorkerClient', () => ({
   getProjectGeneration: () => client.generation,
   sourceElements: (path: string) => new Promise((resolve, reject) => client.answers.push({ path, resolve, reject })),
 }));

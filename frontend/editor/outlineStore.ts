@@ -1,7 +1,7 @@
 // The outline of the active source file, as the compiler worker describes its elements.
 import { create } from 'zustand';
-import { getProjectGeneration, sourceElements } from './compilerClient';
-import type { ElementNode, ElementRecord, RangeRecord } from './voxcRecords';
+import { getProjectGeneration, sourceElements } from './compilerWorkerClient';
+import type { ElementNode, ElementRecord, RangeRecord } from './compilerRecords';
 
 export type SourceRange = RangeRecord;
 export type SourceElement = ElementRecord;

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { copiedPath, fileColor, symbolChain, tabMenuItems, tabTitle } from './tabBar';
-import type { ElementNode } from './voxcRecords';
+import type { ElementNode } from './compilerRecords';
 
 describe('the tab menu', () => {
   const enabled = (tabs: string[], id: string) =>

@@ -2,7 +2,7 @@
 // rules, the paths it copies, and the chain of symbols around the cursor.
 import type { ContextMenuItem } from '../base/ContextMenu';
 import { baseName, tabFilePath } from '../project/projectStore';
-import type { ElementNode } from './voxcRecords';
+import type { ElementNode } from './compilerRecords';
 
 export const tabTitle = (id: string): string => baseName(tabFilePath(id));
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { DiagnosticRecord } from './voxcRecords';
+import type { DiagnosticRecord } from './compilerRecords';
 
 // The native side: one answer per command, a promise the test may hold back.
 type Answer = (args: Record<string, unknown>) => unknown;
@@ -26,7 +26,7 @@ const worker = {
   didDeleteSource: vi.fn(),
   didRenameSource: vi.fn(),
 };
-vi.mock('./compilerClient', () => worker);
+vi.mock('./compilerWorkerClient', () => worker);
 
 const mainCopy = {
   loadCompilerModule: vi.fn(async () => {}),
@@ -37,7 +37,7 @@ const mainCopy = {
   lintFile: vi.fn((_path: string): DiagnosticRecord[] => []),
   lintAll: vi.fn((): DiagnosticRecord[] => []),
 };
-vi.mock('./vexorinService', () => ({ vexorinService: mainCopy }));
+vi.mock('./compilerMain', () => ({ compilerMain: mainCopy }));
 
 const { useVexorinStore } = await import('./vexorinStore');
 const { useLayoutStore } = await import('../base/layoutStore');

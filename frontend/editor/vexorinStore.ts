@@ -17,7 +17,7 @@ import { hasHost, invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
 import { setSourceNotificationReceiver } from '../base/sourceNotifications';
 import { markWhenPainted } from '../base/startupMarks';
-import * as voxc from './compilerClient';
+import * as compilerWorker from './compilerWorkerClient';
 import {
   countLevels,
   filterStdlibDiagnostics,
@@ -26,10 +26,10 @@ import {
   type DiagnosticsMap,
 } from './diagnostics';
 import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
-import { vexorinService } from './vexorinService';
-import type { DiagnosticRecord, SourceInput } from './voxcRecords';
+import { compilerMain } from './compilerMain';
+import type { DiagnosticRecord, SourceInput } from './compilerRecords';
 
-export type { DiagnosticRecord } from './voxcRecords';
+export type { DiagnosticRecord } from './compilerRecords';
 export type { DiagnosticsMap } from './diagnostics';
 
 export interface VexorinState {
@@ -109,9 +109,9 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
 // The file tree's notes about created, deleted and renamed .vx files go to the worker only; the main-thread copy
 // learns of a new file at its first edit.
 setSourceNotificationReceiver({
-  didCreateSource: (path, text) => voxc.didCreateSource(path, text),
-  didDeleteSource: (path) => voxc.didDeleteSource(path),
-  didRenameSource: (oldPath, newPath) => voxc.didRenameSource(oldPath, newPath),
+  didCreateSource: (path, text) => compilerWorker.didCreateSource(path, text),
+  didDeleteSource: (path) => compilerWorker.didDeleteSource(path),
+  didRenameSource: (oldPath, newPath) => compilerWorker.didRenameSource(oldPath, newPath),
 });
 
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
@@ -168,8 +168,8 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
     if (get().wasmReady || get().loading) return;
     set({ loading: true });
     try {
-      await voxc.init();
-      const loaded = (await voxc.isWasmLoaded()) === true;
+      await compilerWorker.init();
+      const loaded = (await compilerWorker.isWasmLoaded()) === true;
       set({ wasmReady: loaded, loading: false, error: loaded ? null : 'libvoxc 模块加载失败' });
     } catch (e) {
       set({ wasmReady: false, loading: false, error: (e instanceof Error && e.message) || 'WASM 加载失败' });
@@ -178,9 +178,9 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
 
   async openProject(path) {
     if (!get().wasmReady || !hasHost() || get().compiling) return;
-    const startedIn = voxc.getProjectGeneration();
+    const startedIn = compilerWorker.getProjectGeneration();
     const switched = (text: string) => {
-      if (voxc.getProjectGeneration() === startedIn) return false;
+      if (compilerWorker.getProjectGeneration() === startedIn) return false;
       console.log(`${TAG} ${text}`, path);
       return true;
     };
@@ -199,14 +199,14 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
       if (switched('项目已切换，放弃编译:')) return;
       const config = await readProjectConfig(path);
       if (switched('项目已切换，放弃编译:')) return;
-      const compiledWell = await voxc.openProject(config, userFiles, stdlibFiles);
+      const compiledWell = await compilerWorker.openProject(config, userFiles, stdlibFiles);
       if (switched('项目已切换，放弃编译结果:')) return;
-      const compiled = (await voxc.isProjectCompiled()) === true;
+      const compiled = (await compilerWorker.isProjectCompiled()) === true;
       if (switched('项目已切换，放弃编译结果:')) return;
       try {
-        await vexorinService.loadCompilerModule();
+        await compilerMain.loadCompilerModule();
         if (switched('项目已切换，丢弃编译结果:')) return;
-        await vexorinService.openProject(config, userFiles, stdlibFiles);
+        await compilerMain.openProject(config, userFiles, stdlibFiles);
         console.log(`${TAG} 主线程编译器初始化完成`);
       } catch (e) {
         console.warn(`${TAG} 主线程编译器初始化失败（诊断功能可能不可用）:`, e);
@@ -224,9 +224,9 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
   },
 
   closeProject() {
-    voxc.closeProject();
+    compilerWorker.closeProject();
     try {
-      vexorinService.closeProject();
+      compilerMain.closeProject();
     } catch {
       // The main-thread copy's state is dropped either way.
     }
@@ -244,25 +244,25 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
 
   syncSource(path, text) {
     if (!get().ready || !isVx(path)) return;
-    voxc.didChangeSource(path, text);
-    vexorinService.didChangeSource(path, text);
+    compilerWorker.didChangeSource(path, text);
+    compilerMain.didChangeSource(path, text);
   },
 
   requestLintFile(path) {
-    if (!get().ready || !isVx(path) || !vexorinService.isServiceReady()) return;
+    if (!get().ready || !isVx(path) || !compilerMain.isServiceReady()) return;
     // A file's run stores its list under the requested path, whatever addresses its records carry.
     scheduleLint(
       'file',
       FILE_LINT_DELAY_MS,
       FILE_LINT_IDLE_MS,
-      () => vexorinService.lintFile(path),
+      () => compilerMain.lintFile(path),
       (records) => withFileDiagnostics(get().diagnostics, path, records),
     );
   },
 
   requestLintAll() {
-    if (!get().ready || !vexorinService.isServiceReady()) return;
-    scheduleLint('project', PROJECT_LINT_DELAY_MS, PROJECT_LINT_IDLE_MS, () => vexorinService.lintAll(), groupByFile);
+    if (!get().ready || !compilerMain.isServiceReady()) return;
+    scheduleLint('project', PROJECT_LINT_DELAY_MS, PROJECT_LINT_IDLE_MS, () => compilerMain.lintAll(), groupByFile);
   },
 
   getDiagnosticsForFile(path) {

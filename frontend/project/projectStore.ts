@@ -7,6 +7,7 @@
 import { create } from 'zustand';
 import { useLayoutStore } from '../base/layoutStore';
 import { hasHost, invoke } from '../base/host';
+import { isNativeError } from '../base/nativeErrors';
 import { provideOpenProject } from '../base/openProject';
 import { sourceNotifications } from '../base/sourceNotifications';
 import { isStdlibPath } from '../base/stdlibPaths';
@@ -100,9 +101,6 @@ export interface ProjectState {
 
 const isVx = (path: string) => path.endsWith('.vx');
 
-// The native side's answer to an existing target of create_file / create_directory.
-const FILE_EXISTS = '文件已存在';
-const FOLDER_EXISTS = '目录已存在';
 // Copies beside an existing entry are numbered up to this; a folder with more is refused.
 const MAX_COPY_NAMES = 100;
 
@@ -130,7 +128,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       try {
         await invoke(folder ? 'create_directory' : 'create_file', { path: candidate });
       } catch (e) {
-        if (e === (folder ? FOLDER_EXISTS : FILE_EXISTS)) continue;
+        if (isNativeError(e, folder ? 'directoryExists' : 'fileExists')) continue;
         throw e;
       }
       try {

@@ -25,7 +25,7 @@ import { Column, Group, HintBox, SectionTitle, SelectBox, SliderRow, SwitchRow }
 const CARD_WIDTH = 600;
 
 const STORAGE_NOTE =
-  '提示：所有配置存储在本地浏览器中。API Key 不会上传到任何服务器。 支持所有兼容 OpenAI Chat Completions API 的服务商。';
+  '提示：API Key 保存在系统密钥服务中，只随请求发送给你配置的服务地址；其余配置保存在本机。 支持所有兼容 OpenAI Chat Completions API 的服务商。';
 
 // Keywords as the user types them: split at ASCII and full-width commas and white space, empty pieces dropped.
 export const splitKeywords = (text: string): string[] => text.split(/[,，\s]+/).filter((k) => k !== '');
@@ -87,7 +87,7 @@ function ModelService() {
             label="API Key"
             password
             value={preset.apiKey}
-            hint="你的 API 密钥，存储在本地"
+            hint="密钥保存在系统密钥服务中，只发送给你配置的服务地址"
             placeholder="sk-..."
             onChange={(apiKey) => updatePreset(preset.id, { apiKey })}
           />

@@ -1,4 +1,4 @@
-import { act } from 'react';
+import React, { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
@@ -20,6 +20,8 @@ vi.mock('../base/host', () => ({
 }));
 
 const { ContextMenu } = await import('../base/ContextMenu');
+type MenuPosition = import('../base/ContextMenu').MenuPosition;
+const escape = () => new KeyboardEvent('keydown', { key: 'Escape', bubbles: true });
 const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
@@ -60,6 +62,31 @@ describe('context menu', () => {
     expect(events).toEqual([]);
     click(menuItems()[2]);
     expect(events).toEqual(['close', 'action delete']);
+  });
+
+  test('the focus: back where it was when the menu closes, unless the chosen entry moves it', () => {
+    const opener = document.createElement('textarea');
+    const box = document.createElement('input');
+    document.body.append(opener, box);
+    function Owner({ onAction }: { onAction(id: string): void }) {
+      const [position, setPosition] = React.useState<MenuPosition | null>({ mouseX: 10, mouseY: 10 });
+      return <ContextMenu items={items} position={position} onClose={() => setPosition(null)} onAction={onAction} />;
+    }
+    const cases: Array<[string, () => void, (id: string) => void, Element]> = [
+      ['Escape', () => act(() => void menuItems()[0].dispatchEvent(escape())), () => {}, opener],
+      ['an entry that leaves the focus', () => click(menuItems()[0]), () => {}, opener],
+      ['an entry that focuses a box', () => click(menuItems()[0]), () => box.focus(), box],
+    ];
+    for (const [what, close, onAction, focused] of cases) {
+      opener.focus();
+      render(<Owner key={what} onAction={onAction} />);
+      expect(document.activeElement, what).not.toBe(opener);
+      close();
+      expect(document.activeElement, what).toBe(focused);
+      render(<></>);
+    }
+    opener.remove();
+    box.remove();
   });
 
   test('the window losing focus closes an open menu', () => {

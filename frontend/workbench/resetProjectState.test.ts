@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { callWorker, CANCELLED_MESSAGE, getProjectGeneration, pendingRequestCount } from '../editor/compilerClient';
+import {
+  callWorker,
+  CANCELLED_MESSAGE,
+  getProjectGeneration,
+  pendingRequestCount,
+} from '../editor/compilerWorkerClient';
 import { FakeWorker } from '../editor/testing/fakeWorker';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
@@ -47,7 +52,7 @@ describe('project reset', () => {
     log.mockRestore();
   });
 
-  test('clears the compile state, outline and Git view, and rejects a request still waiting', async () => {
+  test('clears the compile state, outline and Git view, rejects a request still waiting and ends the turn', async () => {
     vi.useRealTimers();
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const hover = callWorker('hover', 'a.vx', 1, 1);
@@ -77,6 +82,9 @@ describe('project reset', () => {
     agent.addToolCall({ toolName: 'edit_file', args: {} });
     agent.setAgentRunning(true);
     const approval = agent.requestApproval(useAgentStore.getState().toolCalls[0]);
+    // The running turn is ended, so none of its tools acts on the old project afterwards.
+    const stopTurn = vi.fn();
+    agent.beginTurn(stopTurn);
     const done = resetProjectState();
     await expect(hover).rejects.toThrow(CANCELLED_MESSAGE);
     // The worker is told to close its project; the late hover reply finds no request any more.
@@ -112,6 +120,7 @@ describe('project reset', () => {
       agentRunning: false,
     });
     expect(await approval).toBe(false);
+    expect(stopTurn).toHaveBeenCalledTimes(1);
     await done;
     FakeWorker.closeAll();
   });

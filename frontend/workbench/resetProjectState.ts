@@ -3,7 +3,7 @@
 // subsystems that keep no such state yet do nothing.
 import { useAgentStore } from '../ai/agentStore';
 import { NO_INDEX, useAiChatStore } from '../ai/aiChatStore';
-import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerClient';
+import { bumpProjectGeneration, cancelPendingRequests } from '../editor/compilerWorkerClient';
 import { useOutlineStore } from '../editor/outlineStore';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
@@ -32,8 +32,11 @@ export const RESET_STEPS: ResetStep[] = [
     name: 'clear agent activity',
     run: () => {
       const agent = useAgentStore.getState();
+      // The old project's turn ends here: its waiting calls are refused and its running tools aborted, so none
+      // of them acts on the old project's folder after the switch.
+      agent.endTurn();
       agent.clearToolCalls();
-      agent.setPendingApproval(null); // also refuses the calls still waiting for an answer
+      agent.setPendingApproval(null);
       agent.setAgentRunning(false);
     },
   },

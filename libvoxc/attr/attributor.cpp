@@ -542,7 +542,11 @@ public:
                 break;
             }
             case 2:
-            case 4: visitTree(t->target, env.with(MARK_CODE_CLASS)); break;
+            case 4:
+                visitTree(t->target, env.with(MARK_CODE_CLASS));
+                // The code names the class in the output, so it is output with the code (class-level code too).
+                if (t->target) addReference(classOf(t->target->type), f);
+                break;
             case 1:
             case 3: visitTree(t->target, env.with(MARK_CODE_MEMBER)); break;
             case 5: visitTree(t->target, env.with(0)); break;

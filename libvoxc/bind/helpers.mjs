@@ -9,7 +9,7 @@ export function release(value, ...handles) {
   return value;
 }
 
-// The page's converters and request parameters (frontend/editor/voxcRecords.ts).
+// The page's converters and request parameters (frontend/editor/compilerRecords.ts).
 export const pageRecords = await loadPageRecords();
 
 // The helpers that need a module instance `M`.

@@ -9,4 +9,4 @@ export const stdlibDir: string;
 export function loadModule(options?: Partial<LibvoxcModuleArg>): Promise<LibvoxcModule>;
 export function corpusWithErrors(): Record<string, string>;
 export function stdlibFiles(): Record<string, string>;
-export function loadPageRecords(): Promise<typeof import('../../frontend/editor/voxcRecords')>;
+export function loadPageRecords(): Promise<typeof import('../../frontend/editor/compilerRecords')>;

@@ -56,12 +56,12 @@ export function stdlibFiles() {
   return files;
 }
 
-// The page's record module (frontend/editor/voxcRecords.ts), the one set of converters from the module's
+// The page's record module (frontend/editor/compilerRecords.ts), the one set of converters from the module's
 // results to the plain records the page receives. It imports nothing but types, so its transpiled text runs
 // as it is.
 export async function loadPageRecords() {
   const ts = (await import('typescript')).default;
-  const source = readFileSync(join(repo, 'frontend', 'editor', 'voxcRecords.ts'), 'utf8');
+  const source = readFileSync(join(repo, 'frontend', 'editor', 'compilerRecords.ts'), 'utf8');
   const { outputText } = ts.transpileModule(source, {
     compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
   });

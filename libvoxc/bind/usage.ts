@@ -1,7 +1,7 @@
 // How the page uses the compiler module, checked against libvoxc.d.ts by tsc (nothing here runs). The page's
-// own requests and their record converters are checked beside it (frontend/editor/workerHandlers.ts and
-// voxcRecords.ts, listed in tsconfig.json); this file holds the rest of the interface the page may reach.
-import { diagnosticRecords, type DiagnosticRecord } from '../../frontend/editor/voxcRecords';
+// own requests and their record converters are checked beside it (frontend/editor/compilerWorkerHandlers.ts and
+// compilerRecords.ts, listed in tsconfig.json); this file holds the rest of the interface the page may reach.
+import { diagnosticRecords, type DiagnosticRecord } from '../../frontend/editor/compilerRecords';
 import libvoxc, {
   type CodeActionResult,
   type DefinitionResult,

@@ -656,6 +656,10 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
             for (auto& a : tt->arguments) {
                 arguments.push_back(resolveType(a, argEnv));
                 if (!isConcrete(a)) concrete = false;
+                // Such an argument leaves the type open, which no target can write: it is an error here.
+                auto kind = arguments.back() ? arguments.back()->getKind() : TypeKind::CLASS;
+                if (a && (kind == TypeKind::VARIANT || kind == TypeKind::VOID || kind == TypeKind::NULL_TYPE))
+                    report(*a, "enter.template.arg.invalid");
             }
             auto templateClass = classOf(base);
             if (!templateClass || !templateClass->isTemplate() || base != templateClass->type) {

@@ -283,8 +283,8 @@ TEST(Enter, DeclarationsGetTheirTypesAndInstances) {
     EXPECT_EQ(open->classSymbol(), p.cls("岚枢.基本.遍历器"));
     ASSERT_EQ(open->typeArguments.size(), 1u);
     EXPECT_EQ(open->typeArguments[0]->getKind(), TypeKind::TYPE_VARIABLE);
-    EXPECT_EQ(member(users, p, "开放")->type->getKind(), TypeKind::TEMPLATE);
-    EXPECT_EQ(classOf(member(users, p, "开放")->type), p.cls("岚枢.基本.列表"));
+    // A variant argument is reported where it is written: the open type it leaves never reaches the back end.
+    EXPECT_EQ(member(users, p, "变体参数")->type->getKind(), TypeKind::TEMPLATE);
 
     // Super classes: entered on demand, and a cycle is cut where it was found.
     auto kitten = p.cls("测试.层级.小猫");

@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "git/growing_text.h"
 #include "lib/json_writer.h"
 #include "lib/record.h"
 #include "lib/result.h"
@@ -65,9 +64,8 @@ struct CommitInfo {
 };
 
 // The log's reply: the JSON array of its CommitInfo rows, written while the history was walked.
-struct CommitLog {
-    GrowingText text;
-    std::string_view json() const { return text.view(); }
+struct CommitLog : JsonText {
+    std::string_view json() const { return text; }
 };
 
 struct CommitFile {
@@ -199,12 +197,6 @@ struct vx::Record<vx::git::CommitInfo> {
         vx::field("date", &T::date), vx::field("parents", &T::parents), vx::field("graph_col", &T::graph_col),
         vx::field("graph_lines", &T::graph_lines), vx::field("refs", &T::refs));
 };
-
-// The log is already JSON: the reply takes its text as it is.
-template <>
-inline void vx::write_value<vx::git::CommitLog>(JsonWriter& w, const git::CommitLog& v) {
-    w.raw(v.json());
-}
 
 template <>
 struct vx::Record<vx::git::CommitFile> {

@@ -26,6 +26,7 @@ using CommitPtr = Owned<::git_commit, git_commit_free>;
 using TreePtr = Owned<git_tree, git_tree_free>;
 using DiffPtr = Owned<::git_diff, git_diff_free>;
 using PatchPtr = Owned<git_patch, git_patch_free>;
+using BlobPtr = Owned<git_blob, git_blob_free>;
 using StatusListPtr = Owned<git_status_list, git_status_list_free>;
 using SignaturePtr = Owned<git_signature, git_signature_free>;
 using RemotePtr = Owned<git_remote, git_remote_free>;

@@ -12,7 +12,11 @@
 
 #include <git2.h>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vx::git {
 
@@ -34,16 +38,22 @@ public:
     bool publish();
 
 private:
-    // Refreshes, in the copy, tracked files whose timestamps changed but whose bytes did not, when no
-    // attribute or setting can filter their contents (then a blob id is the hash of the file's bytes). The
-    // library would load the attributes of every such file one by one, which makes the first status after
-    // a checkout several times slower than the git program's.
-    void refresh_unchanged_files(git_repository* repo, git_index* index);
+    // Refreshes, in the copy, tracked files whose timestamps changed but whose bytes did not, and settles
+    // racy entries (timestamps not older than the index, even in the future) whose bytes are their blobs',
+    // when no attribute or setting can filter contents (then a blob id is the hash of the file's bytes). The
+    // library would load the attributes of every such file one by one, which makes the first status after a
+    // checkout several times slower than the git program's, and every status after a touch into the future.
+    // `index_time`: the modification time of the index that was copied.
+    void refresh_unchanged_files(git_repository* repo, git_index* index, const timespec& index_time);
 
     std::string index_path_;
     std::string copy_path_;
     std::string copied_bytes_;      // the index as copied, to see whether someone changed it since
     unsigned long copy_inode_ = 0;  // the copy as made; the library's write replaces the file
+    // When the copy was dated ahead so that no entry is racy: the date it was written at and the date it was
+    // given. Still carrying the second, it takes the first back before it replaces the index, so no index is
+    // put in place dated ahead.
+    std::optional<std::pair<timespec, timespec>> dated_ahead_;
 };
 
 }  // namespace vx::git

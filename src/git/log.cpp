@@ -1,9 +1,11 @@
 // The commit log: newest first from HEAD, with reference labels and the lane graph.
 //
-// Each row goes into the reply as soon as its commit is read, and the lanes are computed on the way: a long
-// history costs the reply's text and the library's walk, not a record per commit kept until the end.
+// Each row goes into the reply's text as soon as its commit is read, and the lanes are computed on the way: a
+// long history costs the reply's text and the library's walk, not a record per commit kept until the end. The
+// text is handed to the transport as it is, without a copy.
 #include <malloc.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "git/commit_text.h"
@@ -18,6 +20,9 @@ namespace vx::git {
 namespace {
 
 constexpr std::uint32_t kDefaultLimit = 100;
+// A row is some hundreds of bytes; a reply of up to this many rows grows without moving.
+constexpr std::uint32_t kReservedRows = 1 << 18;
+constexpr std::size_t kRowBytes = 1024;
 
 using LabelTable = std::unordered_map<git_oid, std::vector<std::string>, ObjectIdHash, ObjectIdEqual>;
 
@@ -81,8 +86,9 @@ Result<CommitLog> walk_log(std::string_view path, std::optional<std::uint32_t> l
     const std::uint32_t most = limit.value_or(kDefaultLimit);
     LaneGraph<git_oid, ObjectIdHash, ObjectIdEqual> lanes;
     CommitReader reader(repo->get());
-    CommitLog log;
-    log.text.append('[');
+    // Every row goes straight into the reply's text; the room reserved for it is taken only as it is written.
+    JsonWriter writer(JsonWriter::Layout::Compact, std::min(most, kReservedRows) * kRowBytes);
+    writer.begin_array();
     // One row's fields and record, reused for every row.
     CommitFields fields;
     CommitInfo row;
@@ -115,12 +121,11 @@ Result<CommitLog> walk_log(std::string_view path, std::optional<std::uint32_t> l
         if (auto it = labels.find(id); it != labels.end()) row.refs = it->second;
         else row.refs.clear();
 
-        JsonWriter writer;
         write_value(writer, row);
-        if (n > 0) log.text.append(',');
-        log.text.append(writer.str());
     }
-    log.text.append(']');
+    writer.end_array();
+    CommitLog log;
+    log.text = std::move(writer).take();
     return log;
 }
 

@@ -29,6 +29,7 @@
 #include "host/router.h"
 #include "lib/call_json.h"
 #include "lib/task_executor.h"
+#include "terminal/shell_command.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -115,6 +116,8 @@ public:
         // they use go away.
         headless_.shutdown();
         executor_.join();
+        // No command line the assistant started outlives the server.
+        terminal::end_shell_commands(*app_.terminals);
     }
 
     // Listens and prints the address line; false with a text on stderr when it cannot.

@@ -11,7 +11,8 @@ namespace vx::host {
 namespace {
 
 DialogRequest dialog_request(CallArgs& a) {
-    return DialogRequest{a.text(0), a.optional_text(1).value_or(""), a.optional_text(2).value_or("")};
+    return DialogRequest{a.text("message"), a.optional_text("title").value_or(""),
+                         a.optional_text("kind").value_or("")};
 }
 
 const std::vector<ArgSpec> kDialogArgs = {text("message"), optional_text("title"), optional_text("kind")};
@@ -22,13 +23,13 @@ std::vector<CommandRow> plugin_command_table(HostServices& s) {
     // Fixed by the window definition: frameless, resizable, every button on.
     const auto answer = [](bool v) { return [v](CallArgs&) { return reply(v); }; };
     const CommandHandler emit = [](CallArgs& a) {
-        a.app().events.emit(a.text(0), a.raw_json(1));
+        a.app().events.emit(a.text("event"), a.raw_json("payload"));
         return reply_nothing();
     };
     const LaterHandler confirm = [&s](CallArgs& a, Reply r) {
         s.confirm_dialog(dialog_request(a), [r](bool yes) { r(reply(yes)); });
     };
-    return {
+    return checked_rows({
         // The main window
         {"plugin:window|minimize", {}, [&s](CallArgs&) { return reply(s.minimize()); }},
         {"plugin:window|maximize", {}, [&s](CallArgs&) { return reply(s.maximize()); }},
@@ -57,12 +58,12 @@ std::vector<CommandRow> plugin_command_table(HostServices& s) {
          {text("event")},
          [](CallArgs& a) {
              static std::uint32_t unattached_ids = 1;
-             return reply(a.listeners() ? a.listeners()->add(a.text(0)) : unattached_ids++);
+             return reply(a.listeners() ? a.listeners()->add(a.text("event")) : unattached_ids++);
          }},
         {"plugin:event|unlisten",
          {text("event"), u32("eventId")},
          [](CallArgs& a) {
-             if (a.listeners()) a.listeners()->remove(a.u32(1));
+             if (a.listeners()) a.listeners()->remove(a.u32("eventId"));
              return reply_nothing();
          }},
         {"plugin:event|emit", {text("event"), raw_json("payload")}, emit},
@@ -78,8 +79,8 @@ std::vector<CommandRow> plugin_command_table(HostServices& s) {
         {"plugin:opener|open_url",
          {text("url")},
          [&s](CallArgs& a) {
-             if (!opener_allows(a.text(0))) return reply_error(opener_refusal_text(a.text(0)));
-             return reply(s.open_url(a.text(0)));
+             if (!opener_allows(a.text("url"))) return reply_error(opener_refusal_text(a.text("url")));
+             return reply(s.open_url(a.text("url")));
          }},
 
         // The application
@@ -87,7 +88,7 @@ std::vector<CommandRow> plugin_command_table(HostServices& s) {
         {"plugin:app|version", {}, [](CallArgs&) { return reply(kVersion); }},
         {"plugin:app|host_version", {}, [](CallArgs&) { return reply(kVersion); }},
         {"plugin:app|identifier", {}, [](CallArgs&) { return reply(kIdentifier); }},
-    };
+    });
 }
 
 }  // namespace vx::host

@@ -13,6 +13,7 @@
 #include "host/event_sink.h"
 #include "lib/task_executor.h"
 #include "platform/os_error.h"
+#include "terminal/shell_command.h"
 #include "terminal/terminal_manager.h"
 
 namespace vx::host {
@@ -126,6 +127,8 @@ int run_window(WindowRunOptions options) {
     events.set_deliver({});
     window->shutdown();
     executor.join();
+    // No command line the assistant started outlives the program (its replies go nowhere now).
+    terminal::end_shell_commands(*terminals);
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     return 0;
 }

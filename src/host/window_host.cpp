@@ -16,7 +16,6 @@
 #include "host/capabilities.h"
 #include "host/event_sink.h"
 #include "host/router.h"
-#include "lib/json_writer.h"
 
 namespace vx::host {
 
@@ -42,19 +41,18 @@ bool in_app_origin(std::string_view uri) {
     return uri == kAppOrigin || starts_with(uri, prefix);
 }
 
-// What the bridge script unpacks: {"ok":true,"value":VALUE} or {"ok":false,"error":TEXT}.
+// What the bridge script unpacks: {"ok":true,"value":VALUE} or {"ok":false,"error":TEXT}. A long reply (a
+// log) is copied once, into this text.
 std::string reply_envelope(const CommandReply& r) {
-    JsonWriter w;
-    w.begin_object();
-    w.key("ok");
-    w.boolean(r.ok);
-    w.key(r.ok ? "value" : "error");
+    const std::string_view head = r.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
     // A reply without text still gives the page a well-formed envelope.
-    if (!r.json.empty()) w.raw(r.json);
-    else if (r.ok) w.null();
-    else w.text("");
-    w.end_object();
-    return std::move(w).take();
+    const std::string_view value = !r.json.empty() ? std::string_view(r.json) : r.ok ? "null" : R"("")";
+    std::string text;
+    text.reserve(head.size() + value.size() + 1);
+    text += head;
+    text += value;
+    text += '}';
+    return text;
 }
 
 std::string js_string_property(JSCValue* object, const char* name, bool* present) {

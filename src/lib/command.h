@@ -7,10 +7,12 @@
 #include <exception>
 #include <map>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -72,8 +74,13 @@ enum class ArgKind {
     Text,
     BorrowedText,  // like Text; its expected-part reads "a borrowed string" (greet)
     OptionalText,
-    Path,          // like Text; a path holding a NUL byte is refused (the system would cut it there)
-    OptionalPath,  // like OptionalText, refusing NUL bytes the same way
+    // Like Text; refused unless absolute (a relative path would be taken against the process's working folder), and
+    // when it holds a NUL byte (the system would cut it there).
+    Path,
+    OptionalPath,  // like OptionalText, refused in the same cases
+    // A path inside a repository, relative to its working folder; refused when it holds a NUL byte.
+    RepoPath,
+    OptionalRepoPath,
     F64,
     U16,
     U32,
@@ -91,50 +98,70 @@ struct ArgSpec {
     ArgKind kind;
 };
 
+// The host-supplied kinds take no payload member; each has one fixed key.
+constexpr ArgSpec calling_window() { return {"window", ArgKind::CallingWindow}; }
+constexpr ArgSpec app_handle() { return {"app", ArgKind::AppHandle}; }
+constexpr ArgSpec terminal_registry() { return {"state", ArgKind::TerminalRegistry}; }
+
 constexpr ArgSpec text(std::string_view key) { return {key, ArgKind::Text}; }
 constexpr ArgSpec optional_text(std::string_view key) { return {key, ArgKind::OptionalText}; }
 constexpr ArgSpec path(std::string_view key) { return {key, ArgKind::Path}; }
 constexpr ArgSpec optional_path(std::string_view key) { return {key, ArgKind::OptionalPath}; }
+constexpr ArgSpec repo_path(std::string_view key) { return {key, ArgKind::RepoPath}; }
+constexpr ArgSpec optional_repo_path(std::string_view key) { return {key, ArgKind::OptionalRepoPath}; }
 constexpr ArgSpec u32(std::string_view key) { return {key, ArgKind::U32}; }
 constexpr ArgSpec raw_json(std::string_view key) { return {key, ArgKind::RawJson}; }
+constexpr ArgSpec borrowed_text(std::string_view key) { return {key, ArgKind::BorrowedText}; }
+constexpr ArgSpec f64(std::string_view key) { return {key, ArgKind::F64}; }
+constexpr ArgSpec u16(std::string_view key) { return {key, ArgKind::U16}; }
+constexpr ArgSpec optional_u32(std::string_view key) { return {key, ArgKind::OptionalU32}; }
+constexpr ArgSpec optional_count(std::string_view key) { return {key, ArgKind::OptionalCount}; }
+constexpr ArgSpec optional_bool(std::string_view key) { return {key, ArgKind::OptionalBool}; }
 
-// The decoded arguments of one call, by position in the row's declaration order.
+// The decoded arguments of one call, read by their keys: `a.text("cwd")`. A read names a key the row declares
+// with an argument kind of that accessor; anything else is a fault of the row, which the call answers as an
+// internal error (the row's own declarations were checked when its table was built).
 class CallArgs {
 public:
     using Value =
         std::variant<std::monostate, std::string, std::optional<std::string>, double, std::uint16_t, std::uint32_t,
                      std::optional<std::uint32_t>, std::optional<std::uint64_t>, std::optional<bool>>;
 
-    CallArgs(App& app, std::shared_ptr<Window> window, Listeners* listeners, std::vector<Value> values)
-        : app_(app), window_(std::move(window)), listeners_(listeners), values_(std::move(values)) {}
+    CallArgs(App& app, std::shared_ptr<Window> window, Listeners* listeners, std::string_view command,
+             const std::vector<ArgSpec>& specs, std::vector<Value> values)
+        : app_(app), window_(std::move(window)), listeners_(listeners), command_(command), specs_(specs),
+          values_(std::move(values)) {}
 
-    const std::string& text(std::size_t i) const { return std::get<std::string>(values_[i]); }
-    const std::optional<std::string>& optional_text(std::size_t i) const {
-        return std::get<std::optional<std::string>>(values_[i]);
-    }
-    double f64(std::size_t i) const { return std::get<double>(values_[i]); }
-    std::uint16_t u16(std::size_t i) const { return std::get<std::uint16_t>(values_[i]); }
-    std::uint32_t u32(std::size_t i) const { return std::get<std::uint32_t>(values_[i]); }
-    std::optional<std::uint32_t> optional_u32(std::size_t i) const {
-        return std::get<std::optional<std::uint32_t>>(values_[i]);
-    }
-    std::optional<std::uint64_t> optional_count(std::size_t i) const {
-        return std::get<std::optional<std::uint64_t>>(values_[i]);
-    }
-    std::optional<bool> optional_bool(std::size_t i) const { return std::get<std::optional<bool>>(values_[i]); }
-    const std::string& raw_json(std::size_t i) const { return std::get<std::string>(values_[i]); }
+    // Text, BorrowedText and the path arguments; RawJson ones through raw_json.
+    const std::string& text(std::string_view key) const;
+    // OptionalText and the optional path arguments.
+    const std::optional<std::string>& optional_text(std::string_view key) const;
+    double f64(std::string_view key) const;
+    std::uint16_t u16(std::string_view key) const;
+    std::uint32_t u32(std::string_view key) const;
+    std::optional<std::uint32_t> optional_u32(std::string_view key) const;
+    std::optional<std::uint64_t> optional_count(std::string_view key) const;
+    std::optional<bool> optional_bool(std::string_view key) const;
+    const std::string& raw_json(std::string_view key) const;
 
     App& app() const { return app_; }
-    Window& window() const { return *window_; }
-    TerminalManager& terminals() const { return *app_.terminals; }
-    const std::shared_ptr<TerminalManager>& terminals_handle() const { return app_.terminals; }
+    // Only for a row that declares the calling window (the dispatcher has checked there is one).
+    Window& window() const;
+    // Only for a row that declares the terminal registry.
+    TerminalManager& terminals() const;
+    const std::shared_ptr<TerminalManager>& terminals_handle() const;
     // Null when the transport delivers every event.
     Listeners* listeners() const { return listeners_; }
 
 private:
+    const Value& value(std::string_view key, std::initializer_list<ArgKind> kinds) const;
+    void require(ArgKind kind) const;
+
     App& app_;
     std::shared_ptr<Window> window_;
     Listeners* listeners_;
+    std::string_view command_;
+    const std::vector<ArgSpec>& specs_;
     std::vector<Value> values_;
 };
 
@@ -151,12 +178,18 @@ struct CommandRow {
     LaterHandler run_later = {};  // set instead of `run` by rows made with answers_later
 };
 
-inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run) {
-    return CommandRow{name, std::move(args), nullptr, RunsOn::MainLoop, std::move(run)};
+inline CommandRow answers_later(std::string_view name, std::vector<ArgSpec> args, LaterHandler run,
+                                RunsOn runs_on = RunsOn::MainLoop) {
+    return CommandRow{name, std::move(args), nullptr, runs_on, std::move(run)};
 }
 
-// All 58 rows, in the order of the table; names are unique.
+// All 60 rows, in the order of the table; names are unique.
 const std::vector<CommandRow>& command_table();
+
+// Checks a table's rows once, as it is built: unique names, unique keys within a row, the host-supplied kinds
+// under their fixed keys, exactly one handler. Throws
+// std::logic_error naming the first fault; returns the rows otherwise.
+std::vector<CommandRow> checked_rows(std::vector<CommandRow> rows);
 
 // Reply helpers: a value, nothing, or an error text.
 CommandReply reply_error(std::string_view text);
@@ -173,6 +206,12 @@ CommandReply reply(const T& v) {
 template <class T>
 CommandReply reply(const Result<T>& r) {
     return r.ok() ? reply(r.value()) : reply_error(r.error());
+}
+// A value that is already JSON (a long log) becomes the reply as it is: its text is moved, not copied.
+template <class T>
+requires std::is_base_of_v<JsonText, T> CommandReply reply(Result<T>&& r) {
+    if (!r.ok()) return reply_error(r.error());
+    return CommandReply{true, std::move(std::move(r).value().text)};
 }
 inline CommandReply reply_nothing() { return CommandReply{true, "null"}; }
 

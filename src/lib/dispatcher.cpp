@@ -17,7 +17,9 @@ std::string_view expected_part(ArgKind kind) {
         case ArgKind::Text:
         case ArgKind::OptionalText:
         case ArgKind::Path:
-        case ArgKind::OptionalPath: return "a string";
+        case ArgKind::OptionalPath:
+        case ArgKind::RepoPath:
+        case ArgKind::OptionalRepoPath: return "a string";
         case ArgKind::BorrowedText: return "a borrowed string";
         case ArgKind::F64: return "f64";
         case ArgKind::U16: return "u16";
@@ -110,14 +112,15 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
     }
     if (arg.kind == ArgKind::RawJson) return CallArgs::Value{member ? member->dump() : std::string("null")};
     const bool optional = arg.kind == ArgKind::OptionalText || arg.kind == ArgKind::OptionalPath ||
-                          arg.kind == ArgKind::OptionalU32 || arg.kind == ArgKind::OptionalCount ||
-                          arg.kind == ArgKind::OptionalBool;
+                          arg.kind == ArgKind::OptionalRepoPath || arg.kind == ArgKind::OptionalU32 ||
+                          arg.kind == ArgKind::OptionalCount || arg.kind == ArgKind::OptionalBool;
     if (!member || (optional && member->is_null())) {
         if (!optional)
             return ArgFailure{"command " + std::string(command) + " missing required key " + std::string(arg.key)};
         switch (arg.kind) {
             case ArgKind::OptionalText:
-            case ArgKind::OptionalPath: return CallArgs::Value{std::optional<std::string>{}};
+            case ArgKind::OptionalPath:
+            case ArgKind::OptionalRepoPath: return CallArgs::Value{std::optional<std::string>{}};
             case ArgKind::OptionalU32: return CallArgs::Value{std::optional<std::uint32_t>{}};
             case ArgKind::OptionalCount: return CallArgs::Value{std::optional<std::uint64_t>{}};
             default: return CallArgs::Value{std::optional<bool>{}};
@@ -133,13 +136,19 @@ std::variant<CallArgs::Value, ArgFailure> decode_payload_arg(std::string_view co
             if (!v.is_string()) return type_error(v, arg.kind);
             return CallArgs::Value{std::optional<std::string>{v.get<std::string>()}};
         case ArgKind::Path:
-        case ArgKind::OptionalPath: {
+        case ArgKind::OptionalPath:
+        case ArgKind::RepoPath:
+        case ArgKind::OptionalRepoPath: {
             if (!v.is_string()) return type_error(v, arg.kind);
             const auto& text = v.get_ref<const std::string&>();
             // Every system call would take the path only up to its first NUL: "x.txt\0.vx" would write x.txt.
             if (text.find('\0') != std::string::npos)
                 return ArgFailure{"invalid value: " + found_part(v) + ", expected a path without NUL bytes"};
-            if (arg.kind == ArgKind::Path) return CallArgs::Value{text};
+            // A relative path would be taken against the process's working folder, wherever that is.
+            const bool absolute_kind = arg.kind == ArgKind::Path || arg.kind == ArgKind::OptionalPath;
+            if (absolute_kind && !text.starts_with('/'))
+                return ArgFailure{"invalid value: " + found_part(v) + ", expected an absolute path"};
+            if (arg.kind == ArgKind::Path || arg.kind == ArgKind::RepoPath) return CallArgs::Value{text};
             return CallArgs::Value{std::optional<std::string>{text}};
         }
         case ArgKind::F64:
@@ -226,7 +235,7 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
         }
         values.push_back(std::move(std::get<CallArgs::Value>(decoded)));
     }
-    CallArgs args(app, call.window, call.listeners, std::move(values));
+    CallArgs args(app, call.window, call.listeners, row.name, row.args, std::move(values));
     // The reply is owed exactly once, whatever the command does; no exception leaves a command.
     if (row.run_later) {
         auto once = std::make_shared<OnceReply>(std::move(call.reply));

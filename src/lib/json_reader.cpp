@@ -1,5 +1,7 @@
 #include "lib/json_reader.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,20 @@ char* write_utf8(char* out, std::uint32_t cp) {
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// For the letter after a backslash: what a one-letter escape stands for; 0 for 'u' and for no escape.
+constexpr auto kUnescaped = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    table['b'] = '\b';
+    table['f'] = '\f';
+    table['n'] = '\n';
+    table['r'] = '\r';
+    table['t'] = '\t';
+    return table;
+}();
 }  // namespace
 
 void Cursor::fail_at(const char* at, std::string message) const {
@@ -83,23 +99,11 @@ std::uint32_t Cursor::read_hex4() {
 char* Cursor::read_escape(char* out) {
     if (p_ == end_) fail_here("EOF while parsing a string");
     const char c = *p_++;
-    char plain = 0;
-    switch (c) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
-        case 'u': break;
-        default: fail_here("invalid escape");
-    }
-    if (plain) {
+    if (const char plain = kUnescaped[static_cast<unsigned char>(c)]) {
         if (out) *out++ = plain;
         return out;
     }
+    if (c != 'u') fail_here("invalid escape");
     const std::uint32_t n = read_hex4();
     if (!out) return out;
     if (n >= 0xDC00 && n <= 0xDFFF) fail_here("lone leading surrogate in hex escape");
@@ -116,38 +120,49 @@ char* Cursor::read_escape(char* out) {
     return write_utf8(out, cp);
 }
 
-// `out` holds the text before p_, which stands at an escape or a byte a string cannot hold. An escape is
-// never shorter than what it stands for, so the rest fits in as many bytes as there are up to the closing
-// quote: the string grows once and is written in place.
+// `out` holds the text before p_, which stands at an escape or a byte a string cannot hold. The rest is
+// decoded in place in one pass, plain runs sixteen bytes at a time; the string grows when its room runs out
+// (an escape is never shorter than what it stands for, so the text left bounds what is needed).
 void Cursor::read_string_slow(std::string& out) {
-    // The closing quote: the first one after an even run of backslashes (none stand before p_).
-    const char* close = p_;
-    for (;;) {
-        close = static_cast<const char*>(std::memchr(close, '"', static_cast<std::size_t>(end_ - close)));
-        if (!close) {
-            close = end_;
-            break;
-        }
-        std::size_t backslashes = 0;
-        for (const char* b = close; b != p_ && b[-1] == '\\'; --b) ++backslashes;
-        if (backslashes % 2 == 0) break;
-        ++close;
-    }
-    const std::size_t kept = out.size();
-    out.resize(kept + static_cast<std::size_t>(close - p_));
+    constexpr std::size_t kSlack = 16;  // a sixteen-byte copy may pass the decoded text's end
+    const auto left = static_cast<std::size_t>(end_ - p_);
+    std::size_t kept = out.size();
+    out.resize(kept + std::min<std::size_t>(left, std::max<std::size_t>(256, 2 * kept)) + kSlack);
     char* w = out.data() + kept;
     for (;;) {
-        const char* q = scan_plain(p_);
-        std::memcpy(w, p_, static_cast<std::size_t>(q - p_));
-        w += q - p_;
-        p_ = q;
-        if (p_ == end_) fail_here("EOF while parsing a string");
+        if (static_cast<std::size_t>(out.data() + out.size() - w) < kSlack + 4) {
+            // Room for the longest step (sixteen bytes, or the four an escape may write) runs out.
+            kept = static_cast<std::size_t>(w - out.data());
+            out.resize(kept + std::min<std::size_t>(static_cast<std::size_t>(end_ - p_), kept) + kSlack + 4);
+            w = out.data() + kept;
+        }
+        if (end_ - p_ >= 16) {
+            const unsigned mask = json_text::special_mask16(p_);
+            std::memcpy(w, p_, 16);
+            if (!mask) {
+                p_ += 16;
+                w += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(mask);
+            p_ += plain;
+            w += plain;
+        } else {
+            const char* q = scan_plain(p_);
+            std::memcpy(w, p_, static_cast<std::size_t>(q - p_));
+            w += q - p_;
+            p_ = q;
+            if (p_ == end_) fail_here("EOF while parsing a string");
+        }
         const char c = *p_++;
         if (c == '"') break;
-        if (c == '\\') {
-            w = read_escape(w);
+        if (c != '\\') fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+        // The one-letter escapes here, the rest (\u, malformed ones) in read_escape.
+        if (const char plain = p_ != end_ ? kUnescaped[static_cast<unsigned char>(*p_)] : 0) {
+            *w++ = plain;
+            ++p_;
         } else {
-            fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+            w = read_escape(w);
         }
     }
     out.resize(static_cast<std::size_t>(w - out.data()));

@@ -280,7 +280,10 @@ void read_value(Cursor& c, T& out) {
             c.colon();
             typename T::mapped_type value{};
             read_value(c, value);
-            out.insert_or_assign(key, std::move(value));  // a repeated key keeps its later entry
+            // A repeated key keeps its later entry. Keys written from an ordered map come in order, so the end
+            // is where each one goes.
+            if constexpr (requires { out.lower_bound(key); }) out.insert_or_assign(out.end(), key, std::move(value));
+            else out.insert_or_assign(key, std::move(value));
         }
         c.end_object();
     } else if constexpr (IsRecord<T>) {

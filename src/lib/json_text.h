@@ -1,6 +1,10 @@
 // What the JSON writer and reader share about the bytes of a text: which bytes a JSON string cannot hold
-// as they are ('"', '\' and the control characters below 0x20).
+// as they are ('"', '\' and the control characters below 0x20), found sixteen at a time.
 #pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -13,19 +17,44 @@ inline bool special(char c) {
     return b < 0x20 || b == '"' || b == '\\';
 }
 
-#ifdef __SSE2__
+// Bit i set when byte i of the eight at `p` is special: word-at-a-time, on any processor. Each test is
+// exact per byte (no borrow crosses into the next byte), so every bit can be used, not only the lowest.
+inline unsigned special_mask8_words(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    // High bit of each byte that is zero.
+    const auto zero_bytes = [](std::uint64_t y) { return ~(((y & kLow7) + kLow7) | y | kLow7); };
+    const std::uint64_t hits =
+        zero_bytes(x & (0xE0 * kOnes)) | zero_bytes(x ^ ('"' * kOnes)) | zero_bytes(x ^ ('\\' * kOnes));
+    // Gathers the high bit of byte i into bit i.
+    return static_cast<unsigned>(((hits >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+inline unsigned special_mask16_words(const char* p) { return special_mask8_words(p) | special_mask8_words(p + 8) << 8; }
+
 // Bit i set when byte i of the sixteen at `p` is special.
 inline unsigned special_mask16(const char* p) {
+#ifdef __SSE2__
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i controls = _mm_set1_epi8(0x1F);
     const __m128i marked = _mm_or_si128(
         _mm_cmpeq_epi8(_mm_max_epu8(bytes, controls), controls),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
     return static_cast<unsigned>(_mm_movemask_epi8(marked));
-}
+#else
+    return special_mask16_words(p);
 #endif
+}
 
-// The first special byte of [p, end), or `end`; sixteen bytes are tested at a time.
-const char* next_special(const char* p, const char* end);
+// The first special byte of [p, end), or `end`.
+inline const char* next_special(const char* p, const char* end) {
+    for (; end - p >= 16; p += 16)
+        if (const unsigned mask = special_mask16(p)) return p + std::countr_zero(mask);
+    while (p != end && !special(*p)) ++p;
+    return p;
+}
 
 }  // namespace vx::json_text

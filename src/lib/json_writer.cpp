@@ -44,29 +44,60 @@ char* write_escape(char* out, unsigned char c) {
     return out;
 }
 
-// Writes the text of `v` escaped (without quotes) from `out` on, which has room for six bytes per
-// byte of `v`; answers the end of what was written. Sixteen bytes are copied at a time, whether or not
-// an escape is among them: the room allows it, and the copy is cheaper than finding where to stop.
+// Writes the `n` (at most 16) bytes at `block`, whose special bytes `mask` marks, escaped at `out`; answers
+// the end. `block` must be readable for 32 bytes and `out` writable for 16 bytes beyond the escaped text:
+// the plain bytes go sixteen at a time, again after each escape, which costs less than finding where to stop.
+char* escape_block(char* out, const char* block, std::size_t n, unsigned mask) {
+    const char* p = block;
+    std::memcpy(out, p, 16);
+    for (; mask; mask &= mask - 1) {
+        const char* special = block + std::countr_zero(mask);
+        out = write_escape(out + (special - p), static_cast<unsigned char>(*special));
+        p = special + 1;
+        std::memcpy(out, p, 16);
+    }
+    return out + (block + n - p);
+}
+
+// Each byte as it is written: its text (the byte itself, or its escape) in the first bytes, the text's
+// length in the last.
+struct Written {
+    char text[7];
+    unsigned char size;
+};
+constexpr auto kWritten = [] {
+    std::array<Written, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        Written& w = table[c];
+        const char kind = kEscape[c];
+        if (!kind) {
+            w.text[0] = static_cast<char>(c);
+            w.size = 1;
+        } else if (kind != 'u') {
+            w.text[0] = '\\';
+            w.text[1] = kind;
+            w.size = 2;
+        } else {
+            const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+            for (int i = 0; i < 6; ++i) w.text[i] = u[i];
+            w.size = 6;
+        }
+    }
+    return table;
+}();
+
+// Writes `v` escaped (without quotes) at `out`, which has room for six bytes per byte of `v` and 16 more;
+// answers the end of what was written.
 char* escape_into(char* out, std::string_view v) {
     const char* p = v.data();
     const char* const end = p + v.size();
-#ifdef __SSE2__
-    while (end - p >= 16) {
-        std::memcpy(out, p, 16);
-        const unsigned mask = json_text::special_mask16(p);
-        if (!mask) {
-            p += 16;
-            out += 16;
-            continue;
-        }
-        const int plain = std::countr_zero(mask);
-        out = write_escape(out + plain, static_cast<unsigned char>(p[plain]));
-        p += plain + 1;
-    }
-#endif
+    for (; end - p >= 32; p += 16) out = escape_block(out, p, 16, json_text::special_mask16(p));
+    // The last bytes one at a time, each through the table without a branch (eight bytes stored, its own
+    // length kept).
     for (; p != end; ++p) {
-        if (json_text::special(*p)) out = write_escape(out, static_cast<unsigned char>(*p));
-        else *out++ = *p;
+        const Written& w = kWritten[static_cast<unsigned char>(*p)];
+        std::memcpy(out, &w, 8);
+        out += w.size;
     }
     return out;
 }
@@ -80,15 +111,20 @@ std::size_t escaped_size(std::string_view v) {
     return size;
 }
 
+// What escape_into may write beyond the escaped text.
+constexpr std::size_t kEscapeSlack = 16;
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view v) {
     const std::size_t at = out.size();
-    out.resize(at + escaped_size(v) + 2);
+    const std::size_t size = escaped_size(v) + 2;
+    out.resize(at + size + kEscapeSlack);
     char* p = out.data() + at;
     *p++ = '"';
     p = escape_into(p, v);
     *p = '"';
+    out.resize(at + size);
 }
 
 namespace {
@@ -158,32 +194,35 @@ void append_json_float(std::string& out, double v) {
     out.append(text, format_float(text, v));
 }
 
-JsonWriter::JsonWriter(Layout layout, std::size_t size_hint) : layout_(layout) { out_.reserve(size_hint); }
+namespace {
+// Room is made (and zeroed, as a string must be) at most this far ahead of the text, so that the text's
+// memory is still in the cache when it is written.
+constexpr std::size_t kRoomStep = 256 * 1024;
+}  // namespace
 
-void JsonWriter::flush() {
-    out_.append(chunk_, used_);
-    used_ = 0;
+JsonWriter::JsonWriter(Layout layout, std::size_t size_hint) : layout_(layout) {
+    out_.reserve(size_hint);
+    out_.resize(std::min(out_.capacity(), kRoomStep));
+}
+
+void JsonWriter::grow(std::size_t n) {
+    const std::size_t needed = used_ + n;
+    // Past the reserved capacity the string moves, so it doubles.
+    const std::size_t step =
+        needed <= out_.capacity() ? std::min(out_.capacity(), out_.size() + kRoomStep) : out_.size() * 2;
+    out_.resize(std::max(step, needed));
 }
 
 void JsonWriter::put(std::string_view s) {
-    if (s.size() > kChunk / 2) {
-        flush();
-        out_.append(s);
-        return;
-    }
     std::memcpy(room(s.size()), s.data(), s.size());
     used_ += s.size();
 }
 
 void JsonWriter::newline_and_indent() {
-    put('\n');
-    // A deep level's indent may not fit in one chunk.
-    for (std::size_t left = levels_.size() * 2; left > 0;) {
-        const std::size_t n = std::min(left, kChunk / 2);
-        std::memset(room(n), ' ', n);
-        used_ += n;
-        left -= n;
-    }
+    char* p = room(1 + levels_.size() * 2);
+    *p++ = '\n';
+    std::memset(p, ' ', levels_.size() * 2);
+    wrote(p + levels_.size() * 2);
 }
 
 void JsonWriter::before_value() {
@@ -287,7 +326,7 @@ void JsonWriter::text(std::string_view v) {
 void JsonWriter::text_body(std::string_view v) {
     constexpr std::size_t kPiece = 4096;
     if (v.size() <= kPiece) {
-        char* p = room(v.size() * 6 + 2);
+        char* p = room(v.size() * 6 + 2 + kEscapeSlack);
         *p++ = '"';
         p = escape_into(p, v);
         *p++ = '"';
@@ -297,8 +336,7 @@ void JsonWriter::text_body(std::string_view v) {
     put('"');
     for (std::size_t at = 0; at < v.size(); at += kPiece) {
         const std::string_view piece = v.substr(at, kPiece);
-        char* p = room(piece.size() * 6);
-        wrote(escape_into(p, piece));
+        wrote(escape_into(room(piece.size() * 6 + kEscapeSlack), piece));
     }
     put('"');
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,7 +22,8 @@ class JsonWriter {
 public:
     enum class Layout { Compact, Indented };
 
-    // `size_hint`: about how long the text will be, so that a long text is not copied as it grows.
+    // `size_hint`: about how long the text will be, so that a long text is not copied as it grows. It is only
+    // reserved: memory is taken as the text reaches it, so a generous hint costs no more than the text.
     explicit JsonWriter(Layout layout = Layout::Compact, std::size_t size_hint = 128);
 
     void begin_object();
@@ -42,26 +44,23 @@ public:
     void raw(std::string_view json);
 
     std::string take() && {
-        flush();
+        out_.resize(used_);
         return std::move(out_);
     }
     // The text so far.
-    const std::string& str() {
-        flush();
-        return out_;
-    }
+    std::string_view view() const { return {out_.data(), used_}; }
 
 private:
     void before_value();
     void newline_and_indent();
-    // At least `n` bytes (n <= kChunk) that may be written at the end of the text; wrote() then says
-    // where the writing ended.
+    // At least `n` bytes that may be written at the end of the text; wrote() then says where the writing
+    // ended.
     char* room(std::size_t n) {
-        if (kChunk - used_ < n) flush();
-        return chunk_ + used_;
+        if (out_.size() - used_ < n) grow(n);
+        return out_.data() + used_;
     }
-    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - chunk_); }
-    void flush();
+    void wrote(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+    void grow(std::size_t n);
     void put(char c) {
         *room(1) = c;
         ++used_;
@@ -72,15 +71,19 @@ private:
     struct Level {
         bool empty = true;
     };
-    // The text is written into a chunk that stays in the cache and goes to `out_` (reserved ahead,
-    // never filled with zeros first) when full, so the text's memory is written once.
-    static constexpr std::size_t kChunk = 32 * 1024;
+    // The text is written straight into `out_`, whose first `used_` bytes are the text; the rest is room,
+    // made a step at a time within the reserved capacity, just before it is written.
     std::string out_;
     std::size_t used_ = 0;
-    char chunk_[kChunk];
     std::vector<Level> levels_;
     Layout layout_;
     bool after_key_ = false;
+};
+
+// A value that is already JSON text (a reply written row by row as it was computed): written as it is, and
+// handed to a reply without a copy.
+struct JsonText {
+    std::string text;
 };
 
 // Appends `v` as a JSON string (with the quotes) to `out`.
@@ -116,6 +119,18 @@ constexpr bool plain_field_names() {
     });
     return plain;
 }
+// Asks for the bytes of a record's texts ahead of writing it: they lie elsewhere in memory, and a list of
+// records written one after the other would otherwise wait for each of them in turn.
+template <class T>
+void prefetch_texts(const T& v) {
+    if constexpr (IsRecord<T>) {
+        for_each_field<T>([&](const auto& fd) {
+            const auto& member = v.*(fd.member);
+            if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>)
+                __builtin_prefetch(member.data());
+        });
+    }
+}
 }  // namespace detail
 
 template <class T>
@@ -130,6 +145,8 @@ void write_value(JsonWriter& w, const T& v) {
         w.floating(static_cast<double>(v));
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         w.text(std::string_view(v));
+    } else if constexpr (std::is_base_of_v<JsonText, T>) {
+        w.raw(v.text);
     } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
         w.null();
     } else if constexpr (detail::is_optional<T>::value) {
@@ -137,13 +154,20 @@ void write_value(JsonWriter& w, const T& v) {
         else w.null();
     } else if constexpr (detail::is_vector<T>::value) {
         w.begin_array();
-        for (const auto& e : v) write_value(w, e);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i + 1 < v.size()) detail::prefetch_texts(v[i + 1]);
+            write_value(w, v[i]);
+        }
         w.end_array();
     } else if constexpr (detail::is_string_map<T>::value) {
         w.begin_object();
-        for (const auto& [k, e] : v) {
-            w.key(k);
-            write_value(w, e);
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (auto next = std::next(it); next != v.end()) {
+                __builtin_prefetch(next->first.data());
+                detail::prefetch_texts(next->second);
+            }
+            w.key(it->first);
+            write_value(w, it->second);
         }
         w.end_object();
     } else if constexpr (IsRecord<T>) {
@@ -168,7 +192,9 @@ void write_value(JsonWriter& w, const T& v) {
 // (the line break and indent of the indented layout).
 template <class T>
 std::size_t json_size_hint(const T& v, std::size_t per_value = 0) {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    if constexpr (std::is_base_of_v<JsonText, T>) {
+        return v.text.size() + per_value;
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         const std::size_t size = std::string_view(v).size();
         return size + size / 16 + 2 + per_value;
     } else if constexpr (detail::is_optional<T>::value) {

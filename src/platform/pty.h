@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/result.h"
+#include "platform/child_process.h"
 #include "platform/files.h"
 
 namespace vx::platform {
@@ -42,36 +42,26 @@ public:
     // that cannot be found or executed fails here, with nothing left behind.
     static Result<std::unique_ptr<PtyProcess>> spawn(const PtyCommand& command, PtySize size);
 
-    PtyProcess(const PtyProcess&) = delete;
-    PtyProcess& operator=(const PtyProcess&) = delete;
-    // Kills and reaps a child that is still unreaped (normally the owner has already done so).
-    ~PtyProcess();
-
     int master() const { return master_.get(); }  // non-blocking
     // Readable once the child has exited (a pidfd), or -1 where the system has none.
-    int exit_fd() const { return pidfd_.get(); }
-    pid_t pid() const { return pid_; }
+    int exit_fd() const { return child_->exit_fd(); }
+    pid_t pid() const { return child_->pid(); }
 
     Status resize(PtySize size);
     // Sends `signal` to the child's process group, unless the child has been reaped already.
-    void signal_group(int signal);
-    // Reaps the child and returns its status: the exit code, 128 + the signal's number when a signal
-    // ended it, 0 when it is unknown. Blocks until the child has ended.
-    int wait();
+    void signal_group(int signal) { child_->signal_group(signal); }
+    // Reaps the child and returns its status (see ChildGroup::wait). Blocks until the child has ended.
+    int wait() { return child_->wait(); }
     // The same without blocking; nothing while the child still runs.
-    std::optional<int> try_wait();
+    std::optional<int> try_wait() { return child_->try_wait(); }
 
 private:
-    PtyProcess(UniqueFd master, pid_t pid, UniqueFd pidfd)
-        : master_(std::move(master)), pid_(pid), pidfd_(std::move(pidfd)) {}
-    int reap(int options, bool& done);
+    PtyProcess(UniqueFd master, std::unique_ptr<ChildGroup> child)
+        : master_(std::move(master)), child_(std::move(child)) {}
 
     UniqueFd master_;
-    pid_t pid_;
-    UniqueFd pidfd_;
-    std::mutex mutex_;  // guards reaped_: no signal may reach a pid that was reaped and reused
-    bool reaped_ = false;
-    int status_ = 0;
+    // Kills and reaps a child that is still unreaped when the pty goes (normally the owner has done so).
+    std::unique_ptr<ChildGroup> child_;
 };
 
 }  // namespace vx::platform

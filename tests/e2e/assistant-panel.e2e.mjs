@@ -8,17 +8,14 @@ import { mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { startChatService } from '../lib/chatService.mjs';
-import { connectRaw, launchBrowser, startServer } from './harness.mjs';
+import { askAssistant, chatPanel, startAssistantRig, useCustomPreset } from './lib/assistant.mjs';
 import { waitForStart } from './lib/browser.mjs';
-import { startKeyring } from './lib/keyring.mjs';
 import { leaveSettings, openSettings, showSection } from './lib/settings.mjs';
 import { answerPicker, until } from './lib/wait.mjs';
 
 const KEY = 'sk-e2e-panel-41c7d2';
-let keyring;
+let rig;
 let server;
-let browser;
 let page;
 let service;
 let control;
@@ -36,29 +33,17 @@ before(async () => {
     'export function computeInvoiceTotal(items: number[]) {\n  return items.reduce((a, b) => a + b, 0);\n}\n',
   );
   writeFileSync(join(project, 'notes.txt'), 'alpha beta');
-  keyring = await startKeyring();
-  [server, service] = await Promise.all([
-    startServer({ env: { DBUS_SESSION_BUS_ADDRESS: keyring.address } }),
-    // Slow enough that a streamed answer is seen growing.
-    startChatService({ lifetimeMs: 600_000, chunkDelayMs: 40 }),
-  ]);
-  control = await connectRaw(server);
-  browser = await launchBrowser();
-  page = browser.page;
+  // Slow enough that a streamed answer is seen growing.
+  rig = await startAssistantRig({ chatOptions: { chunkDelayMs: 40 } });
+  ({ server, service, control, page } = rig);
   page.on('dialog', (d) => {
     dialogs.push(d.message());
     d.dismiss().catch(() => {});
   });
-  await page.goto(server.url);
-  await waitForStart(page);
 });
 
 after(async () => {
-  control?.close();
-  await browser?.close();
-  await server?.stop();
-  await service?.close();
-  await keyring?.stop();
+  await rig?.stop();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -71,17 +56,11 @@ const native = async (cmd, args) => {
 const storedAgent = () =>
   page.evaluate(() => JSON.parse(localStorage.getItem('vexorin-agent') ?? '{"state":{}}').state);
 
-const panel = () => page.getByTestId('ai-chat-panel');
+const panel = () => chatPanel(page);
 const lastBubble = () => panel().getByTestId('chat-bubble').last();
 const lastCard = () => panel().getByTestId('tool-call-card').last();
 
-// Sends once the previous turn has ended (a busy panel sends nothing).
-async function ask(text) {
-  await panel().getByRole('button', { name: '停止' }).waitFor({ state: 'detached' });
-  const field = panel().getByRole('textbox', { name: '消息' });
-  await field.fill(text);
-  await field.press('Enter');
-}
+const ask = (text) => askAssistant(page, text);
 
 async function waitForSendButton() {
   await panel().getByRole('button', { name: '发送' }).waitFor();
@@ -123,14 +102,7 @@ test('the key typed in the settings is in the Secret Service, not in local stora
   await answerPicker(control, project);
   await page.getByTestId('title-bar').waitFor();
 
-  await openSettings(page);
-  await showSection(page, 'ai');
-  const section = page.getByTestId('settings-section-ai');
-  await section.getByTestId('ai-preset').click();
-  await page.getByRole('option', { name: '自定义', exact: true }).click();
-  await section.getByLabel('API 地址').fill(service.url);
-  await section.getByLabel('API Key').fill(KEY);
-  await section.getByLabel('模型名称').fill('e2e-model');
+  const section = await useCustomPreset(page, { url: service.url, key: KEY, model: 'e2e-model' });
   await until(async () => (await native('get_ai_api_key', { presetId: 'custom' })) === KEY, 'the key in the keyring');
   const storage = await page.evaluate(() => JSON.stringify({ ...localStorage }));
   assert.ok(storage.includes(service.url), 'the address is stored');

@@ -1,7 +1,7 @@
 // A stand-in for the browser's Worker in page tests. The page talks to it as to a worker; the test plays the
 // worker's side on `inside`, the other port of the same MessageChannel, so messages are cloned and delivered
 // asynchronously as a worker's are.
-import type { WorkerRequest, WorkerResponse } from '../workerHandlers';
+import type { WorkerRequest, WorkerResponse } from '../compilerWorkerHandlers';
 
 export class FakeWorker extends EventTarget {
   static made: FakeWorker[] = [];

@@ -3,7 +3,7 @@
 import { loadModule, stdlibDir, stdlibFiles } from '../../../libvoxc/bind/module.mjs';
 import type { LibvoxcModuleArg } from '../../../libvoxc/bind/libvoxc';
 import type { ModuleEnv } from '../compilerCopy';
-import type { SourceInput } from '../voxcRecords';
+import type { SourceInput } from '../compilerRecords';
 
 export { stdlibDir };
 

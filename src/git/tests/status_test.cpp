@@ -165,6 +165,69 @@ TEST(GitStatus, RefreshedTimestampsAreWrittenBackSoTheNextStatusReadsNoFile) {
         EXPECT_EQ(entry.path().filename().string().find("index.vx-"), std::string::npos) << entry.path();
 }
 
+// Files dated in the future stay racy whatever the index's date, so every status compares them by content;
+// a change among them still shows, and the index written back is never dated ahead.
+TEST(GitStatus, FilesDatedInTheFutureAreComparedByContentEachTime) {
+    Repo repo;
+    repo.commit(numbered_files(20), "base");
+    const std::time_t ahead = std::time(nullptr) + 86400;
+    const timespec future[2] = {{ahead, 0}, {ahead, 0}};
+    const auto date_ahead = [&](int i) {
+        const fs::path file = repo.dir() / ("f" + std::to_string(i));
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), future, 0), 0) << file;
+    };
+    for (int i = 0; i < 20; ++i) date_ahead(i);
+    repo.git({"update-index", "-q", "--refresh"});  // the index records the dates ahead
+    repo.write("f3", "LINE 3\n");                   // the same size and, below, the same date: only its bytes tell
+    date_ahead(3);
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        auto status = git_status(repo.str());
+        ASSERT_TRUE(status.ok()) << status.error();
+        EXPECT_EQ(describe(status.value()), (std::vector<std::string>{"f3 modified unstaged +1 -1"}));
+        struct stat index {};
+        ASSERT_EQ(::stat((repo.dir() / ".git" / "index").c_str(), &index), 0);
+        EXPECT_LE(index.st_mtim.tv_sec, std::time(nullptr) + 1);
+    }
+    EXPECT_EQ(repo.git({"diff", "--name-only"}), "f3\n");
+    EXPECT_EQ(repo.git({"status", "--porcelain"}), " M f3\n");
+}
+
+// Plain files are counted from their bytes; wherever an attribute or a setting can change how the library
+// reads a file, its own diff still counts it.
+TEST(GitStatus, AttributesAndLineEndSettingsStillDecideTheCounts) {
+    struct Case {
+        std::string name;
+        std::function<void(Repo&)> change;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a file marked as not diffable counts no lines",
+         [](Repo& r) {
+             r.commit({{".gitattributes", "a.txt -diff\n"}}, "attributes");
+             r.write("a.txt", "one\n2\nthree\nfour\n");
+             r.write("b.txt", "b1\nb2\nb3\n");
+             r.git({"add", "b.txt"});
+         },
+         {"a.txt modified unstaged +0 -0", "b.txt modified staged +1 -0"}},
+        {"line ends converted on reading count as the git program counts them",
+         [](Repo& r) {
+             r.git({"config", "core.autocrlf", "true"});
+             r.write("a.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
+         },
+         {"a.txt modified unstaged +1 -0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo repo;
+        repo.commit(kBase, "base");
+        c.change(repo);
+        auto status = git_status(repo.str());
+        ASSERT_TRUE(status.ok()) << status.error();
+        EXPECT_EQ(describe(status.value()), c.expected);
+    }
+}
+
 TEST(GitStatus, AFileThatOnlyAttributesChangeStaysModifiedAfterATouch) {
     // Committed with Windows line ends, then marked as text: the git program sees the file as changed
     // although its bytes are the blob's, so no refresh may call it clean.

@@ -97,22 +97,26 @@ std::vector<vx::CommandRow> echo_rows() {
     using vx::ArgKind;
     using vx::CallArgs;
     return {
-        {"text", {{"v", ArgKind::Text}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
-        {"borrowed", {{"v", ArgKind::BorrowedText}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
-        {"opt_text", {{"v", ArgKind::OptionalText}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
-        {"path", {{"v", ArgKind::Path}}, [](CallArgs& a) { return vx::reply(a.text(0)); }},
-        {"opt_path", {{"v", ArgKind::OptionalPath}}, [](CallArgs& a) { return vx::reply(a.optional_text(0)); }},
-        {"f64", {{"v", ArgKind::F64}}, [](CallArgs& a) { return vx::reply(a.f64(0)); }},
-        {"u16", {{"v", ArgKind::U16}}, [](CallArgs& a) { return vx::reply(a.u16(0)); }},
-        {"u32", {{"v", ArgKind::U32}}, [](CallArgs& a) { return vx::reply(a.u32(0)); }},
+        {"text", {{"v", ArgKind::Text}}, [](CallArgs& a) { return vx::reply(a.text("v")); }},
+        {"borrowed", {{"v", ArgKind::BorrowedText}}, [](CallArgs& a) { return vx::reply(a.text("v")); }},
+        {"opt_text", {{"v", ArgKind::OptionalText}}, [](CallArgs& a) { return vx::reply(a.optional_text("v")); }},
+        {"path", {{"v", ArgKind::Path}}, [](CallArgs& a) { return vx::reply(a.text("v")); }},
+        {"opt_path", {{"v", ArgKind::OptionalPath}}, [](CallArgs& a) { return vx::reply(a.optional_text("v")); }},
+        {"repo_path", {{"v", ArgKind::RepoPath}}, [](CallArgs& a) { return vx::reply(a.text("v")); }},
+        {"opt_repo_path",
+         {{"v", ArgKind::OptionalRepoPath}},
+         [](CallArgs& a) { return vx::reply(a.optional_text("v")); }},
+        {"f64", {{"v", ArgKind::F64}}, [](CallArgs& a) { return vx::reply(a.f64("v")); }},
+        {"u16", {{"v", ArgKind::U16}}, [](CallArgs& a) { return vx::reply(a.u16("v")); }},
+        {"u32", {{"v", ArgKind::U32}}, [](CallArgs& a) { return vx::reply(a.u32("v")); }},
         {"raw",
          {{"v", ArgKind::RawJson}},
          [](CallArgs& a) {
-             return vx::CommandReply{true, a.raw_json(0)};
+             return vx::CommandReply{true, a.raw_json("v")};
          }},
-        {"opt_u32", {{"v", ArgKind::OptionalU32}}, [](CallArgs& a) { return vx::reply(a.optional_u32(0)); }},
-        {"opt_count", {{"v", ArgKind::OptionalCount}}, [](CallArgs& a) { return vx::reply(a.optional_count(0)); }},
-        {"opt_bool", {{"v", ArgKind::OptionalBool}}, [](CallArgs& a) { return vx::reply(a.optional_bool(0)); }},
+        {"opt_u32", {{"v", ArgKind::OptionalU32}}, [](CallArgs& a) { return vx::reply(a.optional_u32("v")); }},
+        {"opt_count", {{"v", ArgKind::OptionalCount}}, [](CallArgs& a) { return vx::reply(a.optional_count("v")); }},
+        {"opt_bool", {{"v", ArgKind::OptionalBool}}, [](CallArgs& a) { return vx::reply(a.optional_bool("v")); }},
     };
 }
 
@@ -147,7 +151,21 @@ TEST(Dispatcher, DecodesEveryArgumentKindWithTheExactRejectionTexts) {
          R"("invalid args `v` for command `path`: invalid type: integer `5`, expected a string")"},
         {"path", R"({"v":"/etc/hostname\u0000.vx"})", false,
          R"("invalid args `v` for command `path`: invalid value: string \"/etc/hostname\\u0000.vx\", expected a path without NUL bytes")"},
+        {"path", R"({"v":"../../etc/passwd"})", false,
+         R"("invalid args `v` for command `path`: invalid value: string \"../../etc/passwd\", expected an absolute path")"},
+        {"path", R"({"v":""})", false,
+         R"("invalid args `v` for command `path`: invalid value: string \"\", expected an absolute path")"},
+        {"path", R"({"v":"~/x"})", false,
+         R"("invalid args `v` for command `path`: invalid value: string \"~/x\", expected an absolute path")"},
+        {"opt_path", R"({"v":"rel"})", false,
+         R"("invalid args `v` for command `opt_path`: invalid value: string \"rel\", expected an absolute path")"},
         {"opt_path", R"({"v":null})", true, "null"},
+        // Paths inside a repository are relative to its working folder.
+        {"repo_path", R"({"v":"src/a.vx"})", true, R"("src/a.vx")"},
+        {"repo_path", R"({"v":"a\u0000"})", false,
+         R"("invalid args `v` for command `repo_path`: invalid value: string \"a\\u0000\", expected a path without NUL bytes")"},
+        {"opt_repo_path", R"({})", true, "null"},
+        {"opt_repo_path", R"({"v":"x"})", true, R"("x")"},
         {"opt_path", R"({"v":"\u0000"})", false,
          R"("invalid args `v` for command `opt_path`: invalid value: string \"\\u0000\", expected a path without NUL bytes")"},
         {"f64", R"({"v":2})", true, "2.0"},
@@ -274,7 +292,7 @@ TEST(Dispatcher, SetZoomPassesTheFactorOnAndAnswersTheWindowsFailure) {
 TEST(Dispatcher, NamesMatchExactlyOrAreLeftUnanswered) {
     Harness h;
     for (const char* name :
-         {"Greet", "git-status", "run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
+         {"Greet", "git-status", "Run_shell_command", "greet ", " greet", "gree", "", "plugin:greet"}) {
         SCOPED_TRACE(name);
         const Answer a = h.call(name, std::string(R"({"name":"x"})"));
         EXPECT_FALSE(a.handled);
@@ -446,6 +464,7 @@ std::optional<std::string> valid_value(vx::ArgKind kind) {
         case ArgKind::Text:
         case ArgKind::BorrowedText:
         case ArgKind::Path: return R"("/no/such/folder")";
+        case ArgKind::RepoPath: return R"("a.vx")";
         case ArgKind::F64:
         case ArgKind::U16:
         case ArgKind::U32: return "1";
@@ -453,32 +472,40 @@ std::optional<std::string> valid_value(vx::ArgKind kind) {
     }
 }
 
-TEST(Dispatcher, EveryPathArgumentRefusesANulByte) {
+TEST(Dispatcher, EveryPathArgumentRefusesANulByteAndEveryPathOutsideARepositoryARelativeOne) {
     using vx::ArgKind;
-    // Keys that name paths: each must be declared as a path, or a NUL in it would cut the path short.
+    // Keys that name paths: each must be declared as a path, or a NUL in it would cut the path short; only a file
+    // inside a repository is named relative to it.
     const std::set<std::string_view> path_keys = {"path",    "projectPath", "filePath", "oldPath",
                                                   "newPath", "src",         "dest",     "cwd"};
+    const std::set<std::string_view> repo_path_keys = {"filePath"};
     Harness h;
     int checked = 0;
     for (const auto& row : vx::command_table()) {
         for (std::size_t i = 0; i < row.args.size(); ++i) {
             const vx::ArgSpec& arg = row.args[i];
-            const bool is_path = arg.kind == ArgKind::Path || arg.kind == ArgKind::OptionalPath;
+            const bool in_repo = arg.kind == ArgKind::RepoPath || arg.kind == ArgKind::OptionalRepoPath;
+            const bool is_path = in_repo || arg.kind == ArgKind::Path || arg.kind == ArgKind::OptionalPath;
             SCOPED_TRACE(std::string(row.name) + " " + std::string(arg.key));
             EXPECT_EQ(is_path, path_keys.contains(arg.key));
+            EXPECT_EQ(in_repo, repo_path_keys.contains(arg.key));
             if (!is_path) continue;
             // The arguments before it are valid, so this one is the first to fail; nothing runs.
-            std::string payload = "{";
+            std::string valid_before = "{";
             for (std::size_t j = 0; j < i; ++j) {
                 if (auto v = valid_value(row.args[j].kind))
-                    payload += "\"" + std::string(row.args[j].key) + "\":" + *v + ",";
+                    valid_before += "\"" + std::string(row.args[j].key) + "\":" + *v + ",";
             }
-            payload += "\"" + std::string(arg.key) + R"(":"/tmp/x.txt\u0000.vx"})";
-            const std::string expected = "\"invalid args `" + std::string(arg.key) + "` for command `" +
-                                         std::string(row.name) +
-                                         R"(`: invalid value: string \"/tmp/x.txt\\u0000.vx\", expected a path )"
-                                         R"(without NUL bytes")";
-            check(h, {std::string(row.name).c_str(), payload.c_str(), false, expected.c_str()});
+            const std::string refused = "\"invalid args `" + std::string(arg.key) + "` for command `" +
+                                        std::string(row.name) + R"(`: invalid value: string )";
+            const std::string with_nul = valid_before + "\"" + std::string(arg.key) + R"(":"/tmp/x.txt\u0000.vx"})";
+            check(h, {std::string(row.name).c_str(), with_nul.c_str(), false,
+                      (refused + R"(\"/tmp/x.txt\\u0000.vx\", expected a path without NUL bytes")").c_str()});
+            if (!in_repo) {
+                const std::string relative = valid_before + "\"" + std::string(arg.key) + R"(":"../../etc/passwd"})";
+                check(h, {std::string(row.name).c_str(), relative.c_str(), false,
+                          (refused + R"(\"../../etc/passwd\", expected an absolute path")").c_str()});
+            }
             ++checked;
         }
     }
@@ -498,7 +525,8 @@ TEST(Dispatcher, EveryCommandThatTouchesTheDiskGitTheIndexOrProcessesRunsOffTheM
         RunsOn expected = RunsOn::ProjectQueue;
         if (on_main_loop.contains(name)) expected = RunsOn::MainLoop;
         else if (tasks.contains(name)) expected = RunsOn::Task;
-        else if (name.ends_with("_terminal") || name == "list_terminals") expected = RunsOn::TerminalQueue;
+        else if (name.ends_with("_terminal") || name == "list_terminals" || name.ends_with("_shell_command"))
+            expected = RunsOn::TerminalQueue;
         else if (name.starts_with("git_")) expected = RunsOn::GitQueue;
         else if (name.find("index") != std::string_view::npos || name == "get_file_summaries")
             expected = RunsOn::CodeIndexQueue;
@@ -590,12 +618,70 @@ TEST(TaskExecutor, AQueueRunsItsTasksInOrderAndJoinLetsThemFinish) {
     EXPECT_TRUE(ran);
 }
 
-TEST(Dispatcher, TableHasFiftyEightUniqueCommands) {
+TEST(Dispatcher, TableHasSixtyUniqueCommands) {
     const auto& table = vx::command_table();
-    EXPECT_EQ(table.size(), 58u);
+    EXPECT_EQ(table.size(), 60u);
     std::set<std::string_view> names;
     for (const auto& row : table) names.insert(row.name);
-    EXPECT_EQ(names.size(), 58u);
+    EXPECT_EQ(names.size(), 60u);
 }
 
 }  // namespace
+
+TEST(Dispatcher, ArgumentsAreReadByTheirKeysAndAReadTheRowDoesNotDeclareIsAFaultOfTheRow) {
+    using vx::ArgKind;
+    using vx::CallArgs;
+    const std::vector<vx::CommandRow> rows = vx::checked_rows({
+        // Declared in one order, read in another.
+        {"pair",
+         {vx::text("first"), vx::optional_u32("second")},
+         [](CallArgs& a) { return vx::reply(std::to_string(a.optional_u32("second").value_or(0)) + a.text("first")); }},
+        {"undeclared", {vx::text("v")}, [](CallArgs& a) { return vx::reply(a.text("w")); }},
+        {"other_form", {vx::optional_text("v")}, [](CallArgs& a) { return vx::reply(a.text("v")); }},
+        {"no_window", {}, [](CallArgs& a) { return vx::reply(a.window().set_zoom(1)); }},
+    });
+    const Case cases[] = {
+        {"pair", R"({"second":7,"first":"x"})", true, R"("7x")"},
+        {"undeclared", R"({"v":"x","w":"y"})", false,
+         R"("command `undeclared` reads `w`, which its row does not declare")"},
+        {"other_form", R"({"v":"x"})", false,
+         R"("command `other_form` reads `v` in another form than its optional text declaration")"},
+        {"no_window", "{}", false, R"("command `no_window` uses the calling window, which its row does not declare")"},
+    };
+    Harness h;
+    for (const auto& c : cases) check(h, c, &rows);
+    EXPECT_TRUE(h.window->zooms.empty());
+}
+
+TEST(Dispatcher, TablesAreCheckedOnceAsTheyAreBuilt) {
+    using vx::ArgKind;
+    using vx::CommandRow;
+    const vx::CommandHandler run = [](vx::CallArgs&) { return vx::reply_nothing(); };
+    const vx::LaterHandler later = [](vx::CallArgs&, vx::Reply) {};
+    struct BadTable {
+        std::vector<CommandRow> rows;
+        const char* fault;
+    };
+    const BadTable cases[] = {
+        {{{"a", {}, run}, {"a", {}, run}}, "command row `a` is declared twice"},
+        {{{"a", {vx::text("k"), vx::optional_text("k")}, run}}, "command row `a` declares `k` twice"},
+        {{{"a", {{"win", ArgKind::CallingWindow}}, run}},
+         "command row `a` declares the calling window as `win` instead of `window`"},
+        {{{"a", {vx::text("state")}, run}},
+         "command row `a` reads the payload member `state`, a key the host supplies"},
+        {{{"a", {{"", ArgKind::Text}}, run}}, "command row `a` has an argument without a key"},
+        {{{"a", {}, nullptr}}, "command row `a` needs exactly one handler"},
+        {{{"a", {}, run, vx::RunsOn::MainLoop, later}}, "command row `a` needs exactly one handler"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        try {
+            vx::checked_rows(c.rows);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), c.fault);
+        }
+    }
+    // The real table passes.
+    EXPECT_EQ(vx::checked_rows(vx::command_table()).size(), vx::command_table().size());
+}

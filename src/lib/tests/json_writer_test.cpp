@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "lib/json_text.h"
 #include "lib/json_writer.h"
 
 namespace {
@@ -121,6 +124,25 @@ TEST(JsonWriter, TextsEscapeOnlyQuotesBackslashesAndControls) {
                                             "e\x7f/中文\n\b\f\r") +
                                     std::string(1, '\0') + "\x1f");
     EXPECT_EQ(out, "\"a\\\"b\\\\c\\td\\u001be\x7f/中文\\n\\b\\f\\r\\u0000\\u001f\"");
+}
+
+// The word-at-a-time test stands in where the processor has no vector unit; it must mark exactly the bytes
+// the escapes table names, at every position, whatever its neighbours (a borrow must not spill over).
+TEST(JsonText, WordAtATimeMaskMarksExactlyTheSpecialBytes) {
+    for (int value = 0; value < 256; ++value) {
+        for (int at = 0; at < 16; ++at) {
+            for (const char fill : {'a', '\0', '"', '\xff'}) {
+                char block[16];
+                std::fill(std::begin(block), std::end(block), fill);
+                block[at] = static_cast<char>(value);
+                unsigned expected = 0;
+                for (int i = 0; i < 16; ++i)
+                    if (vx::json_text::special(block[i])) expected |= 1u << i;
+                ASSERT_EQ(vx::json_text::special_mask16_words(block), expected) << value << " at " << at;
+                ASSERT_EQ(vx::json_text::special_mask16(block), expected) << value << " at " << at;
+            }
+        }
+    }
 }
 
 TEST(JsonWriter, RecentProjectsFileHasItsThreeAndNineLineShapes) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -117,6 +118,17 @@ private:
 RecordingSink& sink() {
     static auto* s = new RecordingSink;
     return *s;
+}
+
+// The numbers of our open descriptors (the listing's own among them).
+std::set<int> descriptors() {
+    std::set<int> fds;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') fds.insert(std::atoi(e->d_name));
+        ::closedir(d);
+    }
+    return fds;
 }
 
 int open_descriptors() {
@@ -308,12 +320,14 @@ TEST_F(Terminals, ClosingOneLeavesNoZombieNorDescriptorAndNoShellSeesAnotherTerm
 
 TEST_F(Terminals, AMissingShellFailsAtOnceWithNothingRegistered) {
     ::setenv("SHELL", (folder + "/no-such-shell").c_str(), 1);
-    const int before = open_descriptors();
+    const std::set<int> before = descriptors();
     auto info = term::create_terminal(sink(), state, std::nullopt, std::nullopt);
     ASSERT_FALSE(info.ok());
     EXPECT_EQ(info.error(), "No such file or directory (os error 2)");
     EXPECT_TRUE(ids().empty());
-    EXPECT_EQ(open_descriptors(), before);
+    // Nothing new stays open; a terminal of the test before may still be closing one of its own meanwhile.
+    const std::set<int> after = descriptors();
+    EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
 }
 
 TEST_F(Terminals, WorkingFolderIsCwdWhenItExistsElseHome) {

@@ -1,0 +1,136 @@
+// @vitest-environment node
+// The main-thread copy against the real compiler module.
+import { beforeAll, describe, expect, test, vi } from 'vitest';
+import { DEFAULT_PROJECT_CONFIG } from './projectConfig';
+import type { LibvoxcModuleArg } from '../../libvoxc/bind/libvoxc';
+import type { LibvoxcModule } from './compilerCopy';
+import { handleCensus } from '../base/testing/handleCensus';
+import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
+import { createCompilerMain } from './compilerMain';
+import type { SourceInput } from './compilerRecords';
+
+const config = { ...DEFAULT_PROJECT_CONFIG };
+const stdlib = stdlibInputs();
+const classFile = (i: number): SourceInput => ({
+  relativePath: `src/类${i}.vx`,
+  content: `包名 演示\n类 类${i}\n\t变量 值 : 整数 = ${i}\n结束 类\n`,
+});
+const COUNTER =
+  '包名 演示\n类 计数器\n\t变量 计数 : 整数 = 0\n\t方法 增加(步长 : 整数)\n\t\t计数 = 计数 + 步长\n\t结束 方法\n结束 类\n';
+const BROKEN = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
+
+beforeAll(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+});
+
+async function loaded(yieldToPage?: () => Promise<void>) {
+  const service = createCompilerMain(nodeModuleEnv(), yieldToPage);
+  await service.loadCompilerModule();
+  return service;
+}
+
+describe('main-thread compiler copy', () => {
+  test.each([
+    [45, 4],
+    [40, 3],
+    [21, 3],
+    [20, 2],
+    [1, 2],
+  ])('%i user files: %i turns given to the page while compiling', async (count, turns) => {
+    let given = 0;
+    const service = await loaded(async () => void given++);
+    const files = Array.from({ length: count }, (_, i) => classFile(i));
+    expect(await service.openProject(config, files, stdlib)).toBe(true);
+    expect(given).toBe(turns);
+    expect(service.lintAll()).toEqual([]);
+  });
+
+  test('lint and completion answer plain records; a change of an unknown file creates it', async () => {
+    const service = await loaded();
+    await service.openProject(config, [{ relativePath: 'src/计数器.vx', content: COUNTER }], stdlib);
+    expect(service.lintFile('src/新.vx')).toEqual([]);
+    service.didChangeSource('src/新.vx', BROKEN);
+    const found = service.lintFile('src/新.vx');
+    expect(found).toMatchObject([
+      { uri: 'src/新.vx', level: 'error', key: 'attr.var.initializer.type.not-match', startLine: 3, startCol: 14 },
+    ]);
+    expect(service.lintAll()).toEqual(found);
+    service.didChangeSource('src/新.vx', BROKEN.replace('"一"', '1'));
+    expect(service.lintFile('src/新.vx')).toEqual([]);
+    expect(service.complete('src/计数器.vx', 4, 3, '计', '')).toContainEqual(
+      expect.objectContaining({ label: '计数' }),
+    );
+  });
+
+  test('every module object it makes is deleted: a request’s at once, the service and context on close', async () => {
+    const env = nodeModuleEnv();
+    let census!: ReturnType<typeof handleCensus>;
+    // The census starts as soon as the module exists, before the copy makes anything.
+    const service = createCompilerMain({
+      ...env,
+      importLoader: async () => {
+        const loaded = (await env.importLoader()) as { default: (arg: LibvoxcModuleArg) => Promise<LibvoxcModule> };
+        return {
+          default: async (arg: LibvoxcModuleArg) => {
+            const M = await loaded.default(arg);
+            census = handleCensus(M);
+            return M;
+          },
+        };
+      },
+    });
+    await service.loadCompilerModule();
+    const project = [classFile(1), { relativePath: 'src/主程序.vx', content: BROKEN }];
+    await service.openProject(config, project, stdlib);
+    service.lintAll();
+    service.lintFile('src/主程序.vx');
+    service.complete('src/类1.vx', 2, 3, '值', '');
+    service.didChangeSource('src/新.vx', COUNTER);
+    service.didChangeSource('src/新.vx', BROKEN);
+    await service.openProject(config, project, stdlib);
+    service.closeProject();
+    expect(census.count()).toBeGreaterThan(50);
+    expect(census.alive()).toEqual({});
+  });
+
+  test('a project without user files is compiled and holds nothing', async () => {
+    const service = await loaded();
+    expect(await service.openProject(config, [], stdlib)).toBe(true);
+    expect(service.isServiceReady()).toBe(true);
+    expect(service.complete('src/a.vx', 0, 0)).toEqual([]);
+    expect(service.lintAll()).toEqual([]);
+  });
+
+  test('closing while the compile step waits ends it with false and leaves the copy closed', async () => {
+    let service: Awaited<ReturnType<typeof loaded>>;
+    let turns = 0;
+    service = await loaded(async () => {
+      if (++turns === 1) service.closeProject();
+    });
+    expect(await service.openProject(config, [classFile(1)], stdlib)).toBe(false);
+    expect(service.isServiceReady()).toBe(false);
+    expect(service.lintAll()).toEqual([]);
+    // A second project after it opens normally.
+    expect(await service.openProject(config, [classFile(2)], stdlib)).toBe(true);
+  });
+
+  test('the module is loaded once; a failed load is not tried again', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    let attempts = 0;
+    const failing = createCompilerMain({
+      importLoader: async () => {
+        attempts++;
+        throw new Error('无法导入');
+      },
+      fetchAsset: async () => ({ ok: false, status: 404 }),
+    });
+    await Promise.all([failing.loadCompilerModule(), failing.loadCompilerModule()]);
+    await failing.loadCompilerModule();
+    expect(attempts).toBe(1);
+    expect(error).toHaveBeenCalledWith('[VexorinService] WASM 加载失败:', new Error('无法导入'));
+    expect(await failing.openProject(config, [classFile(1)], stdlib)).toBe(false);
+    expect(error).toHaveBeenCalledWith('[VexorinService] openProject 失败：WASM 未加载');
+    expect(failing.lintAll()).toEqual([]);
+    error.mockRestore();
+  });
+});
