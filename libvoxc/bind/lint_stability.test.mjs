@@ -33,7 +33,7 @@ function readPrograms() {
       else if (ch === '»') ranges.push([...open.pop(), line, column]);
       else {
         text += ch;
-        if (ch === '\n') (line += 1), (column = 0);
+        if (ch === '\n') ((line += 1), (column = 0));
         else column += 1;
       }
     }
