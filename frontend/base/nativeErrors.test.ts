@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test } from 'vitest';
-import { isNativeError, NATIVE_ERRORS } from './nativeErrors';
+import { isNativeError, isNativeErrorAbout, NATIVE_ERRORS } from './nativeErrors';
 
 const SRC = join(import.meta.dirname, '..', '..', 'src');
 
@@ -30,4 +30,6 @@ test('a reason is the error only when it is its exact text', () => {
   expect(isNativeError('目录已存在', 'fileExists')).toBe(false);
   expect(isNativeError('文件已存在: /a', 'fileExists')).toBe(false);
   expect(isNativeError(new Error('文件已存在'), 'fileExists')).toBe(false);
+  expect(isNativeErrorAbout('文件不存在: /p/a.vx', 'fileMissing')).toBe(true);
+  expect(isNativeErrorAbout('文件不存在', 'fileMissing')).toBe(false);
 });

@@ -9,6 +9,7 @@ import { DisposableSlot, DisposableStore, listen, toDisposable } from '../base/d
 import type { EditorSettings, FontSettings } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
+import { useEditorStore } from './editorStore';
 import {
   EDITOR_THEME,
   creationOptions,
@@ -156,6 +157,13 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     resources.add(textListener.current);
     followText(editorModel);
     ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
+    // The title bar's undo and redo act on this editor as its own keys do.
+    const history = (command: 'undo' | 'redo') => () => {
+      ed.focus();
+      ed.trigger('title-bar', command, null);
+    };
+    useEditorStore.getState().attachEditor({ undo: history('undo'), redo: history('redo') });
+    resources.add(toDisposable(() => useEditorStore.getState().attachEditor(null)));
     resources.add(
       ed.onContextMenu((e) => {
         e.event.preventDefault();

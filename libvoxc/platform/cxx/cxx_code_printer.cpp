@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "attr/attributor.h"
-#include "backend/loop_direction.h"
+#include "backend/number_kinds.h"
 #include "code/name_mangler.h"
 #include "code/type.h"
 
@@ -60,8 +60,8 @@ private:
 }  // namespace
 
 CxxCodePrinter::CxxCodePrinter(const ContextPtr& context)
-    : TargetPrinter(cxxTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), types_(context) {}
+    : TargetPrinter(cxxTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)), types_(context) {}
 
 void CxxCodePrinter::beginClass(const std::shared_ptr<ClassSymbol>& cls) {
     currentClass_ = cls;
@@ -261,6 +261,53 @@ void CxxCodePrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWri
     }
 }
 
+namespace {
+// The runtime's helper for an operator of the language's integer arithmetic, or none.
+const char* integerHelper(int32_t op) {
+    switch (TokenKind(op)) {
+        case TokenKind::PLUS: return "vox::CVoxAdd";
+        case TokenKind::MINUS: return "vox::CVoxSubtract";
+        case TokenKind::STAR: return "vox::CVoxMultiply";
+        case TokenKind::SLASH: return "vox::CVoxDivide";
+        case TokenKind::PERCENT: return "vox::CVoxRemainder";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+std::string CxxCodePrinter::integerType(const TypePtr& type) const {
+    switch (numberKindOf(type, *symbols_)) {
+        case NumberKind::INT: return "CVoxInt";
+        case NumberKind::LONG: return "CVoxLong";
+        default: return {};
+    }
+}
+
+void CxxCodePrinter::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    const char* helper = integerHelper(t->op);
+    std::string type = integerType(t->type);
+    if (!helper || type.empty()) {
+        TargetPrinter::visitBinary(t, out);
+        return;
+    }
+    out.write(std::string(helper) + "<" + type + ">(");
+    expression(t->left, out);
+    out.write(", ");
+    expression(t->right, out);
+    out.write(")");
+}
+
+void CxxCodePrinter::visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) {
+    std::string type = integerType(t->type);
+    if (t->op != int32_t(TokenKind::MINUS) || type.empty()) {
+        TargetPrinter::visitUnary(t, out);
+        return;
+    }
+    out.write("vox::CVoxNegate<" + type + ">(");
+    expression(t->operand, out);
+    out.write(")");
+}
+
 void CxxCodePrinter::visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) {
     auto cls = t->selector ? classOf(t->selector->type) : nullptr;
     if (cls && (cls == symbols_->intClass || cls == symbols_->longClass || cls == symbols_->byteClass ||
@@ -354,15 +401,6 @@ void CxxCodePrinter::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeW
     out.write(opening);
     expression(t->expression, out);
     out.write(")");
-}
-
-bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
-}
-
-bool CxxCodePrinter::loopCountsDown(const ForLoopTree& loop) const {
-    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {

@@ -64,6 +64,9 @@ public:
     void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, CodeWriter& out) override;
     void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, CodeWriter& out) override;
     void visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWriter& out) override;
+    // 整数 and 长整数 arithmetic through the runtime's helpers: C++ leaves signed overflow undefined.
+    void visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) override;
+    void visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) override;
     // C++ switches on integers only: a text or a floating value is compared case by case.
     void visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) override;
 
@@ -72,8 +75,6 @@ protected:
     void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
-    bool loopDeclaresVariable(const ForLoopTree& loop) const override;
-    bool loopCountsDown(const ForLoopTree& loop) const override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
     // An array, or a class of the runtime (an alias class), is walked by a range-based for; an object of
@@ -83,6 +84,8 @@ protected:
     // The class an expression names when it stands for the class itself (a static member's qualifier).
     std::shared_ptr<ClassSymbol> namedClass(const ExprPtr& e) const;
     bool isVariant(const ExprPtr& e) const;
+    // "CVoxInt" or "CVoxLong" for a type the language's integer arithmetic applies to, else empty.
+    std::string integerType(const TypePtr& type) const;
 
     ContextPtr context_;
     std::shared_ptr<NameTable> names_;
