@@ -53,7 +53,6 @@ const COLUMNS = [
 // still different) and "FIXED" (marked but right now).
 const WEB = COLUMNS.filter((c) => c.target === 'web').map((c) => c.name);
 const KNOWN = new Map([
-  ['优化内联', ['C++ O1', 'C++ O3']],
   // A Java char is one UTF-16 unit: the build reports a character beyond the first plane.
   ['扩展平面字符', ['Java O1']],
 ]);
