@@ -1,6 +1,8 @@
 // The conversions between the compiler's plain records and the code editor's structures, kept free of the
 // editor library so they can be checked on their own: the compiler counts lines and columns from 0, the editor
-// from 1; kinds are given as the editor's kind names, which the registration turns into the library's numbers.
+// from 1, and the compiler's columns count code points where the editor's count UTF-16 units (base/textColumns);
+// kinds are given as the editor's kind names, which the registration turns into the library's numbers.
+import { utf16Column } from '../base/textColumns';
 import type { CompletionRecord, ElementNode, RangeRecord } from './compilerRecords';
 
 export interface EditorRange {
@@ -10,11 +12,14 @@ export interface EditorRange {
   endColumn: number;
 }
 
-export const editorRange = (r: RangeRecord): EditorRange => ({
+// The text of a 1-based line of the file a range lies in ('' for a line it does not hold).
+export type LineText = (lineNumber: number) => string;
+
+export const editorRange = (r: RangeRecord, lineText: LineText): EditorRange => ({
   startLineNumber: r.startLine + 1,
-  startColumn: r.startCol + 1,
+  startColumn: utf16Column(lineText(r.startLine + 1), r.startCol) + 1,
   endLineNumber: r.endLine + 1,
-  endColumn: r.endCol + 1,
+  endColumn: utf16Column(lineText(r.endLine + 1), r.endCol) + 1,
 });
 
 export type CompletionKindName =
@@ -149,17 +154,17 @@ export interface EditorSymbol {
   children?: EditorSymbol[];
 }
 
-export function documentSymbols(nodes: readonly ElementNode[], kinds: KindTables): EditorSymbol[] {
+export function documentSymbols(nodes: readonly ElementNode[], kinds: KindTables, lineText: LineText): EditorSymbol[] {
   return nodes.map((node) => {
     const symbol: EditorSymbol = {
       name: node.element.name,
       detail: node.element.detail,
       kind: kinds.symbol[symbolKindName(node.element.kind)],
       tags: [],
-      range: editorRange(node.element.range),
-      selectionRange: editorRange(node.element.identifierRange),
+      range: editorRange(node.element.range, lineText),
+      selectionRange: editorRange(node.element.identifierRange, lineText),
     };
-    if (node.children.length > 0) symbol.children = documentSymbols(node.children, kinds);
+    if (node.children.length > 0) symbol.children = documentSymbols(node.children, kinds, lineText);
     return symbol;
   });
 }

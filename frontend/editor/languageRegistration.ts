@@ -86,10 +86,10 @@ export function registerVexorinLanguage(): void {
     resolveRenameLocation: (model, position) => f.resolveRenameLocation(asModel(model), position),
   });
   monaco.languages.registerDocumentFormattingEditProvider(id, {
-    provideDocumentFormattingEdits: () => f.provideDocumentFormattingEdits(),
+    provideDocumentFormattingEdits: (model) => f.provideDocumentFormattingEdits(asModel(model)),
   });
   monaco.languages.registerDocumentSymbolProvider(id, {
-    provideDocumentSymbols: () => f.provideDocumentSymbols(),
+    provideDocumentSymbols: (model) => f.provideDocumentSymbols(asModel(model)),
   });
   monaco.languages.registerCodeActionProvider(id, {
     provideCodeActions: (model, range) =>
