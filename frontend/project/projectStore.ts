@@ -76,6 +76,8 @@ export interface DiffTab {
   staged: boolean;
 }
 
+// A place the compiler named (a definition, an outline entry, a problem): 1-based, its column in code points as
+// the compiler counts them; the editor converts it with the line's text once the file is shown.
 export interface GotoRequest {
   line: number;
   col: number;
@@ -492,16 +494,11 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     async deletePath(path) {
       const project = get().currentProjectPath;
       if (!hasHost() || project === null) return false;
-      const tabsBefore = get().openTabs;
       try {
         await get().deleteFiles(path, () => invoke('delete_path', { path: absolutePath(project, path) }));
       } catch (e) {
         console.error('Failed to delete path:', e);
         return false;
-      }
-      if (isVx(path)) sourceNotifications.didDeleteSource(path);
-      for (const id of tabsBefore) {
-        if (id !== path && isAtOrBelow(id, path) && isVx(id)) sourceNotifications.didDeleteSource(id);
       }
       await get().refreshFileTree();
       return true;
@@ -521,7 +518,6 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         console.error('Failed to rename path:', e);
         return false;
       }
-      if (isVx(oldPath) || isVx(newPath)) sourceNotifications.didRenameSource(oldPath, newPath);
       await get().refreshFileTree();
       return true;
     },
