@@ -3,7 +3,7 @@
 // from 1, and the compiler's columns count code points where the editor's count UTF-16 units (base/textColumns);
 // kinds are given as the editor's kind names, which the registration turns into the library's numbers.
 import { utf16Column } from '../base/textColumns';
-import type { CompletionRecord, ElementNode, RangeRecord } from './compilerRecords';
+import type { CompletionRecord, EditRecord, ElementNode, RangeRecord } from './compilerRecords';
 
 export interface EditorRange {
   startLineNumber: number;
@@ -112,6 +112,23 @@ export function completionSuggestions(
     filterText: r.label.startsWith(typed) ? r.label : typed + r.label,
     range: { insert, replace },
   }));
+}
+
+// The text with the compiler's edits made (lines split at "\n", columns in code points); the edits do not overlap.
+export function textWithEdits(text: string, records: readonly EditRecord[]): string {
+  const starts = [0];
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  const offset = (line: number, column: number) => {
+    if (line >= starts.length) return text.length;
+    const end = line + 1 < starts.length ? starts[line + 1] - 1 : text.length;
+    return Math.min(starts[line] + utf16Column(text.slice(starts[line], end), column), end);
+  };
+  const placed = records
+    .map((r) => ({ from: offset(r.startLine, r.startCol), to: offset(r.endLine, r.endCol), text: r.newText }))
+    .sort((a, b) => b.from - a.from);
+  let out = text;
+  for (const e of placed) out = out.slice(0, e.from) + e.text + out.slice(e.to);
+  return out;
 }
 
 // Repeated lines go (compared trimmed); blank lines all stay.

@@ -6,6 +6,7 @@ import {
   editorRange,
   projectPathOf,
   symbolKindName,
+  textWithEdits,
   wordBeforeCursor,
   type KindTables,
 } from './languageConversions';
@@ -277,12 +278,17 @@ describe('providers', () => {
     });
   });
 
-  test('rename: the word is the location; only edits of the shown file are applied', async () => {
+  test('rename: the word is the location; the shown file’s edits come back, the other files’ go to their editor', async () => {
     const edit = (line: number, newText: string) => ({ ...range(line, 0, line, 1), newText });
     const client = fakeClient({
       rename: vi.fn(async () => ({ '/src/a.vx': [edit(0, '乙'), edit(2, '乙')], '/src/b.vx': [edit(1, '乙')] })),
     });
     const f = features(client);
+    const others: Record<string, string> = {};
+    f.setOtherFileEditor(async (edits) => {
+      for (const [path, change] of edits) others[path] = change('x\n甲\n');
+      return null;
+    });
     const model = fakeModel('甲\n \n甲');
     expect(f.resolveRenameLocation(model, { lineNumber: 1, column: 1 })).toEqual({
       range: { startLineNumber: 1, startColumn: 1, endLineNumber: 1, endColumn: 2 },
@@ -296,6 +302,42 @@ describe('providers', () => {
       ['file:///src/a.vx', 1, '乙'],
       ['file:///src/a.vx', 3, '乙'],
     ]);
+    expect(others).toEqual({ 'src/b.vx': 'x\n乙\n' });
+
+    // A file that cannot change refuses the rename: the shown file keeps its text too.
+    f.setOtherFileEditor(async () => ({ path: '基本库/文本.vx', reason: 'protected' }));
+    expect(await f.provideRenameEdits(model, { lineNumber: 1, column: 1 }, '乙')).toEqual({
+      edits: [],
+      rejectReason: '无法重命名：基本库/文本.vx 属于基本库，不可编辑',
+    });
+  });
+
+  test.each([
+    ['one edit', '类 甲\n', [[0, 2, 0, 3, '乙']], '类 乙\n'],
+    [
+      'after astral characters, in code points',
+      '😀𠀀甲 甲',
+      [
+        [0, 2, 0, 3, '乙'],
+        [0, 4, 0, 5, '丙'],
+      ],
+      '😀𠀀乙 丙',
+    ],
+    [
+      'over lines, and past the last line',
+      'a\r\nb\nc',
+      [
+        [0, 1, 1, 0, ''],
+        [5, 0, 5, 0, '!'],
+      ],
+      'ab\nc!',
+    ],
+  ])('the text with a file’s edits: %s', (_name, text, records, expected) => {
+    const edits = records.map(([startLine, startCol, endLine, endCol, newText]) => ({
+      ...range(startLine as number, startCol as number, endLine as number, endCol as number),
+      newText: newText as string,
+    }));
+    expect(textWithEdits(text as string, edits)).toBe(expected);
   });
 
   test('formatting edits, document symbols and code actions', async () => {

@@ -20,6 +20,7 @@ import {
   projectPathOf,
   signatureHelpValue,
   switchReplacement,
+  textWithEdits,
   wordBeforeCursor,
   type EditorRange,
   type KindTables,
@@ -91,6 +92,19 @@ export const READINESS_POLL_MS = 1000;
 export const NOT_READY_REASON = '编译器未就绪';
 export const NOTHING_TO_RENAME_REASON = '光标处无可重命名符号';
 
+// Why a rename that reaches other files was refused, with nothing changed.
+export const renameRefusedReason = (path: string, reason: 'protected' | 'unreadable' | 'unwritten') =>
+  reason === 'protected'
+    ? `无法重命名：${path} 属于基本库，不可编辑`
+    : reason === 'unreadable'
+      ? `无法重命名：无法读取 ${path}`
+      : `重命名未完成：无法写入 ${path}`;
+
+// Makes the edits of files other than the shown one (the editor store's editFiles).
+export type OtherFileEditor = (
+  edits: ReadonlyMap<string, (text: string) => string>,
+) => Promise<{ path: string; reason: 'protected' | 'unreadable' | 'unwritten' } | null>;
+
 // The one-shot choice list of smart enter: registered by the editor, answers once, then goes.
 export interface ChoiceList {
   range: EditorRange;
@@ -103,6 +117,7 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
   let polling: ReturnType<typeof setInterval> | null = null;
   let navigate: ((path: string, line: number, column: number) => unknown) | null = null;
   let offerChoices: ((list: ChoiceList, editor: FeatureEditor) => void) | null = null;
+  let editOtherFiles: OtherFileEditor | null = null;
 
   // The guard of every feature: the file it serves, or null when it must answer nothing.
   const servedFile = (): string | null =>
@@ -219,12 +234,22 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
       const result = await client.rename(file, at.line, at.column, newName);
       if (!result) return { edits: [] };
       const out: { resource: unknown; versionId: undefined; textEdit: TextEdit }[] = [];
+      const others = new Map<string, (text: string) => string>();
       for (const [address, records] of Object.entries(result)) {
         const path = projectPathOf(address);
-        // Edits of other files are not applied: only the shown model changes.
-        if (path !== file && path !== '') continue;
+        if (path !== file && path !== '') {
+          if (records.length > 0) others.set(path, (text) => textWithEdits(text, records));
+          continue;
+        }
         for (const edit of edits(records, linesOf(model)))
           out.push({ resource: model.uri, versionId: undefined, textEdit: edit });
+      }
+      // Every file changes or none: a rename half made would leave the other files calling a name that is gone.
+      if (others.size > 0) {
+        const refused = editOtherFiles
+          ? await editOtherFiles(others)
+          : { path: [...others.keys()][0], reason: 'unwritten' as const };
+        if (refused) return { edits: [], rejectReason: renameRefusedReason(refused.path, refused.reason) };
       }
       return { edits: out };
     } catch {
@@ -351,6 +376,7 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     startReadinessPolling,
     setNavigationCallback: (callback: typeof navigate) => void (navigate = callback),
     setChoiceCallback: (callback: typeof offerChoices) => void (offerChoices = callback),
+    setOtherFileEditor: (editor: OtherFileEditor | null) => void (editOtherFiles = editor),
     provideCompletionItems,
     provideHover,
     provideSignatureHelp,

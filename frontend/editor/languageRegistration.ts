@@ -3,6 +3,7 @@
 import type { editor, IDisposable, languages } from 'monaco-editor';
 import { DisposableStore } from '../base/disposables';
 import { GOTO_DEFINITION_ACTION } from './editorMenu';
+import { useEditorStore } from './editorStore';
 import { monaco, VEXORIN_LANGUAGE } from './monacoSetup';
 import {
   createLanguageFeatures,
@@ -95,6 +96,8 @@ export function registerVexorinLanguage(): void {
     provideCodeActions: (model, range) =>
       f.provideCodeActions(asModel(model), range) as Promise<languages.CodeActionList>,
   });
+  // A rename's edits of other files go through the tabs and the disk.
+  f.setOtherFileEditor((edits) => useEditorStore.getState().editFiles(edits));
   f.startReadinessPolling();
 }
 

@@ -25,7 +25,7 @@ import {
 import { closeTab, followDeletion, isMarked, marksOf, renameKeys, renameSet, renameTabs, type TabMarks } from './tabs';
 
 // Tab ids are read by the editor area, which sees this folder only through this module.
-export { baseName, diffTabId, isAtOrBelow, isDiffTab, tabFilePath } from './paths';
+export { absolutePath, baseName, diffTabId, isAtOrBelow, isDiffTab, tabFilePath } from './paths';
 export { isInChange, isMarked, renamedId, renameKeys } from './tabs';
 
 // Files moved or deleted by anyone (the tree, the assistant's tools, Git), told to whoever keeps something per
