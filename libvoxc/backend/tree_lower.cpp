@@ -216,6 +216,10 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
         symbol->type = types_.transform(symbol->type);
         if (!t->varType && symbol->type) t->varType = typeTree(symbol->type, originOf(*t));
     }
+    // The sizes of a declared array are code like any other (names of members, readers, operators): the
+    // platform makes the array's creation of them.
+    for (auto array = treeAs<ArrayTypeTree>(t->varType); array; array = treeAs<ArrayTypeTree>(array->elementType))
+        if (array->size) array->size = expression(array->size, node);
     platform_->lowerVariable(t, node);
     return t;
 }

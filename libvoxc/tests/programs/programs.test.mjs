@@ -53,13 +53,8 @@ const COLUMNS = [
 // still different) and "FIXED" (marked but right now).
 const WEB = COLUMNS.filter((c) => c.target === 'web').map((c) => c.name);
 const KNOWN = new Map([
-  ['优化内联', ['C++ O1', 'C++ O3']],
+  // A Java char is one UTF-16 unit: the build reports a character beyond the first plane.
   ['扩展平面字符', ['Java O1']],
-  ['数组大小', [...WEB, 'C++ O1', 'Java O1']],
-  ['整数边界', ['C++ O1', 'C++ O3']],
-  ['递归', ['Java O1']],
-  ['逻辑运算', ['Java O1']],
-  ['长整数', ['C++ O1', 'C++ O3']],
 ]);
 
 // VX_PROGRAMS=a,b runs only those programs; VX_PROGRAMS_KEEP=1 keeps the build folders and names them.
@@ -106,7 +101,10 @@ class Cell {
   }
   fail(stage, text) {
     // The start of what went wrong is enough to tell why; the build folder keeps the rest (VX_PROGRAMS_KEEP).
-    const lines = text.trim().split('\n');
+    const lines = text
+      .trim()
+      .split('\n')
+      .filter((line) => !line.startsWith('Trace: '));
     const shown = lines.length > 20 ? [...lines.slice(0, 20), `… ${lines.length - 20} more lines`] : lines;
     this.failure ??= `${stage}:\n${shown.join('\n')}`;
   }
