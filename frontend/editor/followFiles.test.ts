@@ -70,6 +70,7 @@ const variants = [
   { edited: true, autoSave: true },
   { edited: true, autoSave: false },
   { edited: false, autoSave: true },
+  { edited: false, autoSave: false },
 ];
 const table = (ways: Record<string, unknown>) =>
   Object.keys(ways).flatMap((way) =>
