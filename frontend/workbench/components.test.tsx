@@ -26,6 +26,8 @@ const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { TitleBar, projectDisplayName } = await import('./TitleBar');
+const { useEditorStore } = await import('../editor/editorStore');
+const { PageErrorBoundary } = await import('./PageErrorBoundary');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;
@@ -196,6 +198,26 @@ describe('title bar', () => {
     expect(document.querySelector('[role="menuitem"][aria-disabled="true"]')!.textContent).toBe('最近项目');
   });
 
+  test('保存, 撤销 and 重做 act on the active editor tab, and on nothing without one', async () => {
+    const history: string[] = [];
+    useEditorStore.getState().attachEditor({ undo: () => history.push('undo'), redo: () => history.push('redo') });
+    useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], activeTab: null });
+    render(<TitleBar />);
+    const press = async () => {
+      for (const label of ['保存', '撤销', '重做']) click(document.querySelector(`[aria-label="${label}"]`));
+      await act(async () => {});
+    };
+    const writes = () => calls.filter(([c]) => c === 'write_file_content');
+    await press();
+    act(() => useProjectStore.getState().openDiffTab('a.vx', false));
+    await press();
+    expect([writes(), history]).toEqual([[], []]);
+    await act(() => useProjectStore.getState().openFile('a.vx'));
+    await press();
+    expect(writes()).toEqual([['write_file_content', { path: '/p/a.vx', content: 'text' }]]);
+    expect(history).toEqual(['undo', 'redo']);
+  });
+
   test('with only the current project there is no recent part', () => {
     useProjectStore.setState({ currentProjectPath: '/p0', recentProjects: recent(1) });
     render(<TitleBar />);
@@ -203,4 +225,21 @@ describe('title bar', () => {
     expect(entries()).toEqual(['打开项目...', '返回欢迎页']);
     expect(document.querySelectorAll('[role="menu"] hr')).toHaveLength(0);
   });
+});
+
+test('an error while drawing shows the 出错了 panel with the error and a reload button, not a blank page', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  const Broken = () => {
+    throw new TypeError("Cannot read properties of null (reading 'visible')");
+  };
+  render(
+    <PageErrorBoundary>
+      <Broken />
+    </PageErrorBoundary>,
+  );
+  const panel = host.querySelector('[data-testid="page-error"]')!;
+  expect(panel.textContent).toContain('出错了');
+  expect(panel.textContent).toContain("Cannot read properties of null (reading 'visible')");
+  expect(panel.querySelector('button')!.textContent).toBe('重新加载');
+  vi.restoreAllMocks();
 });

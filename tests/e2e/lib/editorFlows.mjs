@@ -281,6 +281,9 @@ export function editorTests(start) {
 
   test("the Git panel's stage button and a history row take clicks", async () => {
     await d.click(control('Git'));
+    // The panel first shows the status it last read; the rows move once the current one (with the file
+    // renamed since) arrives, and a hover before that lands beside the row.
+    await d.waitFor('[data-testid="git-file-row"][data-path="src/xinming.vx"]', 'the current status');
     await clickRowButton({ css: '[data-testid="git-file-row"][data-path="src/计数.vx"][data-staged="false"]' }, '暂存');
     await d.waitFor('[data-testid="git-file-row"][data-path="src/计数.vx"][data-staged="true"]', 'the staged row');
     assert.equal(git('-c', 'core.quotePath=false', 'diff', '--cached', '--name-only'), 'src/计数.vx');

@@ -28,7 +28,8 @@ export async function chromiumIde({ project, layout, storage = {} }) {
     stops.push(() => control.close());
     await openWithLayout(browser.page, server.url, layout, storage);
     await openCompiledProject(browser, control, project);
-    return { d: chromiumDriver(browser), stop };
+    // `control`: a connection of its own to the native side, for the stand-ins of what only the window has.
+    return { d: chromiumDriver(browser), control, stop };
   } catch (e) {
     await stop();
     throw e;
