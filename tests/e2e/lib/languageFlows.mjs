@@ -392,8 +392,10 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.press('Enter');
     const renamed = MOON.replaceAll('名称', '称号');
     await until(async () => (await shownText(d)) === drawn(renamed), 'the field renamed at both places');
+    // The status bar follows the editor shown: another file starts at its own first line.
     await openFromTree(d, 'src/乱.vx');
     await shownFile(d, 'src/乱.vx');
+    await d.cursorAt({ line: 1, column: 1 }, 'the status bar at the shown file’s cursor');
   });
 
   test('in the light theme the same text takes the light colours', async () => {
