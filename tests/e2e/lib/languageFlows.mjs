@@ -349,8 +349,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(
       async () => JSON.stringify((seen = await lineStyles('类 甲'))) === JSON.stringify(own),
       'the new line’s colours',
-    ).catch((e) => {
-      throw new Error(`${e.message}: ${JSON.stringify(seen)}`);
+    ).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(seen)} in ${JSON.stringify(await line(3))}`);
     });
     assert.deepEqual(await lineStyles('// 星的说明'), ['// 星的说明 rgb(96, 174, 111)']);
     const starFile = join(scratch, '语言项目', 'src', '星.vx');
