@@ -3,15 +3,17 @@
 // question asked before tabs with unsaved text go. It lives as long as the page, so no text depends on the
 // editor area being shown.
 //
-// Entry points for other parts of the page: `saveActive`, `undo` and `redo` act on the active editor tab (the
-// title bar, shortcuts); `closeTab`, `closeOtherTabs`, `closeTabsToRight` and `closeAllTabs` close tabs as the
-// tab bar does, asking first; `confirmLeavingTabs` asks before every open tab goes (the welcome page, another
+// Entry points for other parts of the page: `saveActive`, `undo`, `redo` and `runCommand` act on the active
+// editor tab (the title bar, shortcuts); `closeTab`, `closeOtherTabs`, `closeTabsToRight` and `closeAllTabs`
+// close tabs as the tab bar does, asking first; `confirmLeavingTabs` asks before every open tab goes (the welcome page, another
 // project, the window closing).
 import { create } from 'zustand';
+import { invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
 import { useNotificationStore } from '../base/notificationStore';
 import { isStdlibPath } from '../base/stdlibPaths';
 import {
+  absolutePath,
   hasUnsavedText,
   isDiffTab,
   onFileChange,
@@ -24,6 +26,9 @@ import { tabTitle } from './tabBar';
 import { syncTabModels, type TabModel } from './tabModels';
 import { useVexorinStore } from './vexorinStore';
 
+// The key-binding table's rows that the editor runs (`runCommand` with the row's command).
+export { EDITOR_KEY_COMMANDS } from './editorCommands';
+
 const SAVED_NOTICE_MS = 2000;
 
 export type LeaveAnswer = 'save' | 'discard' | 'cancel';
@@ -32,6 +37,8 @@ export type LeaveAnswer = 'save' | 'discard' | 'cancel';
 export interface EditorHandle {
   undo(): void;
   redo(): void;
+  // Focuses the editor and runs one of its commands or actions ("editor.action.formatDocument").
+  run(command: string): void;
 }
 
 export interface EditorState {
@@ -47,6 +54,8 @@ export interface EditorState {
   saveActive(): Promise<boolean>;
   undo(): void;
   redo(): void;
+  // An editor command on the active text tab's editor (nothing without one): the page's keys for the editor.
+  runCommand(command: string): void;
   attachEditor(handle: EditorHandle | null): void;
   // Each answers true when the tabs were closed, false when the user chose to stay or a save failed.
   closeTab(id: string): Promise<boolean>;
@@ -58,6 +67,15 @@ export interface EditorState {
   // is shown.
   confirmLeavingTabs(onAsk?: () => void): Promise<boolean>;
   answer(choice: LeaveAnswer): void;
+  // Rewrites files other than the shown one as one change (the other files of a rename): an open tab takes its
+  // new text as an unsaved edit, a closed file is written on disk, and the compiler gets every new text. Nothing
+  // is changed unless every file can be: the answer names the first one that cannot and why.
+  editFiles(edits: ReadonlyMap<string, (text: string) => string>): Promise<FileEditRefusal | null>;
+}
+
+export interface FileEditRefusal {
+  path: string;
+  reason: 'protected' | 'unreadable' | 'unwritten';
 }
 
 const notify = (...args: Parameters<ReturnType<typeof useNotificationStore.getState>['notify']>) =>
@@ -166,6 +184,33 @@ export const useEditorStore = create<EditorState>()((set, get) => {
       else saves.schedule(tab, text, projectOf.get(tab) ?? null);
     },
 
+    async editFiles(edits) {
+      const root = project().currentProjectPath;
+      const texts = new Map<string, string>();
+      for (const [path, change] of edits) {
+        if (isProtected(path)) return { path, reason: 'protected' };
+        const tab = get().tabs.get(path);
+        try {
+          const text = tab
+            ? tab.model.getText()
+            : await invoke<string>('read_file_content', { path: absolutePath(root ?? '', path) });
+          texts.set(path, change(text));
+        } catch {
+          return { path, reason: 'unreadable' };
+        }
+      }
+      const language = useVexorinStore.getState();
+      for (const [path, text] of texts) {
+        const tab = get().tabs.get(path);
+        if (tab) tab.model.setText(text);
+        else if (!(await project().saveFile(path, text))) return { path, reason: 'unwritten' };
+        if (path.endsWith('.vx')) language.syncSource(path, text);
+      }
+      project().setUnsavedTabs(unsavedOf(get().tabs));
+      language.requestLintAll();
+      return null;
+    },
+
     async saveActive() {
       const tab = project().activeTab;
       if (tab === null || isDiffTab(tab) || !get().tabs.has(tab) || isProtected(tab)) return false;
@@ -182,6 +227,10 @@ export const useEditorStore = create<EditorState>()((set, get) => {
 
     redo() {
       if (activeTextTab() !== null) editor?.redo();
+    },
+
+    runCommand(command) {
+      if (activeTextTab() !== null) editor?.run(command);
     },
 
     attachEditor(handle) {

@@ -25,7 +25,7 @@ import {
 import { closeTab, followDeletion, isMarked, marksOf, renameKeys, renameSet, renameTabs, type TabMarks } from './tabs';
 
 // Tab ids are read by the editor area, which sees this folder only through this module.
-export { baseName, diffTabId, isAtOrBelow, isDiffTab, tabFilePath } from './paths';
+export { absolutePath, baseName, diffTabId, isAtOrBelow, isDiffTab, tabFilePath } from './paths';
 export { isInChange, isMarked, renamedId, renameKeys } from './tabs';
 
 // Files moved or deleted by anyone (the tree, the assistant's tools, Git), told to whoever keeps something per
@@ -76,9 +76,17 @@ export interface DiffTab {
   staged: boolean;
 }
 
+// A place the compiler named (a definition, an outline entry, a problem): 1-based, its column in code points as
+// the compiler counts them; the editor converts it with the line's text once the file is shown.
 export interface GotoRequest {
   line: number;
   col: number;
+}
+
+// A new entry whose name the file tree is asked to take (a key press asks for a new file).
+export interface NewEntryRequest {
+  parentId: string;
+  type: 'file' | 'folder';
 }
 
 export interface TreeClipboard {
@@ -96,6 +104,8 @@ export interface ProjectState {
   activeTab: string | null;
   diffTabs: ReadonlyMap<string, DiffTab>;
   pendingGoto: GotoRequest | null;
+  // Until the file tree takes it and shows its name input.
+  newEntryRequest: NewEntryRequest | null;
   clipboard: TreeClipboard | null;
   // Tabs whose editor text differs from the text last read or saved (the editor keeps this current).
   unsavedTabs: ReadonlySet<string>;
@@ -133,6 +143,7 @@ export interface ProjectState {
   cutToClipboard(path: string): void;
   pasteFromClipboard(target: string): Promise<boolean>;
   setPendingGoto(goto: GotoRequest | null): void;
+  requestNewEntry(request: NewEntryRequest | null): void;
   setUnsavedTabs(ids: ReadonlySet<string>): void;
   // The one way files move, are deleted or change under the open tabs. `run` does it on disk (and rejects when
   // that fails, which these pass on); meanwhile nothing writes the files concerned, and afterwards the tabs,
@@ -208,6 +219,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     activeTab: null,
     diffTabs: new Map(),
     pendingGoto: null,
+    newEntryRequest: null,
     clipboard: null,
     unsavedTabs: new Set(),
     deletedTabs: new Set(),
@@ -429,8 +441,11 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         try {
           const text = await invoke<string>('read_file_content', { path: absolutePath(project, id) });
           if (text !== stored) changed.set(id, text);
-        } catch {
-          gone.add(id);
+        } catch (e) {
+          // Only a file that is gone closes its tab (or marks it deleted); one that cannot be read for another
+          // reason keeps its last text, as reloadFile does.
+          if (isNativeErrorAbout(e, 'fileMissing')) gone.add(id);
+          else console.error(`Failed to reload ${id}:`, e);
         }
       }
       if (changed.size === 0 && gone.size === 0) return;
@@ -492,16 +507,11 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     async deletePath(path) {
       const project = get().currentProjectPath;
       if (!hasHost() || project === null) return false;
-      const tabsBefore = get().openTabs;
       try {
         await get().deleteFiles(path, () => invoke('delete_path', { path: absolutePath(project, path) }));
       } catch (e) {
         console.error('Failed to delete path:', e);
         return false;
-      }
-      if (isVx(path)) sourceNotifications.didDeleteSource(path);
-      for (const id of tabsBefore) {
-        if (id !== path && isAtOrBelow(id, path) && isVx(id)) sourceNotifications.didDeleteSource(id);
       }
       await get().refreshFileTree();
       return true;
@@ -521,7 +531,6 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         console.error('Failed to rename path:', e);
         return false;
       }
-      if (isVx(oldPath) || isVx(newPath)) sourceNotifications.didRenameSource(oldPath, newPath);
       await get().refreshFileTree();
       return true;
     },
@@ -560,6 +569,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
 
     setPendingGoto(pendingGoto) {
       set({ pendingGoto });
+    },
+
+    requestNewEntry(newEntryRequest) {
+      set({ newEntryRequest });
     },
 
     setUnsavedTabs(ids) {
