@@ -14,6 +14,7 @@ import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/Co
 import type { FileStatus } from './gitStore';
 
 export function fileMenuItems(file: FileStatus): ContextMenuItem[] {
+  if (file.inexact_path) return [{ id: 'inexact', label: '文件名不是 UTF-8 编码，无法在此操作', disabled: true }];
   const items: ContextMenuItem[] = [{ id: 'diff', label: '查看差异', icon: <CompareArrowsIcon /> }];
   if (file.status !== 'deleted') items.push({ id: 'open', label: '在编辑器中打开', icon: <OpenInNewIcon /> });
   items[items.length - 1].dividerAfter = true;

@@ -9,6 +9,7 @@
 #include "git/repo.h"
 #include "git/worktree_files.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace vx::git {
 
@@ -45,8 +46,11 @@ int status_list(StatusListPtr& list, git_repository* repo, bool update_index) {
     return git_status_list_new(out(list), repo, &options);
 }
 
+// `path` as the library has it: bytes that are not UTF-8 would make the whole reply unreadable.
 FileStatus record(const std::string& path, const char* status, bool staged, LineCount counts = {0, 0}) {
-    return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second};
+    if (!is_valid_utf8(path))
+        return FileStatus{utf8_lossy(path), status, staged, std::nullopt, counts.first, counts.second, true};
+    return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second, std::nullopt};
 }
 
 }  // namespace
