@@ -25,6 +25,7 @@ void IDEProviderBase::forgetSource(const SourcePtr& source) {
     auto messages = Messages::instance(context_);
     if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
         collector->clear(source->getUri());
+    messages->beginFile(source->getUri());
     phases::removeSymbolsOfSource(context_, source, SourceManager::instance(context_)->identityOf(source));
     TreeTable::instance(context_)->removeTreesBySource(source);
     workspace_->advance();
