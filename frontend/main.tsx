@@ -1,5 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './workbench/AppRoot';
+import { PageErrorBoundary } from './workbench/PageErrorBoundary';
 import { installDragRegions } from './base/dragRegion';
 import './base/webFonts';
 import { markWhenPainted } from './base/startupMarks';
@@ -9,5 +10,11 @@ document.addEventListener('contextmenu', (e) => e.preventDefault());
 installDragRegions();
 
 const root = document.getElementById('root');
-if (root) createRoot(root).render(<AppRoot />);
+if (root) {
+  createRoot(root).render(
+    <PageErrorBoundary>
+      <AppRoot />
+    </PageErrorBoundary>,
+  );
+}
 markWhenPainted('first-paint');

@@ -9,7 +9,7 @@ debian_packages=(
   nlohmann-json3-dev rapidjson-dev libsimdjson-dev libutfcpp-dev libxxhash-dev libicu-dev gperf re2c brotli
   libgtest-dev libgmock-dev
   emscripten node-acorn nodejs npm
-  webkit2gtk-driver xclip xvfb xauth openbox xdotool imagemagick fonts-noto-cjk fonts-noto-color-emoji dbus dbus-x11 gnome-keyring
+  webkit2gtk-driver xclip xvfb xauth openbox xdotool wmctrl imagemagick fonts-noto-cjk fonts-noto-color-emoji dbus dbus-x11 gnome-keyring
   chromium
   unicode-data universal-ctags ripgrep
   clang clang-format libclang-rt-dev patch

@@ -180,6 +180,66 @@ describe('"vexorin-agent"', () => {
     });
   });
 
+  const config = defaultPermissionConfig();
+  test.each<[string, Record<string, unknown>, unknown, string[]]>([
+    [
+      'permissions of no rows keep the default rows and the other members',
+      { agentEnabled: true, permissionConfig: { mode: 'autonomous', permissions: [1, null] } },
+      { agentEnabled: true, permissionConfig: { ...config, mode: 'autonomous' } },
+      ['permissionConfig.permissions.0', 'permissionConfig.permissions.1'],
+    ],
+    [
+      'a configuration as null',
+      { permissionConfig: null },
+      { agentEnabled: false, permissionConfig: config },
+      ['permissionConfig'],
+    ],
+    [
+      'members of wrong types, and a row lacking its label',
+      {
+        agentEnabled: 'yes',
+        permissionConfig: {
+          mode: 'chaos',
+          maxFileSizeBytes: 'big',
+          blockedExtensions: ['.a', 3],
+          pathRules: [],
+          permissions: [{ tool: 'read_file', enabled: false }],
+        },
+      },
+      {
+        agentEnabled: false,
+        permissionConfig: {
+          ...config,
+          blockedExtensions: ['.a'],
+          pathRules: [],
+          permissions: [{ ...config.permissions[0], enabled: false }],
+        },
+      },
+      [
+        'agentEnabled',
+        'permissionConfig.mode',
+        'permissionConfig.maxFileSizeBytes',
+        'permissionConfig.blockedExtensions.1',
+      ],
+    ],
+    [
+      'path rules as a text',
+      { permissionConfig: { pathRules: 'x' } },
+      { agentEnabled: false, permissionConfig: config },
+      ['permissionConfig.pathRules'],
+    ],
+  ])('a damaged member: %s', (_name, state, expected, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      const s = createAgentStore(JSON.stringify({ state, version: 0 })).getState();
+      expect({ agentEnabled: s.agentEnabled, permissionConfig: s.permissionConfig }).toEqual(expected);
+      const members = warn.mock.calls.map((c) => /vexorin-agent\.(\S+) /.exec(String(c[0]))?.[1]);
+      expect(members.sort()).toEqual([...named].sort());
+    } finally {
+      warn.mockRestore();
+    }
+  });
+
   test.each(['not json', JSON.stringify({ state: { agentEnabled: true }, version: 1 })])(
     'a stored value %j is ignored',
     (text) => {

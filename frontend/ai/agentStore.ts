@@ -1,13 +1,8 @@
 // The agent's permission store: the agent-mode switch and the permission configuration (persisted under
 // "vexorin-agent"), the current turn's tool calls, and the queue of calls waiting for the user's approval.
 import { create } from 'zustand';
-import {
-  isPlainObject,
-  parseStoredState,
-  readStoredText,
-  storedRecordText,
-  writeStoredText,
-} from '../base/storedRecord';
+import { boolean, entry, list, number, oneOf, readStoredMembers, record, text, texts } from '../base/storedMembers';
+import { parseStoredState, readStoredRecord, storedRecordText, writeStoredText } from '../base/storedRecord';
 import {
   AGENT_TOOLS,
   defaultPermissionConfig,
@@ -80,17 +75,46 @@ interface AgentPersisted {
   permissionConfig: AgentPermissionConfig;
 }
 
-const looksLikeConfig = (v: unknown): v is AgentPermissionConfig =>
-  isPlainObject(v) && Array.isArray(v.permissions) && Array.isArray(v.pathRules) && Array.isArray(v.blockedExtensions);
+// A tool's row over the default row of that tool (an unknown tool's row starts off and asking).
+const permission = entry<ToolPermission>(
+  (v) =>
+    defaultPermissionConfig().permissions.find((p) => p.tool === v.tool) ?? {
+      tool: '',
+      label: String(v.tool),
+      description: '',
+      enabled: false,
+      requireConfirm: true,
+    },
+  { tool: text, label: text, description: text, enabled: boolean, requireConfirm: boolean },
+  ['tool'],
+);
 
-// The stored switch and configuration replace the defaults whole; a value of the wrong shape is ignored.
-export function restoreAgentRecord(text: string | null): AgentPersisted {
-  const restored: AgentPersisted = { agentEnabled: false, permissionConfig: defaultPermissionConfig() };
-  const stored = parseStoredState(text);
-  if (!stored) return restored;
-  if (typeof stored.agentEnabled === 'boolean') restored.agentEnabled = stored.agentEnabled;
-  if (looksLikeConfig(stored.permissionConfig)) restored.permissionConfig = stored.permissionConfig;
-  return restored;
+const pathRule = entry<PathRule>(
+  { id: '', pattern: '', mode: 'deny', description: '' },
+  { id: text, pattern: text, mode: oneOf('deny', 'allow'), description: text },
+  ['id', 'pattern'],
+);
+
+const AGENT_RECORD = record<AgentPersisted>({
+  agentEnabled: boolean,
+  permissionConfig: record<AgentPermissionConfig>({
+    mode: oneOf('supervised', 'autonomous'),
+    permissions: list(permission, { emptyKeepsDefault: true }),
+    // The user may have removed every rule.
+    pathRules: list(pathRule),
+    maxToolCallsPerTurn: number,
+    maxFileSizeBytes: number,
+    blockedExtensions: texts,
+    allowOutsideProject: boolean,
+  }),
+});
+
+// The stored switch and configuration, member by member over the defaults: a member of the wrong type or shape
+// keeps its default (named in the console), a list entry that does not read is left out.
+export function restoreAgentRecord(stored: string | null): AgentPersisted {
+  const defaults: AgentPersisted = { agentEnabled: false, permissionConfig: defaultPermissionConfig() };
+  const state = parseStoredState(stored);
+  return state ? readStoredMembers(AGENT_STORAGE_KEY, state, AGENT_RECORD, defaults) : defaults;
 }
 
 export const serializeAgentRecord = (s: AgentPersisted): string =>
@@ -109,7 +133,7 @@ export function offeredTools(config: AgentPermissionConfig): string[] {
 
 const toolCallId = () => `tc-${Date.now()}-${Math.random().toString(36).slice(2, 6)}`;
 
-export function createAgentStore(storedText: string | null = readStoredText(AGENT_STORAGE_KEY)) {
+export function createAgentStore(storedText: string | null = readStoredRecord(AGENT_STORAGE_KEY)) {
   const restored = restoreAgentRecord(storedText);
   // The calls waiting for a decision, oldest first; the first is the one shown.
   const waiting: Array<{ record: ToolCallRecord; decide: (approved: boolean) => void }> = [];

@@ -15,7 +15,7 @@ import { dirname, join } from 'node:path';
 import type { ToolExecutionOptions, ToolSet } from 'ai';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
-import { openProject, provideOpenProject } from '../base/openProject';
+import { NO_PROJECT, openProject, provideOpenProject } from '../base/openProject';
 import { REFUSALS, defaultPermissionConfig, useAgentStore, type AgentPermissionConfig } from './agentStore';
 import { READ_LIMIT, TOOL_TEXTS, createAgentTools } from './agentTools';
 
@@ -29,6 +29,8 @@ const g = globalThis as { window?: unknown };
 // What the project store would see: open files, and the updates the tools send it.
 const openFiles = new Map<string, string>();
 const editorUpdates: Array<[string, string]> = [];
+// The changes of files the tools announced to the project, so the open tabs follow them.
+const fileChanges: string[] = [];
 let treeRefreshes = 0;
 
 const FILES: Record<string, string> = {
@@ -78,6 +80,19 @@ function call(tools: ToolSet, name: string, input: Record<string, unknown>, abor
 beforeAll(async () => {
   host = await installNativeHost();
   provideOpenProject({
+    ...NO_PROJECT,
+    moveFiles: async (from, to, run) => {
+      await run();
+      fileChanges.push(`moved ${from} ${to}`);
+    },
+    deleteFiles: async (path, run) => {
+      await run();
+      fileChanges.push(`deleted ${path}`);
+    },
+    holdFiles: async (path, run) => {
+      fileChanges.push(`hold ${path}`);
+      return run();
+    },
     projectPath: () => project,
     openFiles: () => openFiles,
     openTabs: () => [...openFiles.keys()],
@@ -96,6 +111,7 @@ beforeEach(() => {
   makeProject();
   openFiles.clear();
   editorUpdates.length = 0;
+  fileChanges.length = 0;
   treeRefreshes = 0;
 });
 
@@ -299,6 +315,15 @@ describe('limits and the editor', () => {
       ['src/a.vx', '新内容'],
     ]);
     expect(treeRefreshes).toBe(2);
+  });
+
+  test('moves, deletions and writes are announced to the project with their relative paths, only when done', async () => {
+    const tools = createAgentTools(project, config());
+    await call(tools, 'rename_path', { old_path: './old.txt', new_path: 'src\\new.txt' });
+    await call(tools, 'delete_file', { path: 'lib' });
+    await call(tools, 'edit_file', { path: 'notes.txt', search: 'alpha', replace: 'omega' });
+    await expect(call(tools, 'rename_path', { old_path: 'missing.txt', new_path: 'x.txt' })).rejects.toThrow();
+    expect(fileChanges).toEqual(['moved old.txt src/new.txt', 'deleted lib', 'hold notes.txt']);
   });
 
   test('only the switched-on tools are offered, in their fixed order', () => {

@@ -183,8 +183,10 @@ const createFile: ToolSpec<z.infer<typeof createFileSchema>> = {
         () => {},
       );
     }
-    await native('write_file_content', { path: target.full, content });
-    showInEditor(target.relative, content);
+    await openProject().holdFiles(target.relative, async () => {
+      await native('write_file_content', { path: target.full, content });
+      showInEditor(target.relative, content);
+    });
     await openProject().refreshFileTree();
     return { success: true, message: TOOL_TEXTS.created(path) };
   },
@@ -215,8 +217,10 @@ const editFile: ToolSpec<z.infer<typeof editFileSchema>> = {
     const after = before.slice(0, at) + replace + before.slice(at + search.length);
     const afterTooLarge = checkFileSize(after, config);
     if (afterTooLarge) return { error: afterTooLarge };
-    await native('write_file_content', { path: target.full, content: after });
-    showInEditor(target.relative, after);
+    await openProject().holdFiles(target.relative, async () => {
+      await native('write_file_content', { path: target.full, content: after });
+      showInEditor(target.relative, after);
+    });
     return { success: true, message: TOOL_TEXTS.edited(path) };
   },
 };
@@ -230,7 +234,7 @@ const deleteFile: ToolSpec<z.infer<typeof deleteFileSchema>> = {
   paths: (input) => [input.path],
   changes: true,
   async run({ path }, [target]) {
-    await native('delete_path', { path: target.full });
+    await openProject().deleteFiles(target.relative, () => native('delete_path', { path: target.full }));
     await openProject().refreshFileTree();
     return { success: true, message: TOOL_TEXTS.deleted(path) };
   },
@@ -258,7 +262,9 @@ const renamePath: ToolSpec<z.infer<typeof renamePathSchema>> = {
   paths: (input) => [input.old_path, input.new_path],
   changes: true,
   async run({ old_path, new_path }, [from, to]) {
-    await native('rename_path', { oldPath: from.full, newPath: to.full });
+    await openProject().moveFiles(from.relative, to.relative, () =>
+      native('rename_path', { oldPath: from.full, newPath: to.full }),
+    );
     await openProject().refreshFileTree();
     return { success: true, message: TOOL_TEXTS.renamed(old_path, new_path) };
   },

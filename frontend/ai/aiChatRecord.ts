@@ -1,7 +1,19 @@
 // The assistant's stored record under "vexorin-ai": how it is written (never with a key in it) and how a
 // stored one is merged over the starting values.
-import { isPlainObject, parseStoredState, storedRecordText } from '../base/storedRecord';
 import {
+  entry,
+  list,
+  number,
+  readStoredMembers,
+  record,
+  settingsMembers,
+  text,
+  texts,
+  boolean,
+} from '../base/storedMembers';
+import { parseStoredState, storedRecordText } from '../base/storedRecord';
+import {
+  defaultPresets,
   defaultRules,
   defaultSettings,
   defaultSkills,
@@ -36,46 +48,65 @@ export function serializeAiRecord(s: AiPersisted): string {
   });
 }
 
-const nonEmptyList = (v: unknown): Record<string, unknown>[] | null => {
-  if (!Array.isArray(v)) return null;
-  const entries = v.filter(isPlainObject);
-  return entries.length > 0 ? entries : null;
-};
+const preset = entry<AiPreset>(
+  (v) => defaultPresets().find((p) => p.id === v.id) ?? { id: '', name: '', apiUrl: '', apiKey: '', model: '' },
+  { id: text, name: text, apiUrl: text, apiKey: text, model: text },
+  ['id'],
+);
 
-// A stored list replaces the defaults whole when it holds anything; missing members of its entries are filled in.
-export function restoreAiRecord(text: string | null): RestoredAiRecord {
-  const restored: RestoredAiRecord = {
+const AI_RECORD = record<AiPersisted>({
+  settings: record<AiSettings>({
+    ...settingsMembers(defaultSettings()),
+    // A stored list replaces the defaults whole when it holds anything.
+    presets: list(preset, { emptyKeepsDefault: true }),
+  }),
+  messages: list(
+    entry<StoredChatMessage>(
+      { role: '', content: '', id: '', timestamp: 0 },
+      { role: text, content: text, id: text, timestamp: number },
+      ['role', 'content', 'id'],
+    ),
+  ),
+  rules: list(
+    entry<AiRule>(
+      { id: '', name: '', content: '', enabled: true },
+      { id: text, name: text, content: text, enabled: boolean },
+      ['id'],
+    ),
+    { emptyKeepsDefault: true },
+  ),
+  skills: list(
+    entry<AiSkill>(
+      { id: '', name: '', description: '', triggerKeywords: [], promptTemplate: '', enabled: true },
+      {
+        id: text,
+        name: text,
+        description: text,
+        triggerKeywords: texts,
+        promptTemplate: text,
+        enabled: boolean,
+      },
+      ['id'],
+    ),
+    { emptyKeepsDefault: true },
+  ),
+});
+
+// Restores the stored record member by member over the starting values: a member of the wrong type or shape
+// keeps its default (named in the console); an entry of a list that does not read is left out, and a list
+// left empty keeps the defaults (stored messages excepted).
+export function restoreAiRecord(stored: string | null): RestoredAiRecord {
+  const defaults: AiPersisted = {
     settings: defaultSettings(),
     messages: [],
     rules: defaultRules(),
     skills: defaultSkills(),
-    legacyKeys: new Map(),
   };
-  const stored = parseStoredState(text);
-  if (!stored) return restored;
-
-  if (isPlainObject(stored.settings)) {
-    const { presets, ...members } = stored.settings;
-    restored.settings = { ...restored.settings, ...(members as Partial<AiSettings>) };
-    const storedPresets = nonEmptyList(presets);
-    if (storedPresets) {
-      restored.settings.presets = storedPresets.map((p) => {
-        const preset = { ...p } as unknown as AiPreset;
-        if (typeof preset.apiKey === 'string' && preset.apiKey !== '')
-          restored.legacyKeys.set(preset.id, preset.apiKey);
-        else preset.apiKey = '';
-        return preset;
-      });
-    }
-  }
-  const rules = nonEmptyList(stored.rules);
-  if (rules) restored.rules = rules.map((r) => ({ enabled: true, ...r }) as unknown as AiRule);
-  const skills = nonEmptyList(stored.skills);
-  if (skills) {
-    restored.skills = skills.map(
-      (s) => ({ triggerKeywords: [], promptTemplate: '', enabled: true, ...s }) as unknown as AiSkill,
-    );
-  }
-  if (Array.isArray(stored.messages)) restored.messages = stored.messages as StoredChatMessage[];
-  return restored;
+  const legacyKeys = new Map<string, string>();
+  const state = parseStoredState(stored);
+  if (!state) return { ...defaults, legacyKeys };
+  const restored = readStoredMembers(AI_STORAGE_KEY, state, AI_RECORD, defaults);
+  // Keys an earlier version wrote into the record: kept in memory, to move into the credential store.
+  for (const p of restored.settings.presets) if (p.apiKey !== '') legacyKeys.set(p.id, p.apiKey);
+  return { ...restored, legacyKeys };
 }

@@ -1,4 +1,6 @@
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
+import { restoreAiRecord } from './aiChatRecord';
+import { defaultRules, defaultSettings, defaultSkills } from './aiDefaults';
 import { AI_STORAGE_KEY, createAiChatStore, type AiChatState } from './aiChatStore';
 import type { ApiKeyBridge } from './apiKeys';
 import { useNotificationStore } from '../base/notificationStore';
@@ -125,6 +127,57 @@ describe('restoring "vexorin-ai"', () => {
   test.each(cases)('$name', async ({ stored, check }) => {
     const { state } = await open(stored);
     check(state());
+  });
+
+  const settingsDefaults = defaultSettings();
+  test.each<[string, Record<string, unknown>, (r: ReturnType<typeof restoreAiRecord>) => unknown, unknown, string[]]>([
+    [
+      'a temperature that is no number',
+      { settings: { temperature: 'hot', maxTokens: 100 } },
+      (r) => r.settings,
+      { ...settingsDefaults, maxTokens: 100 },
+      ['settings.temperature'],
+    ],
+    [
+      'settings as null',
+      { settings: null, rules: defaultRules().slice(1) },
+      (r) => r.rules,
+      defaultRules().slice(1),
+      ['settings'],
+    ],
+    ['settings as a list', { settings: [1] }, (r) => r.settings, settingsDefaults, ['settings']],
+    [
+      'presets that are no presets keep the defaults; a bad member of a good one takes its default',
+      { settings: { presets: [1, { id: 'custom', apiUrl: 5, model: 'm' }] } },
+      (r) => r.settings.presets,
+      [{ id: 'custom', name: '自定义', apiUrl: '', apiKey: '', model: 'm' }],
+      ['settings.presets.0', 'settings.presets.1.apiUrl'],
+    ],
+    ['skills of no skills', { skills: [{ triggerKeywords: 'x' }] }, (r) => r.skills, defaultSkills(), ['skills.0']],
+    [
+      'a skill whose keywords are no list',
+      { skills: [{ id: 's', name: 'n', triggerKeywords: 'x' }] },
+      (r) => r.skills,
+      [{ id: 's', name: 'n', description: '', triggerKeywords: [], promptTemplate: '', enabled: true }],
+      ['skills.0.triggerKeywords'],
+    ],
+    ['rules as an object', { rules: {} }, (r) => r.rules, defaultRules(), ['rules']],
+    [
+      'messages that are no messages',
+      { messages: ['x', { role: 'user', content: 'hi', id: 'm1', timestamp: 5 }] },
+      (r) => r.messages,
+      [{ role: 'user', content: 'hi', id: 'm1', timestamp: 5 }],
+      ['messages.0'],
+    ],
+  ])('a damaged member: %s', (_name, state, pick, expected, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      expect(pick(restoreAiRecord(record(state)))).toEqual(expected);
+      const members = warn.mock.calls.map((c) => /vexorin-ai\.(\S+) /.exec(String(c[0]))?.[1]);
+      expect(members.sort()).toEqual([...named].sort());
+    } finally {
+      warn.mockRestore();
+    }
   });
 
   test('deleting every rule and skill, then restarting, brings the defaults back', async () => {

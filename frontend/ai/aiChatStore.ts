@@ -5,7 +5,7 @@ import { create } from 'zustand';
 import { invoke } from '../base/host';
 import { openProject } from '../base/openProject';
 import { useNotificationStore } from '../base/notificationStore';
-import { readStoredText, removeStoredText, writeStoredText } from '../base/storedRecord';
+import { readStoredRecord, removeStoredText, writeStoredText } from '../base/storedRecord';
 import { AI_STORAGE_KEY, restoreAiRecord, serializeAiRecord, type AiPersisted } from './aiChatRecord';
 import {
   NO_INDEX,
@@ -65,7 +65,7 @@ const replaceById = <T extends { id: string }>(list: T[], id: string, change: (i
   list.some((item) => item.id === id) ? list.map((item) => (item.id === id ? change(item) : item)) : null;
 
 export function createAiChatStore({
-  storedText = readStoredText(AI_STORAGE_KEY),
+  storedText = readStoredRecord(AI_STORAGE_KEY),
   keys = hostApiKeyBridge(),
 }: AiChatStoreOptions = {}) {
   const restored = restoreAiRecord(storedText);

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { installNativeHost } from '../../tests/lib/nativeHost.mjs';
-import { provideOpenProject } from '../base/openProject';
+import { NO_PROJECT, provideOpenProject } from '../base/openProject';
 import { useAgentStore } from './agentStore';
 import {
   DEFAULT_SYSTEM_PROMPT,
@@ -41,6 +41,7 @@ function write(files: Record<string, string>) {
 
 beforeAll(() => {
   provideOpenProject({
+    ...NO_PROJECT,
     projectPath: () => projectPath,
     openFiles: () => new Map(tabs),
     openTabs: () => tabs.map(([id]) => id),

@@ -1,6 +1,14 @@
 import { Divider, ListItemIcon, ListItemText, Menu, MenuItem, Typography } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
-import { useEffect, useState, type MouseEvent, type ReactElement, type ReactNode } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type MouseEvent,
+  type ReactElement,
+  type ReactNode,
+} from 'react';
 import { glassItemSx, glassPaperSx } from './glass';
 
 export interface ContextMenuItem {
@@ -43,13 +51,27 @@ export function ContextMenu(props: ControlledProps | SelfProps) {
   const controlled = props.position !== undefined || props.onClose !== undefined;
   const [ownPosition, setOwnPosition] = useState<MenuPosition | null>(null);
   const position = controlled ? (props.position ?? null) : ownPosition;
-  const close = () => (controlled ? props.onClose?.() : setOwnPosition(null));
   const dark = useTheme().palette.mode === 'dark';
   const open = position !== null;
 
+  // The focus goes back to where it was when the menu opened as soon as the menu closes, before a chosen entry
+  // acts. The menu's own focus trap would give it back only after the entry, at a moment that races with the
+  // entry's own focus (the editor's rename box takes it a few promises later): the box could lose it, and the
+  // typed name land in the element the menu was opened over. So the trap neither holds nor gives back focus.
+  const opener = useRef<HTMLElement | null>(null);
+  useLayoutEffect(() => {
+    if (open) opener.current = document.activeElement as HTMLElement | null;
+  }, [open]);
+  const close = () => {
+    opener.current?.focus?.();
+    opener.current = null;
+    if (controlled) props.onClose?.();
+    else setOwnPosition(null);
+  };
+
   useEffect(() => {
     if (!open) return;
-    const onBlur = () => (controlled ? props.onClose?.() : setOwnPosition(null));
+    const onBlur = () => close();
     window.addEventListener('blur', onBlur);
     return () => window.removeEventListener('blur', onBlur);
   }, [open, controlled, props]);
@@ -66,6 +88,8 @@ export function ContextMenu(props: ControlledProps | SelfProps) {
       <Menu
         open={open}
         onClose={close}
+        disableRestoreFocus
+        disableEnforceFocus
         anchorReference="anchorPosition"
         anchorPosition={position ? { top: position.mouseY, left: position.mouseX } : undefined}
         slotProps={{

@@ -1,4 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
+import { DisposableStore, listen } from './disposables';
 
 export interface ResizeHandleProps {
   direction: 'horizontal' | 'vertical';
@@ -33,12 +34,10 @@ export function ResizeHandle({ direction, onResize, onResizeEnd }: ResizeHandleP
       document.body.style.userSelect = '';
       callbacks.current.onResizeEnd?.();
     };
-    document.addEventListener('mousemove', onMove);
-    document.addEventListener('mouseup', onUp);
-    return () => {
-      document.removeEventListener('mousemove', onMove);
-      document.removeEventListener('mouseup', onUp);
-    };
+    const listeners = new DisposableStore();
+    listeners.add(listen(document, 'mousemove', onMove));
+    listeners.add(listen(document, 'mouseup', onUp));
+    return () => listeners.dispose();
   }, [horizontal]);
 
   const onMouseDown = (e: MouseEvent) => {

@@ -220,12 +220,23 @@ export function listen<T = unknown>(event: string, handler: (payload: T) => void
   return t.listen(event, handler as (payload: unknown) => void);
 }
 
+// The event the host sends when the window is asked to close (its close button, the system); see `guardClose`.
+export const CLOSE_REQUESTED_EVENT = 'window-close-requested';
+
 export const appWindow = {
   minimize: (): Promise<void> => invoke('plugin:window|minimize'),
   toggleMaximize: (): Promise<void> => invoke('plugin:window|toggle_maximize'),
   // What a double click on a drag region does.
   internalToggleMaximize: (): Promise<void> => invoke('plugin:window|internal_toggle_maximize'),
+  // Asks the window to close, as its close button does: the close goes through the page while it guards it.
   close: (): Promise<void> => invoke('plugin:window|close'),
+  // From now on every close request comes to the page first, as CLOSE_REQUESTED_EVENT. The page answers each
+  // with `destroy` (close now) or `holdClose` (the user is being asked; the window waits); without an answer
+  // within a few seconds the window closes anyway.
+  guardClose: (): Promise<void> => invoke('plugin:window|guard_close'),
+  holdClose: (): Promise<void> => invoke('plugin:window|hold_close'),
+  destroy: (): Promise<void> => invoke('plugin:window|destroy'),
+  onCloseRequested: (handler: () => void): Promise<UnlistenFn> => listen(CLOSE_REQUESTED_EVENT, () => handler()),
   isMaximized: (): Promise<boolean> => invoke('plugin:window|is_maximized'),
   startDragging: (): Promise<void> => invoke('plugin:window|start_dragging'),
   onResized: (handler: () => void): Promise<UnlistenFn> => listen('window-resized', () => handler()),

@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
 import {
   createLayoutStore,
   defaultLayout,
@@ -83,9 +83,9 @@ describe('restoring', () => {
       },
     ],
     [
-      'panels are taken whole',
+      'a panel keeps its stored members; a missing one takes its default',
       record({ leftSidebar: { visible: false, width: 300 } }),
-      { ...d, leftSidebar: { visible: false, width: 300 } as never },
+      { ...d, leftSidebar: { visible: false, width: 300, collapsed: false } },
     ],
     [
       'custom themes are taken whole',
@@ -106,6 +106,72 @@ describe('restoring', () => {
     ],
   ])('%s', (_name, text, expected) => {
     expect(restoreLayout(text)).toEqual(expected);
+  });
+
+  test.each<[string, Record<string, unknown>, Partial<ReturnType<typeof defaultLayout>>, string[]]>([
+    ['custom themes as an object', { customThemes: {} }, {}, ['customThemes']],
+    ['custom themes as a text', { customThemes: 'x' }, {}, ['customThemes']],
+    ['custom themes of no themes', { customThemes: [null, 1] }, {}, ['customThemes.0', 'customThemes.1']],
+    [
+      'a custom theme without a name, beside a good one',
+      { customThemes: [{ id: 'c1' }, theme('c2')], themeMode: 'c2' },
+      { customThemes: [theme('c2')], themeMode: 'c2' },
+      ['customThemes.0'],
+    ],
+    [
+      'a custom theme with colours that are no texts keeps the others',
+      { customThemes: [{ ...theme('c3'), colors: { ...theme('c3').colors, primary: 5 } }] },
+      { customThemes: [{ ...theme('c3'), colors: { ...theme('c3').colors, primary: undefined } as never }] },
+      ['customThemes.0.colors.primary'],
+    ],
+    ['the bottom panel as null', { bottomPanel: null }, {}, ['bottomPanel']],
+    [
+      'a panel member of the wrong type',
+      { bottomPanel: { visible: false, height: 'tall' } },
+      { bottomPanel: { ...d.bottomPanel, visible: false } },
+      ['bottomPanel.height'],
+    ],
+    [
+      'key bindings of no rows',
+      { keyBindings: [1, 'x', null] },
+      {},
+      ['keyBindings.0', 'keyBindings.1', 'keyBindings.2'],
+    ],
+    [
+      'a key binding row among bad ones',
+      { keyBindings: [d.keyBindings[3], { action: 'save' }] },
+      { keyBindings: [d.keyBindings[3]] },
+      ['keyBindings.1'],
+    ],
+    [
+      'a settings member of the wrong type',
+      { appearanceSettings: { uiScale: 'big', showStatusBar: false } },
+      { appearanceSettings: { ...d.appearanceSettings, showStatusBar: false } },
+      ['appearanceSettings.uiScale'],
+    ],
+    [
+      'font settings of wrong types',
+      { fontSettings: { fontSize: '14px', lineHeight: null, ligatures: 'yes', fontFamily: 3, uiFontSize: 15 } },
+      { fontSettings: { ...d.fontSettings, uiFontSize: 15 } },
+      ['fontSettings.fontSize', 'fontSettings.lineHeight', 'fontSettings.ligatures', 'fontSettings.fontFamily'],
+    ],
+    [
+      'editor settings as a list',
+      { editorSettings: [4], themeMode: 'light' },
+      { themeMode: 'light' },
+      ['editorSettings'],
+    ],
+    ['a theme that names no theme', { themeMode: 'custom-gone' }, {}, ['themeMode']],
+    ['a theme of the wrong type', { themeMode: 7, acrylicBlur: 20 }, { acrylicBlur: 20 }, ['themeMode']],
+  ])('a damaged member: %s', (_name, state, changed, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    try {
+      expect(restoreLayout(record(state))).toEqual({ ...d, ...changed });
+      const members = warn.mock.calls.map((c) => /vexorin-layout\.(\S+) /.exec(String(c[0]))?.[1]);
+      expect(members.sort()).toEqual([...named].sort());
+    } finally {
+      warn.mockRestore();
+    }
   });
 
   test('a store created over a stored record starts from it', () => {

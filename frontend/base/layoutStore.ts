@@ -1,6 +1,19 @@
 // The page's layout-and-settings store, kept in local storage under "vexorin-layout".
 import { create } from 'zustand';
-import { isPlainObject, parseStoredState, readStoredText, storedRecordText, writeStoredText } from './storedRecord';
+import {
+  boolean,
+  entry,
+  list,
+  number,
+  optional,
+  readStoredMembers,
+  record,
+  settings,
+  text,
+  type Members,
+  type Reader,
+} from './storedMembers';
+import { parseStoredState, readStoredRecord, storedRecordText, writeStoredText } from './storedRecord';
 
 export type PageId = 'welcome' | 'editor' | 'settings' | 'docs';
 
@@ -294,13 +307,61 @@ const PERSISTED_ORDER = [
   'surveyPopupEnabled',
 ] as const satisfies ReadonlyArray<keyof LayoutData>;
 
-const MERGED_RECORDS = new Set<string>([
-  'editorSettings',
-  'fontSettings',
-  'appearanceSettings',
-  'developerSettings',
-  'terminalSettings',
-]);
+type PersistedLayout = Omit<LayoutData, 'currentPage'>;
+
+const panel = record<PanelState>({ visible: boolean, width: number, height: optional(number), collapsed: boolean });
+
+// A colour that is no text is left out; the theme shows the base mode's own colour in its place.
+const themeColors = record<ThemeColors>({
+  primary: text,
+  secondary: text,
+  background: text,
+  paper: text,
+  divider: text,
+  textPrimary: text,
+  textSecondary: text,
+});
+
+const customTheme = entry<CustomTheme>(
+  { id: '', name: '', baseMode: 'dark', colors: {} as ThemeColors },
+  { id: text, name: text, baseMode: text, colors: themeColors },
+  ['id', 'name'],
+);
+
+const keyBinding = entry<KeyBinding>(
+  { action: '', label: '', keys: '', defaultKeys: '' },
+  { action: text, label: text, keys: text, defaultKeys: text },
+  ['action', 'label', 'keys', 'defaultKeys'],
+);
+
+function layoutReader(defaults: LayoutData): Reader<PersistedLayout> {
+  const members: Members<PersistedLayout> = {
+    themeMode: text,
+    acrylicEnabled: boolean,
+    acrylicBlur: number,
+    acrylicOpacity: number,
+    gpuAcceleration: boolean,
+    leftSidebar: panel,
+    leftActivePanel: text,
+    rightSidebar: panel,
+    rightActivePanel: text,
+    bottomPanel: panel,
+    bottomActiveTab: text,
+    // Settings records merge member by member, so members added to the defaults later are present.
+    editorSettings: settings(defaults.editorSettings),
+    fontSettings: settings(defaults.fontSettings),
+    appearanceSettings: settings(defaults.appearanceSettings),
+    customThemes: list(customTheme),
+    // A stored key list is never completed; an empty one keeps the defaults.
+    keyBindings: list(keyBinding, { emptyKeepsDefault: true }),
+    developerSettings: settings(defaults.developerSettings),
+    terminalSettings: settings(defaults.terminalSettings),
+    surveyPopupEnabled: boolean,
+  };
+  return record(members);
+}
+
+const BUILT_IN_THEMES = ['light', 'dark', 'highContrast'];
 
 // The stored record's text: compact JSON, members in their fixed order, nested records whole.
 export function serializeLayout(state: LayoutData): string {
@@ -313,30 +374,28 @@ export function serializeLayout(state: LayoutData): string {
   return storedRecordText(stored);
 }
 
-// Restores a stored record over the defaults. Settings records merge member by member so that members added to
-// the defaults later are present; panels and themes are taken whole; an empty key list keeps the defaults.
-// Members the page does not know are left out.
-export function restoreLayout(text: string | null): LayoutData {
-  const restored = defaultLayout();
-  const stored = parseStoredState(text);
-  if (!stored) return restored;
-  const target = restored as unknown as Record<string, unknown>;
-  for (const key of PERSISTED_ORDER) {
-    if (!(key in stored)) continue;
-    const value = stored[key];
-    if (MERGED_RECORDS.has(key)) {
-      if (isPlainObject(value)) target[key] = { ...(target[key] as object), ...value };
-    } else if (key === 'keyBindings') {
-      if (Array.isArray(value) && value.length > 0) target[key] = value;
-    } else {
-      target[key] = value;
-    }
+// Restores a stored record over the defaults, member by member: a member of the wrong type or shape keeps its
+// default (named in the console), the others keep the user's values. Members the page does not know are left
+// out; a theme that names no theme there is falls back to dark.
+export function restoreLayout(stored: string | null): LayoutData {
+  const defaults = defaultLayout();
+  const state = parseStoredState(stored);
+  if (!state) return defaults;
+  const { currentPage, ...persisted } = defaults;
+  const restored: LayoutData = {
+    currentPage,
+    ...readStoredMembers(LAYOUT_STORAGE_KEY, state, layoutReader(defaults), persisted),
+  };
+  const themes = restored.customThemes.map((t) => t.id);
+  if (!BUILT_IN_THEMES.includes(restored.themeMode) && !themes.includes(restored.themeMode)) {
+    console.warn(`[StoredRecord] ${LAYOUT_STORAGE_KEY}.themeMode 指向不存在的主题，已使用默认主题`);
+    restored.themeMode = defaults.themeMode;
   }
   return restored;
 }
 
 function readStored(): string | null {
-  return readStoredText(LAYOUT_STORAGE_KEY);
+  return readStoredRecord(LAYOUT_STORAGE_KEY);
 }
 
 function writeStored(state: LayoutData): void {

@@ -14,6 +14,12 @@ export interface OpenProjectView {
   // Shows a new text in the open tab of that path; writes nothing to disk.
   updateFileContent(relativePath: string, text: string): void;
   refreshFileTree(): Promise<void>;
+  // A change of files made with the native commands directly, so that the open tabs follow it: `run` makes it on
+  // disk (its rejection is passed on); meanwhile nothing writes the files concerned. A moved file's tabs move
+  // with it; a deleted one's close unless they hold unsaved text.
+  moveFiles(from: string, to: string, run: () => Promise<unknown>): Promise<void>;
+  deleteFiles(path: string, run: () => Promise<unknown>): Promise<void>;
+  holdFiles<T>(path: string, run: () => Promise<T>): Promise<T>;
 }
 
 // What is seen while no project is open; spread it to provide a project that has only a folder.
@@ -24,6 +30,9 @@ export const NO_PROJECT: OpenProjectView = {
   activeTab: () => null,
   updateFileContent: () => {},
   refreshFileTree: async () => {},
+  moveFiles: async (_from, _to, run) => void (await run()),
+  deleteFiles: async (_path, run) => void (await run()),
+  holdFiles: (_path, run) => run(),
 };
 
 let view: OpenProjectView = NO_PROJECT;

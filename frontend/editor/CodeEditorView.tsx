@@ -1,13 +1,15 @@
 // One editor tab's text in the code editor. The editor is made once per component; a tab switch hands it another
 // file, whose text model replaces the shown one (the old model goes 100 ms later, when the editor is done with it).
 import { Box } from '@mui/material';
-import type { editor, IDisposable } from 'monaco-editor';
+import type { editor } from 'monaco-editor';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { useCursorStore } from '../base/cursorStore';
+import { DisposableSlot, DisposableStore, listen, toDisposable } from '../base/disposables';
 import type { EditorSettings, FontSettings } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
+import { useEditorStore } from './editorStore';
 import {
   EDITOR_THEME,
   creationOptions,
@@ -66,15 +68,14 @@ export function CodeEditorView(props: CodeEditorViewProps) {
   const editorRef = useRef<editor.IStandaloneCodeEditor | null>(null);
   const shownFile = useRef(fileName);
   const features = useRef<SourceFeature[]>([]);
-  const textListener = useRef<IDisposable | null>(null);
+  const textListener = useRef(new DisposableSlot());
   const retiring = useRef(new Map<ReturnType<typeof setTimeout>, editor.ITextModel>());
   const [menu, setMenu] = useState<{ position: MenuPosition; hasSelection: boolean } | null>(null);
   const pendingGoto = useProjectStore((s) => s.pendingGoto);
 
   // Mirrors every change of the shown model into the tab's model and reports the whole text.
   const followText = (editorModel: editor.ITextModel) => {
-    textListener.current?.dispose();
-    textListener.current = editorModel.onDidChangeContent(() => {
+    textListener.current.value = editorModel.onDidChangeContent(() => {
       const text = editorModel.getValue();
       const tab = latest.current.model;
       if (text !== tab.getText()) tab.setText(text);
@@ -96,16 +97,24 @@ export function CodeEditorView(props: CodeEditorViewProps) {
   useLayoutEffect(() => {
     setUpMonaco();
     registerVexorinLanguage();
-    window.addEventListener('unhandledrejection', ignoreCancellations);
+    // Let go of together when the component goes, the last made first.
+    const resources = new DisposableStore();
+    resources.add(listen(window, 'unhandledrejection', ignoreCancellations));
     const p = latest.current;
     const dark = p.isDark !== false;
     monaco.editor.defineTheme(EDITOR_THEME, themeData(p.colors, dark));
     const editorModel = createEditorModel(p.fileName, p.model.getText(), p.editorSettings);
-    const ed = monaco.editor.create(container.current!, {
-      ...creationOptions(p.fontSettings, p.editorSettings, p.readOnly ?? false),
-      model: editorModel,
-    });
+    // Whichever model the editor shows at the end goes after the editor.
+    let shownAtEnd: editor.ITextModel | null = null;
+    resources.add(toDisposable(() => shownAtEnd && !shownAtEnd.isDisposed() && shownAtEnd.dispose()));
+    const ed = resources.add(
+      monaco.editor.create(container.current!, {
+        ...creationOptions(p.fontSettings, p.editorSettings, p.readOnly ?? false),
+        model: editorModel,
+      }),
+    );
     editorRef.current = ed;
+    resources.add(toDisposable(() => (editorRef.current = null)));
     shownFile.current = p.fileName;
     // Ctrl+click belongs to the 岚枢 definition navigation alone.
     try {
@@ -113,72 +122,88 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     } catch {
       // an editor without it
     }
+    const retired = retiring.current;
+    resources.add(
+      toDisposable(() => {
+        for (const [timer, old] of retired) {
+          clearTimeout(timer);
+          if (!old.isDisposed()) old.dispose();
+        }
+        retired.clear();
+      }),
+    );
 
     let cursorTimer: ReturnType<typeof setTimeout> | undefined;
-    const cursor = ed.onDidChangeCursorSelection(() => {
-      clearTimeout(cursorTimer);
-      cursorTimer = setTimeout(() => {
-        const position = ed.getPosition();
-        const selection = ed.getSelection();
-        const shown = ed.getModel();
-        if (!position) return;
-        const store = useCursorStore.getState();
-        store.setCursorPosition(position.lineNumber, position.column);
-        // Measured by offsets: copying the selected text out would copy the whole file after "select all".
-        store.setSelectionLength(
-          selection && shown
-            ? shown.getOffsetAt(selection.getEndPosition()) - shown.getOffsetAt(selection.getStartPosition())
-            : 0,
-        );
-      }, CURSOR_DELAY_MS);
-    });
+    resources.add(toDisposable(() => clearTimeout(cursorTimer)));
+    resources.add(
+      ed.onDidChangeCursorSelection(() => {
+        clearTimeout(cursorTimer);
+        cursorTimer = setTimeout(() => {
+          const position = ed.getPosition();
+          const selection = ed.getSelection();
+          const shown = ed.getModel();
+          if (!position) return;
+          const store = useCursorStore.getState();
+          store.setCursorPosition(position.lineNumber, position.column);
+          // Measured by offsets: copying the selected text out would copy the whole file after "select all".
+          store.setSelectionLength(
+            selection && shown
+              ? shown.getOffsetAt(selection.getEndPosition()) - shown.getOffsetAt(selection.getStartPosition())
+              : 0,
+          );
+        }, CURSOR_DELAY_MS);
+      }),
+    );
+    resources.add(textListener.current);
     followText(editorModel);
     ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
-    const menuListener = ed.onContextMenu((e) => {
-      e.event.preventDefault();
-      e.event.stopPropagation();
-      const selection = ed.getSelection();
-      setMenu({
-        position: { mouseX: e.event.posx, mouseY: e.event.posy },
-        hasSelection: !!selection && !selection.isEmpty(),
-      });
-    });
-    // A jump to another file opens it through the project store; the cursor follows once it is shown.
-    const languageActions = addLanguageActions(ed, async (path, line, col) => {
-      const project = useProjectStore.getState();
-      await project.openFile(path);
-      project.setPendingGoto({ line, col });
-    });
-    languageFeatures.setCurrentFile(p.fileName);
-    placeFeatures(ed, p.fileName, dark);
-
-    const retired = retiring.current;
-    return () => {
-      clearTimeout(cursorTimer);
-      window.removeEventListener('unhandledrejection', ignoreCancellations);
-      const shown = ed.getModel();
-      try {
-        if (shown && shown.getValue() !== latest.current.model.getText())
-          latest.current.model.setText(shown.getValue());
-      } catch {
-        // the text is the tab model's already
-      }
-      for (const f of features.current) f.destroy();
-      features.current = [];
-      languageActions.dispose();
-      cursor.dispose();
-      menuListener.dispose();
-      textListener.current?.dispose();
-      textListener.current = null;
-      for (const [timer, old] of retired) {
-        clearTimeout(timer);
-        if (!old.isDisposed()) old.dispose();
-      }
-      retired.clear();
-      ed.dispose();
-      if (shown && !shown.isDisposed()) shown.dispose();
-      editorRef.current = null;
+    // The title bar's undo and redo act on this editor as its own keys do.
+    const history = (command: 'undo' | 'redo') => () => {
+      ed.focus();
+      ed.trigger('title-bar', command, null);
     };
+    useEditorStore.getState().attachEditor({ undo: history('undo'), redo: history('redo') });
+    resources.add(toDisposable(() => useEditorStore.getState().attachEditor(null)));
+    resources.add(
+      ed.onContextMenu((e) => {
+        e.event.preventDefault();
+        e.event.stopPropagation();
+        const selection = ed.getSelection();
+        setMenu({
+          position: { mouseX: e.event.posx, mouseY: e.event.posy },
+          hasSelection: !!selection && !selection.isEmpty(),
+        });
+      }),
+    );
+    // A jump to another file opens it through the project store; the cursor follows once it is shown.
+    resources.add(
+      addLanguageActions(ed, async (path, line, col) => {
+        const project = useProjectStore.getState();
+        await project.openFile(path);
+        project.setPendingGoto({ line, col });
+      }),
+    );
+    languageFeatures.setCurrentFile(p.fileName);
+    resources.add(
+      toDisposable(() => {
+        for (const f of features.current) f.destroy();
+        features.current = [];
+      }),
+    );
+    placeFeatures(ed, p.fileName, dark);
+    // First of all, the tab keeps the text the editor shows.
+    resources.add(
+      toDisposable(() => {
+        shownAtEnd = ed.getModel();
+        try {
+          if (shownAtEnd && shownAtEnd.getValue() !== latest.current.model.getText())
+            latest.current.model.setText(shownAtEnd.getValue());
+        } catch {
+          // the text is the tab model's already
+        }
+      }),
+    );
+    return () => resources.dispose();
     // Made once; later prop changes reach the editor through the effects below.
   }, []);
 

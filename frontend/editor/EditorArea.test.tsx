@@ -22,12 +22,16 @@ vi.mock('./CodeEditorView', async () => {
 });
 
 const { EditorArea } = await import('./EditorArea');
+const { UnsavedChangesDialog } = await import('./UnsavedChangesDialog');
+const { resetEditorForTests } = await import('./editorStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { useLayoutStore } = await import('../base/layoutStore');
 const { useNotificationStore } = await import('../base/notificationStore');
 const { useVexorinStore } = await import('./vexorinStore');
 const { useOutlineStore } = await import('./outlineStore');
 const { useCursorStore } = await import('../base/cursorStore');
+const { setSourceNotificationReceiver } = await import('../base/sourceNotifications');
+setSourceNotificationReceiver({ didCreateSource() {}, didDeleteSource() {}, didRenameSource() {} });
 
 const root = useTestRoot();
 const project = () => useProjectStore.getState();
@@ -85,6 +89,7 @@ beforeEach(() => {
   };
   host.handlers.git_diff = () => [];
   useProjectStore.setState(initial.project, true);
+  resetEditorForTests();
   useProjectStore.setState({ currentProjectPath: '/p' });
   useLayoutStore.setState(initial.layout, true);
   useNotificationStore.setState(initial.notifications, true);
@@ -92,7 +97,12 @@ beforeEach(() => {
   useOutlineStore.setState(initial.outline, true);
   probe.props = null;
   probe.mounts = 0;
-  root.render(<EditorArea />);
+  root.render(
+    <>
+      <EditorArea />
+      <UnsavedChangesDialog />
+    </>,
+  );
 });
 afterEach(() => vi.useRealTimers());
 
@@ -152,6 +162,69 @@ describe('unsaved text is never thrown away', () => {
     expect(shown()).toBe('first and more');
     expect($('[data-testid="tab-changed-outside"]')).toBeNull();
     expect(notices().filter((n) => n.startsWith('warning'))).toEqual([]);
+  });
+});
+
+describe('the marks of unsaved text', () => {
+  const marked = (id: string) => tab(id).querySelector('[data-unsaved="true"]') !== null;
+
+  test('a tab is marked while its text differs from the saved one: typed back or saved, the mark goes', async () => {
+    editorSettings({ autoSave: false });
+    await open('a.vx', 'b.vx');
+    activate('a.vx');
+    type('abcd');
+    expect([marked('a.vx'), marked('b.vx')]).toEqual([true, false]);
+    type('abc');
+    expect(marked('a.vx')).toBe(false);
+    type('saved');
+    act(() => probe.props!.onSave());
+    await settle();
+    expect(disk.get('/p/a.vx')).toBe('saved');
+    expect(marked('a.vx')).toBe(false);
+  });
+
+  test('closing a marked tab asks; 取消 keeps it, 不保存 closes it and leaves the file as it was', async () => {
+    editorSettings({ autoSave: false });
+    await open('a.vx');
+    type('unsaved');
+    const closeButton = () => tab('a.vx').querySelector<HTMLElement>('[aria-label="关闭 a.vx"]')!;
+    const button = (label: string) =>
+      [...document.querySelectorAll<HTMLElement>('[data-testid="unsaved-dialog"] button')].find(
+        (b) => b.textContent === label,
+      )!;
+    act(() => closeButton().click());
+    await settle();
+    expect([...document.querySelectorAll('[data-testid="unsaved-file"]')].map((f) => f.textContent)).toEqual(['a.vx']);
+    act(() => button('取消').click());
+    await settle();
+    expect(project().openTabs).toEqual(['a.vx']);
+    expect(probe.props!.model.getText()).toBe('unsaved');
+    act(() => closeButton().click());
+    await settle();
+    act(() => button('不保存').click());
+    await settle();
+    expect(project().openTabs).toEqual([]);
+    expect(disk.get('/p/a.vx')).toBe('abc');
+  });
+
+  test('a marked tab whose file was deleted stays, says so, and Ctrl+S writes it again', async () => {
+    editorSettings({ autoSave: false });
+    host.handlers.delete_path = ({ path }) => void disk.delete(path as string);
+    host.handlers.read_directory = () => [];
+    await open('a.vx', 'b.vx');
+    activate('a.vx');
+    type('kept');
+    await act(() =>
+      project()
+        .deletePath('a.vx')
+        .then(() => project().deletePath('b.vx')),
+    );
+    expect(project().openTabs).toEqual(['a.vx']);
+    expect(tab('a.vx').querySelector('[data-testid="tab-deleted"]')?.textContent).toBe('已删除');
+    act(() => probe.props!.onSave());
+    await settle();
+    expect(disk.get('/p/a.vx')).toBe('kept');
+    expect(tab('a.vx').querySelector('[data-testid="tab-deleted"]')).toBeNull();
   });
 });
 
@@ -256,6 +329,7 @@ describe('tabs, breadcrumbs and the empty state', () => {
     await open('a.vx');
     expect($('[data-testid="editor-empty"]')).toBeNull();
     act(() => tab('a.vx').querySelector<HTMLElement>('[aria-label="关闭 a.vx"]')!.click());
+    await settle();
     expect($('[data-testid="editor-empty"]')).not.toBeNull();
   });
 
@@ -270,6 +344,7 @@ describe('tabs, breadcrumbs and the empty state', () => {
     await open('a.vx', 'b.vx');
     const button = tab('a.vx').querySelector<HTMLElement>('[role="button"][aria-label="关闭 a.vx"]')!;
     act(() => button.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    await settle();
     expect(project().openTabs).toEqual(['b.vx']);
     expect(project().activeTab).toBe('b.vx');
   });
@@ -291,6 +366,7 @@ describe('tabs, breadcrumbs and the empty state', () => {
     const items = menuOf('a.vx');
     expect(disabled(items)).toEqual([]);
     act(() => items.find((i) => i.textContent === '关闭右侧')!.click());
+    await settle();
     expect(project().openTabs).toEqual(['a.vx']);
   });
 

@@ -8,10 +8,10 @@ import { isStdlibPath } from '../base/stdlibPaths';
 import { isDiffTab, useProjectStore } from '../project/projectStore';
 import { Breadcrumbs } from './Breadcrumbs';
 import { editorColors } from './editorOptions';
+import { useEditorStore } from './editorStore';
 import { GitDiffView } from './GitDiffView';
 import { useOutlineStore } from './outlineStore';
 import { TabBar } from './TabBar';
-import { useEditorTabs } from './useEditorTabs';
 import { useVexorinStore } from './vexorinStore';
 
 // The editor library is large: it loads when the first file is shown, not with the page.
@@ -44,7 +44,6 @@ function useOutlineOfActiveFile(activeTab: string | null) {
 export function EditorArea() {
   const openTabs = useProjectStore((s) => s.openTabs);
   const activeTab = useProjectStore((s) => s.activeTab);
-  const openFiles = useProjectStore((s) => s.openFiles);
   const diffTabs = useProjectStore((s) => s.diffTabs);
   const themeMode = useLayoutStore((s) => s.themeMode);
   const editorSettings = useLayoutStore((s) => s.editorSettings);
@@ -56,7 +55,10 @@ export function EditorArea() {
     () => editorColors(themeMode === 'highContrast' ? themeMode : palette.mode, background),
     [themeMode, palette.mode, background],
   );
-  const { tabs, modelVersion, onContentChange, onSave } = useEditorTabs(openTabs, openFiles);
+  const tabs = useEditorStore((s) => s.tabs);
+  const modelVersion = useEditorStore((s) => s.modelVersion);
+  const onContentChange = useEditorStore((s) => s.contentChanged);
+  const saveActive = useEditorStore((s) => s.saveActive);
   useOutlineOfActiveFile(activeTab);
 
   const active = activeTab !== null && openTabs.includes(activeTab) ? activeTab : null;
@@ -75,7 +77,7 @@ export function EditorArea() {
         editorSettings={editorSettings}
         fontSettings={fontSettings}
         fileName={active}
-        onSave={onSave}
+        onSave={() => void saveActive()}
         onContentChange={onContentChange}
         modelVersion={modelVersion}
         readOnly={isStdlibPath(active) && editorSettings.stdlibProtection}

@@ -1,5 +1,7 @@
 // The strip of open tabs: a dot in the file's colour (or the diff glyph), the title and a close button per tab,
 // scroll buttons when the strip overflows, the wheel scrolling it sideways, and the tab menu on a right click.
+// A tab holding unsaved text shows a filled dot in its close button, which then stays fully visible (the cross
+// comes on hover and focus); a tab whose file was deleted says so after its title.
 import CloseIcon from '@mui/icons-material/Close';
 import DifferenceIcon from '@mui/icons-material/Difference';
 import { Box, Tab, Tabs } from '@mui/material';
@@ -7,6 +9,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type 
 import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { copyText } from '../base/clipboard';
 import { isDiffTab, useProjectStore } from '../project/projectStore';
+import { useEditorStore } from './editorStore';
 import { copiedPath, fileColor, tabMenuItems, tabTitle, type TabMenuAction } from './tabBar';
 
 const ENTER_MS = 250;
@@ -28,8 +31,19 @@ function useEnteringTabs(openTabs: readonly string[], animate: boolean): Readonl
   return entering;
 }
 
-function TabLabel({ id, changedOutside, onClose }: { id: string; changedOutside: boolean; onClose(): void }) {
+const DOT_SX = { width: 8, height: 8, borderRadius: '50%', flexShrink: 0 } as const;
+
+interface TabLabelProps {
+  id: string;
+  changedOutside: boolean;
+  unsaved: boolean;
+  deleted: boolean;
+  onClose(): void;
+}
+
+function TabLabel({ id, changedOutside, unsaved, deleted, onClose }: TabLabelProps) {
   const title = tabTitle(id);
+  const marked = unsaved || deleted;
   const close = (e: MouseEvent | KeyboardEvent) => {
     e.stopPropagation();
     e.preventDefault();
@@ -40,11 +54,16 @@ function TabLabel({ id, changedOutside, onClose }: { id: string; changedOutside:
       {isDiffTab(id) ? (
         <DifferenceIcon sx={{ fontSize: 14, color: '#e2b93d' }} />
       ) : (
-        <Box sx={{ width: 8, height: 8, borderRadius: '50%', bgcolor: fileColor(id), flexShrink: 0 }} />
+        <Box sx={{ ...DOT_SX, bgcolor: fileColor(id) }} />
       )}
-      <Box component="span" sx={{ whiteSpace: 'nowrap' }}>
+      <Box component="span" sx={{ whiteSpace: 'nowrap', textDecoration: deleted ? 'line-through' : undefined }}>
         {title}
       </Box>
+      {deleted && (
+        <Box component="span" data-testid="tab-deleted" sx={{ color: 'error.main', fontSize: '0.7rem' }}>
+          已删除
+        </Box>
+      )}
       {changedOutside && (
         <Box
           component="span"
@@ -60,18 +79,32 @@ function TabLabel({ id, changedOutside, onClose }: { id: string; changedOutside:
         role="button"
         tabIndex={0}
         aria-label={`关闭 ${title}`}
+        title={marked ? '未保存' : undefined}
+        data-unsaved={marked ? 'true' : undefined}
         onClick={close}
         onKeyDown={(e) => {
           if (e.key === 'Enter' || e.key === ' ') close(e);
         }}
         sx={{
           display: 'flex',
+          alignItems: 'center',
+          justifyContent: 'center',
+          width: 14,
+          height: 14,
           borderRadius: '4px',
-          opacity: 0.5,
-          '&:hover, &:focus-visible': { opacity: 1, bgcolor: 'action.hover' },
+          opacity: marked ? 1 : 0.5,
+          '& .tab-unsaved-dot': { display: marked ? 'block' : 'none' },
+          '& .tab-close-cross': { display: marked ? 'none' : 'block' },
+          '&:hover, &:focus-visible': {
+            opacity: 1,
+            bgcolor: 'action.hover',
+            '& .tab-unsaved-dot': { display: 'none' },
+            '& .tab-close-cross': { display: 'block' },
+          },
         }}
       >
-        <CloseIcon sx={{ fontSize: 14 }} />
+        <Box className="tab-unsaved-dot" data-testid="tab-unsaved" sx={{ ...DOT_SX, bgcolor: 'text.primary' }} />
+        <CloseIcon className="tab-close-cross" sx={{ fontSize: 14 }} />
       </Box>
     </Box>
   );
@@ -87,18 +120,21 @@ export interface TabBarProps {
 export function TabBar({ openTabs, activeTab, changedOutside, animate }: TabBarProps) {
   const entering = useEnteringTabs(openTabs, animate);
   const [menu, setMenu] = useState<{ position: MenuPosition; id: string } | null>(null);
+  const unsavedTabs = useProjectStore((s) => s.unsavedTabs);
+  const deletedTabs = useProjectStore((s) => s.deletedTabs);
   const project = () => useProjectStore.getState();
+  const editor = () => useEditorStore.getState();
 
   const act = (action: TabMenuAction, id: string) => {
     switch (action) {
       case 'close':
-        return project().closeFile(id);
+        return void editor().closeTab(id);
       case 'closeOthers':
-        return project().closeOtherFiles(id);
+        return void editor().closeOtherTabs(id);
       case 'closeToRight':
-        return project().closeFilesToRight(id);
+        return void editor().closeTabsToRight(id);
       case 'closeAll':
-        return project().closeAllFiles();
+        return void editor().closeAllTabs();
       default: {
         const text = copiedPath(action, id, project().currentProjectPath);
         if (text !== null) void copyText(text);
@@ -133,7 +169,15 @@ export function TabBar({ openTabs, activeTab, changedOutside, animate }: TabBarP
               e.stopPropagation();
               setMenu({ position: { mouseX: e.clientX, mouseY: e.clientY }, id });
             }}
-            label={<TabLabel id={id} changedOutside={changedOutside(id)} onClose={() => project().closeFile(id)} />}
+            label={
+              <TabLabel
+                id={id}
+                changedOutside={changedOutside(id)}
+                unsaved={unsavedTabs.has(id)}
+                deleted={deletedTabs.has(id)}
+                onClose={() => void editor().closeTab(id)}
+              />
+            }
             sx={{
               minHeight: 35,
               py: 0,

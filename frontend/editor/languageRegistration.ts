@@ -1,6 +1,7 @@
 // 岚枢 in the editor library: the language with its base token grammar (the highlighting engine paints the real
 // colours over it), the seven providers registered once for the page, and the two actions each editor adds.
 import type { editor, IDisposable, languages } from 'monaco-editor';
+import { DisposableStore } from '../base/disposables';
 import { GOTO_DEFINITION_ACTION } from './editorMenu';
 import { monaco, VEXORIN_LANGUAGE } from './monacoSetup';
 import {
@@ -129,19 +130,24 @@ export function addLanguageActions(
   const target = ed as unknown as FeatureEditor;
   f.setNavigationCallback(openAt);
   f.setChoiceCallback(offerChoices);
-  const actions = [
+  const actions = new DisposableStore();
+  actions.add(
     ed.addAction({
       id: GOTO_DEFINITION_ACTION,
       label: '转到定义',
       keybindings: [monaco.KeyCode.F12],
       run: () => f.gotoDefinition(target),
     }),
+  );
+  actions.add(
     ed.addAction({
       id: SMART_ENTER_ACTION,
       label: '智能键入',
       keybindings: [monaco.KeyMod.CtrlCmd | monaco.KeyCode.Enter],
       run: () => f.smartEnter(target),
     }),
+  );
+  actions.add(
     ed.onMouseDown((e) => {
       const { ctrlKey, shiftKey, altKey } = e.event;
       if (!ctrlKey || shiftKey || altKey || e.target.type !== monaco.editor.MouseTargetType.CONTENT_TEXT) return;
@@ -151,6 +157,6 @@ export function addLanguageActions(
       if (at) ed.setPosition(at);
       void f.gotoDefinition(target);
     }),
-  ];
-  return { dispose: () => actions.forEach((a) => a.dispose()) };
+  );
+  return actions;
 }

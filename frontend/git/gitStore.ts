@@ -216,6 +216,13 @@ export const useGitStore = create<GitState>()((set, get) => {
       return reply;
     };
 
+  // The same for a command that changes files of the working tree (`files`, or "" for all of them): nothing
+  // writes them (a pending automatic save) until the open files have been read again.
+  const runOnFiles =
+    <T>(files: string, cmd: string, args: Record<string, unknown>, ...after: Array<() => Promise<unknown>>) =>
+    (live: () => boolean): Promise<T> =>
+      project().holdFiles(files, () => run<T>(cmd, args, ...after)(live));
+
   const reloadProjectFiles = [() => project().reloadOpenFiles(), () => project().refreshFileTree()];
 
   return {
@@ -353,7 +360,8 @@ export const useGitStore = create<GitState>()((set, get) => {
       await change(
         '放弃更改失败: ',
         false,
-        run(
+        runOnFiles(
+          filePath,
           'git_discard_file',
           { path, filePath },
           () => get().fetchStatus(path),
@@ -367,7 +375,7 @@ export const useGitStore = create<GitState>()((set, get) => {
       await change(
         '放弃所有更改失败: ',
         true,
-        run('git_discard_all', { path }, () => get().fetchStatus(path), ...reloadProjectFiles),
+        runOnFiles('', 'git_discard_all', { path }, () => get().fetchStatus(path), ...reloadProjectFiles),
       );
     },
 
@@ -394,7 +402,13 @@ export const useGitStore = create<GitState>()((set, get) => {
       await change(
         '切换分支失败: ',
         true,
-        run('git_checkout_branch', { path, branchName }, () => get().refreshAll(path), ...reloadProjectFiles),
+        runOnFiles(
+          '',
+          'git_checkout_branch',
+          { path, branchName },
+          () => get().refreshAll(path),
+          ...reloadProjectFiles,
+        ),
       );
     },
 
@@ -450,7 +464,7 @@ export const useGitStore = create<GitState>()((set, get) => {
       return change(
         '拉取失败: ',
         true,
-        run<string>('git_pull', args, () => get().refreshAll(path), ...reloadProjectFiles),
+        runOnFiles<string>('', 'git_pull', args, () => get().refreshAll(path), ...reloadProjectFiles),
       );
     },
 
@@ -458,7 +472,8 @@ export const useGitStore = create<GitState>()((set, get) => {
       return change(
         '回退提交失败: ',
         true,
-        run<string>(
+        runOnFiles<string>(
+          '',
           'git_revert_commit',
           { path, commitId },
           () => Promise.all([get().fetchStatus(path), get().fetchLog(path)]),
@@ -471,7 +486,8 @@ export const useGitStore = create<GitState>()((set, get) => {
       await change(
         '重置失败: ',
         true,
-        run(
+        runOnFiles(
+          '',
           'git_reset_to_commit',
           { path, commitId, mode },
           () => get().refreshAll(path),

@@ -341,13 +341,14 @@ describe('the tree clipboard', () => {
     ]);
   });
 
-  test('a cut moves the entry and closes its tabs', async () => {
+  test('a cut moves the entry and its tab follows it', async () => {
     const disk = files({ '/p/src/a.vx': 'A' });
     await store().openFile('src/a.vx');
     store().cutToClipboard('src/a.vx');
     expect(await store().pasteFromClipboard('lib')).toBe(true);
     expect([...disk.keys()]).toEqual(['/p/lib/a.vx']);
-    expect(store().openTabs).toEqual([]);
+    expect(store()).toMatchObject({ openTabs: ['lib/a.vx'], activeTab: 'lib/a.vx' });
+    expect(store().getFileContent('lib/a.vx')).toBe('A');
     expect(store().clipboard).toBeNull();
   });
 

@@ -7,6 +7,7 @@
 import { create } from 'zustand';
 import { useLayoutStore } from '../base/layoutStore';
 import { hasHost, invoke } from '../base/host';
+import { isNativeError, isNativeErrorAbout } from '../base/nativeErrors';
 import { provideOpenProject } from '../base/openProject';
 import { sourceNotifications } from '../base/sourceNotifications';
 import { isStdlibPath } from '../base/stdlibPaths';
@@ -21,10 +22,42 @@ import {
   parentOf,
   tabIdFor,
 } from './paths';
-import { closeTab, renameKeys, renameTabs } from './tabs';
+import { closeTab, followDeletion, isMarked, marksOf, renameKeys, renameSet, renameTabs, type TabMarks } from './tabs';
 
 // Tab ids are read by the editor area, which sees this folder only through this module.
-export { baseName, diffTabId, isDiffTab, tabFilePath } from './paths';
+export { baseName, diffTabId, isAtOrBelow, isDiffTab, tabFilePath } from './paths';
+export { isInChange, isMarked, renamedId, renameKeys } from './tabs';
+
+// Files moved or deleted by anyone (the tree, the assistant's tools, Git), told to whoever keeps something per
+// file: the editor (text models, unsaved text, pending saves), the problems list. `moved` and `deleted` are told
+// before the tabs change, so a listener can move or drop what it keeps under the old ids first. Between `hold`
+// and `release` the files at or below the path (the empty path: the whole project) are being changed on disk:
+// nothing may write them meanwhile.
+export type FileChange =
+  | { kind: 'hold'; path: string }
+  | { kind: 'release'; path: string }
+  | { kind: 'moved'; from: string; to: string }
+  | { kind: 'deleted'; path: string };
+
+export type FileChangeListener = (change: FileChange) => void;
+
+const fileChangeListeners = new Set<FileChangeListener>();
+
+// Answers the function that stops listening.
+export function onFileChange(listener: FileChangeListener): () => void {
+  fileChangeListeners.add(listener);
+  return () => void fileChangeListeners.delete(listener);
+}
+
+function tell(change: FileChange): void {
+  for (const listener of [...fileChangeListeners]) {
+    try {
+      listener(change);
+    } catch (e) {
+      console.error('[ProjectStore] a file-change listener failed:', e);
+    }
+  }
+}
 
 export interface RecentProject {
   name: string;
@@ -64,6 +97,10 @@ export interface ProjectState {
   diffTabs: ReadonlyMap<string, DiffTab>;
   pendingGoto: GotoRequest | null;
   clipboard: TreeClipboard | null;
+  // Tabs whose editor text differs from the text last read or saved (the editor keeps this current).
+  unsavedTabs: ReadonlySet<string>;
+  // Tabs kept open with their text after their file was deleted, until they are saved or closed.
+  deletedTabs: ReadonlySet<string>;
 
   fetchRecentProjects(): Promise<void>;
   openFolder(): Promise<string | null>;
@@ -96,13 +133,20 @@ export interface ProjectState {
   cutToClipboard(path: string): void;
   pasteFromClipboard(target: string): Promise<boolean>;
   setPendingGoto(goto: GotoRequest | null): void;
+  setUnsavedTabs(ids: ReadonlySet<string>): void;
+  // The one way files move, are deleted or change under the open tabs. `run` does it on disk (and rejects when
+  // that fails, which these pass on); meanwhile nothing writes the files concerned, and afterwards the tabs,
+  // their texts and marks follow: a moved file's tabs move with it; a deleted file's tab closes unless it holds
+  // unsaved text, which keeps it open, marked deleted.
+  moveFiles(from: string, to: string, run: () => Promise<unknown>): Promise<void>;
+  deleteFiles(path: string, run: () => Promise<unknown>): Promise<void>;
+  // A change whose outcome shows only afterwards (a Git discard or checkout, the assistant writing a file): the
+  // caller reloads what changed inside `run`.
+  holdFiles<T>(path: string, run: () => Promise<T>): Promise<T>;
 }
 
 const isVx = (path: string) => path.endsWith('.vx');
 
-// The native side's answer to an existing target of create_file / create_directory.
-const FILE_EXISTS = '文件已存在';
-const FOLDER_EXISTS = '目录已存在';
 // Copies beside an existing entry are numbered up to this; a folder with more is refused.
 const MAX_COPY_NAMES = 100;
 
@@ -118,6 +162,9 @@ function without<V>(map: ReadonlyMap<string, V>, drop: (key: string) => boolean)
   return new Map([...map].filter(([k]) => !drop(k)));
 }
 
+const withoutId = (set: ReadonlySet<string>, id: string): ReadonlySet<string> =>
+  set.has(id) ? new Set([...set].filter((k) => k !== id)) : set;
+
 export const useProjectStore = create<ProjectState>()((set, get) => {
   // Places a copy of `src` (absolute) at `dest` (relative) without ever replacing an existing entry: the target
   // is first created empty, which fails when something is there already, and then the next copy name is tried.
@@ -130,7 +177,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       try {
         await invoke(folder ? 'create_directory' : 'create_file', { path: candidate });
       } catch (e) {
-        if (e === (folder ? FOLDER_EXISTS : FILE_EXISTS)) continue;
+        if (isNativeError(e, folder ? 'directoryExists' : 'fileExists')) continue;
         throw e;
       }
       try {
@@ -145,6 +192,12 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     throw `${MAX_COPY_NAMES} copies of ${name} exist already`;
   }
 
+  // The files at or below `path` are gone: listeners drop what they keep of them, then the tabs follow.
+  function applyDeletion(path: string, activeAfter: 'neighbour' | 'last') {
+    tell({ kind: 'deleted', path });
+    set((s) => followDeletion(s, (id) => isAtOrBelow(id, path), activeAfter));
+  }
+
   return {
     recentProjects: [],
     currentProjectPath: null,
@@ -156,6 +209,8 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     diffTabs: new Map(),
     pendingGoto: null,
     clipboard: null,
+    unsavedTabs: new Set(),
+    deletedTabs: new Set(),
 
     async fetchRecentProjects() {
       if (!hasHost()) return;
@@ -277,18 +332,22 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     },
 
     closeFile(id) {
-      set((s) => ({
-        ...closeTab(s, id),
-        openFiles: without(s.openFiles, (k) => k === id),
-        diffTabs: without(s.diffTabs, (k) => k === id),
-      }));
+      set((s) => {
+        const list = closeTab(s, id);
+        return {
+          ...list,
+          ...marksOf(s, list.openTabs),
+          openFiles: without(s.openFiles, (k) => k === id),
+          diffTabs: without(s.diffTabs, (k) => k === id),
+        };
+      });
     },
 
     closeOtherFiles(id) {
       set((s) => {
         const text = s.openFiles.get(id);
-        if (text === undefined) return { openFiles: new Map(), openTabs: [], activeTab: null };
-        return { openFiles: new Map([[id, text]]), openTabs: [id], activeTab: id };
+        if (text === undefined) return { openFiles: new Map(), openTabs: [], activeTab: null, ...NO_MARKS };
+        return { openFiles: new Map([[id, text]]), openTabs: [id], activeTab: id, ...marksOf(s, [id]) };
       });
     },
 
@@ -300,6 +359,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         activeTab: null,
         pendingGoto: null,
         clipboard: null,
+        ...NO_MARKS,
       });
     },
 
@@ -312,6 +372,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
           openTabs: kept,
           openFiles: without(s.openFiles, (k) => !kept.includes(k)),
           activeTab: s.activeTab !== null && !kept.includes(s.activeTab) ? id : s.activeTab,
+          ...marksOf(s, kept),
         };
       });
     },
@@ -324,7 +385,13 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       if (isStdlibPath(path) && useLayoutStore.getState().editorSettings.stdlibProtection) return false;
       const project = projectPath ?? get().currentProjectPath;
       if (!hasHost() || project === null) return false;
+      const isOpenProject = () => get().currentProjectPath === project;
+      // A deleted file is written again where it was, its folder too if that went with it.
+      const recreating = isOpenProject() && get().deletedTabs.has(path);
       try {
+        if (recreating && parentOf(path) !== '') {
+          await invoke('create_directory', { path: absolutePath(project, parentOf(path)) }).catch(() => {});
+        }
         await invoke('write_file_content', { path: absolutePath(project, path), content: text });
       } catch (e) {
         console.error('Failed to save file:', e);
@@ -333,9 +400,13 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       // Only a file that is still open keeps its saved text; a tab closed meanwhile leaves no entry behind.
       set((s) =>
         s.currentProjectPath === project && (s.openFiles.has(path) || s.openTabs.includes(path))
-          ? { openFiles: new Map(s.openFiles).set(path, text) }
+          ? { openFiles: new Map(s.openFiles).set(path, text), deletedTabs: withoutId(s.deletedTabs, path) }
           : s,
       );
+      if (recreating && isOpenProject()) {
+        if (isVx(path)) sourceNotifications.didCreateSource(path, text);
+        await get().refreshFileTree();
+      }
       return true;
     },
 
@@ -344,7 +415,8 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     },
 
     updateFileContent(id, text) {
-      set((s) => ({ openFiles: new Map(s.openFiles).set(id, text) }));
+      // The file has this text on disk now, so a tab kept after a deletion names an existing file again.
+      set((s) => ({ openFiles: new Map(s.openFiles).set(id, text), deletedTabs: withoutId(s.deletedTabs, id) }));
     },
 
     async reloadOpenFiles() {
@@ -353,7 +425,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       const changed = new Map<string, string>();
       const gone = new Set<string>();
       for (const [id, stored] of get().openFiles) {
-        if (isDiffTab(id)) continue;
+        if (isDiffTab(id) || get().deletedTabs.has(id)) continue;
         try {
           const text = await invoke<string>('read_file_content', { path: absolutePath(project, id) });
           if (text !== stored) changed.set(id, text);
@@ -362,21 +434,20 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         }
       }
       if (changed.size === 0 && gone.size === 0) return;
+      for (const id of gone) tell({ kind: 'deleted', path: id });
       set((s) => {
-        const openFiles = without(s.openFiles, (k) => gone.has(k));
+        const openFiles = new Map(s.openFiles);
         for (const [id, text] of changed) if (openFiles.has(id)) openFiles.set(id, text);
-        const openTabs = s.openTabs.filter((t) => isDiffTab(t) || openFiles.has(t));
-        const activeTab =
-          s.activeTab !== null && openTabs.includes(s.activeTab)
-            ? s.activeTab
-            : (openTabs[openTabs.length - 1] ?? null);
-        return { openFiles, openTabs, activeTab };
+        // A file gone whose entry has no tab is dropped as a tab that closes would be.
+        const orphans = [...gone].filter((id) => !s.openTabs.includes(id));
+        for (const id of orphans) openFiles.delete(id);
+        return followDeletion({ ...s, openFiles }, (id) => gone.has(id), 'last');
       });
     },
 
     async reloadFile(path) {
       const project = get().currentProjectPath;
-      if (!hasHost() || project === null || !get().openFiles.has(path)) return;
+      if (!hasHost() || project === null || !get().openFiles.has(path) || get().deletedTabs.has(path)) return;
       try {
         const text = await invoke<string>('read_file_content', { path: absolutePath(project, path) });
         set((s) =>
@@ -384,8 +455,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
             ? { openFiles: new Map(s.openFiles).set(path, text) }
             : s,
         );
-      } catch {
-        // A file that cannot be read again keeps its last text.
+      } catch (e) {
+        // A file that is gone (a Git discard of a new file) is followed like a deletion; one that cannot be
+        // read for another reason keeps its last text.
+        if (isNativeErrorAbout(e, 'fileMissing') && get().currentProjectPath === project) applyDeletion(path, 'last');
       }
     },
 
@@ -421,19 +494,15 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       if (!hasHost() || project === null) return false;
       const tabsBefore = get().openTabs;
       try {
-        await invoke('delete_path', { path: absolutePath(project, path) });
+        await get().deleteFiles(path, () => invoke('delete_path', { path: absolutePath(project, path) }));
       } catch (e) {
         console.error('Failed to delete path:', e);
         return false;
       }
       if (isVx(path)) sourceNotifications.didDeleteSource(path);
       for (const id of tabsBefore) {
-        if (!isAtOrBelow(id, path)) continue;
-        get().closeFile(id);
-        if (id !== path && isVx(id)) sourceNotifications.didDeleteSource(id);
+        if (id !== path && isAtOrBelow(id, path) && isVx(id)) sourceNotifications.didDeleteSource(id);
       }
-      // Texts stored for files below the deleted path that have no tab go too, so nothing stale is left.
-      set((s) => ({ openFiles: without(s.openFiles, (k) => isAtOrBelow(k, path)) }));
       await get().refreshFileTree();
       return true;
     },
@@ -442,18 +511,16 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
       const project = get().currentProjectPath;
       if (!hasHost() || project === null) return false;
       try {
-        await invoke('rename_path', {
-          oldPath: absolutePath(project, oldPath),
-          newPath: absolutePath(project, newPath),
-        });
+        await get().moveFiles(oldPath, newPath, () =>
+          invoke('rename_path', {
+            oldPath: absolutePath(project, oldPath),
+            newPath: absolutePath(project, newPath),
+          }),
+        );
       } catch (e) {
         console.error('Failed to rename path:', e);
         return false;
       }
-      set((s) => ({
-        ...renameTabs(s, oldPath, newPath),
-        openFiles: renameKeys(s.openFiles, oldPath, newPath),
-      }));
       if (isVx(oldPath) || isVx(newPath)) sourceNotifications.didRenameSource(oldPath, newPath);
       await get().refreshFileTree();
       return true;
@@ -468,7 +535,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     },
 
     async pasteFromClipboard(target) {
-      const { currentProjectPath: project, clipboard, openTabs: tabsBefore, fileTree } = get();
+      const { currentProjectPath: project, clipboard, fileTree } = get();
       if (!hasHost() || project === null || clipboard === null) return false;
       const src = absolutePath(project, clipboard.path);
       const dest = joinRelative(target, baseName(clipboard.path));
@@ -477,9 +544,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
           const folder = Array.isArray(findNode(fileTree, clipboard.path)?.children);
           await copyWithoutReplacing(project, src, dest, folder);
         } else {
-          await invoke('rename_path', { oldPath: src, newPath: absolutePath(project, dest) });
-          for (const id of tabsBefore) if (isAtOrBelow(id, clipboard.path)) get().closeFile(id);
-          set((s) => ({ openFiles: without(s.openFiles, (k) => isAtOrBelow(k, clipboard.path)) }));
+          // A cut and paste is a move: the open tabs go with their files.
+          await get().moveFiles(clipboard.path, dest, () =>
+            invoke('rename_path', { oldPath: src, newPath: absolutePath(project, dest) }),
+          );
         }
       } catch (e) {
         console.error('Failed to paste:', e);
@@ -493,8 +561,55 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     setPendingGoto(pendingGoto) {
       set({ pendingGoto });
     },
+
+    setUnsavedTabs(ids) {
+      const current = get().unsavedTabs;
+      if (ids.size === current.size && [...ids].every((id) => current.has(id))) return;
+      set({ unsavedTabs: new Set(ids) });
+    },
+
+    async moveFiles(from, to, run) {
+      // A tab kept for a deleted file holds text found nowhere else; nothing may take its place.
+      const blocked = get().openTabs.find((id) => get().deletedTabs.has(id) && isAtOrBelow(id, to));
+      if (blocked !== undefined) throw `an open tab keeps the unsaved text of the deleted file ${blocked}`;
+      await get().holdFiles(from, async () => {
+        const project = get().currentProjectPath;
+        await run();
+        if (get().currentProjectPath !== project) return;
+        tell({ kind: 'moved', from, to });
+        set((s) => {
+          const marks: TabMarks = {
+            unsavedTabs: renameSet(s.unsavedTabs, from, to),
+            deletedTabs: renameSet(s.deletedTabs, from, to),
+          };
+          return { ...renameTabs(s, from, to), openFiles: renameKeys(s.openFiles, from, to), ...marks };
+        });
+      });
+    },
+
+    async deleteFiles(path, run) {
+      await get().holdFiles(path, async () => {
+        const project = get().currentProjectPath;
+        await run();
+        if (get().currentProjectPath === project) applyDeletion(path, 'neighbour');
+      });
+    },
+
+    async holdFiles(path, run) {
+      tell({ kind: 'hold', path });
+      try {
+        return await run();
+      } finally {
+        tell({ kind: 'release', path });
+      }
+    },
   };
 });
+
+const NO_MARKS: TabMarks = { unsavedTabs: new Set(), deletedTabs: new Set() };
+
+// A tab that the user would lose text with if it closed now.
+export const hasUnsavedText = (id: string): boolean => isMarked(useProjectStore.getState(), id);
 
 // The assistant's tools and prompt see the project through this view (they may not import this module).
 provideOpenProject({
@@ -504,4 +619,7 @@ provideOpenProject({
   activeTab: () => useProjectStore.getState().activeTab,
   updateFileContent: (path, text) => useProjectStore.getState().updateFileContent(path, text),
   refreshFileTree: () => useProjectStore.getState().refreshFileTree(),
+  moveFiles: (from, to, run) => useProjectStore.getState().moveFiles(from, to, run),
+  deleteFiles: (path, run) => useProjectStore.getState().deleteFiles(path, run),
+  holdFiles: (path, run) => useProjectStore.getState().holdFiles(path, run),
 });

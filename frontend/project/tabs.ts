@@ -1,4 +1,6 @@
-// The pure rules of the tab list: which tab becomes active on a close, and how ids follow a rename.
+// The pure rules of the tab list: which tab becomes active on a close, how ids follow a rename, and which tabs
+// a deletion closes.
+import { isAtOrBelow } from './paths';
 
 export interface TabList {
   openTabs: string[];
@@ -39,3 +41,57 @@ export function renameKeys<V>(map: ReadonlyMap<string, V>, from: string, to: str
   }
   return next;
 }
+
+export function renameSet(set: ReadonlySet<string>, from: string, to: string): Set<string> {
+  return new Set([...set].map((id) => renamedId(id, from, to)));
+}
+
+// The tabs that hold text the user has not written to disk: edited since the last read or save, or kept open
+// after their file was deleted.
+export interface TabMarks {
+  unsavedTabs: ReadonlySet<string>;
+  deletedTabs: ReadonlySet<string>;
+}
+
+export const isMarked = (marks: TabMarks, id: string): boolean =>
+  marks.unsavedTabs.has(id) || marks.deletedTabs.has(id);
+
+// The marks of the tabs still open.
+export function marksOf(marks: TabMarks, openTabs: readonly string[]): TabMarks {
+  const open = (set: ReadonlySet<string>) => new Set([...set].filter((id) => openTabs.includes(id)));
+  return { unsavedTabs: open(marks.unsavedTabs), deletedTabs: open(marks.deletedTabs) };
+}
+
+export interface DeletionState extends TabList, TabMarks {
+  openFiles: ReadonlyMap<string, string>;
+}
+
+// After the files at or below `gone` paths went: a marked tab stays open with its text and is marked deleted;
+// every other tab of them closes. `activeAfter` is the rule for an active tab that closes: the tab now standing
+// at its place (a deletion in the tree), or the last tab left (a reload that found files gone).
+export function followDeletion(
+  s: DeletionState,
+  gone: (id: string) => boolean,
+  activeAfter: 'neighbour' | 'last',
+): DeletionState {
+  const closing = s.openTabs.filter((id) => gone(id) && !isMarked(s, id));
+  const kept = s.openTabs.filter((id) => gone(id) && isMarked(s, id));
+  let list: TabList = { openTabs: s.openTabs, activeTab: s.activeTab };
+  if (activeAfter === 'neighbour') {
+    for (const id of closing) list = closeTab(list, id);
+  } else {
+    const openTabs = s.openTabs.filter((id) => !closing.includes(id));
+    const activeTab =
+      s.activeTab !== null && openTabs.includes(s.activeTab) ? s.activeTab : (openTabs[openTabs.length - 1] ?? null);
+    list = { openTabs, activeTab };
+  }
+  const openFiles = new Map([...s.openFiles].filter(([id]) => !gone(id) || kept.includes(id)));
+  return {
+    ...list,
+    openFiles,
+    ...marksOf({ unsavedTabs: s.unsavedTabs, deletedTabs: new Set([...s.deletedTabs, ...kept]) }, list.openTabs),
+  };
+}
+
+// Whether `id` lies in a change of `path`; the empty path stands for the whole project.
+export const isInChange = (id: string, path: string): boolean => path === '' || isAtOrBelow(id, path);

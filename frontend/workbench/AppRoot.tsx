@@ -1,6 +1,7 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
 import { WelcomePage } from '../project/WelcomePage';
@@ -19,6 +20,7 @@ import { defaultStartupDeps, runStartup } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 import { markWhenPainted } from '../base/startupMarks';
+import { guardWindowClose } from './windowClose';
 
 let startupStarted = false;
 
@@ -195,6 +197,7 @@ export function AppRoot() {
   useBackgroundImage(bgImage, splash.setBgImage, appearance.backgroundBlur);
   useZoom();
   useProjectOpenWatcher();
+  useEffect(guardWindowClose, []);
   const pages = useBasePages(appearance.enableAnimations);
 
   const surfaceAlpha = bgImage ? 1 - appearance.backgroundOpacity : undefined;
@@ -283,6 +286,7 @@ export function AppRoot() {
             </Box>
           </Slide>
           <SurveyPopup />
+          <UnsavedChangesDialog />
           <NotificationStack />
         </div>
       </ThemeProvider>

@@ -28,7 +28,9 @@ import {
 } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
 import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
+import { useEditorStore } from '../editor/editorStore';
 import { useProjectStore } from '../project/projectStore';
+import { backToWelcome, openProjectAt } from './projectMenu';
 import { DRAG_REGION_ATTR } from '../base/dragRegion';
 import { useLayoutStore } from '../base/layoutStore';
 import { glassPaperSx, glassItemSx } from '../base/glass';
@@ -41,13 +43,7 @@ export function projectDisplayName(path: string | null): string {
   return parts[parts.length - 1] || '未命名项目';
 }
 
-async function openProjectAt(path: string) {
-  const project = useProjectStore.getState();
-  await project.addRecentProject(path);
-  project.setCurrentProjectPath(path);
-  await project.loadFileTree(path);
-  project.closeAllFiles();
-}
+const editor = () => useEditorStore.getState();
 
 function ToolButton({
   label,
@@ -84,19 +80,15 @@ export function TitleBar() {
 
   const others = recentProjects.filter((p) => p.path !== currentProjectPath).slice(0, 5);
   const paper = glassPaperSx(theme.palette.mode === 'dark');
-  const emit = (name: string) => () => window.dispatchEvent(new Event(name));
 
   const pickFolder = async () => {
     setProjectAnchor(null);
     const path = await useProjectStore.getState().openFolder();
     if (path) await openProjectAt(path);
   };
-  const backToWelcome = () => {
+  const toWelcome = () => {
     setProjectAnchor(null);
-    const project = useProjectStore.getState();
-    project.setCurrentProjectPath(null);
-    project.closeAllFiles();
-    setCurrentPage('welcome');
+    void backToWelcome();
   };
   const chooseTheme = (mode: string) => {
     setThemeMode(mode);
@@ -166,13 +158,13 @@ export function TitleBar() {
           }}
         >
           <Box sx={{ display: 'flex', alignItems: 'center', gap: '2px' }}>
-            <ToolButton label="保存" onClick={emit('editor:save')}>
+            <ToolButton label="保存" onClick={() => void editor().saveActive()}>
               <SaveIcon fontSize="small" />
             </ToolButton>
-            <ToolButton label="撤销" onClick={emit('editor:undo')}>
+            <ToolButton label="撤销" onClick={() => editor().undo()}>
               <UndoIcon fontSize="small" />
             </ToolButton>
-            <ToolButton label="重做" onClick={emit('editor:redo')}>
+            <ToolButton label="重做" onClick={() => editor().redo()}>
               <RedoIcon fontSize="small" />
             </ToolButton>
             <Divider orientation="vertical" flexItem sx={{ mx: '4px', my: '8px' }} />
@@ -212,7 +204,7 @@ export function TitleBar() {
           </ListItemIcon>
           <ListItemText>打开项目...</ListItemText>
         </MenuItem>
-        <MenuItem sx={glassItemSx} onClick={backToWelcome}>
+        <MenuItem sx={glassItemSx} onClick={toWelcome}>
           <ListItemIcon>
             <HomeIcon sx={{ fontSize: 16 }} />
           </ListItemIcon>

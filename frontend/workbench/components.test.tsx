@@ -1,4 +1,4 @@
-import { act } from 'react';
+import React, { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
@@ -20,10 +20,14 @@ vi.mock('../base/host', () => ({
 }));
 
 const { ContextMenu } = await import('../base/ContextMenu');
+type MenuPosition = import('../base/ContextMenu').MenuPosition;
+const escape = () => new KeyboardEvent('keydown', { key: 'Escape', bubbles: true });
 const { ProblemsList } = await import('./ProblemsList');
 const { useVexorinStore } = await import('../editor/vexorinStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { TitleBar, projectDisplayName } = await import('./TitleBar');
+const { useEditorStore } = await import('../editor/editorStore');
+const { PageErrorBoundary } = await import('./PageErrorBoundary');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 let root: Root;
@@ -60,6 +64,31 @@ describe('context menu', () => {
     expect(events).toEqual([]);
     click(menuItems()[2]);
     expect(events).toEqual(['close', 'action delete']);
+  });
+
+  test('the focus: back where it was when the menu closes, unless the chosen entry moves it', () => {
+    const opener = document.createElement('textarea');
+    const box = document.createElement('input');
+    document.body.append(opener, box);
+    function Owner({ onAction }: { onAction(id: string): void }) {
+      const [position, setPosition] = React.useState<MenuPosition | null>({ mouseX: 10, mouseY: 10 });
+      return <ContextMenu items={items} position={position} onClose={() => setPosition(null)} onAction={onAction} />;
+    }
+    const cases: Array<[string, () => void, (id: string) => void, Element]> = [
+      ['Escape', () => act(() => void menuItems()[0].dispatchEvent(escape())), () => {}, opener],
+      ['an entry that leaves the focus', () => click(menuItems()[0]), () => {}, opener],
+      ['an entry that focuses a box', () => click(menuItems()[0]), () => box.focus(), box],
+    ];
+    for (const [what, close, onAction, focused] of cases) {
+      opener.focus();
+      render(<Owner key={what} onAction={onAction} />);
+      expect(document.activeElement, what).not.toBe(opener);
+      close();
+      expect(document.activeElement, what).toBe(focused);
+      render(<></>);
+    }
+    opener.remove();
+    box.remove();
   });
 
   test('the window losing focus closes an open menu', () => {
@@ -169,6 +198,26 @@ describe('title bar', () => {
     expect(document.querySelector('[role="menuitem"][aria-disabled="true"]')!.textContent).toBe('最近项目');
   });
 
+  test('保存, 撤销 and 重做 act on the active editor tab, and on nothing without one', async () => {
+    const history: string[] = [];
+    useEditorStore.getState().attachEditor({ undo: () => history.push('undo'), redo: () => history.push('redo') });
+    useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], activeTab: null });
+    render(<TitleBar />);
+    const press = async () => {
+      for (const label of ['保存', '撤销', '重做']) click(document.querySelector(`[aria-label="${label}"]`));
+      await act(async () => {});
+    };
+    const writes = () => calls.filter(([c]) => c === 'write_file_content');
+    await press();
+    act(() => useProjectStore.getState().openDiffTab('a.vx', false));
+    await press();
+    expect([writes(), history]).toEqual([[], []]);
+    await act(() => useProjectStore.getState().openFile('a.vx'));
+    await press();
+    expect(writes()).toEqual([['write_file_content', { path: '/p/a.vx', content: 'text' }]]);
+    expect(history).toEqual(['undo', 'redo']);
+  });
+
   test('with only the current project there is no recent part', () => {
     useProjectStore.setState({ currentProjectPath: '/p0', recentProjects: recent(1) });
     render(<TitleBar />);
@@ -176,4 +225,21 @@ describe('title bar', () => {
     expect(entries()).toEqual(['打开项目...', '返回欢迎页']);
     expect(document.querySelectorAll('[role="menu"] hr')).toHaveLength(0);
   });
+});
+
+test('an error while drawing shows the 出错了 panel with the error and a reload button, not a blank page', () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  const Broken = () => {
+    throw new TypeError("Cannot read properties of null (reading 'visible')");
+  };
+  render(
+    <PageErrorBoundary>
+      <Broken />
+    </PageErrorBoundary>,
+  );
+  const panel = host.querySelector('[data-testid="page-error"]')!;
+  expect(panel.textContent).toContain('出错了');
+  expect(panel.textContent).toContain("Cannot read properties of null (reading 'visible')");
+  expect(panel.querySelector('button')!.textContent).toBe('重新加载');
+  vi.restoreAllMocks();
 });

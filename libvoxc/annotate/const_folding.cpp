@@ -1,8 +1,12 @@
 #include "annotate/const_folding.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "tree/token_kind.h"
+#include "util/utf8_encode.h"
 
 namespace voxc {
 
@@ -22,6 +26,32 @@ int numberRank(const ConstValue& v) {
 }
 
 bool isWholeRank(int rank) { return rank == 1 || rank == 2; }
+
+// The text a value becomes when a program joins it to a text, where every target's run time writes the
+// same one, so that a folded join prints what the unfolded one would: integers in decimal, a character as
+// itself, a floating value in its shortest form when that is plain decimal everywhere (not whole, and
+// from 0.001 up to ten million). Logical values (真 or true), whole and very large or small floating
+// values are written differently by the targets: such a join is left to run time.
+std::optional<std::string> joinedText(const ConstValue& v) {
+    switch (v.kind) {
+        case ConstKind::TEXT: return v.text;
+        case ConstKind::INT:
+        case ConstKind::LONG: return std::to_string(v.integer);
+        case ConstKind::CHAR: {
+            std::string out;
+            appendUtf8(uint32_t(v.integer), out);
+            return out;
+        }
+        case ConstKind::FLOAT:
+        case ConstKind::DOUBLE: {
+            double magnitude = std::fabs(v.real);
+            if (!std::isfinite(v.real) || v.real == std::trunc(v.real) || magnitude < 1e-3 || magnitude >= 1e7)
+                return std::nullopt;
+            return shortestRealText(v.real, v.kind == ConstKind::FLOAT);
+        }
+        default: return std::nullopt;
+    }
+}
 double asReal(const ConstValue& v) { return numberRank(v) >= 3 ? v.real : double(v.integer); }
 
 ConstValue wholeOfRank(int rank, uint64_t bits) {
@@ -109,8 +139,9 @@ ConstValue foldBinary(int32_t code, const ConstValue& left, const ConstValue& ri
         return ConstValue::ofBool(op == TokenKind::EQEQ ? *same : !*same);
     }
     if (op == TokenKind::PLUS && (left.isText() || right.isText())) {
-        if (left.isNone() || right.isNone()) return {};
-        return ConstValue::ofText(left.toString() + right.toString());
+        auto a = joinedText(left), b = joinedText(right);
+        if (!a || !b) return {};
+        return ConstValue::ofText(*a + *b);
     }
     int ra = numberRank(left), rb = numberRank(right);
     if (!ra || !rb) return {};

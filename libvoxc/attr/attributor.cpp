@@ -393,8 +393,8 @@ public:
     }
 
     void visitForLoop(const std::shared_ptr<ForLoopTree>& t, Env env) override {
-        Frame f = *env.f;
-        f.parent = env.f;
+        // A variable the loop declares is the loop's own: a later loop of the same name declares its own.
+        Frame f = scopeFrame(*env.f);
         f.loop = t.get();
         Env e{&f};
         if (t->variable) visitTree(t->variable, e.with(MARK_LOOP_VARIABLE));

@@ -1,6 +1,8 @@
 #include "backend/const_method_interpreter.h"
 
 #include "annotate/const_folding.h"
+#include "attr/attributor.h"
+#include "backend/loop_direction.h"
 
 namespace voxc {
 
@@ -9,8 +11,9 @@ namespace {
 constexpr int kMaxWalkDepth = 1000;
 }  // namespace
 
-ConstMethodInterpreter::ConstMethodInterpreter(std::shared_ptr<TreeApi> api, std::shared_ptr<NameTable> names)
-    : api_(std::move(api)), expressions_(std::move(names)) {}
+ConstMethodInterpreter::ConstMethodInterpreter(std::shared_ptr<TreeApi> api, std::shared_ptr<NameTable> names,
+                                               std::shared_ptr<const Attributor> attributor)
+    : api_(std::move(api)), expressions_(std::move(names)), attributor_(std::move(attributor)) {}
 
 ConstValue ConstMethodInterpreter::evaluateCall(const std::shared_ptr<MethodInvokeTree>& call) {
     if (!call || !call->method || !api_) return {};
@@ -130,16 +133,22 @@ void ConstMethodInterpreter::visitForLoop(const std::shared_ptr<ForLoopTree>& t,
         c.aborted = true;
         return;
     }
+    // The loop runs as the generated code runs it: while the counter is below the end, or above it for a
+    // loop that counts down; a step that goes the other way never reaches the end.
+    bool down = countsDown(*t, attributor_.get());
     int64_t i = from.integer, end = to.integer, stride = by.integer;
-    // A step that is not positive never reaches the end.
-    if (i < end && stride <= 0) {
+    auto running = [&] { return down ? i > end : i < end; };
+    if (running() && (down ? stride >= 0 : stride <= 0)) {
         c.aborted = true;
         return;
     }
-    for (; i < end && !ended(c); i += stride) {
+    for (; running(); i = int32_t(uint32_t(i) + uint32_t(stride))) {
         c.bind(variable->name, ConstValue::ofInt(int32_t(i)));
         visitTree(t->body, c);
+        if (ended(c) || !step(c)) return;
     }
+    // The counter keeps the value for which the test failed, for a variable declared before the loop.
+    c.bind(variable->name, ConstValue::ofInt(int32_t(i)));
 }
 
 void ConstMethodInterpreter::visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, InterpreterContext& c) {

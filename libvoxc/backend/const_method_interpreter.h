@@ -11,9 +11,13 @@
 
 namespace voxc {
 
+class Attributor;
+
 class ConstMethodInterpreter : private TreeWalker<InterpreterContext&> {
 public:
-    ConstMethodInterpreter(std::shared_ptr<TreeApi> api, std::shared_ptr<NameTable> names);
+    // `attributor` tells which counted loops were written counting down, as the generators print them.
+    ConstMethodInterpreter(std::shared_ptr<TreeApi> api, std::shared_ptr<NameTable> names,
+                           std::shared_ptr<const Attributor> attributor = nullptr);
 
     // The call's value, or none when it cannot be computed at compile time.
     ConstValue evaluateCall(const std::shared_ptr<MethodInvokeTree>& call);
@@ -34,6 +38,10 @@ private:
     void visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, InterpreterContext& c) override;
     void visitForEach(const std::shared_ptr<ForEachTree>&, InterpreterContext& c) override { c.aborted = true; }
     void visitEvent(const std::shared_ptr<EventTree>&, InterpreterContext&) override {}
+    // Embedded code does what the walk cannot see.
+    void visitCodeStatement(const std::shared_ptr<CodeStatementTree>&, InterpreterContext& c) override {
+        c.aborted = true;
+    }
     void visitClass(const std::shared_ptr<ClassTree>&, InterpreterContext&) override {}
 
     bool ended(const InterpreterContext& c) const { return c.aborted || c.returned; }
@@ -43,6 +51,7 @@ private:
 
     std::shared_ptr<TreeApi> api_;
     ConstExpressionInterpreter expressions_;
+    std::shared_ptr<const Attributor> attributor_;
     int steps_ = 0;
     int depth_ = 0;
 };

@@ -7,6 +7,31 @@
 
 namespace voxc {
 
+namespace {
+// An argument as the code text takes it: an operation, a choice or code of its own in parentheses, so that
+// "#this + x" with a receiver "a ? b : c" still adds to the choice's value.
+ExprPtr grouped(const ExprPtr& e) {
+    switch (e ? e->getKind() : TreeKind::IDENTIFIER) {
+        case TreeKind::IDENTIFIER:
+        case TreeKind::LITERAL:
+        case TreeKind::FIELD_ACCESS:
+        case TreeKind::METHOD_INVOKE:
+        case TreeKind::ARRAY_ACCESS:
+        case TreeKind::PARENS:
+        case TreeKind::NEW_CLASS:
+        case TreeKind::NEW_ARRAY: return e;
+        default: break;
+    }
+    auto parens = std::make_shared<ParensTree>();
+    parens->source = e->source;
+    parens->start = e->start;
+    parens->end = e->end;
+    parens->expression = e;
+    parens->type = e->type;
+    return parens;
+}
+}  // namespace
+
 PlatformCodeInline::PlatformCodeInline(const ContextPtr& context)
     : TreeCopier<PlatformCodeNode&>(true), names_(NameTable::instance(context)),
       sources_(SourceManager::instance(context)), options_(Options::instance(context)),
@@ -19,13 +44,13 @@ bool PlatformCodeInline::copyCode(const std::shared_ptr<MethodInvokeTree>& call,
     auto declaration = std::dynamic_pointer_cast<MethodTree>(method ? trees_->declarationOf(method) : nullptr);
     if (!declaration) return false;
     PlatformCodeNode node;
-    node.receiver = receiver;
+    node.receiver = grouped(receiver);
     node.source = call->source;
     node.position = call->start;
     size_t offset = receiverIsFirstArgument ? 1 : 0;
     for (size_t i = 0; i < method->parameters.size(); ++i)
         if (i + offset < call->arguments.size())
-            node.arguments[method->parameters[i].get()] = call->arguments[i + offset];
+            node.arguments[method->parameters[i].get()] = grouped(call->arguments[i + offset]);
     // Other statements of the body have no code to give; the attribution of embedded-code methods
     // reports them.
     if (declaration->body)

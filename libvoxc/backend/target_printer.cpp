@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "attr/attributor.h"
 #include "backend/loop_direction.h"
 #include "code/name_mangler.h"
 #include "code/symbol.h"
@@ -36,6 +37,7 @@ const TargetTokens& javaScriptTokens() {
         t.superName = "super";
         t.nullName = "undefined";
         t.textOpen = t.textClose = "\"";
+        t.longSuffix = "n";  // a BigInt
         t.ownCounter = "let ";
         t.elseAsStatement = true;
         t.forEachOpen = "for (let ";
@@ -141,8 +143,7 @@ std::string escapeCharacter(uint32_t c) {
     return out;
 }
 
-namespace {
-const char* binaryOperator(int32_t op) {
+const char* binaryOperatorText(int32_t op) {
     switch (TokenKind(op)) {
         case TokenKind::AND: return "&&";
         case TokenKind::OR: return "||";
@@ -164,6 +165,8 @@ const char* binaryOperator(int32_t op) {
     }
 }
 
+namespace {
+
 std::string nameText(const NamePtr& name) { return name ? name->getString() : std::string(); }
 
 // The name a declared thing has in the output.
@@ -175,7 +178,11 @@ std::string outputNameOf(const SymbolPtr& symbol, const NamePtr& fallback) {
 
 // ---- statements
 
-bool TargetPrinter::loopCountsDown(const ForLoopTree& loop) const { return stepIsNegativeConstant(loop.step); }
+bool TargetPrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
+    return !attributor_ || attributor_->declaresOwnVariable(&loop);
+}
+
+bool TargetPrinter::loopCountsDown(const ForLoopTree& loop) const { return countsDown(loop, attributor_.get()); }
 
 void TargetPrinter::statement(const StmtPtr& s, CodeWriter& out) {
     if (!s) return;
@@ -261,6 +268,47 @@ void TargetPrinter::visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter
     out.write("}");
 }
 
+namespace {
+bool endsAbruptly(const StmtPtr& s);
+
+// Whether a while loop runs forever but for a 退出循环 of its own, which it has none of.
+struct BreakFinder : TreeWalker<int> {
+    bool found = false;
+    void visitBreak(const std::shared_ptr<BreakTree>&, int) override { found = true; }
+    void visitForLoop(const std::shared_ptr<ForLoopTree>&, int) override {}
+    void visitForEach(const std::shared_ptr<ForEachTree>&, int) override {}
+    void visitWhileLoop(const std::shared_ptr<WhileLoopTree>&, int) override {}
+    void visitEvent(const std::shared_ptr<EventTree>&, int) override {}
+};
+
+// Whether control never runs past the statement (a return, a jump out of a loop, both branches of an if,
+// every case of a switch with a default), so that Java takes a statement after it for unreachable code.
+bool endsAbruptly(const StmtPtr& s) {
+    if (!s) return false;
+    if (auto es = treeAs<ExpressionStatementTree>(s)) {
+        auto kind = es->expression ? es->expression->getKind() : TreeKind::ERRONEOUS;
+        return kind == TreeKind::RETURN || kind == TreeKind::BREAK || kind == TreeKind::CONTINUE;
+    }
+    if (auto block = treeAs<BlockTree>(s)) return !block->statements.empty() && endsAbruptly(block->statements.back());
+    if (auto test = treeAs<IfTree>(s))
+        return test->elsePart && endsAbruptly(test->thenBlock) && endsAbruptly(test->elsePart);
+    if (auto choice = treeAs<SwitchTree>(s)) {
+        if (!choice->defaultCase || !endsAbruptly(choice->defaultCase->body)) return false;
+        for (const auto& c : choice->cases)
+            if (c && !endsAbruptly(c->body)) return false;
+        return true;
+    }
+    if (auto loop = treeAs<WhileLoopTree>(s)) {
+        auto literal = treeAs<LiteralTree>(loop->condition);
+        if (!literal || !literal->value.isBool() || !literal->value.asBool()) return false;
+        BreakFinder breaks;
+        breaks.visitTree(loop->body, 0);
+        return !breaks.found;
+    }
+    return false;
+}
+}  // namespace
+
 void TargetPrinter::visitCase(const std::shared_ptr<CaseTree>& t, CodeWriter& out) {
     for (size_t i = 0; i < t->conditions.size(); ++i) {
         if (i) out.newLine();
@@ -271,8 +319,11 @@ void TargetPrinter::visitCase(const std::shared_ptr<CaseTree>& t, CodeWriter& ou
     out.indent();
     if (t->body)
         for (const auto& s : t->body->statements) statement(s, out);
-    out.newLine();
-    out.write("break;");
+    // A case that returns has no break after it: Java refuses it as unreachable.
+    if (!endsAbruptly(t->body)) {
+        out.newLine();
+        out.write("break;");
+    }
     out.outdent();
 }
 
@@ -532,7 +583,7 @@ void TargetPrinter::visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& 
 void TargetPrinter::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
     expression(t->left, out);
     out.write(" ");
-    out.write(binaryOperator(t->op));
+    out.write(binaryOperatorText(t->op));
     out.write(" ");
     expression(t->right, out);
 }

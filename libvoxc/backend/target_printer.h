@@ -15,6 +15,7 @@
 
 namespace voxc {
 
+class Attributor;
 class NameMangler;
 
 // One file's text: the buffer, the current line (0-based, increased before every line break is written),
@@ -86,10 +87,15 @@ const TargetTokens& cxxTokens();
 std::string formatNumber(const ConstValue& value);
 // The text between a character literal's quotes: quote, backslash and control characters escaped.
 std::string escapeCharacter(uint32_t codePoint);
+// The spelling of a binary operator of lowered trees (the same in the three targets).
+const char* binaryOperatorText(int32_t op);
 
 class TargetPrinter : public TreeVisitor<void, CodeWriter&> {
 public:
-    explicit TargetPrinter(const TargetTokens& tokens) : tokens_(tokens) {}
+    // `attributor` tells which counted loops declare their variable and which were written counting down;
+    // without one every loop declares its own and only a negative constant step counts down.
+    explicit TargetPrinter(const TargetTokens& tokens, std::shared_ptr<const Attributor> attributor = nullptr)
+        : tokens_(tokens), attributor_(std::move(attributor)) {}
 
     // One statement, starting a new line at the current indentation.
     void statement(const StmtPtr& s, CodeWriter& out);
@@ -143,10 +149,9 @@ protected:
     // "new " + the type + the arguments in parentheses, as JavaScript and Java create an object of a class.
     void printConstruction(const std::shared_ptr<NewClassTree>& t, CodeWriter& out);
     // Whether a counted loop declares its variable (it named no variable declared before it).
-    virtual bool loopDeclaresVariable(const ForLoopTree&) const { return true; }
-    // Whether a counted loop counts down, so that it runs while its counter is above the end (by default:
-    // its step is a negative constant).
-    virtual bool loopCountsDown(const ForLoopTree& loop) const;
+    bool loopDeclaresVariable(const ForLoopTree& loop) const;
+    // Whether a counted loop counts down, so that it runs while its counter is above the end.
+    bool loopCountsDown(const ForLoopTree& loop) const;
     // A for-each over an object walked through its iterator: the iterator's methods and a new name for the
     // variable that holds it; empty (the default) when the loop keeps the for-each form of the target.
     struct IteratorWalk {
@@ -164,6 +169,7 @@ protected:
     virtual void printLocalHandler(const std::shared_ptr<EventTree>&, CodeWriter&) {}
 
     const TargetTokens& tokens_;
+    std::shared_ptr<const Attributor> attributor_;
 
 private:
     void printIteratorWalk(const ForEachTree& t, const IteratorWalk& walk, CodeWriter& out);

@@ -183,7 +183,9 @@ TreePtr TreeLower::visitMethod(const std::shared_ptr<MethodTree>& t, LowerNode& 
     if (method) aliasReceiver_ = addAliasReceiver(t, node);
     if (t->symbol) t->symbol->type = types_.transform(t->symbol->type);
     for (auto& p : t->parameters) detail::storeChild(p, visitTree(p, inner));
+    int outerLoops = std::exchange(loopDepth_, 0);  // a handler's body runs apart from the loops around it
     if (t->body) detail::storeChild(t->body, visitTree(t->body, inner));
+    loopDepth_ = outerLoops;
     if (method && t->symbol && t->symbol->hasFlag(FLAG_ASYNC) && t->body && node.classTree) lowerAsync(t, inner);
     aliasReceiver_ = outerReceiver;
     return t;
@@ -214,6 +216,10 @@ TreePtr TreeLower::visitVariable(const std::shared_ptr<VariableTree>& t, LowerNo
         symbol->type = types_.transform(symbol->type);
         if (!t->varType && symbol->type) t->varType = typeTree(symbol->type, originOf(*t));
     }
+    // The sizes of a declared array are code like any other (names of members, readers, operators): the
+    // platform makes the array's creation of them.
+    for (auto array = treeAs<ArrayTypeTree>(t->varType); array; array = treeAs<ArrayTypeTree>(array->elementType))
+        if (array->size) array->size = expression(array->size, node);
     platform_->lowerVariable(t, node);
     return t;
 }
@@ -253,6 +259,12 @@ TreePtr TreeLower::visitForLoop(const std::shared_ptr<ForLoopTree>& t, LowerNode
     const Tree& first = t->variable ? static_cast<const Tree&>(*t->variable) : *t;
     if (!t->from) t->from = maker_.makeLiteral(ConstValue::ofInt(0), originOf(first));
     if (!t->step) t->step = maker_.makeLiteral(ConstValue::ofInt(1), originOf(first));
+    InLoop inLoop(loopDepth_);
+    return transformChildren(t, node);
+}
+
+TreePtr TreeLower::visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, LowerNode& node) {
+    InLoop inLoop(loopDepth_);
     return transformChildren(t, node);
 }
 
@@ -267,6 +279,7 @@ std::shared_ptr<VariableTree> TreeLower::temporary(const TypePtr& type, const Ex
 }
 
 TreePtr TreeLower::visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode& node) {
+    InLoop inLoop(loopDepth_);
     auto keyId = treeAs<IdentifierTree>(t->first), valueId = treeAs<IdentifierTree>(t->second);
     auto container = t->iterated ? classOf(t->iterated->type) : nullptr;
     auto getIterator = container && keyId && valueId ? findReader(container, names_->getIterator) : nullptr;

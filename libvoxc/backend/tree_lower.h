@@ -43,6 +43,9 @@ public:
     TreePtr visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, LowerNode& node) override;
     TreePtr visitForLoop(const std::shared_ptr<ForLoopTree>& t, LowerNode& node) override;
     TreePtr visitForEach(const std::shared_ptr<ForEachTree>& t, LowerNode& node) override;
+    TreePtr visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, LowerNode& node) override;
+    // A switch whose cases leave or continue the loop around it (tree_lower_switch.cpp).
+    TreePtr visitSwitch(const std::shared_ptr<SwitchTree>& t, LowerNode& node) override;
     TreePtr visitReturn(const std::shared_ptr<ReturnTree>& t, LowerNode& node) override;
     TreePtr visitAssign(const std::shared_ptr<AssignTree>& t, LowerNode& node) override;
     TreePtr visitExchange(const std::shared_ptr<ExchangeTree>& t, LowerNode& node) override;
@@ -115,6 +118,12 @@ private:
     ConversionApplier conversions_;
     AsyncMethodLower async_;
     std::shared_ptr<VarSymbol> aliasReceiver_;  // while a method of an alias class is lowered
+    int loopDepth_ = 0;                         // loops around the statement, within its method
+    struct InLoop {
+        explicit InLoop(int& counter) : depth(counter) { ++depth; }
+        ~InLoop() { --depth; }
+        int& depth;
+    };
 };
 
 }  // namespace voxc

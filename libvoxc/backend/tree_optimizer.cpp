@@ -5,6 +5,7 @@
 
 #include "annotate/annotation_processor.h"
 #include "annotate/const_folding.h"
+#include "attr/attributor.h"
 #include "backend/block_splice.h"
 #include "backend/lower_marks.h"
 #include "code/flags.h"
@@ -105,7 +106,8 @@ TreeOptimizer::TreeOptimizer(const ContextPtr& context)
       mangler_(NameMangler::instance(context)), sources_(SourceManager::instance(context)),
       messages_(Messages::instance(context)),
       inliner_(optimizeLevel_ >= 2 ? std::make_unique<MethodInvokeInline>(context) : nullptr),
-      calls_(treeApi_, NameTable::instance(context)), maker_(context), conversions_(context) {}
+      calls_(treeApi_, NameTable::instance(context), context->lookup<Attributor>()), maker_(context),
+      conversions_(context) {}
 
 void TreeOptimizer::optimizeClass(const std::shared_ptr<ClassTree>& cls) {
     OptimizeNode node;
@@ -312,8 +314,9 @@ TreePtr TreeOptimizer::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>
     node.statementCall = node.inlineSite = nullptr;
     conversions_.applyToInvocation(t);
     auto method = symbolAs<MethodSymbol>(t->method);
-    // A virtual method may run an override; embedded-code and compile-time methods run at lowering.
-    bool bound = method && !method->hasFlag(FLAG_VIRTUAL_METHOD | FLAG_PLATFORM_CODE | FLAG_COMPILE_TIME);
+    // A virtual method or event may run an override; embedded-code and compile-time methods run at lowering.
+    bool bound =
+        method && !method->hasFlag(FLAG_VIRTUAL_METHOD | FLAG_VIRTUAL_EVENT | FLAG_PLATFORM_CODE | FLAG_COMPILE_TIME);
     if (optimizeLevel_ >= 3 && !wholeStatement && bound) {
         ConstValue value = calls_.evaluateCall(t);
         if (!value.isNone()) return maker_.makeLiteral(std::move(value), originOf(*t));

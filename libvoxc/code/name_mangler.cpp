@@ -220,7 +220,12 @@ std::string NameMangler::mangle(const SymbolPtr& symbol) {
     if (friendlyName_ != FriendlyNameKind::RANDOM && symbol->getKind() == SymbolKind::METHOD)
         if (const char* op = operatorName(symbol->nameText())) return unique(symbol, op);
     switch (friendlyName_) {
-        case FriendlyNameKind::ORIGINAL: return unique(symbol, instance ? instanceName(instance) : symbol->nameText());
+        case FriendlyNameKind::ORIGINAL:
+            // A JavaScript class keeps one member per name: a property's writer would replace its reader.
+            if (platform_ == TargetPlatform::HTML && symbol->getKind() == SymbolKind::METHOD &&
+                static_cast<const MethodSymbol&>(*symbol).methodKind == METHOD_SETTER)
+                return unique(symbol, "set" + symbol->nameText());
+            return unique(symbol, instance ? instanceName(instance) : symbol->nameText());
         case FriendlyNameKind::RANDOM: return randomName(symbol);
         case FriendlyNameKind::PINYIN: break;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parse/lexer.h"
+#include "tree/token_sets.h"
 #include "util/trace.h"
 
 namespace voxc {
@@ -35,22 +36,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-// The word that follows "结束" when a block of this kind is closed; empty for other tokens.
-std::string_view closingWord(TokenKind kind) {
-    switch (kind) {
-        case K::CLASS: return "类";
-        case K::METHOD: return "方法";
-        case K::EVENT: return "事件";
-        case K::GETTER:
-        case K::SETTER:
-        case K::PROPERTY: return "属性";
-        case K::IF: return "如果";
-        case K::SWITCH: return "假如";
-        case K::LOOP: return "循环";
-        default: return {};
-    }
-}
-
 struct Token {
     TokenKind kind;
     std::string_view text;
@@ -74,17 +59,7 @@ bool isBlank(TokenKind kind) { return kind == K::WHITESPACE; }
 // keyword used as an annotation name ("@属性读"), and a method, getter or setter whose body is an
 // expression on its own line ("方法 面积() : 小数 = 宽 * 高", "方法 读取() = ...").
 bool opensBlock(const std::vector<Token>& tokens, size_t i) {
-    switch (tokens[i].kind) {
-        case K::CLASS:
-        case K::EVENT:
-        case K::METHOD:
-        case K::GETTER:
-        case K::SETTER:
-        case K::SWITCH:
-        case K::IF:
-        case K::LOOP: break;
-        default: return false;
-    }
+    if (!inTokenSet(tokens[i].kind, OPENS_BLOCK)) return false;
     for (size_t j = i; j-- > 0 && tokens[j].kind != K::NEWLINE;) {
         if (isBlank(tokens[j].kind)) continue;
         if (tokens[j].kind == K::AT) return false;
@@ -141,20 +116,6 @@ private:
                 lower();
                 pendingEnd_ = true;
                 return;
-            case K::CLASS:
-            case K::METHOD:
-            case K::EVENT:
-            case K::IF:
-            case K::LOOP:
-            case K::GETTER:
-            case K::SETTER:
-                if (pendingEnd_) return close(closingWord(kind));
-                write(text);
-                if (opensBlock(tokens, i)) ++level_;
-                return;
-            case K::PROPERTY:
-                if (pendingEnd_) return close(closingWord(kind));
-                return write(text);
             case K::SWITCH:
                 if (pendingEnd_) {
                     // The last case of the switch had raised the level once more.
@@ -186,7 +147,16 @@ private:
                 write(text);
                 embedded_ = true;
                 return;
-            default: flushEnd(); return write(text);
+            default:
+                // Another block keyword (or "属性" after "结束"): it closes the pending "结束" or opens a block.
+                if (!closingWord(kind).empty()) {
+                    if (pendingEnd_) return close(closingWord(kind));
+                    write(text);
+                    if (opensBlock(tokens, i)) ++level_;
+                    return;
+                }
+                flushEnd();
+                return write(text);
         }
     }
 
@@ -283,24 +253,17 @@ std::string IDEStaticFunctions::newLine(std::string_view text, const Position& p
 int IDEStaticFunctions::indentAdvance(std::string_view lineText, int column) {
     Lexer lexer{std::string(lineText)};
     for (;;) {
-        switch (lexer.lex()) {
+        const TokenKind kind = lexer.lex();
+        switch (kind) {
             case K::END_OF_INPUT:
             case K::END:
             case K::RBRACE: return 0;
             case K::LBRACE: return 4;
-            case K::CLASS:
-            case K::EVENT:
-            case K::METHOD:
-            case K::GETTER:
-            case K::SETTER:
-            case K::SWITCH:
-            case K::CASE:
-            case K::IF:
-            case K::ELSE:
-            case K::LOOP:
+            default:
                 // Only a keyword typed completely before the column opens a block.
-                return column > int(countCodePoints(lexer.text())) ? 4 : 0;
-            default: break;
+                if (inTokenSet(kind, OPENS_BLOCK | CONTINUES_BLOCK))
+                    return column > int(countCodePoints(lexer.text())) ? 4 : 0;
+                break;
         }
     }
 }

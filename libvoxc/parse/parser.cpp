@@ -7,6 +7,7 @@
 #include "diag/messages.h"
 #include "parse/literals.h"
 #include "parse/token_cursor.h"
+#include "tree/token_sets.h"
 #include "util/name_table.h"
 #include "util/options.h"
 
@@ -53,63 +54,9 @@ int precedence(K k) {
     }
 }
 
-// Tokens where an expression cannot start: the primary answers nothing and consumes nothing.
-bool endsExpression(K k) {
-    switch (k) {
-        case K::COMMA:
-        case K::CLASS:
-        case K::VAR:
-        case K::CONST:
-        case K::END:
-        case K::EVENT:
-        case K::DEFINE_EVENT:
-        case K::METHOD:
-        case K::GETTER:
-        case K::SETTER:
-        case K::SWITCH:
-        case K::CASE:
-        case K::IF:
-        case K::ELSE:
-        case K::LOOP:
-        case K::CODE:
-        case K::AT_CODE:
-        case K::RBRACE: return true;
-        default: return false;
-    }
-}
-
-bool isStatementKeyword(K k) {
-    switch (k) {
-        case K::EVENT:
-        case K::DEFINE_EVENT:
-        case K::METHOD:
-        case K::GETTER:
-        case K::SETTER:
-        case K::SWITCH:
-        case K::CASE:
-        case K::IF:
-        case K::ELSE:
-        case K::LOOP: return true;
-        default: return false;
-    }
-}
-
-// Where a block (statement list) ends.
-bool endsBlock(K k) {
-    switch (k) {
-        case K::CLASS:
-        case K::END:
-        case K::DEFINE_EVENT:
-        case K::METHOD:
-        case K::GETTER:
-        case K::SETTER:
-        case K::CASE:
-        case K::THEN:
-        case K::ELSE:
-        case K::END_OF_INPUT: return true;
-        default: return false;
-    }
-}
+bool endsExpression(K k) { return inTokenSet(k, ENDS_EXPRESSION); }
+bool isStatementKeyword(K k) { return inTokenSet(k, STATEMENT_KEYWORD); }
+bool endsBlock(K k) { return inTokenSet(k, ENDS_BLOCK); }
 
 uint32_t codePoints(std::string_view s) {
     uint32_t n = 0;
@@ -841,17 +788,8 @@ public:
     StmtPtr statement() {
         if (isBlank(kind())) skipLines();
         Depth depth(*this);
+        if (endsBlock(kind())) return nullptr;
         switch (kind()) {
-            case K::CLASS:
-            case K::END:
-            case K::DEFINE_EVENT:
-            case K::METHOD:
-            case K::GETTER:
-            case K::SETTER:
-            case K::CASE:
-            case K::THEN:
-            case K::ELSE:
-            case K::END_OF_INPUT: return nullptr;
             case K::LINE_COMMENT:
             case K::BLOCK_COMMENT: advanceLines(); return nullptr;
             case K::VAR:
@@ -1298,31 +1236,9 @@ public:
 
     ExprPtr type() {
         skipLines();
-        ExprPtr t;
-        switch (kind()) {
-            case K::IDENTIFIER: t = qualifiedName(); break;
-            case K::CLASS:
-            case K::VAR:
-            case K::CONST:
-            case K::END:
-            case K::EVENT:
-            case K::DEFINE_EVENT:
-            case K::METHOD:
-            case K::GETTER:
-            case K::SETTER:
-            case K::SWITCH:
-            case K::CASE:
-            case K::IF:
-            case K::ELSE:
-            case K::LOOP:
-            case K::CODE:
-            case K::AT_CODE:
-            case K::RBRACE:
-            case K::RBRACK:
-            case K::GT:
-            case K::END_OF_INPUT: return nullptr;
-            default: return recover("parse.expr.err", STOP_ASSIGN | STOP_KEYWORDS);
-        }
+        if (kind() != K::IDENTIFIER)
+            return inTokenSet(kind(), ENDS_TYPE) ? nullptr : recover("parse.expr.err", STOP_ASSIGN | STOP_KEYWORDS);
+        ExprPtr t = qualifiedName();
         int links = 0;
         while (kind() == K::LBRACK || kind() == K::LT) {
             if (tooDeep(++links)) {

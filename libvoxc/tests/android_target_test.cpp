@@ -352,11 +352,11 @@ TEST(AndroidTarget, VariablesWithoutInitialiserGetTheValueTheLanguagePromises) {
                               "结束 类\n"}});
     ASSERT_TRUE(build.ok) << build.errors();
     std::string window = build.file("启动窗口.java");
-    for (const char* member :
-         {"public int 次数 = 0;", "public int[] 空表 = new int[0];", "public String[] 三个 = new String[3];",
-          "public String 名字 = \"\";", "public boolean 开关 = false;", "public char 字 = '\\0';",
-          "public long 长 = 0L;", "public float 单 = 0F;", "public double 双 = 0D;", "public 标签 标题;",
-          "public 标签 备用;", "public 帮手 工具 = new 帮手();"})
+    for (const char* member : {"public int 次数 = 0;", "public int[] 空表 = new int[0];",
+                               "public String[] 三个 = java.util.Collections.nCopies(3, \"\").toArray(new String[0]);",
+                               "public String 名字 = \"\";", "public boolean 开关 = false;", "public char 字 = '\\0';",
+                               "public long 长 = 0L;", "public float 单 = 0F;", "public double 双 = 0D;",
+                               "public 标签 标题;", "public 标签 备用;", "public 帮手 工具 = new 帮手();"})
         EXPECT_TRUE(contains(window, member)) << member << "\n" << window;
     EXPECT_TRUE(contains(window, "标签 临时 = new 标签(启动窗口.this);")) << window;
     // Only the component members are created by the window, in order; a reference variable is not.

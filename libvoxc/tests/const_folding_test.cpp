@@ -15,6 +15,7 @@ ConstValue D(double v) { return ConstValue::ofDouble(v); }
 ConstValue F(float v) { return ConstValue::ofFloat(v); }
 ConstValue T(const char* v) { return ConstValue::ofText(v); }
 ConstValue B(bool v) { return ConstValue::ofBool(v); }
+ConstValue C(char32_t v) { return ConstValue::ofChar(v); }
 
 TEST(ConstFolding, Table) {
     struct Case {
@@ -23,9 +24,14 @@ TEST(ConstFolding, Table) {
         ConstValue left, right, result;
     } cases[] = {
         {"integer and text", K::PLUS, I(1), T("a"), T("1a")},
-        {"double and text, six decimals", K::PLUS, D(1.5), T("a"), T("1.500000a")},
-        {"text and booleans", K::PLUS, T("是"), B(true), T("是真")},
-        {"boolean and text", K::PLUS, B(false), T("!"), T("假!")},
+        // A join folds to what the targets print at run time, or is left to run time where they differ.
+        {"double and text, as the targets print it", K::PLUS, D(1.5), T("a"), T("1.5a")},
+        {"float and text", K::PLUS, T("f="), F(0.1f), T("f=0.1")},
+        {"character and text, the character itself", K::PLUS, T("字"), C(U'岚'), T("字岚")},
+        {"whole double: 3 or 3.0", K::PLUS, T("a"), D(3.0), ConstValue()},
+        {"small double: 1e-05 or 0.00001", K::PLUS, T("a"), D(0.00001), ConstValue()},
+        {"large double: exponents", K::PLUS, T("a"), D(12345678.5), ConstValue()},
+        {"text and booleans: 真 or true", K::PLUS, T("是"), B(true), ConstValue()},
         {"long and text", K::PLUS, T("n="), L(int64_t(1) << 40), T("n=1099511627776")},
         {"text and none", K::PLUS, T("a"), ConstValue(), ConstValue()},
         {"integer sum", K::PLUS, I(2), I(3), I(5)},

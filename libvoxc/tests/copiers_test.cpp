@@ -90,9 +90,10 @@ TEST(PlatformCodeInline, ArgumentsAndBuiltInReferencesTakeTheirPlace) {
     PlatformCodeInline inliner(compiled.context);
     auto code = inliner.inlineExpression(call, receiver, false);
     ASSERT_TRUE(code);
-    // A name reference now holds the argument; the generator prints it as an expression.
+    // A name reference now holds the argument; the generator prints it as an expression. The receiver, no
+    // name or call, is grouped, so that the code's operators apply to its value.
     EXPECT_EQ(printLowered(code),
-              "code log(#name<\"你好\">, 接收者, 11, \"程序.vx\"); | pkg(<error_pkg>, <error_ref>);");
+              "code log(#name<\"你好\">, (接收者), 11, \"程序.vx\"); | pkg(<error_pkg>, <error_ref>);");
     EXPECT_EQ(code->type, call->type);
     auto asStatement = inliner.inlineStatement(call, receiver, false);
     ASSERT_TRUE(asStatement);

@@ -403,7 +403,8 @@ TEST_F(CxxFixtureProgram, GeneratesClassesAcrossPackagesWithBoxesAndHandlers) {
         << build_->file("启动类.h");
     EXPECT_NE(launch.find("CVoxInt 启动类::翻倍(CVoxInt 值, const CVoxInt& 次数) {\n"), std::string::npos) << launch;
     // A counted loop whose step is written negated counts down.
-    EXPECT_NE(launch.find("  for (CVoxInt m = 6;m > 0;m+=-步) {\n"), std::string::npos) << launch;
+    EXPECT_NE(launch.find("  for (CVoxInt m = 6;m > 0;m+=vox::CVoxNegate<CVoxInt>(步)) {\n"), std::string::npos)
+        << launch;
     // An asynchronous method: its context keeps the object, its segments go to the schedulers and the loop.
     std::string task = build_->file("异步任务.cpp");
     for (const char* line :

@@ -78,12 +78,12 @@ TEST(Optimizer, FoldsConstantsAndRemovesDeadCode) {
         {"operators fold as the folding table says; constants become their values",
          "\t常量 十 : 整数 = 10\n"
          "\t方法 丙()\n"
-         "\t\t字 = \"a\" + 1\n\t\t字 = \"a\" + 1.5\n\t\t字 = \"是\" + 真 + 十\n"
+         "\t\t字 = \"a\" + 1\n\t\t字 = \"a\" + 1.5\n\t\t字 = \"是\" + '岚' + 十\n"
          "\t\t数 = 7 / 0\n\t\t数 = (2 + 3) * -十\n\t\t数 = 2147483647 + 1\n"
          "\t\t旗 = 1 < 2.5\n\t\t旗 = 数 > 1 + 1\n"
          "\t结束 方法\n",
          "方法 丙()\n"
-         "\t字 = \"a1\"\n\t字 = \"a1.500000\"\n\t字 = \"是真10\"\n"
+         "\t字 = \"a1\"\n\t字 = \"a1.5\"\n\t字 = \"是岚10\"\n"
          "\t数 = 0\n\t数 = -50\n\t数 = -2147483648\n"
          "\t旗 = 真\n\t旗 = 数 > 2\n"
          "结束 方法\n",

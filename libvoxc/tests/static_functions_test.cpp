@@ -6,6 +6,7 @@
 
 #include "ide/static_functions.h"
 #include "parse/lexer.h"
+#include "tree/token_sets.h"
 
 namespace voxc {
 namespace {
@@ -162,6 +163,22 @@ TEST(NewLine, ClosesTheLastOpenedBlockAtItsLevel) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IDEStaticFunctions::newLine(c.text, c.position), c.expected);
     }
+}
+
+// The parser and the text functions read block keywords from one table: each keyword that opens a block is
+// closed by "结束" and a word the lexer reads as that keyword again ("属性" for getters and setters alike).
+TEST(TokenSets, EveryBlockKeywordClosesWithAWordTheLexerReadsAsIt) {
+    int openers = 0;
+    for (int k = 0; k < kTokenKindCount; ++k) {
+        const auto kind = TokenKind(k);
+        if (!inTokenSet(kind, OPENS_BLOCK)) continue;
+        ++openers;
+        Lexer lexer{std::string(closingWord(kind))};
+        const bool accessor = kind == TokenKind::GETTER || kind == TokenKind::SETTER;
+        EXPECT_EQ(lexer.lex(), accessor ? TokenKind::PROPERTY : kind) << tokenKindName(kind);
+        EXPECT_EQ(lexer.lex(), TokenKind::END_OF_INPUT) << tokenKindName(kind);
+    }
+    EXPECT_EQ(openers, 8);
 }
 
 TEST(IndentAdvance, OpensOnlyForAKeywordTypedBeforeTheColumn) {

@@ -137,9 +137,10 @@ TEST(NameMangler, NamesByTheChosenScheme) {
                                                 "operator_plus", "dianJi2Ci"}));
     EXPECT_EQ(names(FriendlyNameKind::PINYIN, TargetPlatform::ANDROID)[0], "ls.sl");
     EXPECT_EQ(names(FriendlyNameKind::PINYIN, TargetPlatform::WINDOWS)[2], "anNiu_");
+    // On the web a property's writer is named apart from its reader (a JavaScript class has one member per name).
     EXPECT_EQ(names(FriendlyNameKind::ORIGINAL, TargetPlatform::HTML),
-              (std::vector<std::string>{"岚枢.示例", "按钮", "按钮", "按钮", "文本", "文本", "operator_plus", "点击2次",
-                                        "盒"}));
+              (std::vector<std::string>{"岚枢.示例", "按钮", "按钮", "按钮", "文本", "set文本", "operator_plus",
+                                        "点击2次", "盒"}));
     auto random = names(FriendlyNameKind::RANDOM, TargetPlatform::HTML);
     std::set<std::string> distinct(random.begin(), random.end());
     EXPECT_EQ(distinct.size(), random.size());

@@ -52,7 +52,7 @@ TEST(TargetPrinter, JavaScriptFormsOfExpressions) {
     const std::pair<ExprPtr, const char*> cases[] = {
         {t.lit(ConstValue::none()), "null"},
         {t.lit(ConstValue::ofBool(true)), "true"},
-        {t.lit(ConstValue::ofLong(9000000000LL)), "9000000000"},
+        {t.lit(ConstValue::ofLong(9000000000LL)), "9000000000n"},
         {t.lit(ConstValue::ofDouble(3.14159265)), "3.14159265"},
         {t.lit(ConstValue::ofChar(U'岚')), "'岚'"},
         {t.lit(ConstValue::ofChar('\'')), "'\\''"},

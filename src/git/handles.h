@@ -108,8 +108,11 @@ struct ObjectIdHash {
         return h;
     }
 };
+// Compared in place: the lane graph compares ids for every lane of every row, too often for a library call.
 struct ObjectIdEqual {
-    bool operator()(const git_oid& a, const git_oid& b) const noexcept { return git_oid_equal(&a, &b) != 0; }
+    bool operator()(const git_oid& a, const git_oid& b) const noexcept {
+        return std::memcmp(a.id, b.id, GIT_OID_RAWSZ) == 0;
+    }
 };
 
 }  // namespace vx::git

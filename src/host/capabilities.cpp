@@ -28,7 +28,9 @@ const std::vector<ServiceGrant>& grants() {
           "primary_monitor", "monitor_from_point", "available_monitors", "cursor_position", "theme", "is_always_on_top",
           "internal_toggle_maximize",
           // granted one by one, beyond the default set
-          "start_dragging", "minimize", "maximize", "unmaximize", "toggle_maximize", "close"}},
+          "start_dragging", "minimize", "maximize", "unmaximize", "toggle_maximize", "close", "destroy",
+          // the page's answers to close requests (see CloseGuard)
+          "guard_close", "hold_close"}},
         {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
         {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
         {"menu",

@@ -10,6 +10,11 @@ namespace vx::host {
 
 using json = nlohmann::json;
 
+// The stand-in window asks the page as the window does, and closes as the window would.
+HeadlessHost::HeadlessHost(vx::EventSink& events)
+    : events_(events),
+      close_guard_([this] { events_.emit("window-close-requested", "null"); }, [this] { closed_ = true; }) {}
+
 void HeadlessHost::resized() { events_.emit("window-resized", "null"); }
 
 Status HeadlessHost::minimize() {
@@ -33,6 +38,20 @@ Status HeadlessHost::unmaximize() {
 Status HeadlessHost::toggle_maximize() { return maximized_ ? unmaximize() : maximize(); }
 Status HeadlessHost::internal_toggle_maximize() { return toggle_maximize(); }
 Status HeadlessHost::close() {
+    ++close_requests_;
+    if (!closed_ && !close_guard_.request()) closed_ = true;
+    return {};
+}
+Status HeadlessHost::guard_close() {
+    close_guard_.arm();
+    return {};
+}
+Status HeadlessHost::hold_close() {
+    close_guard_.hold();
+    return {};
+}
+Status HeadlessHost::destroy() {
+    close_guard_.closing();
     closed_ = true;
     return {};
 }
@@ -96,6 +115,8 @@ std::string HeadlessHost::state_json() {
     return json{{"maximized", maximized_},
                 {"minimized", minimized_},
                 {"closed", closed_},
+                {"closeRequests", close_requests_},
+                {"closeWaiting", close_guard_.waiting()},
                 {"drags", drags_},
                 {"zoom", zoom_},
                 {"dialogs", dialogs},

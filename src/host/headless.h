@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/close_guard.h"
 #include "host/host_services.h"
 #include "lib/app.h"
 #include "lib/command.h"
@@ -20,7 +21,7 @@ namespace vx::host {
 class HeadlessHost final : public HostServices, public vx::Window {
 public:
     // `events`: where window-resized goes when the stand-in window changes state.
-    explicit HeadlessHost(vx::EventSink& events) : events_(events) {}
+    explicit HeadlessHost(vx::EventSink& events);
 
     // HostServices
     Status minimize() override;
@@ -28,6 +29,9 @@ public:
     Status unmaximize() override;
     Status toggle_maximize() override;
     Status close() override;
+    Status guard_close() override;
+    Status hold_close() override;
+    Status destroy() override;
     bool is_maximized() override { return maximized_; }
     bool is_minimized() override { return minimized_; }
     bool is_fullscreen() override { return false; }
@@ -54,7 +58,9 @@ private:
     std::string state_json();
 
     vx::EventSink& events_;
+    CloseGuard close_guard_;
     bool maximized_ = false, minimized_ = false, closed_ = false;
+    int close_requests_ = 0;
     int drags_ = 0;
     double zoom_ = 1.0;
     std::vector<std::string> dialogs_;  // JSON objects, in the order shown

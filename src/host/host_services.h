@@ -25,7 +25,13 @@ public:
     virtual Status maximize() = 0;
     virtual Status unmaximize() = 0;
     virtual Status toggle_maximize() = 0;
+    // A close request, as the window manager makes it: once the page guards its close (`guard_close`), the page
+    // is asked first and answers with `hold_close` or `destroy` (see CloseGuard).
     virtual Status close() = 0;
+    virtual Status guard_close() = 0;
+    virtual Status hold_close() = 0;
+    // Ends the window now, without asking the page.
+    virtual Status destroy() = 0;
     virtual bool is_maximized() = 0;
     virtual bool is_minimized() = 0;
     virtual bool is_fullscreen() = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/capabilities.h"
+#include "host/close_guard.h"
 #include "host/event_sink.h"
 #include "host/router.h"
 
@@ -94,7 +95,8 @@ std::string safe_download_name(std::string_view suggested) {
 
 class GtkMainWindow final : public MainWindow, public std::enable_shared_from_this<GtkMainWindow> {
 public:
-    explicit GtkMainWindow(WindowHostOptions options) : options_(std::move(options)) {}
+    explicit GtkMainWindow(WindowHostOptions options)
+        : options_(std::move(options)), close_guard_([this] { ask_page_to_close(); }, [this] { destroy_window(); }) {}
 
     ~GtkMainWindow() override {
         if (reply_context_) g_object_unref(reply_context_);
@@ -153,6 +155,7 @@ public:
         g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkMainWindow::on_button_press), this);
         g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkMainWindow::on_context_menu), this);
         g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkMainWindow::on_script_dialog), this);
+        g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkMainWindow::on_load_changed), this);
         // A driver ends its session by closing the browsing context: that is the window.
         if (options_.automation) g_signal_connect(view_, "close", G_CALLBACK(&GtkMainWindow::on_view_close), this);
 
@@ -166,6 +169,7 @@ public:
         gtk_window_set_focus_on_map(window_, TRUE);
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         g_signal_connect(window_, "destroy", G_CALLBACK(&GtkMainWindow::on_destroy), this);
+        g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkMainWindow::on_delete), this);
         g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
         g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::on_window_state), this);
 
@@ -245,9 +249,25 @@ public:
     }
     Status toggle_maximize() override { return is_maximized() ? unmaximize() : maximize(); }
     Status internal_toggle_maximize() override { return toggle_maximize(); }
+    // As the window manager's close does: through the delete event, which asks the page while it guards.
     Status close() override {
         if (!window_) return closed();
         gtk_window_close(window_);
+        return {};
+    }
+    Status guard_close() override {
+        if (!window_) return closed();
+        close_guard_.arm();
+        return {};
+    }
+    Status hold_close() override {
+        if (!window_) return closed();
+        close_guard_.hold();
+        return {};
+    }
+    Status destroy() override {
+        if (!window_) return closed();
+        destroy_window();
         return {};
     }
     bool is_maximized() override { return window_ && gtk_window_is_maximized(window_); }
@@ -526,10 +546,8 @@ private:
         return static_cast<GtkMainWindow*>(data)->view_;
     }
 
-    static void on_view_close(WebKitWebView*, gpointer data) {
-        auto* self = static_cast<GtkMainWindow*>(data);
-        if (self->window_) gtk_window_close(self->window_);
-    }
+    // The driver's end of its session closes the window without asking the page.
+    static void on_view_close(WebKitWebView*, gpointer data) { static_cast<GtkMainWindow*>(data)->destroy_window(); }
 
     // Only the known mark names are printed: the line is for the benchmark, never page text.
     static void on_startup_mark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
@@ -642,6 +660,26 @@ private:
                       "{\"width\":" + std::to_string(w * scale) + ",\"height\":" + std::to_string(h * scale) + "}");
     }
 
+    // ---- closing ----
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        return static_cast<GtkMainWindow*>(data)->close_guard_.request() ? TRUE : FALSE;
+    }
+
+    // A page that loads anew guards nothing until it says so.
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_STARTED) static_cast<GtkMainWindow*>(data)->close_guard_.disarm();
+    }
+
+    void ask_page_to_close() {
+        if (events_) events_->emit("window-close-requested", "null");
+    }
+
+    void destroy_window() {
+        close_guard_.closing();
+        if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<GtkMainWindow*>(data);
         self->window_ = nullptr;
@@ -673,6 +711,7 @@ private:
     std::vector<SaveJob> saves_;
     bool shut_down_ = false;
     GdkWindowState state_ = GdkWindowState(0);
+    CloseGuard close_guard_;
 };
 
 }  // namespace

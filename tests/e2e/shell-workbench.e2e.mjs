@@ -22,7 +22,7 @@ test('window buttons send their host calls and the maximise label follows the re
     await bar.getByRole('button', { name: '最小化' }).click();
     await bar.getByRole('button', { name: '最大化' }).click();
     await bar.getByRole('button', { name: '关闭' }).click();
-    const windowCalls = () => host.calls.map((c) => c.cmd).filter((c) => /minimize|toggle_maximize|close$/.test(c));
+    const windowCalls = () => host.calls.map((c) => c.cmd).filter((c) => /\|(minimize|toggle_maximize|close)$/.test(c));
     await eventually(() => windowCalls().length === 3, 'three window calls');
     assert.deepEqual(windowCalls(), ['plugin:window|minimize', 'plugin:window|toggle_maximize', 'plugin:window|close']);
     host.handlers['plugin:window|is_maximized'] = () => true;

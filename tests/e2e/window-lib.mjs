@@ -13,6 +13,13 @@ export const productBinary = path.join(buildDir, 'vexorin-ide');
 export const harnessBinary = process.env.VX_HARNESS ?? path.join(buildDir, 'native/bin/vexorin-window-harness');
 export const TITLE = '岚枢 VexOrinIDE';
 
+// Where a run leaves its window pictures: beside the test logs, or with VX_UPDATE_SCREENS=1 over the committed
+// ones in tests/screens/.
+export const screensDir = () =>
+  process.env.VX_UPDATE_SCREENS
+    ? path.join(repo, 'tests', 'screens')
+    : path.join(buildDir, 'test-logs', 'window-screens');
+
 const started = [];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

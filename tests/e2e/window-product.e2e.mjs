@@ -11,20 +11,18 @@ import {
   startDisplay,
   makeHome,
   cleanup,
-  buildDir,
   productBinary,
+  screensDir,
   productWindows,
   waitFor,
   x,
   sleep,
 } from './window-lib.mjs';
 import { startDriver, newSession, Keys } from './lib/webdriver.mjs';
+import { shownText as drawnText } from './lib/editorSteps.mjs';
 
 const LIBRARY = path.join(import.meta.dirname, '..', 'fixtures', '基本库');
-// Each run leaves its screenshots beside the test logs; VX_UPDATE_SCREENS=1 renews the committed ones.
-const SCREENS = process.env.VX_UPDATE_SCREENS
-  ? path.join(import.meta.dirname, '..', 'screens')
-  : path.join(buildDir, 'test-logs', 'window-screens');
+const SCREENS = screensDir();
 const BROKEN = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
 const FIXED = BROKEN.replace('"一"', '1');
 const MAIN = 'src/主程序.vx';
@@ -75,14 +73,7 @@ const problems = () =>
   ide.run(() => [...document.querySelectorAll('[data-testid="problem-row"]')].map((r) => r.textContent));
 
 // The editor's text as it draws it.
-const shownText = () =>
-  ide.run(() =>
-    [...document.querySelectorAll('[data-testid="code-editor"] .view-line')]
-      .map((l) => ({ top: parseFloat(l.style.top), text: l.textContent.replace(/\u00a0/g, ' ') }))
-      .sort((a, b) => a.top - b.top)
-      .map((l) => l.text)
-      .join('\n'),
-  );
+const shownText = () => drawnText(ide);
 const editorInput = () =>
   ide.element(() => document.querySelector('[data-testid="code-editor"] textarea'), 'the editor input');
 

@@ -6,6 +6,8 @@
 #include "code/name_mangler.h"
 #include "code/property_values.h"
 #include "code/type.h"
+#include "diag/messages.h"
+#include "util/source_manager.h"
 
 namespace voxc {
 
@@ -45,9 +47,9 @@ bool isPrimary(const ExprPtr& e) {
 }  // namespace
 
 JavaClassGenerator::JavaClassGenerator(const ContextPtr& context)
-    : TargetPrinter(javaTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)),
-      output_(TargetOutput::instance(context)), types_(names_) {}
+    : TargetPrinter(javaTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)),
+      annotations_(AnnotationManager::instance(context)), output_(TargetOutput::instance(context)), types_(names_) {}
 
 void JavaClassGenerator::processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
     annotations_->processAnnotations(PHASE_GENERATE, declaration);
@@ -305,6 +307,11 @@ void JavaClassGenerator::visitLiteral(const std::shared_ptr<LiteralTree>& t, Cod
         out.write(owner + (std::isnan(v.real) ? "NaN" : v.real < 0 ? "NEGATIVE_INFINITY" : "POSITIVE_INFINITY"));
         return;
     }
+    if (v.kind == ConstKind::CHAR && v.integer > 0xFFFF) {
+        // A Java char is one UTF-16 unit: a character beyond the first plane is two, which only a text holds.
+        reportAt(*Messages::instance(context_), SourceManager::instance(context_)->uriOf(t->source), t->range(),
+                 int32_t(LogLevel::ERROR), "parse.expr.literal.char.invalid");
+    }
     TargetPrinter::visitLiteral(t, out);
 }
 
@@ -323,6 +330,14 @@ void JavaClassGenerator::printNewClass(const std::shared_ptr<NewClassTree>& t, C
         if (auto arrayType = typeAs<ArrayType>(t->type ? t->type : array->type)) element = arrayType->elementType;
         // The size goes before the brackets of an element that is itself an array: new int[3][].
         std::string elementText = javaType(element);
+        // A text starts empty, where Java's array would hold null.
+        if (symbols_->textClass && classOf(element) == symbols_->textClass && !typeAs<ArrayType>(element)) {
+            out.write("java.util.Collections.nCopies(");
+            if (array->size) expression(array->size, out);
+            else out.write("0");
+            out.write(", \"\").toArray(new " + elementText + "[0])");
+            return;
+        }
         size_t brackets = elementText.find('[');
         out.write("new " + elementText.substr(0, brackets) + "[");
         if (array->size) expression(array->size, out);
@@ -355,9 +370,18 @@ TargetPrinter::IteratorWalk JavaClassGenerator::iteratorWalk(const ForEachTree& 
                       [this](const ClassSymbol& cls) { return !types_.aliasOf(cls).empty(); });
 }
 
-bool JavaClassGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
+void JavaClassGenerator::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    auto op = TokenKind(t->op);
+    auto isText = [&](const ExprPtr& e) { return e && symbols_->textClass && classOf(e->type) == symbols_->textClass; };
+    if ((op != TokenKind::EQEQ && op != TokenKind::NE) || !isText(t->left) || !isText(t->right)) {
+        TargetPrinter::visitBinary(t, out);
+        return;
+    }
+    out.write(op == TokenKind::NE ? "!java.util.Objects.equals(" : "java.util.Objects.equals(");
+    expression(t->left, out);
+    out.write(", ");
+    expression(t->right, out);
+    out.write(")");
 }
 
 }  // namespace voxc

@@ -42,13 +42,14 @@ public:
     void visitIdentifier(const std::shared_ptr<IdentifierTree>& t, CodeWriter& out) override;
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;
     void visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWriter& out) override;
+    // Texts compare by their characters, not as the same object.
+    void visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) override;
 
 protected:
     void printType(const ExprPtr& typeTree, CodeWriter& out) override;
     void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
-    bool loopDeclaresVariable(const ForLoopTree& loop) const override;
     // An array, or a class of the Java runtime (an alias class), is walked by an enhanced for; an object of
     // a program or library class, which is no java.lang.Iterable, through the iterator its "取遍历器" answers.
     IteratorWalk iteratorWalk(const ForEachTree& t) override;

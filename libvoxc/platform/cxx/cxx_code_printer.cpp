@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "attr/attributor.h"
-#include "backend/loop_direction.h"
+#include "backend/number_kinds.h"
 #include "code/name_mangler.h"
 #include "code/type.h"
 
@@ -60,8 +60,8 @@ private:
 }  // namespace
 
 CxxCodePrinter::CxxCodePrinter(const ContextPtr& context)
-    : TargetPrinter(cxxTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), types_(context) {}
+    : TargetPrinter(cxxTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)), types_(context) {}
 
 void CxxCodePrinter::beginClass(const std::shared_ptr<ClassSymbol>& cls) {
     currentClass_ = cls;
@@ -261,6 +261,181 @@ void CxxCodePrinter::visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWri
     }
 }
 
+namespace {
+// The runtime's helper for an operator of the language's integer arithmetic, or none.
+const char* integerHelper(int32_t op) {
+    switch (TokenKind(op)) {
+        case TokenKind::PLUS: return "vox::CVoxAdd";
+        case TokenKind::MINUS: return "vox::CVoxSubtract";
+        case TokenKind::STAR: return "vox::CVoxMultiply";
+        case TokenKind::SLASH: return "vox::CVoxDivide";
+        case TokenKind::PERCENT: return "vox::CVoxRemainder";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+std::string CxxCodePrinter::integerType(const TypePtr& type) const {
+    switch (numberKindOf(type, *symbols_)) {
+        case NumberKind::INT: return "CVoxInt";
+        case NumberKind::LONG: return "CVoxLong";
+        default: return {};
+    }
+}
+
+namespace {
+// Whether reading the expression may change, or depend on, what another operand changes: a call, a
+// creation of an object, an assignment, or such a thing inside it. Boxes and embedded code count by what
+// they hold.
+bool hasEffects(const TreePtr& e) {
+    if (!e) return false;
+    switch (e->getKind()) {
+        case TreeKind::LITERAL:
+        case TreeKind::IDENTIFIER:
+        case TreeKind::CODE_TEXT: return false;
+        case TreeKind::METHOD_INVOKE:
+        case TreeKind::ASSIGN:
+        case TreeKind::AWAIT: return true;
+        default: break;
+    }
+    struct Finder : TreeWalker<int> {
+        bool found = false;
+        void visitTree(const TreePtr& tree, int p) override {
+            if (found || !tree) return;
+            auto kind = tree->getKind();
+            if (kind == TreeKind::METHOD_INVOKE || kind == TreeKind::ASSIGN || kind == TreeKind::AWAIT) {
+                found = true;
+                return;
+            }
+            TreeWalker<int>::visitTree(tree, p);
+        }
+    } finder;
+    finder.TreeWalker<int>::visitTree(e, 0);
+    return finder.found;
+}
+
+size_t countWithEffects(const std::vector<ExprPtr>& operands) {
+    return size_t(std::count_if(operands.begin(), operands.end(), [](const ExprPtr& e) { return hasEffects(e); }));
+}
+}  // namespace
+
+void CxxCodePrinter::sequencedCall(const std::string& head, const std::vector<ExprPtr>& operands, CodeWriter& out,
+                                   const char* bind) {
+    if (countWithEffects(operands) < 2) {
+        out.write(head + "(");
+        expressionList(operands, out);
+        out.write(")");
+        return;
+    }
+    std::string prefix = "vox_" + std::to_string(sequenceDepth_++) + "_";
+    out.write("[&]() -> decltype(auto) { ");
+    for (size_t i = 0; i < operands.size(); ++i) {
+        out.write(std::string(bind) + " " + prefix + std::to_string(i) + " = ");
+        expression(operands[i], out);
+        out.write("; ");
+    }
+    out.write("return " + head + "(");
+    for (size_t i = 0; i < operands.size(); ++i) out.write((i ? ", " : "") + prefix + std::to_string(i));
+    out.write("); }()");
+    --sequenceDepth_;
+}
+
+void CxxCodePrinter::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) {
+    if (countWithEffects(t->arguments) < 2) {
+        TargetPrinter::visitMethodInvoke(t, out);
+        return;
+    }
+    CodeWriter callee;
+    expression(t->callee, callee);
+    sequencedCall(callee.text(), t->arguments, out);
+}
+
+void CxxCodePrinter::visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, CodeWriter& out) {
+    // Embedded code that reads two arguments with effects (a text joined from two calls): they are named
+    // in order, and the code uses the names.
+    std::vector<ExprPtr> read;
+    std::vector<std::shared_ptr<CodeSegmentTree>> named;
+    std::string prefix = "vox_" + std::to_string(sequenceDepth_) + "_";
+    if (t->segments.size() == 1 && t->segments[0]) {
+        auto line = std::make_shared<CodeSegmentTree>(*t->segments[0]);
+        for (auto& part : line->parts) {
+            auto ref = treeAs<CodeRefTree>(part);
+            TreePtr value = ref && ref->refKind != 0 ? TreePtr(ref->target) : part;
+            auto e = std::dynamic_pointer_cast<ExpressionTree>(value);
+            if (!e || e->getKind() == TreeKind::CODE_TEXT || !hasEffects(e)) continue;
+            part = std::make_shared<CodeTextTree>();
+            std::static_pointer_cast<CodeTextTree>(part)->text = prefix + std::to_string(read.size());
+            read.push_back(e);
+        }
+        named.push_back(line);
+    }
+    if (read.size() < 2) {
+        TargetPrinter::visitCodeExpression(t, out);
+        return;
+    }
+    ++sequenceDepth_;
+    out.write("[&]() -> decltype(auto) { ");
+    for (size_t i = 0; i < read.size(); ++i) {
+        out.write("auto&& " + prefix + std::to_string(i) + " = ");
+        expression(read[i], out);
+        out.write("; ");
+    }
+    auto code = std::make_shared<CodeExpressionTree>(*t);
+    code->segments = named;
+    out.write("return ");
+    TargetPrinter::visitCodeExpression(code, out);
+    out.write("; }()");
+    --sequenceDepth_;
+}
+
+void CxxCodePrinter::visitAssign(const std::shared_ptr<AssignTree>& t, CodeWriter& out) {
+    // C++ computes the value before the place it goes to (an element whose index is a call).
+    if (countWithEffects({t->target, t->value}) < 2) {
+        TargetPrinter::visitAssign(t, out);
+        return;
+    }
+    std::string place = "vox_" + std::to_string(sequenceDepth_++) + "_0";
+    out.write("[&]() -> decltype(auto) { auto&& " + place + " = ");
+    expression(t->target, out);
+    out.write("; return " + place + " = ");
+    expression(t->value, out);
+    out.write("; }()");
+    --sequenceDepth_;
+}
+
+void CxxCodePrinter::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    const char* helper = integerHelper(t->op);
+    std::string type = integerType(t->type);
+    if (helper && !type.empty()) {
+        sequencedCall(std::string(helper) + "<" + type + ">", {t->left, t->right}, out);
+        return;
+    }
+    auto op = TokenKind(t->op);
+    bool shortCircuit = op == TokenKind::AND || op == TokenKind::OR;
+    if (shortCircuit || countWithEffects({t->left, t->right}) < 2) {
+        TargetPrinter::visitBinary(t, out);
+        return;
+    }
+    std::string prefix = "vox_" + std::to_string(sequenceDepth_++) + "_";
+    out.write("[&]() -> decltype(auto) { auto " + prefix + "0 = ");
+    expression(t->left, out);
+    out.write("; auto " + prefix + "1 = ");
+    expression(t->right, out);
+    out.write("; return " + prefix + "0 " + binaryOperatorText(t->op) + " " + prefix + "1; }()");
+    --sequenceDepth_;
+}
+
+void CxxCodePrinter::visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) {
+    std::string type = integerType(t->type);
+    if (t->op != int32_t(TokenKind::MINUS) || type.empty()) {
+        TargetPrinter::visitUnary(t, out);
+        return;
+    }
+    out.write("vox::CVoxNegate<" + type + ">(");
+    expression(t->operand, out);
+    out.write(")");
+}
+
 void CxxCodePrinter::visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) {
     auto cls = t->selector ? classOf(t->selector->type) : nullptr;
     if (cls && (cls == symbols_->intClass || cls == symbols_->longClass || cls == symbols_->byteClass ||
@@ -354,15 +529,6 @@ void CxxCodePrinter::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeW
     out.write(opening);
     expression(t->expression, out);
     out.write(")");
-}
-
-bool CxxCodePrinter::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
-}
-
-bool CxxCodePrinter::loopCountsDown(const ForLoopTree& loop) const {
-    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 void CxxCodePrinter::printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) {

@@ -64,6 +64,15 @@ public:
     void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, CodeWriter& out) override;
     void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, CodeWriter& out) override;
     void visitLiteral(const std::shared_ptr<LiteralTree>& t, CodeWriter& out) override;
+    // 整数 and 长整数 arithmetic through the runtime's helpers: C++ leaves signed overflow undefined.
+    void visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) override;
+    void visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) override;
+    // C++ leaves the order in which a call's arguments, or an operator's operands, are evaluated open, where
+    // the language reads them from left to right: when two of them have effects they are read into locals
+    // first, in order, by a lambda called where the expression stands.
+    void visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) override;
+    void visitCodeExpression(const std::shared_ptr<CodeExpressionTree>& t, CodeWriter& out) override;
+    void visitAssign(const std::shared_ptr<AssignTree>& t, CodeWriter& out) override;
     // C++ switches on integers only: a text or a floating value is compared case by case.
     void visitSwitch(const std::shared_ptr<SwitchTree>& t, CodeWriter& out) override;
 
@@ -72,8 +81,6 @@ protected:
     void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
-    bool loopDeclaresVariable(const ForLoopTree& loop) const override;
-    bool loopCountsDown(const ForLoopTree& loop) const override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
     // An array, or a class of the runtime (an alias class), is walked by a range-based for; an object of
@@ -83,6 +90,13 @@ protected:
     // The class an expression names when it stands for the class itself (a static member's qualifier).
     std::shared_ptr<ClassSymbol> namedClass(const ExprPtr& e) const;
     bool isVariant(const ExprPtr& e) const;
+    // "CVoxInt" or "CVoxLong" for a type the language's integer arithmetic applies to, else empty.
+    std::string integerType(const TypePtr& type) const;
+    // `head` + "(" + the operands + ")", the operands read in order first when two of them have effects
+    // (`bind`: "auto" copies a value, "auto&&" names it).
+    void sequencedCall(const std::string& head, const std::vector<ExprPtr>& operands, CodeWriter& out,
+                       const char* bind = "auto");
+    int sequenceDepth_ = 0;  // lambdas opened around the expression being printed, for fresh local names
 
     ContextPtr context_;
     std::shared_ptr<NameTable> names_;

@@ -1,7 +1,6 @@
 #include "platform/web/js_file_generator.h"
 
 #include "attr/attributor.h"
-#include "backend/loop_direction.h"
 #include "backend/member_lookup.h"
 #include "code/name_mangler.h"
 #include "code/property_values.h"
@@ -24,11 +23,26 @@ bool isAliasClass(const ClassSymbol& cls, const NameTable& names) {
     return cls.hasFlag(FLAG_ALIAS_CLASS) || !cls.property(names.referenceClass).empty();
 }
 bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
+
+// A method the module of its class defines: one that reaches the output with a body of its own.
+bool isModuleFunction(const Symbol& s) {
+    return s.getKind() == SymbolKind::METHOD && s.forceOutput && !s.hasFlag(FLAG_PLATFORM_CODE);
+}
+
+// An alias class stands for a class of the JavaScript runtime, which lacks its methods: those with a body
+// of their own are functions of the alias class's module, taking the object as their first argument.
+bool definesFunctions(const ClassSymbol& cls) {
+    if (!cls.members) return false;
+    for (const auto& m : cls.members->symbols())
+        if (m && isModuleFunction(*m)) return true;
+    return false;
+}
 }  // namespace
 
 JsFileGenerator::JsFileGenerator(const ContextPtr& context)
-    : TargetPrinter(javaScriptTokens()), context_(context), names_(NameTable::instance(context)),
-      symbols_(SymbolTable::instance(context)), annotations_(AnnotationManager::instance(context)) {}
+    : TargetPrinter(javaScriptTokens(), context->lookup<Attributor>()), context_(context),
+      names_(NameTable::instance(context)), symbols_(SymbolTable::instance(context)),
+      annotations_(AnnotationManager::instance(context)) {}
 
 void JsFileGenerator::processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration) {
     annotations_->processAnnotations(PHASE_GENERATE, declaration);
@@ -53,7 +67,7 @@ std::string JsFileGenerator::generate(const std::shared_ptr<ClassTree>& cls, Cod
                 out.newLine();
                 out.write(value);
             }
-            continue;
+            if (!definesFunctions(*dep)) continue;
         }
         if (dep->hasFlag(FLAG_FORBID_OUTPUT)) continue;
         out.newLine();
@@ -102,7 +116,7 @@ void JsFileGenerator::memberVariable(const std::shared_ptr<VariableTree>& t, Cod
     out.write(t->symbol->outputName);
     if (t->init) {
         out.write(" = ");
-        expression(t->init, out);
+        valueAs(t->init, numberOf(t->symbol->type), out);
     }
     out.write(";");
 }
@@ -120,9 +134,12 @@ std::string JsFileGenerator::parameterList(const MethodTree& t) const {
 void JsFileGenerator::method(const std::shared_ptr<MethodTree>& t, const std::string& name, CodeWriter& out) {
     out.newLine();
     out.newLine(*t);
-    if (t->symbol->hasFlag(FLAG_STATIC)) out.write("static ");
+    bool function = currentClass_ && isAliasClass(*currentClass_, *names_);
+    if (t->symbol->hasFlag(FLAG_STATIC) || function) out.write("static ");
     out.write(name + "(" + parameterList(*t) + ") {");
+    returnType_ = t->symbol->type;
     blockBody(t->body, out);
+    returnType_ = nullptr;
     out.write("}");
 }
 
@@ -132,9 +149,8 @@ std::string JsFileGenerator::defaultValue(const TypePtr& type) const {
     if (cls && cls == symbols_->charClass) return "'0'";
     if (cls && cls == symbols_->doubleClass) return "0.0";
     if (cls && cls == symbols_->boolClass) return "false";
-    if (cls && (cls == symbols_->intClass || cls == symbols_->longClass || cls == symbols_->floatClass ||
-                cls == symbols_->byteClass))
-        return "0";
+    if (cls && cls == symbols_->longClass) return "0n";
+    if (cls && (cls == symbols_->intClass || cls == symbols_->floatClass || cls == symbols_->byteClass)) return "0";
     return "undefined";
 }
 
@@ -183,7 +199,11 @@ void JsFileGenerator::printLocalHandler(const std::shared_ptr<EventTree>& t, Cod
     std::string n = declaration ? declaration->outputName : (t->name ? t->name->name->getString() : "");
     expression(t->target, out);
     out.write(".bind_" + n + "((" + parameterList(*t) + ") => {");
+    TypePtr enclosing = std::exchange(returnType_, declaration ? declaration->type
+                                                   : t->symbol ? t->symbol->type
+                                                               : nullptr);
     blockBody(t->body, out);
+    returnType_ = enclosing;
     out.write("});");
 }
 
@@ -192,16 +212,117 @@ void JsFileGenerator::printLocalVariable(const std::shared_ptr<VariableTree>& t,
     out.write(t->symbol && !t->symbol->outputName.empty() ? t->symbol->outputName : t->name->name->getString());
     if (t->init) {
         out.write(" = ");
-        expression(t->init, out);
+        valueAs(t->init, t->symbol ? numberOf(t->symbol->type) : NumberKind::NONE, out);
     }
     out.write(";");
 }
 
+// ---- numbers
+
+void JsFileGenerator::valueAs(const ExprPtr& e, NumberKind wanted, CodeWriter& out) {
+    NumberKind held = e ? numberOf(e->type) : NumberKind::NONE;
+    if (wanted == NumberKind::LONG && held == NumberKind::INT) {
+        if (auto literal = treeAs<LiteralTree>(e); literal && literal->value.kind == ConstKind::INT) {
+            out.write(formatNumber(literal->value) + "n");
+            return;
+        }
+        out.write("BigInt(");
+        expression(e, out);
+        out.write(")");
+        return;
+    }
+    if (wanted == NumberKind::REAL && held == NumberKind::LONG) {
+        out.write("Number(");
+        expression(e, out);
+        out.write(")");
+        return;
+    }
+    expression(e, out);
+}
+
+void JsFileGenerator::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
+    NumberKind kind = numberOf(t->type);
+    auto op = TokenKind(t->op);
+    bool arithmetic = mayOverflow(t->op) || op == TokenKind::PERCENT || op == TokenKind::AMP || op == TokenKind::BAR ||
+                      op == TokenKind::CARET;
+    if (!arithmetic || kind == NumberKind::NONE) {
+        // Comparisons: JavaScript compares a BigInt and a number by their values.
+        TargetPrinter::visitBinary(t, out);
+        return;
+    }
+    auto operands = [&](const std::string& between) {
+        valueAs(t->left, kind, out);
+        out.write(between);
+        valueAs(t->right, kind, out);
+    };
+    const std::string spaced = std::string(" ") + binaryOperatorText(t->op) + " ";
+    if (kind == NumberKind::INT && op == TokenKind::STAR) {
+        out.write("Math.imul(");
+        operands(", ");
+        out.write(")");
+    } else if (kind == NumberKind::INT && mayOverflow(t->op)) {
+        out.write("((");
+        operands(spaced);
+        out.write(") | 0)");
+    } else if (kind == NumberKind::LONG && mayOverflow(t->op)) {
+        out.write("BigInt.asIntN(64, ");
+        operands(spaced);
+        out.write(")");
+    } else {
+        out.write("(");
+        operands(spaced);
+        out.write(")");
+    }
+}
+
+void JsFileGenerator::visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) {
+    NumberKind kind = numberOf(t->type);
+    if (t->op != int32_t(TokenKind::MINUS) || (kind != NumberKind::INT && kind != NumberKind::LONG)) {
+        TargetPrinter::visitUnary(t, out);
+        return;
+    }
+    // The most negative value negated is itself.
+    out.write(kind == NumberKind::INT ? "(-(" : "BigInt.asIntN(64, -(");
+    expression(t->operand, out);
+    out.write(kind == NumberKind::INT ? ") | 0)" : "))");
+}
+
+void JsFileGenerator::visitAssign(const std::shared_ptr<AssignTree>& t, CodeWriter& out) {
+    expression(t->target, out);
+    out.write(" = ");
+    valueAs(t->value, t->target ? numberOf(t->target->type) : NumberKind::NONE, out);
+}
+
+void JsFileGenerator::visitReturn(const std::shared_ptr<ReturnTree>& t, CodeWriter& out) {
+    out.write("return");
+    if (!t->expression) return;
+    out.write(" ");
+    valueAs(t->expression, numberOf(returnType_), out);
+}
+
+void JsFileGenerator::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) {
+    auto method = symbolAs<MethodSymbol>(t->method);
+    expression(t->callee, out);
+    out.write("(");
+    for (size_t i = 0; i < t->arguments.size(); ++i) {
+        if (i) out.write(", ");
+        bool typed = method && i < method->parameters.size() && method->parameters[i];
+        valueAs(t->arguments[i], typed ? numberOf(method->parameters[i]->type) : NumberKind::NONE, out);
+    }
+    out.write(")");
+}
+
 void JsFileGenerator::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) {
-    // A static member belongs to its class: `this` in an instance method is the object, which has no such
-    // field, so the class is named instead.
     auto member = t->symbol ? t->symbol : (t->member ? t->member->symbol : nullptr);
     auto target = treeAs<IdentifierTree>(t->target);
+    // A call of an alias class's own function names the class's module, not the runtime class it stands for.
+    if (auto alias = target ? symbolAs<ClassSymbol>(target->symbol) : nullptr;
+        alias && member && member->getOwner() == alias && isAliasClass(*alias, *names_) && isModuleFunction(*member)) {
+        out.write(alias->outputName + "." + member->outputName);
+        return;
+    }
+    // A static member belongs to its class: `this` in an instance method is the object, which has no such
+    // field, so the class is named instead.
     if (member && member->hasFlag(FLAG_STATIC) && target && target->name == names_->thisName) {
         if (auto owner = symbolAs<ClassSymbol>(member->getOwner())) {
             out.write(jsTypeName(owner->type, *names_) + "." + member->outputName);
@@ -239,22 +360,18 @@ void JsFileGenerator::printNewClass(const std::shared_ptr<NewClassTree>& t, Code
 }
 
 void JsFileGenerator::printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) {
+    auto array = typeAs<ArrayType>(t->type);
+    NumberKind element = array ? numberOf(array->elementType) : NumberKind::NONE;
     out.write("[");
-    expressionList(t->elements, out);
+    for (size_t i = 0; i < t->elements.size(); ++i) {
+        if (i) out.write(", ");
+        valueAs(t->elements[i], element, out);
+    }
     out.write("]");
 }
 
 void JsFileGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) {
     expression(t->expression, out);
-}
-
-bool JsFileGenerator::loopDeclaresVariable(const ForLoopTree& loop) const {
-    auto attributor = context_->lookup<Attributor>();
-    return !attributor || attributor->declaresOwnVariable(&loop);
-}
-
-bool JsFileGenerator::loopCountsDown(const ForLoopTree& loop) const {
-    return countsDown(loop, context_->lookup<Attributor>().get());
 }
 
 }  // namespace voxc

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "annotate/annotation_manager.h"
+#include "backend/number_kinds.h"
 #include "backend/target_printer.h"
 #include "code/symbol_table.h"
 #include "util/context.h"
@@ -25,6 +26,13 @@ public:
     std::string generate(const std::shared_ptr<ClassTree>& cls, CodeWriter& out);
 
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, CodeWriter& out) override;
+    // 整数 arithmetic wraps at 32 bits and divides toward zero; 长整数 is a BigInt kept to 64 bits; where a
+    // value of one kind takes the place of another it is converted.
+    void visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) override;
+    void visitUnary(const std::shared_ptr<UnaryTree>& t, CodeWriter& out) override;
+    void visitAssign(const std::shared_ptr<AssignTree>& t, CodeWriter& out) override;
+    void visitReturn(const std::shared_ptr<ReturnTree>& t, CodeWriter& out) override;
+    void visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, CodeWriter& out) override;
 
 protected:
     // An array, or a class of the JavaScript runtime (an alias class), is walked with "for … of"; an
@@ -34,8 +42,6 @@ protected:
     void printNewClass(const std::shared_ptr<NewClassTree>& t, CodeWriter& out) override;
     void printNewArray(const std::shared_ptr<NewArrayTree>& t, CodeWriter& out) override;
     void printTypeCast(const std::shared_ptr<TypeCastTree>& t, CodeWriter& out) override;
-    bool loopDeclaresVariable(const ForLoopTree& loop) const override;
-    bool loopCountsDown(const ForLoopTree& loop) const override;
     void printLocalVariable(const std::shared_ptr<VariableTree>& t, CodeWriter& out) override;
     void printLocalHandler(const std::shared_ptr<EventTree>& t, CodeWriter& out) override;
 
@@ -48,12 +54,17 @@ private:
     // The value a non-void event answers when no handler is bound.
     std::string defaultValue(const TypePtr& type) const;
     void processOutputAnnotations(const std::shared_ptr<AnnotatedTree>& declaration);
+    NumberKind numberOf(const TypePtr& type) const { return numberKindOf(type, *symbols_); }
+    // The expression as a value of the kind `wanted`: an 整数 where a 长整数 goes becomes a BigInt, a 长整数
+    // where a floating value goes a number.
+    void valueAs(const ExprPtr& e, NumberKind wanted, CodeWriter& out);
 
     ContextPtr context_;
     std::shared_ptr<NameTable> names_;
     std::shared_ptr<SymbolTable> symbols_;
     std::shared_ptr<AnnotationManager> annotations_;
     std::shared_ptr<ClassSymbol> currentClass_;
+    TypePtr returnType_;  // of the method or handler being printed
 };
 
 }  // namespace voxc

@@ -53,27 +53,8 @@ const COLUMNS = [
 // still different) and "FIXED" (marked but right now).
 const WEB = COLUMNS.filter((c) => c.target === 'web').map((c) => c.name);
 const KNOWN = new Map([
-  ['事件', [...WEB]],
-  ['优化内联', [...WEB, 'C++ O1', 'C++ O3']],
-  ['假如', [...WEB, 'Java O1']],
-  ['变体型', [...WEB]],
-  ['字符', [...WEB]],
-  ['小数', [...WEB]],
-  ['属性', [...WEB]],
-  ['嵌入代码', ['web O3']],
-  ['常量折叠', [...WEB, 'C++ O1', 'C++ O3', 'Java O1']],
-  ['循环中的假如', [...WEB, 'C++ O1', 'Java O1']],
-  ['扩展平面字符', [...WEB, 'Java O1']],
-  ['数组大小', [...WEB, 'C++ O1', 'Java O1']],
-  ['整数边界', [...WEB, 'C++ O1', 'C++ O3']],
-  ['文本操作', [...WEB, 'Java O1']],
-  ['模板', [...WEB]],
-  ['编译时求值', ['web O3', 'C++ O3', 'Java O1']],
-  ['计次循环', [...WEB, 'C++ O1', 'C++ O3', 'Java O1']],
-  ['递归', [...WEB, 'Java O1']],
-  ['逻辑运算', [...WEB, 'Java O1']],
-  ['键值表', ['Java O1']],
-  ['长整数', [...WEB, 'C++ O1', 'C++ O3']],
+  // A Java char is one UTF-16 unit: the build reports a character beyond the first plane.
+  ['扩展平面字符', ['Java O1']],
 ]);
 
 // VX_PROGRAMS=a,b runs only those programs; VX_PROGRAMS_KEEP=1 keeps the build folders and names them.
@@ -120,7 +101,10 @@ class Cell {
   }
   fail(stage, text) {
     // The start of what went wrong is enough to tell why; the build folder keeps the rest (VX_PROGRAMS_KEEP).
-    const lines = text.trim().split('\n');
+    const lines = text
+      .trim()
+      .split('\n')
+      .filter((line) => !line.startsWith('Trace: '));
     const shown = lines.length > 20 ? [...lines.slice(0, 20), `… ${lines.length - 20} more lines`] : lines;
     this.failure ??= `${stage}:\n${shown.join('\n')}`;
   }

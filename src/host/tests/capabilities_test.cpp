@@ -10,7 +10,7 @@ using namespace vx::host;
 
 TEST(Capabilities, OneHundredAndOneSortedCommands) {
     const auto names = allowed_plugin_commands();
-    EXPECT_EQ(names.size(), 101u);
+    EXPECT_EQ(names.size(), 104u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }

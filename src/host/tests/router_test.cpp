@@ -36,6 +36,9 @@ struct FakeServices : HostServices {
     Status unmaximize() override { return record("unmaximize"); }
     Status toggle_maximize() override { return record("toggle_maximize"); }
     Status close() override { return vx::error("window already closed"); }
+    Status guard_close() override { return record("guard_close"); }
+    Status hold_close() override { return record("hold_close"); }
+    Status destroy() override { return record("destroy"); }
     bool is_maximized() override { return maximized; }
     bool is_minimized() override { return false; }
     bool is_fullscreen() override { return false; }

@@ -44,10 +44,17 @@ export async function waitForStart(page) {
   await page.waitForSelector('[data-testid="splash"]', { state: 'detached', timeout: 15000 });
 }
 
-// Opens the page at `url` with `state` as its stored layout and settings, and waits until it has started.
-export async function openWithLayout(page, url, state) {
+// Opens the page at `url` with `state` as its stored layout and settings (and `storage`'s further records), and
+// waits until it has started.
+export async function openWithLayout(page, url, state, storage = {}) {
   await page.goto(url);
-  await page.evaluate((v) => localStorage.setItem('vexorin-layout', JSON.stringify({ state: v, version: 0 })), state);
+  await page.evaluate(
+    ([v, storage]) => {
+      localStorage.setItem('vexorin-layout', JSON.stringify({ state: v, version: 0 }));
+      for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+    },
+    [state, storage],
+  );
   await page.reload();
   await waitForStart(page);
 }
