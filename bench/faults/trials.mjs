@@ -125,7 +125,8 @@ function operations(template, before, afterThird, other) {
     return [...paths].every((p) => {
       const now = read(join(dir, p));
       const ok = now === (oldFiles.get(p) ?? null) || now === (newFiles.get(p) ?? null);
-      if (!ok && process.env.VX_TRIALS_DEBUG) console.log('neither old nor new:', p, JSON.stringify(now?.slice(0, 40)), now?.length);
+      if (!ok && process.env.VX_TRIALS_DEBUG)
+        console.log('neither old nor new:', p, JSON.stringify(now?.slice(0, 40)), now?.length);
       return ok;
     });
   };

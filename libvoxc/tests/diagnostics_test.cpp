@@ -144,8 +144,9 @@ TEST(Messages, AFileReportsAtMostTheCapThenOnceThatThereIsMore) {
     const Uri junk = Uri::fromString("file:///p/junk.vx"), other = Uri::fromString("file:///p/other.vx");
     auto report = [&](const Uri& uri, int n, LogLevel level) {
         for (int i = 0; i < n; ++i)
-            reportAt(*s.messages, uri, Range{{0, static_cast<uint32_t>(i), static_cast<uint32_t>(i)},
-                                             {0, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1)}},
+            reportAt(*s.messages, uri,
+                     Range{{0, static_cast<uint32_t>(i), static_cast<uint32_t>(i)},
+                           {0, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1)}},
                      int32_t(level), "parse.unexpected", {"`"});
     };
     auto of = [&](const Uri& uri) {
@@ -176,9 +177,10 @@ TEST(Messages, AFileReportsAtMostTheCapThenOnceThatThereIsMore) {
     report(junk, 2, LogLevel::ERROR);
     EXPECT_EQ(of(junk).size(), 2u);
     report(other, 1200, LogLevel::ERROR);
+    EXPECT_EQ(of(other).size(), 1000u - 3u + 1u) << "its three warnings count towards the cap";
     s.messages->beginCompilation();
     report(other, 5, LogLevel::ERROR);
-    EXPECT_EQ(of(other).size(), 1001u + 5u);
+    EXPECT_EQ(of(other).size(), 1000u - 3u + 1u + 5u);
 }
 
 TEST(Messages, ReportAtFormatsFromTheCatalogue) {

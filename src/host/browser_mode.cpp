@@ -259,8 +259,8 @@ private:
         const auto* data = static_cast<const char*>(g_bytes_get_data(message, &size));
         const std::string_view frame(data ? data : "", size);
         if (size > kMaxCallFrame) {
-            const std::string why = "call frame of " + std::to_string(size) + " bytes, more than " +
-                                    std::to_string(kMaxCallFrame);
+            const std::string why =
+                "call frame of " + std::to_string(size) + " bytes, more than " + std::to_string(kMaxCallFrame);
             if (c->open()) soup_websocket_connection_close(c->ws, SOUP_WEBSOCKET_CLOSE_TOO_BIG, why.c_str());
             return;
         }

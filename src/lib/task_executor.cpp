@@ -38,9 +38,10 @@ bool ThreadExecutor::join(std::chrono::milliseconds stall) {
         for (Queue& q : queues_) q.wake.notify_all();
         // Waits while tasks keep finishing; a wait of `stall` without one ends the waiting.
         for (std::size_t seen = finished_; threads_ > 0; seen = finished_) {
-            const bool moved = stall == std::chrono::milliseconds::max()
-                                   ? (progress_.wait(lock, [&] { return threads_ == 0 || finished_ != seen; }), true)
-                                   : progress_.wait_for(lock, stall, [&] { return threads_ == 0 || finished_ != seen; });
+            const bool moved =
+                stall == std::chrono::milliseconds::max()
+                    ? (progress_.wait(lock, [&] { return threads_ == 0 || finished_ != seen; }), true)
+                    : progress_.wait_for(lock, stall, [&] { return threads_ == 0 || finished_ != seen; });
             if (!moved) {
                 for (auto& t : threads) t.detach();
                 return false;
@@ -59,8 +60,7 @@ void ThreadExecutor::spawn(std::function<void()> task) {
             if (pool_tasks_.size() > idle_) {
                 ++threads_;
                 workers_.emplace_back([this] { work(); });
-            }
-            else wake_.notify_one();
+            } else wake_.notify_one();
             return;
         }
     }

@@ -146,8 +146,8 @@ Status scan_dir(int dirfd, const std::string& full_path, const std::string& rel,
             if (err) return prefixed(kReadDirectoryFailed, os_error_text(err));
             if (!child) continue;
             walk.push(id);
-            Status s = scan_dir(child->get(), child_full, child_path(rel, utf8_lossy(e.name)), level + 1, rules, walk,
-                                out);
+            Status s =
+                scan_dir(child->get(), child_full, child_path(rel, utf8_lossy(e.name)), level + 1, rules, walk, out);
             walk.pop();
             if (!s) return s;
         } else if (e.name.ends_with(".vx")) {

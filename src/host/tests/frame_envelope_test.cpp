@@ -40,7 +40,8 @@ TEST(FrameEnvelope, ReadsTheIdAndTheNameAndHandsTheArgumentsOnAsText) {
         {R"({"id":9,"cmd":5})", "9|refused: invalid IPC call: `cmd` must be a string"},
         {R"({"id":10,"cmd":"\ud800"})", "10|refused: invalid IPC call: `cmd` must be a string"},
         {R"({"id":11})", "11|refused: invalid IPC call: `cmd` must be a string"},
-        {R"({"id":12,"cmd":"greet","args":{"name":"x"})", "12|refused: invalid IPC call: the frame is not a JSON object"},
+        {R"({"id":12,"cmd":"greet","args":{"name":"x"})",
+         "12|refused: invalid IPC call: the frame is not a JSON object"},
         {R"({"id":13,"cmd":"greet"} trailing)", "13|refused: invalid IPC call: the frame is not a JSON object"},
         {R"({"id":14,"cmd":"greet","more":)" + deep + "}", "14|refused: " + vx::too_deep_call_text()},
         // No usable id: nothing to answer.
