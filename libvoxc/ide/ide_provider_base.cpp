@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "annotate/annotation_manager.h"
 #include "compiler/phases.h"
 #include "diag/messages.h"
 #include "ide/ide_lint_provider.h"
@@ -26,7 +27,9 @@ void IDEProviderBase::forgetSource(const SourcePtr& source) {
     if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
         collector->clear(source->getUri());
     messages->beginFile(source->getUri());
-    phases::removeSymbolsOfSource(context_, source, SourceManager::instance(context_)->identityOf(source));
+    SourceId id = SourceManager::instance(context_)->identityOf(source);
+    phases::removeSymbolsOfSource(context_, source, id);
+    AnnotationManager::instance(context_)->forgetUnknownNames(id);
     TreeTable::instance(context_)->removeTreesBySource(source);
     workspace_->advance();
 }
