@@ -1,7 +1,7 @@
 // Fault trials: the IDE's native side (browser mode) killed with SIGKILL at a random point of an operation on a
 // generated repository, then started again for the next operation. After each kill:
-//   - the files the operation writes are old or new, never cut short (saves, folder copies, the code index, and
-//     the files of a checkout, a revert or a reset);
+//   - the files the operation writes are old or new, never cut short (saves, folder copies, the code index; the
+//     files of a checkout, a revert or a reset once the next Git command has finished or taken back the operation);
 //   - `git fsck` is clean and `git status` works;
 //   - after the next operation of a new process, no lock file, temporary file, status copy, revert record or mark
 //     of a dead process is left;
@@ -116,7 +116,9 @@ function fsckClean(dir) {
 
 // One operation: `prepare` sets the repository up before the process starts, `call` is the command that gets
 // killed, and `check` judges the state after the kill ("old or new", the user's edits …); `next` is the next
-// operation, after which nothing may be left over.
+// operation, after which nothing may be left over. The library writes the files of a checkout, a revert or a reset
+// in place, and the next Git command finishes or takes back what a kill cut short: their files are judged after
+// it (`settledByNext`).
 function operations(template, before, afterThird, other) {
   const edited = (i) => content(i, 'user edit');
   const editIndex = (k) => 3 * k + 1; // never a file the reverted commit changes
@@ -190,6 +192,7 @@ function operations(template, before, afterThird, other) {
     checkout: {
       call: (dir) => ['git_checkout_branch', { path: dir, branchName: 'other' }],
       check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, other) }),
+      settledByNext: true,
       next: (dir) => ['git_status', { path: dir }],
     },
     revert: {
@@ -202,6 +205,7 @@ function operations(template, before, afterThird, other) {
         const pick = (files) => new Map(reverted.map((p) => [p, files.get(p)]));
         return { 'old or new': oldOrNewFiles(dir, pick(afterThird), pick(before)) };
       },
+      settledByNext: true,
       next: (dir) => ['git_status', { path: dir }],
       after: (dir) => ({
         'edits on disk': [...Array(EDITS).keys()].every(
@@ -215,6 +219,7 @@ function operations(template, before, afterThird, other) {
         { path: dir, commitId: git(dir, ['rev-parse', 'HEAD~2']).trim(), mode: 'hard' },
       ],
       check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, filesAt(template, 'HEAD~2')) }),
+      settledByNext: true,
       next: (dir) => ['git_status', { path: dir }],
     },
   };
@@ -276,7 +281,7 @@ async function trial(op, template, scratch, n, window) {
   c.close();
   await server.stop();
 
-  const result = { 'cut short': killedBeforeAnswer, ...op.check(dir, data) };
+  const result = { 'cut short': killedBeforeAnswer, ...(op.settledByNext ? {} : op.check(dir, data)) };
   result['fsck clean'] = fsckClean(dir);
   result['status works'] = gitOk(dir, ['status', '--porcelain']);
 
@@ -290,6 +295,7 @@ async function trial(op, template, scratch, n, window) {
   } finally {
     await next.stop();
   }
+  if (op.settledByNext) Object.assign(result, op.check(dir, data));
   const left = [...leftovers(dir), ...(op.leftoversIn?.(dir, data) ?? [])];
   result['nothing left'] = left.length === 0;
   if (left.length) result.left = left;
