@@ -18,6 +18,7 @@ const worker = {
   getProjectGeneration: () => generation,
   init: vi.fn(async () => true),
   isWasmLoaded: vi.fn(async () => true),
+  warmUp: vi.fn(),
   openProject: vi.fn(async (..._args: unknown[]) => true),
   isProjectCompiled: vi.fn(async () => true),
   closeProject: vi.fn(),
@@ -326,8 +327,10 @@ test('the file tree’s notes about created, renamed and deleted files reach the
 describe('loading the compiler', () => {
   test('ready when the worker has loaded it; a failure is kept as the error', async () => {
     useVexorinStore.setState({ wasmReady: false });
+    worker.warmUp.mockClear();
     await store().loadWasm();
     expect(store()).toMatchObject({ wasmReady: true, loading: false, error: null });
+    expect(worker.warmUp).toHaveBeenCalledTimes(1);
     useVexorinStore.setState({ wasmReady: false });
     worker.isWasmLoaded.mockResolvedValueOnce(false);
     await store().loadWasm();
@@ -335,5 +338,6 @@ describe('loading the compiler', () => {
     worker.init.mockRejectedValueOnce(new Error('编译器工作线程无法启动: x'));
     await store().loadWasm();
     expect(store()).toMatchObject({ wasmReady: false, loading: false, error: '编译器工作线程无法启动: x' });
+    expect(worker.warmUp).toHaveBeenCalledTimes(1);
   });
 });

@@ -171,6 +171,8 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
       await compilerWorker.init();
       const loaded = (await compilerWorker.isWasmLoaded()) === true;
       set({ wasmReady: loaded, loading: false, error: loaded ? null : 'libvoxc 模块加载失败' });
+      // While the splash fades and the welcome page shows, nothing waits for the worker.
+      if (loaded) compilerWorker.warmUp();
     } catch (e) {
       set({ wasmReady: false, loading: false, error: (e instanceof Error && e.message) || 'WASM 加载失败' });
     }
