@@ -293,9 +293,13 @@ describe('lint scheduling', () => {
     expect(mainCopy.lintFile).not.toHaveBeenCalled();
     expect(mainCopy.lintAll).not.toHaveBeenCalled();
     expect(worker.didChangeSource).not.toHaveBeenCalled();
+    // Both copies get a burst of edits after the next frame, with its last text.
+    store().syncSource('src/a.vx', '类 甲\n');
     store().syncSource('src/a.vx', '类 乙\n');
-    expect(worker.didChangeSource).toHaveBeenCalledWith('src/a.vx', '类 乙\n');
-    expect(mainCopy.didChangeSource).toHaveBeenCalledWith('src/a.vx', '类 乙\n');
+    expect(worker.didChangeSource).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(worker.didChangeSource.mock.calls).toEqual([['src/a.vx', '类 乙\n']]);
+    expect(mainCopy.didChangeSource.mock.calls).toEqual([['src/a.vx', '类 乙\n']]);
   });
 
   test('closing the project cancels both timers and empties the map', async () => {

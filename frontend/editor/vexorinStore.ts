@@ -28,6 +28,7 @@ import {
 import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
 import { compilerMain } from './compilerMain';
 import type { DiagnosticRecord, SourceInput } from './compilerRecords';
+import { changeSource, dropSourceEdits, flushSourceEdits } from './sourceEdits';
 
 export type { DiagnosticRecord } from './compilerRecords';
 export type { DiagnosticsMap } from './diagnostics';
@@ -109,9 +110,9 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
 // The file tree's notes about created, deleted and renamed .vx files go to the worker only; the main-thread copy
 // learns of a new file at its first edit.
 setSourceNotificationReceiver({
-  didCreateSource: (path, text) => compilerWorker.didCreateSource(path, text),
-  didDeleteSource: (path) => compilerWorker.didDeleteSource(path),
-  didRenameSource: (oldPath, newPath) => compilerWorker.didRenameSource(oldPath, newPath),
+  didCreateSource: (path, text) => (flushSourceEdits(), compilerWorker.didCreateSource(path, text)),
+  didDeleteSource: (path) => (flushSourceEdits(), compilerWorker.didDeleteSource(path)),
+  didRenameSource: (oldPath, newPath) => (flushSourceEdits(), compilerWorker.didRenameSource(oldPath, newPath)),
 });
 
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
@@ -136,6 +137,7 @@ function scheduleLint(
     whenIdle(() => {
       if (superseded()) return;
       try {
+        flushSourceEdits();
         const records = filterStdlibDiagnostics(lint(), hideStdlib());
         if (superseded()) return;
         const diagnostics = merge(records);
@@ -226,6 +228,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
   },
 
   closeProject() {
+    dropSourceEdits();
     compilerWorker.closeProject();
     try {
       compilerMain.closeProject();
@@ -246,8 +249,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
 
   syncSource(path, text) {
     if (!get().ready || !isVx(path)) return;
-    compilerWorker.didChangeSource(path, text);
-    compilerMain.didChangeSource(path, text);
+    changeSource(path, text);
   },
 
   requestLintFile(path) {
