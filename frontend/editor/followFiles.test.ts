@@ -34,6 +34,7 @@ beforeEach(async () => {
   disk = fakeDisk(host, { '/p/src/a.vx': 'A', '/p/b.vx': 'B' });
   host.handlers.git_discard_file = ({ filePath }) => void disk.files.delete(`/p/${filePath}`);
   host.handlers.git_discard_all = () => void disk.files.delete('/p/src/a.vx');
+  host.handlers.git_checkout_branch = () => void disk.files.delete('/p/src/a.vx');
   host.handlers.git_status = () => [];
   useProjectStore.setState(initial.project, true);
   useLayoutStore.setState(initial.layout, true);
@@ -64,12 +65,14 @@ const DELETIONS: Record<string, () => Promise<unknown>> = {
     openProject().deleteFiles('src/a.vx', () => host.module.invoke('delete_path', { path: '/p/src/a.vx' })),
   'discarded in Git (a new file)': () => useGitStore.getState().discardFile('/p', 'src/a.vx'),
   'gone after discarding everything in Git': () => useGitStore.getState().discardAll('/p'),
+  'gone after a Git checkout': () => useGitStore.getState().checkoutBranch('/p', 'other'),
 };
 
 const variants = [
   { edited: true, autoSave: true },
   { edited: true, autoSave: false },
   { edited: false, autoSave: true },
+  { edited: false, autoSave: false },
 ];
 const table = (ways: Record<string, unknown>) =>
   Object.keys(ways).flatMap((way) =>

@@ -195,6 +195,19 @@ describe('tabs', () => {
     expect(store()).toMatchObject({ openTabs: ['a', 'diff://working/a', 'b'], activeTab: 'b' });
     expect(store().getFileContent('b')).toBe('B changed');
   });
+
+  test('a reload keeps the tab and text of a file that is there but cannot be read', async () => {
+    files({ '/p/a': 'A', '/p/b': 'B' });
+    handlers.read_file_content = ({ path }) => {
+      if (path === '/p/c') throw '读取文件失败: Permission denied (os error 13)';
+      return path === '/p/a' ? 'A' : 'B';
+    };
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await store().reloadOpenFiles();
+    expect(store()).toMatchObject({ openTabs: ['a', 'diff://working/a', 'b', 'c'], activeTab: 'c' });
+    expect(store().getFileContent('c')).toBe('C');
+    expect(logged).toHaveBeenCalledOnce();
+  });
 });
 
 describe('saving', () => {

@@ -429,8 +429,11 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
         try {
           const text = await invoke<string>('read_file_content', { path: absolutePath(project, id) });
           if (text !== stored) changed.set(id, text);
-        } catch {
-          gone.add(id);
+        } catch (e) {
+          // Only a file that is gone closes its tab (or marks it deleted); one that cannot be read for another
+          // reason keeps its last text, as reloadFile does.
+          if (isNativeErrorAbout(e, 'fileMissing')) gone.add(id);
+          else console.error(`Failed to reload ${id}:`, e);
         }
       }
       if (changed.size === 0 && gone.size === 0) return;

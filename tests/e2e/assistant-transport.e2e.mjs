@@ -45,6 +45,9 @@ async function oneTurn({ url, key, project }, report) {
     activeTab: () => null,
     updateFileContent: () => {},
     refreshFileTree: async () => {},
+    moveFiles: async (_from, _to, run) => void (await run()),
+    deleteFiles: async (_path, run) => void (await run()),
+    holdFiles: (_path, run) => run(),
   });
   const chat = m.useAiChatStore.getState();
   chat.setSettings({ activePresetId: 'custom', useCodeIndex: false });

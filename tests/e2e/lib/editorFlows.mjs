@@ -1,10 +1,11 @@
 // The code editor end to end, written once on the flow driver and run in Chromium (editor.e2e.mjs) and in the
 // product window (window-editor.e2e.mjs): the real native side, the real editor, and a fixture project in a
 // temp folder that is a Git repository with the repository's standard library. The tests run in order on one
-// page: typing and saving in two tabs (bytes checked on disk), a tab with unsaved edits whose file is
-// discarded in Git, a clean tab taking an equal-length change, a diff tab, the diagnostics markers following
-// the file type and a squiggle's hover, the outline and the page's menu at the pointer, a standard-library file
-// refusing edits, a rename in the tree, automatic saving of two tabs, and the Git panel's and history's rows.
+// page: typing and saving in two tabs (bytes checked on disk), a click mid-word in a Markdown and a JSON file,
+// a tab with unsaved edits whose file is discarded in Git, a clean tab taking an equal-length change, a diff
+// tab, the diagnostics markers following the file type and a squiggle's hover, the outline and the page's menu
+// at the pointer, a standard-library file refusing edits, a rename in the tree, automatic saving of two tabs,
+// and the Git panel's and history's rows.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -34,6 +35,7 @@ export const BROKEN = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 
 const FILES = {
   'src/计数.vx': ['包名 演示\n类 计数\n结束 类\n'],
   'notes.md': ['# notes\n'],
+  'config.json': ['{\n  "name": "演示"\n}\n'],
   'src/主程序.vx': [BROKEN],
   'src/改动.vx': ['包名 演示\n// 原来的内容\n', '包名 演示\n// 修改的内容\n'],
   'src/草稿.vx': ['包名 演示\n// 第一版\n', '包名 演示\n// 第二版\n'],
@@ -122,6 +124,22 @@ export function editorTests(start) {
     await d.press('Control+s');
     await until(() => onDisk('notes.md') === '# notes\ntwo', 'the second save');
     assert.deepEqual(readFileSync(join(project, 'notes.md')), Buffer.from('# notes\ntwo', 'utf8'));
+  });
+
+  test('a click mid-word in a Markdown and a JSON file puts the cursor there and keeps the keyboard', async () => {
+    // Each file's text is drawn in its own pieces; the click must find the character in them all. Shift+End
+    // then selects the rest of the line, which only the editor with the keyboard does.
+    const cases = [
+      { file: 'notes.md', line: 1, word: 'notes', char: 2, column: 5, rest: 'tes'.length },
+      { file: 'config.json', line: 2, word: 'name', char: 1, column: 5, rest: 'ame": "演示"'.length },
+    ];
+    for (const { file, line, word, char, column, rest } of cases) {
+      await openFromTree(d, file);
+      await d.click({ line, word, char });
+      await d.cursorAt({ line, column }, `the cursor inside "${word}" of ${file}`);
+      await d.press('Shift+End');
+      await d.cursorAt({ line, selected: rest }, `the rest of the line selected in ${file}`);
+    }
   });
 
   test('a tab with unsaved edits keeps them when Git discards its file, and is marked', async () => {

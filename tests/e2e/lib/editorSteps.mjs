@@ -90,7 +90,11 @@ export const editorMenu = {
 export async function openSettings(d, section) {
   const from = (await d.count('[data-testid="title-bar"]')) > 0 ? 'title-bar' : 'welcome-page';
   await d.click(control('设置', { inside: `[data-testid="${from}"]` }));
-  await d.waitFor('[data-testid="settings-page"]');
+  // The page slides in over the others; a click lands where it shows once it stands still.
+  await d.until(() => {
+    const overlay = document.querySelector('[data-testid="settings-overlay"]');
+    return overlay && getComputedStyle(overlay).transform === 'none';
+  }, 'the settings page in place');
   await d.click(testId(`settings-nav-${section}`));
   await d.waitFor(`[data-testid="settings-section-${section}"]`);
 }
