@@ -71,17 +71,27 @@ export async function windowDriver({ session, display, win }) {
     addEventListener('keydown', (e) => void (modifiers.includes(e.key) || seen.keys++), true);
     addEventListener('mouseup', () => void seen.releases++, true);
   });
+  // An action that closes the window (the 保存 of the last question before closing) leaves no page to see it:
+  // the session is gone at once, and nothing can overtake that action any more.
   const inputSeen = () => session.run(() => ({ ...window.__vxInput }));
+  const windowGone = (error) => /invalid session id|no such window/.test(String(error));
   async function delivered(kind, count, act) {
-    const before = (await inputSeen())[kind];
+    const wanted = (await inputSeen())[kind] + count;
     await act();
-    await session.until(
-      (kind, wanted) => window.__vxInput[kind] >= wanted,
-      `the page to see ${count} more ${kind}`,
-      10000,
-      kind,
-      before + count,
-    );
+    const end = Date.now() + 10000;
+    let last;
+    for (;;) {
+      try {
+        last = (await inputSeen())[kind];
+        if (last >= wanted) return;
+      } catch (e) {
+        if (windowGone(e)) return;
+        last = String(e);
+      }
+      if (Date.now() > end)
+        throw new Error(`timed out waiting for the page to see ${count} more ${kind}; last: ${last}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
 
   return withSteps({
