@@ -19,10 +19,12 @@ const COMMENT = 'rgb(96,174,111)';
 // A text model over a string that tells its listeners of each new text.
 function fakeModel(initial: string) {
   let value = initial;
+  let version = 1;
   const listeners = new Set<() => void>();
   const lines = () => value.split('\n');
   const model = {
     getValue: () => value,
+    getVersionId: () => version,
     getLineCount: () => lines().length,
     getLineContent: (n: number) => lines()[n - 1],
     onDidChangeContent(listener: () => void) {
@@ -32,6 +34,7 @@ function fakeModel(initial: string) {
   };
   const setText = (text: string) => {
     value = text;
+    version++;
     for (const l of [...listeners]) l();
   };
   return { model, lines, setText, listeners };

@@ -4,6 +4,7 @@
 // whose tokens are new are painted again (the editor moves the others' decorations with their text). Painting
 // waits for the next animation frame, so a burst of edits paints once; a version counter drops a result meant
 // for a text, file or highlighter that is no longer current.
+import { modelText } from '../base/modelText';
 import type { Token } from './engineAdapter';
 import { toEditorColumns } from './columns';
 import { drawnColor, flushHighlightStyles, highlightClassFor, resetHighlightClasses } from './highlightClasses';
@@ -12,6 +13,7 @@ import { fileUri, highlightService, type HighlightService, type TokenPatch } fro
 // What the highlighter uses of the code editor and its text model (columns from 1, end columns exclusive).
 export interface HighlightedModel {
   getValue(): string;
+  getVersionId(): number;
   getLineCount(): number;
   getLineContent(line: number): string;
   onDidChangeContent(listener: () => void): { dispose(): void };
@@ -118,7 +120,7 @@ export class WasmHighlighter {
       const model = this.editor.getModel();
       if (!model) return;
       const noted = this.version;
-      const tokens = this.service.highlightFullText(this.path, model.getValue());
+      const tokens = this.service.highlightFullText(this.path, modelText(model));
       if (tokens && !this.destroyed && this.version === noted)
         this.patchLines({ first: 0, removed: Infinity, lines: tokens });
       this.changeDisposable = model.onDidChangeContent(() => this.handleContentChange());
@@ -135,7 +137,7 @@ export class WasmHighlighter {
     this.version++;
     try {
       const started = performance.now();
-      const patch = this.service.highlightChange(this.path, model.getValue());
+      const patch = this.service.highlightChange(this.path, modelText(model));
       probe()?.onAnalysis?.(performance.now() - started, patch?.lines.length ?? 0);
       if (patch) this.patchLines(patch);
     } catch (e) {
@@ -159,7 +161,7 @@ export class WasmHighlighter {
     if (this.destroyed || !model) return;
     const noted = ++this.version;
     try {
-      const tokens = this.service.highlightFullText(this.path, model.getValue());
+      const tokens = this.service.highlightFullText(this.path, modelText(model));
       if (tokens && !this.destroyed && this.version === noted)
         this.patchLines({ first: 0, removed: Infinity, lines: tokens });
     } catch (e) {
