@@ -6,6 +6,7 @@
 // for a text, file or highlighter that is no longer current.
 import { modelText } from '../base/modelText';
 import type { Token } from './engineAdapter';
+import type { ReportedEdit } from './textEdit';
 import { toEditorColumns } from './columns';
 import { drawnColor, flushHighlightStyles, highlightClassFor, resetHighlightClasses } from './highlightClasses';
 import { fileUri, highlightService, type HighlightService, type TokenPatch } from './highlightService';
@@ -16,7 +17,19 @@ export interface HighlightedModel {
   getVersionId(): number;
   getLineCount(): number;
   getLineContent(line: number): string;
-  onDidChangeContent(listener: () => void): { dispose(): void };
+  onDidChangeContent(listener: (e?: ContentChange) => void): { dispose(): void };
+}
+
+// What the editor tells of a change: each replaced stretch by its UTF-16 offset and length in the text before.
+export interface ContentChange {
+  changes: readonly { rangeOffset: number; rangeLength: number; text: string }[];
+}
+
+// The one edit a change made, in the text before it; none for several at once (the texts are compared then).
+function reportedEdit(e: ContentChange | undefined): ReportedEdit | undefined {
+  if (e?.changes.length !== 1) return undefined;
+  const [{ rangeOffset, rangeLength, text }] = e.changes;
+  return { start: rangeOffset, end: rangeOffset + rangeLength, text };
 }
 
 export interface LineDecoration {
@@ -123,13 +136,13 @@ export class WasmHighlighter {
       const tokens = this.service.highlightFullText(this.path, modelText(model));
       if (tokens && !this.destroyed && this.version === noted)
         this.patchLines({ first: 0, removed: Infinity, lines: tokens });
-      this.changeDisposable = model.onDidChangeContent(() => this.handleContentChange());
+      this.changeDisposable = model.onDidChangeContent((e) => this.handleContentChange(e));
     } catch (e) {
       console.error('[wasmHighlight] 初始化失败:', e);
     }
   }
 
-  private handleContentChange(): void {
+  private handleContentChange(e?: ContentChange): void {
     const model = this.editor.getModel();
     if (this.destroyed || !model) return;
     // The analysis runs now, so its patch always belongs to this text: dropping one would leave the cache
@@ -137,7 +150,7 @@ export class WasmHighlighter {
     this.version++;
     try {
       const started = performance.now();
-      const patch = this.service.highlightChange(this.path, modelText(model));
+      const patch = this.service.highlightChange(this.path, modelText(model), reportedEdit(e));
       probe()?.onAnalysis?.(performance.now() - started, patch?.lines.length ?? 0);
       if (patch) this.patchLines(patch);
     } catch (e) {
