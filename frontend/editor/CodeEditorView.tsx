@@ -60,6 +60,23 @@ function ignoreCancellations(e: PromiseRejectionEvent): void {
   if (reason && (reason.name === 'Canceled' || reason.message === 'Canceled')) e.preventDefault();
 }
 
+// The status bar and the breadcrumbs show the cursor of the editor shown: told after every move, and again when
+// the editor is made (a return from the settings) or given another file (a tab switch, a jump into another file).
+function reportCursor(ed: editor.IStandaloneCodeEditor): void {
+  const position = ed.getPosition();
+  const selection = ed.getSelection();
+  const shown = ed.getModel();
+  if (!position) return;
+  const store = useCursorStore.getState();
+  store.setCursorPosition(position.lineNumber, position.column);
+  // Measured by offsets: copying the selected text out would copy the whole file after "select all".
+  store.setSelectionLength(
+    selection && shown
+      ? shown.getOffsetAt(selection.getEndPosition()) - shown.getOffsetAt(selection.getStartPosition())
+      : 0,
+  );
+}
+
 export function CodeEditorView(props: CodeEditorViewProps) {
   const { fileName, model, modelVersion, colors, fontSettings, editorSettings } = props;
   const isDark = props.isDark !== false;
@@ -140,22 +157,10 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     resources.add(
       ed.onDidChangeCursorSelection(() => {
         clearTimeout(cursorTimer);
-        cursorTimer = setTimeout(() => {
-          const position = ed.getPosition();
-          const selection = ed.getSelection();
-          const shown = ed.getModel();
-          if (!position) return;
-          const store = useCursorStore.getState();
-          store.setCursorPosition(position.lineNumber, position.column);
-          // Measured by offsets: copying the selected text out would copy the whole file after "select all".
-          store.setSelectionLength(
-            selection && shown
-              ? shown.getOffsetAt(selection.getEndPosition()) - shown.getOffsetAt(selection.getStartPosition())
-              : 0,
-          );
-        }, CURSOR_DELAY_MS);
+        cursorTimer = setTimeout(() => reportCursor(ed), CURSOR_DELAY_MS);
       }),
     );
+    reportCursor(ed);
     resources.add(textListener.current);
     followText(editorModel);
     ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
@@ -217,6 +222,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     const old = ed.getModel();
     const next = createEditorModel(fileName, model.getText(), latest.current.editorSettings);
     ed.setModel(next);
+    reportCursor(ed);
     ed.updateOptions(readOnlyOptions(readOnly));
     followText(next);
     if (old && old !== next) {

@@ -349,8 +349,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(
       async () => JSON.stringify((seen = await lineStyles('类 甲'))) === JSON.stringify(own),
       'the new line’s colours',
-    ).catch((e) => {
-      throw new Error(`${e.message}: ${JSON.stringify(seen)}`);
+    ).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(seen)} in ${JSON.stringify(await line(3))}`);
     });
     assert.deepEqual(await lineStyles('// 星的说明'), ['// 星的说明 rgb(96, 174, 111)']);
     const starFile = join(scratch, '语言项目', 'src', '星.vx');
@@ -367,7 +367,7 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(() => readFileSync(starFile, 'utf8') === STAR, 'the first text saved again');
   });
 
-  test('after characters outside the first plane, hover, definition and rename hit the name', async () => {
+  test('after characters outside the first plane, hover, definition, rename and completion hit the name', async () => {
     await openFromTree(d, 'src/月.vx');
     // The keyboard's hover, at the cursor placed in the name.
     await d.click({ line: 6, word: '名称', char: 1 });
@@ -392,8 +392,26 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.press('Enter');
     const renamed = MOON.replaceAll('名称', '称号');
     await until(async () => (await shownText(d)) === drawn(renamed), 'the field renamed at both places');
+    // A typed "." lists the members at once, before any letter.
+    await d.click({ line: 6, word: '称号', char: 1 });
+    await d.press('End');
+    await d.type('.');
+    // The list is sorted by label and drawn only as far as it shows: any member of 文本 will do.
+    const members = ['长度', '取字符', '取子文本', '查找', '包含', '开头是', '结尾是', '替换', '分割', '到大写'];
+    let listed = [];
+    await until(
+      async () => (listed = await suggestions()).some((label) => members.includes(label)),
+      'the members of 文本 after the dot',
+    ).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(listed)}`);
+    });
+    await d.press('Escape');
+    await d.press('Backspace');
+    await until(async () => (await shownText(d)) === drawn(renamed), 'the dot gone again');
+    // The status bar follows the editor shown: another file starts at its own first line.
     await openFromTree(d, 'src/乱.vx');
     await shownFile(d, 'src/乱.vx');
+    await d.cursorAt({ line: 1, column: 1 }, 'the status bar at the shown file’s cursor');
   });
 
   test('in the light theme the same text takes the light colours', async () => {
