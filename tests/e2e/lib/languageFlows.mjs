@@ -69,6 +69,22 @@ const STAR = `包名 演示
 	结束 方法
 结束 类
 `;
+// A method declared in one file and called in another.
+const HELPER = `包名 演示
+类 助手
+	方法 帮忙() : 整数
+		返回 1
+	结束 方法
+结束 类
+`;
+const CALLER = `包名 演示
+类 用户
+	变量 帮手 : 助手
+	方法 用() : 整数
+		返回 帮手.帮忙()
+	结束 方法
+结束 类
+`;
 // Line 6: a name after characters of two UTF-16 units each.
 const MOON = STAR.replace('// 星的说明', '// 月的说明').replaceAll('星', '月');
 // The editor draws each tab as two blanks.
@@ -136,6 +152,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     writeFileSync(join(project, 'src', '乱.vx'), MESSY);
     writeFileSync(join(project, 'src', '星.vx'), STAR);
     writeFileSync(join(project, 'src', '月.vx'), MOON);
+    writeFileSync(join(project, 'src', '助手.vx'), HELPER);
+    writeFileSync(join(project, 'src', '用户.vx'), CALLER);
     ide = await start({ project, layout: { editorSettings: { autoSave: false } } });
     d = ide.d;
     await openFromTree(d, 'src/主程序.vx');
@@ -342,7 +360,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(async () => (await drawnStyle('// 星的说明')) !== null, 'the coloured comment');
     await goTo(2, 8, STAR);
     await d.press('Enter');
-    await d.type('类 甲');
+    // One character at a time: the window's key tool drops a character typed hard on another now and then.
+    for (const ch of '类 甲') await d.type(ch);
     await d.press('Escape');
     const own = ['类 rgb(86, 156, 214) bold', '甲 rgb(78, 201, 176)'];
     let seen = null;
@@ -388,7 +407,7 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.press('F2');
     await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
     await d.press('Control+a');
-    await d.type('称号');
+    for (const ch of '称号') await d.type(ch);
     await d.press('Enter');
     const renamed = MOON.replaceAll('名称', '称号');
     await until(async () => (await shownText(d)) === drawn(renamed), 'the field renamed at both places');
@@ -412,6 +431,24 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await openFromTree(d, 'src/乱.vx');
     await shownFile(d, 'src/乱.vx');
     await d.cursorAt({ line: 1, column: 1 }, 'the status bar at the shown file’s cursor');
+  });
+
+  test('renaming a method declared in another file renames it there too, on disk', async () => {
+    await openFromTree(d, 'src/用户.vx');
+    await d.click({ line: 5, word: '帮忙', char: 1 });
+    await d.press('F2');
+    await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
+    await d.press('Control+a');
+    for (const ch of '协助') await d.type(ch);
+    await d.press('Enter');
+    await until(async () => (await shownText(d)) === drawn(CALLER.replace('帮忙', '协助')), 'the call renamed');
+    const helper = join(scratch, '语言项目', 'src', '助手.vx');
+    await until(
+      () => readFileSync(helper, 'utf8') === HELPER.replace('帮忙', '协助'),
+      'the declaration renamed on disk',
+    );
+    await openFromTree(d, 'src/乱.vx');
+    await shownFile(d, 'src/乱.vx');
   });
 
   test('in the light theme the same text takes the light colours', async () => {
