@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { useCursorStore } from '../base/cursorStore';
 import { DisposableSlot, DisposableStore, listen, toDisposable } from '../base/disposables';
+import { utf16Column } from '../base/textColumns';
 import type { EditorSettings, FontSettings } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
@@ -270,7 +271,10 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     requestAnimationFrame(() => {
       const ed = editorRef.current;
       if (!ed) return;
-      ed.setPosition({ lineNumber: pendingGoto.line, column: pendingGoto.col });
+      const shown = ed.getModel();
+      const line = pendingGoto.line;
+      const text = shown && line >= 1 && line <= shown.getLineCount() ? shown.getLineContent(line) : '';
+      ed.setPosition({ lineNumber: line, column: utf16Column(text, pendingGoto.col - 1) + 1 });
       ed.revealLineInCenter(pendingGoto.line, monaco.editor.ScrollType.Immediate);
       ed.focus();
     });

@@ -31,7 +31,7 @@ const { useVexorinStore } = await import('./vexorinStore');
 const { useOutlineStore } = await import('./outlineStore');
 const { useCursorStore } = await import('../base/cursorStore');
 const { setSourceNotificationReceiver } = await import('../base/sourceNotifications');
-setSourceNotificationReceiver({ didCreateSource() {}, didDeleteSource() {}, didRenameSource() {} });
+setSourceNotificationReceiver({ didCreateSource() {} });
 
 const root = useTestRoot();
 const project = () => useProjectStore.getState();

@@ -367,4 +367,20 @@ export class CompilerCopy {
     this.known.delete(toFileUri(oldPath));
     this.known.add(toFileUri(newPath));
   }
+
+  // The known sources at or below `path`, a file or a folder.
+  private knownAtOrBelow(path: string): string[] {
+    const uri = toFileUri(path);
+    return [...this.known].filter((k) => k === uri || k.startsWith(`${uri}/`)).map((k) => path + k.slice(uri.length));
+  }
+
+  // A file or folder deleted: every source at or below it goes with it.
+  deletePath(path: string): void {
+    for (const source of this.knownAtOrBelow(path)) this.deleteSource(source);
+  }
+
+  // A file or folder moved: every source at or below it moves along.
+  movePath(from: string, to: string): void {
+    for (const source of this.knownAtOrBelow(from)) this.renameSource(source, to + source.slice(from.length));
+  }
 }

@@ -117,6 +117,25 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     }
   }
 
+  // A file or folder deleted or moved: its sources go or move with it, so no lint reports them any longer.
+  function didDeleteSource(path: string): void {
+    if (!ready()) return;
+    try {
+      copy.deletePath(path);
+    } catch (e) {
+      console.error(`${TAG} didDeleteSource 失败:`, e);
+    }
+  }
+
+  function didRenameSource(from: string, to: string): void {
+    if (!ready()) return;
+    try {
+      copy.movePath(from, to);
+    } catch (e) {
+      console.error(`${TAG} didRenameSource 失败:`, e);
+    }
+  }
+
   // The known sources are not consulted: a file this copy has not seen answers what the module makes of it.
   function complete(path: string, line: number, column: number, partial = '', triggerChar = ''): CompletionRecord[] {
     if (!ready() || !copy.projectCompiled) return [];
@@ -164,6 +183,8 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     openProject,
     closeProject,
     didChangeSource,
+    didDeleteSource,
+    didRenameSource,
     complete,
     lintFile,
     lintAll,

@@ -132,8 +132,8 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
       closeProject: row('none', undefined, () => copy.close()),
       didChangeSource: row('open', undefined, (path: string, text: string) => copy.changeSource(path, text)),
       didCreateSource: row('open', undefined, (path: string, text: string = '') => copy.createSource(path, text)),
-      didDeleteSource: row('open', undefined, (path: string) => copy.deleteSource(path)),
-      didRenameSource: row('open', undefined, (from: string, to: string) => copy.renameSource(from, to)),
+      didDeleteSource: row('open', undefined, (path: string) => copy.deletePath(path)),
+      didRenameSource: row('open', undefined, (from: string, to: string) => copy.movePath(from, to)),
       didChangeSourceIncremental: row(
         'open',
         undefined,

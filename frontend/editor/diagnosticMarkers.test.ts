@@ -7,6 +7,7 @@ import type { DiagnosticRecord } from './compilerRecords';
 const model = (...lines: string[]): MarkerModel => ({
   getLineCount: () => lines.length,
   getLineLength: (n) => lines[n - 1].length,
+  getLineContent: (n) => lines[n - 1],
 });
 const at = (
   startLine: number,
@@ -18,7 +19,7 @@ const at = (
 const range = (m: MarkerRecord) => [m.startLineNumber, m.startColumn, m.endLineNumber, m.endColumn];
 
 describe('diagnostics as markers', () => {
-  const doc = model('类 甲', '', '\t变量 乙');
+  const doc = model('类 甲', '', '\t变量 乙', '😀 𠀀乙');
   test.each([
     ['a range within a line', at(0, 2, 0, 3), [1, 3, 1, 4]],
     ['a range over lines', at(0, 2, 2, 1), [1, 3, 3, 2]],
@@ -26,7 +27,9 @@ describe('diagnostics as markers', () => {
     ['a reversed range on one line covers one character', at(0, 2, 0, 1), [1, 3, 1, 4]],
     ['an empty range at the end of a line', at(0, 3, 0, 3), null],
     ['an empty range on an empty line', at(1, 0, 1, 0), null],
-    ['a start line beyond the model', at(3, 0, 3, 1), null],
+    ['columns after astral characters count UTF-16 units', at(3, 3, 3, 4), [4, 6, 4, 7]],
+    ['an empty range covers a whole astral character', at(3, 2, 3, 2), [4, 4, 4, 6]],
+    ['a start line beyond the model', at(4, 0, 4, 1), null],
     ['a start line before the model', at(-1, 0, 0, 1), null],
     ['a debug record', at(0, 0, 0, 1, 'debug'), null],
   ])('%s', (_name, record, expected) => {

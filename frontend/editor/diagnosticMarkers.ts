@@ -1,6 +1,7 @@
 // Diagnostics of the file an editor shows, as markers on its model. `toMarkers` is the pure conversion;
 // `DiagnosticMarkerSync` keeps one editor's markers in step with the language store. The editor fills in the
 // `MarkerSink` (setting and clearing the markers of an owner on a model) and the `MarkerModel` it reads.
+import { utf16Column } from '../base/textColumns';
 import { useVexorinStore } from './vexorinStore';
 import type { DiagnosticRecord } from './compilerRecords';
 
@@ -23,6 +24,7 @@ export interface MarkerRecord {
 export interface MarkerModel {
   getLineCount(): number;
   getLineLength(lineNumber: number): number;
+  getLineContent(lineNumber: number): string;
 }
 
 export interface MarkerSink {
@@ -34,7 +36,7 @@ const SEVERITIES: Record<string, MarkerSeverity> = { error: 'error', warning: 'w
 
 // Debug records and records whose start line lies outside the model are left out. An empty range inside a line
 // covers the one character at its position; one at the end of a line or on an empty line has nothing to cover
-// and is left out.
+// and is left out. The compiler's columns count code points; the markers' count UTF-16 units.
 export function toMarkers(records: readonly DiagnosticRecord[], model: MarkerModel): MarkerRecord[] {
   const lineCount = model.getLineCount();
   const markers: MarkerRecord[] = [];
@@ -43,10 +45,12 @@ export function toMarkers(records: readonly DiagnosticRecord[], model: MarkerMod
     const startLineNumber = d.startLine + 1;
     const endLineNumber = d.endLine + 1;
     if (startLineNumber < 1 || startLineNumber > lineCount) continue;
-    const startColumn = d.startCol + 1;
-    let endColumn = d.endCol + 1;
+    const lineText = (line: number) => (line <= lineCount ? model.getLineContent(line) : '');
+    const startColumn = utf16Column(lineText(startLineNumber), d.startCol) + 1;
+    let endColumn = utf16Column(lineText(endLineNumber), d.endCol) + 1;
     if (startLineNumber === endLineNumber && startColumn >= endColumn) {
-      endColumn = Math.min(startColumn + 1, model.getLineLength(startLineNumber) + 1);
+      const nextCharacter = utf16Column(lineText(startLineNumber), d.startCol + 1) + 1;
+      endColumn = Math.min(nextCharacter, model.getLineLength(startLineNumber) + 1);
       if (startColumn >= endColumn) continue;
     }
     markers.push({

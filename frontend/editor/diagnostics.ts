@@ -1,6 +1,7 @@
 // The diagnostics map of the language store: per file, with its counts, and without the standard library's
 // findings while the user hides them.
 import { isStdlibPath } from '../base/stdlibPaths';
+import { isAtOrBelow, renamedId } from '../project/projectStore';
 import type { DiagnosticRecord } from './compilerRecords';
 
 // Project-relative path → that file's diagnostics; a file without any has no entry.
@@ -27,6 +28,21 @@ export function groupByFile(records: DiagnosticRecord[]): DiagnosticsMap {
   const map: DiagnosticsMap = {};
   for (const d of records) (map[d.uri] ??= []).push(d);
   return map;
+}
+
+// `map` after the file or folder `from` moved to `to`: its files' findings move along, under their new path.
+export function withMovedDiagnostics(map: DiagnosticsMap, from: string, to: string): DiagnosticsMap {
+  const next: DiagnosticsMap = {};
+  for (const [path, records] of Object.entries(map)) {
+    const moved = renamedId(path, from, to);
+    next[moved] = moved === path ? records : records.map((d) => ({ ...d, uri: moved }));
+  }
+  return next;
+}
+
+// `map` without the findings of the files at or below `path`.
+export function withoutDiagnosticsAt(map: DiagnosticsMap, path: string): DiagnosticsMap {
+  return Object.fromEntries(Object.entries(map).filter(([file]) => !isAtOrBelow(file, path)));
 }
 
 // `map` with the file's entry replaced by `records`, or removed when there are none.

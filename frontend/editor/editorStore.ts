@@ -8,10 +8,12 @@
 // tab bar does, asking first; `confirmLeavingTabs` asks before every open tab goes (the welcome page, another
 // project, the window closing).
 import { create } from 'zustand';
+import { invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
 import { useNotificationStore } from '../base/notificationStore';
 import { isStdlibPath } from '../base/stdlibPaths';
 import {
+  absolutePath,
   hasUnsavedText,
   isDiffTab,
   onFileChange,
@@ -58,6 +60,15 @@ export interface EditorState {
   // is shown.
   confirmLeavingTabs(onAsk?: () => void): Promise<boolean>;
   answer(choice: LeaveAnswer): void;
+  // Rewrites files other than the shown one as one change (the other files of a rename): an open tab takes its
+  // new text as an unsaved edit, a closed file is written on disk, and the compiler gets every new text. Nothing
+  // is changed unless every file can be: the answer names the first one that cannot and why.
+  editFiles(edits: ReadonlyMap<string, (text: string) => string>): Promise<FileEditRefusal | null>;
+}
+
+export interface FileEditRefusal {
+  path: string;
+  reason: 'protected' | 'unreadable' | 'unwritten';
 }
 
 const notify = (...args: Parameters<ReturnType<typeof useNotificationStore.getState>['notify']>) =>
@@ -164,6 +175,33 @@ export const useEditorStore = create<EditorState>()((set, get) => {
       if (model?.changedOutside) return;
       if (stored.get(tab) === text) saves.cancel(tab);
       else saves.schedule(tab, text, projectOf.get(tab) ?? null);
+    },
+
+    async editFiles(edits) {
+      const root = project().currentProjectPath;
+      const texts = new Map<string, string>();
+      for (const [path, change] of edits) {
+        if (isProtected(path)) return { path, reason: 'protected' };
+        const tab = get().tabs.get(path);
+        try {
+          const text = tab
+            ? tab.model.getText()
+            : await invoke<string>('read_file_content', { path: absolutePath(root ?? '', path) });
+          texts.set(path, change(text));
+        } catch {
+          return { path, reason: 'unreadable' };
+        }
+      }
+      const language = useVexorinStore.getState();
+      for (const [path, text] of texts) {
+        const tab = get().tabs.get(path);
+        if (tab) tab.model.setText(text);
+        else if (!(await project().saveFile(path, text))) return { path, reason: 'unwritten' };
+        if (path.endsWith('.vx')) language.syncSource(path, text);
+      }
+      project().setUnsavedTabs(unsavedOf(get().tabs));
+      language.requestLintAll();
+      return null;
     },
 
     async saveActive() {

@@ -14,7 +14,7 @@ const { useEditorStore, resetEditorForTests } = await import('./editorStore');
 const { useLayoutStore } = await import('../base/layoutStore');
 const { setSourceNotificationReceiver } = await import('../base/sourceNotifications');
 // The compiler has no worker here; what it is told is the project store's own tests' concern.
-setSourceNotificationReceiver({ didCreateSource() {}, didDeleteSource() {}, didRenameSource() {} });
+setSourceNotificationReceiver({ didCreateSource() {} });
 
 const project = () => useProjectStore.getState();
 const editor = () => useEditorStore.getState();

@@ -1,7 +1,9 @@
 // The conversions between the compiler's plain records and the code editor's structures, kept free of the
 // editor library so they can be checked on their own: the compiler counts lines and columns from 0, the editor
-// from 1; kinds are given as the editor's kind names, which the registration turns into the library's numbers.
-import type { CompletionRecord, ElementNode, RangeRecord } from './compilerRecords';
+// from 1, and the compiler's columns count code points where the editor's count UTF-16 units (base/textColumns);
+// kinds are given as the editor's kind names, which the registration turns into the library's numbers.
+import { utf16Column } from '../base/textColumns';
+import type { CompletionRecord, EditRecord, ElementNode, RangeRecord } from './compilerRecords';
 
 export interface EditorRange {
   startLineNumber: number;
@@ -10,11 +12,14 @@ export interface EditorRange {
   endColumn: number;
 }
 
-export const editorRange = (r: RangeRecord): EditorRange => ({
+// The text of a 1-based line of the file a range lies in ('' for a line it does not hold).
+export type LineText = (lineNumber: number) => string;
+
+export const editorRange = (r: RangeRecord, lineText: LineText): EditorRange => ({
   startLineNumber: r.startLine + 1,
-  startColumn: r.startCol + 1,
+  startColumn: utf16Column(lineText(r.startLine + 1), r.startCol) + 1,
   endLineNumber: r.endLine + 1,
-  endColumn: r.endCol + 1,
+  endColumn: utf16Column(lineText(r.endLine + 1), r.endCol) + 1,
 });
 
 export type CompletionKindName =
@@ -109,6 +114,23 @@ export function completionSuggestions(
   }));
 }
 
+// The text with the compiler's edits made (lines split at "\n", columns in code points); the edits do not overlap.
+export function textWithEdits(text: string, records: readonly EditRecord[]): string {
+  const starts = [0];
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  const offset = (line: number, column: number) => {
+    if (line >= starts.length) return text.length;
+    const end = line + 1 < starts.length ? starts[line + 1] - 1 : text.length;
+    return Math.min(starts[line] + utf16Column(text.slice(starts[line], end), column), end);
+  };
+  const placed = records
+    .map((r) => ({ from: offset(r.startLine, r.startCol), to: offset(r.endLine, r.endCol), text: r.newText }))
+    .sort((a, b) => b.from - a.from);
+  let out = text;
+  for (const e of placed) out = out.slice(0, e.from) + e.text + out.slice(e.to);
+  return out;
+}
+
 // Repeated lines go (compared trimmed); blank lines all stay.
 export function dedupeHoverLines(text: string): string {
   const lines = text.split('\n');
@@ -149,17 +171,17 @@ export interface EditorSymbol {
   children?: EditorSymbol[];
 }
 
-export function documentSymbols(nodes: readonly ElementNode[], kinds: KindTables): EditorSymbol[] {
+export function documentSymbols(nodes: readonly ElementNode[], kinds: KindTables, lineText: LineText): EditorSymbol[] {
   return nodes.map((node) => {
     const symbol: EditorSymbol = {
       name: node.element.name,
       detail: node.element.detail,
       kind: kinds.symbol[symbolKindName(node.element.kind)],
       tags: [],
-      range: editorRange(node.element.range),
-      selectionRange: editorRange(node.element.identifierRange),
+      range: editorRange(node.element.range, lineText),
+      selectionRange: editorRange(node.element.identifierRange, lineText),
     };
-    if (node.children.length > 0) symbol.children = documentSymbols(node.children, kinds);
+    if (node.children.length > 0) symbol.children = documentSymbols(node.children, kinds, lineText);
     return symbol;
   });
 }

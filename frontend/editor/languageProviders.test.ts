@@ -6,6 +6,7 @@ import {
   editorRange,
   projectPathOf,
   symbolKindName,
+  textWithEdits,
   wordBeforeCursor,
   type KindTables,
 } from './languageConversions';
@@ -54,6 +55,7 @@ function fakeModel(text: string): FeatureModel {
   return {
     uri: 'file:///src/a.vx',
     getValue: () => text,
+    getLineCount: () => lines.length,
     getLineContent: (n) => lines[n - 1],
     getWordAtPosition({ lineNumber, column }) {
       for (const m of lines[lineNumber - 1].matchAll(/[\u4e00-\u9fa5\w]+/g)) {
@@ -129,7 +131,7 @@ describe('conversions', () => {
   });
 
   test('ranges count from 1 in the editor; compiler addresses become project paths', () => {
-    expect(editorRange(range(0, 0, 2, 5))).toEqual({
+    expect(editorRange(range(0, 0, 2, 5), () => '')).toEqual({
       startLineNumber: 1,
       startColumn: 1,
       endLineNumber: 3,
@@ -159,8 +161,8 @@ describe('guards', () => {
     await f.provideHover(model, at),
     await f.provideSignatureHelp(model, at),
     await f.provideRenameEdits(model, at, '乙'),
-    await f.provideDocumentFormattingEdits(),
-    await f.provideDocumentSymbols(),
+    await f.provideDocumentFormattingEdits(model),
+    await f.provideDocumentSymbols(model),
     (await f.provideCodeActions(model, { startLineNumber: 1, startColumn: 1, endLineNumber: 1, endColumn: 1 })).actions,
   ];
   const EMPTY = [{ suggestions: [] }, null, null, { edits: [] }, [], [], []];
@@ -276,12 +278,17 @@ describe('providers', () => {
     });
   });
 
-  test('rename: the word is the location; only edits of the shown file are applied', async () => {
+  test('rename: the word is the location; the shown file’s edits come back, the other files’ go to their editor', async () => {
     const edit = (line: number, newText: string) => ({ ...range(line, 0, line, 1), newText });
     const client = fakeClient({
       rename: vi.fn(async () => ({ '/src/a.vx': [edit(0, '乙'), edit(2, '乙')], '/src/b.vx': [edit(1, '乙')] })),
     });
     const f = features(client);
+    const others: Record<string, string> = {};
+    f.setOtherFileEditor(async (edits) => {
+      for (const [path, change] of edits) others[path] = change('x\n甲\n');
+      return null;
+    });
     const model = fakeModel('甲\n \n甲');
     expect(f.resolveRenameLocation(model, { lineNumber: 1, column: 1 })).toEqual({
       range: { startLineNumber: 1, startColumn: 1, endLineNumber: 1, endColumn: 2 },
@@ -295,6 +302,42 @@ describe('providers', () => {
       ['file:///src/a.vx', 1, '乙'],
       ['file:///src/a.vx', 3, '乙'],
     ]);
+    expect(others).toEqual({ 'src/b.vx': 'x\n乙\n' });
+
+    // A file that cannot change refuses the rename: the shown file keeps its text too.
+    f.setOtherFileEditor(async () => ({ path: '基本库/文本.vx', reason: 'protected' }));
+    expect(await f.provideRenameEdits(model, { lineNumber: 1, column: 1 }, '乙')).toEqual({
+      edits: [],
+      rejectReason: '无法重命名：基本库/文本.vx 属于基本库，不可编辑',
+    });
+  });
+
+  test.each([
+    ['one edit', '类 甲\n', [[0, 2, 0, 3, '乙']], '类 乙\n'],
+    [
+      'after astral characters, in code points',
+      '😀𠀀甲 甲',
+      [
+        [0, 2, 0, 3, '乙'],
+        [0, 4, 0, 5, '丙'],
+      ],
+      '😀𠀀乙 丙',
+    ],
+    [
+      'over lines, and past the last line',
+      'a\r\nb\nc',
+      [
+        [0, 1, 1, 0, ''],
+        [5, 0, 5, 0, '!'],
+      ],
+      'ab\nc!',
+    ],
+  ])('the text with a file’s edits: %s', (_name, text, records, expected) => {
+    const edits = records.map(([startLine, startCol, endLine, endCol, newText]) => ({
+      ...range(startLine as number, startCol as number, endLine as number, endCol as number),
+      newText: newText as string,
+    }));
+    expect(textWithEdits(text as string, edits)).toBe(expected);
   });
 
   test('formatting edits, document symbols and code actions', async () => {
@@ -313,10 +356,11 @@ describe('providers', () => {
       generateEvent: vi.fn(async () => [{ title: '生成事件', edits: [{ ...range(4, 0, 4, 0), newText: '事件 …' }] }]),
     });
     const f = features(client);
-    expect(await f.provideDocumentFormattingEdits()).toEqual([
+    const shown = fakeModel('类 甲\n\t\t变量');
+    expect(await f.provideDocumentFormattingEdits(shown)).toEqual([
       { range: { startLineNumber: 2, startColumn: 1, endLineNumber: 2, endColumn: 3 }, text: '\t' },
     ]);
-    const [symbol] = await f.provideDocumentSymbols();
+    const [symbol] = await f.provideDocumentSymbols(shown);
     expect(symbol).toMatchObject({ name: '甲', kind: 'Class', tags: [], selectionRange: { startColumn: 3 } });
     expect(symbol.children).toEqual([expect.objectContaining({ kind: 'TypeParameter' })]);
     expect('children' in symbol.children![0]).toBe(false);
@@ -342,6 +386,49 @@ describe('providers', () => {
         },
       },
     ]);
+  });
+});
+
+// "😀" and "𠀀" take two UTF-16 units each: the compiler hears code points, the editor gets UTF-16 columns back.
+describe('positions after astral characters', () => {
+  const line = '😀𠀀 甲.做()';
+  const name = { lineNumber: 1, column: 6 }; // 甲, after four units and a blank
+  const atName = range(0, 3, 0, 4);
+  const inEditor = { startLineNumber: 1, startColumn: 6, endLineNumber: 1, endColumn: 7 };
+
+  test('every request sends the cursor in code points', async () => {
+    const client = fakeClient({
+      complete: vi.fn(() => []),
+      hover: vi.fn(async () => null),
+      signatureHelp: vi.fn(async () => null),
+      rename: vi.fn(async () => null),
+      findDefinition: vi.fn(async () => null),
+    });
+    const f = features(client);
+    const model = fakeModel(line);
+    f.provideCompletionItems(model, name);
+    await f.provideHover(model, name);
+    await f.provideSignatureHelp(model, name);
+    await f.provideRenameEdits(model, name, '乙');
+    await f.gotoDefinition(fakeEditor(line, 1, 6).editor);
+    for (const asked of [client.complete, client.hover, client.signatureHelp, client.rename, client.findDefinition])
+      expect(vi.mocked(asked).mock.calls[0].slice(0, 3)).toEqual(['src/a.vx', 0, 3]);
+  });
+
+  test('ranges and places come back in UTF-16 columns', async () => {
+    const client = fakeClient({
+      rename: vi.fn(async () => ({ '/src/a.vx': [{ ...atName, newText: '乙' }] })),
+      findDefinition: vi.fn(async () => ({ identifierRange: atName, location: { uri: '/src/a.vx', ...atName } })),
+      format: vi.fn(async () => [{ ...atName, newText: '乙' }]),
+    });
+    const f = features(client);
+    const model = fakeModel(line);
+    const renamed = await f.provideRenameEdits(model, name, '乙');
+    expect(renamed.edits.map((e) => e.textEdit.range)).toEqual([inEditor]);
+    expect((await f.provideDocumentFormattingEdits(model)).map((e) => e.range)).toEqual([inEditor]);
+    const { editor, calls } = fakeEditor(line, 1, 1);
+    await f.gotoDefinition(editor);
+    expect(calls[0]).toEqual(['setPosition', { lineNumber: 1, column: 6 }]);
   });
 });
 

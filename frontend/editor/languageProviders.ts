@@ -2,8 +2,13 @@
 // smart enter), as plain functions over the compiler copies. Completion asks the main-thread copy; everything
 // else the compiler worker. The registration (languageRegistration.ts) hands these to the editor library.
 //
+// Positions cross to the compiler with their columns in code points and come back in UTF-16 units, converted with
+// the text of their line (base/textColumns), so a character outside the Basic Multilingual Plane before a name
+// moves nothing.
+//
 // Every feature answers its empty answer — never an error — when no 岚枢 file is shown, before the main-thread
 // copy has had its first service, or when the query fails or is cancelled by a project switch.
+import { codePointColumn } from '../base/textColumns';
 import * as worker from './compilerWorkerClient';
 import {
   choiceInsertText,
@@ -15,9 +20,11 @@ import {
   projectPathOf,
   signatureHelpValue,
   switchReplacement,
+  textWithEdits,
   wordBeforeCursor,
   type EditorRange,
   type KindTables,
+  type LineText,
 } from './languageConversions';
 import { compilerMain } from './compilerMain';
 import type { EditRecord, SmartEnterRecord } from './compilerRecords';
@@ -60,6 +67,7 @@ export interface Position {
 export interface FeatureModel {
   uri: unknown;
   getValue(): string;
+  getLineCount(): number;
   getLineContent(line: number): string;
   getWordAtPosition(position: Position): { word: string; startColumn: number; endColumn: number } | null;
 }
@@ -84,6 +92,19 @@ export const READINESS_POLL_MS = 1000;
 export const NOT_READY_REASON = '编译器未就绪';
 export const NOTHING_TO_RENAME_REASON = '光标处无可重命名符号';
 
+// Why a rename that reaches other files was refused, with nothing changed.
+export const renameRefusedReason = (path: string, reason: 'protected' | 'unreadable' | 'unwritten') =>
+  reason === 'protected'
+    ? `无法重命名：${path} 属于基本库，不可编辑`
+    : reason === 'unreadable'
+      ? `无法重命名：无法读取 ${path}`
+      : `重命名未完成：无法写入 ${path}`;
+
+// Makes the edits of files other than the shown one (the editor store's editFiles).
+export type OtherFileEditor = (
+  edits: ReadonlyMap<string, (text: string) => string>,
+) => Promise<{ path: string; reason: 'protected' | 'unreadable' | 'unwritten' } | null>;
+
 // The one-shot choice list of smart enter: registered by the editor, answers once, then goes.
 export interface ChoiceList {
   range: EditorRange;
@@ -96,6 +117,7 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
   let polling: ReturnType<typeof setInterval> | null = null;
   let navigate: ((path: string, line: number, column: number) => unknown) | null = null;
   let offerChoices: ((list: ChoiceList, editor: FeatureEditor) => void) | null = null;
+  let editOtherFiles: OtherFileEditor | null = null;
 
   // The guard of every feature: the file it serves, or null when it must answer nothing.
   const servedFile = (): string | null =>
@@ -122,8 +144,19 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
       : { startLineNumber: line, startColumn: position.column, endLineNumber: line, endColumn: position.column + 1 };
   };
 
-  const edits = (records: readonly EditRecord[] | null | undefined) =>
-    (records ?? []).map((e): TextEdit => ({ range: editorRange(e), text: e.newText }));
+  const linesOf =
+    (model: FeatureModel): LineText =>
+    (line) =>
+      line >= 1 && line <= model.getLineCount() ? model.getLineContent(line) : '';
+
+  // The cursor as the compiler counts it: 0-based, the column in code points.
+  const compilerCursor = (model: FeatureModel, position: Position) => ({
+    line: position.lineNumber - 1,
+    column: codePointColumn(linesOf(model)(position.lineNumber), position.column - 1),
+  });
+
+  const edits = (records: readonly EditRecord[] | null | undefined, lineText: LineText) =>
+    (records ?? []).map((e): TextEdit => ({ range: editorRange(e, lineText), text: e.newText }));
 
   function provideCompletionItems(model: FeatureModel, position: Position, triggerCharacter?: string) {
     const file = servedFile();
@@ -138,7 +171,8 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
         : wordBeforeCursor(lineText, column);
       const typed = lineText.slice(word.startColumn - 1, column - 1);
       client.didChangeSource(file, model.getValue());
-      const records = client.complete(file, line - 1, column - 1, '', triggerCharacter ?? '');
+      const at = compilerCursor(model, position);
+      const records = client.complete(file, at.line, at.column, '', triggerCharacter ?? '');
       // Asked again at every keystroke: the compiler, not the editor, decides what the typed word matches.
       return { suggestions: completionSuggestions(records, line, column, word, typed, kinds), incomplete: true };
     } catch {
@@ -150,7 +184,8 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     const file = servedFile();
     if (!file) return null;
     try {
-      const record = await client.hover(file, position.lineNumber - 1, position.column - 1);
+      const at = compilerCursor(model, position);
+      const record = await client.hover(file, at.line, at.column);
       if (!record || !record.text) return null;
       // The text quotes project sources: it is shown as untrusted markdown without HTML, so neither a link
       // that runs an editor command nor markup from a comment can act.
@@ -169,7 +204,8 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     try {
       const lineText = model.getLineContent(position.lineNumber);
       const trigger = position.column > 1 ? lineText.charAt(position.column - 2) : '';
-      const record = await client.signatureHelp(file, position.lineNumber - 1, position.column - 1, trigger);
+      const at = compilerCursor(model, position);
+      const record = await client.signatureHelp(file, at.line, at.column, trigger);
       if (!record || !record.signature) return null;
       return { value: signatureHelpValue(record.signature, record.activeParameter), dispose() {} };
     } catch {
@@ -194,14 +230,26 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     const file = servedFile();
     if (!file) return { edits: [] };
     try {
-      const result = await client.rename(file, position.lineNumber - 1, position.column - 1, newName);
+      const at = compilerCursor(model, position);
+      const result = await client.rename(file, at.line, at.column, newName);
       if (!result) return { edits: [] };
       const out: { resource: unknown; versionId: undefined; textEdit: TextEdit }[] = [];
+      const others = new Map<string, (text: string) => string>();
       for (const [address, records] of Object.entries(result)) {
         const path = projectPathOf(address);
-        // Edits of other files are not applied: only the shown model changes.
-        if (path !== file && path !== '') continue;
-        for (const edit of edits(records)) out.push({ resource: model.uri, versionId: undefined, textEdit: edit });
+        if (path !== file && path !== '') {
+          if (records.length > 0) others.set(path, (text) => textWithEdits(text, records));
+          continue;
+        }
+        for (const edit of edits(records, linesOf(model)))
+          out.push({ resource: model.uri, versionId: undefined, textEdit: edit });
+      }
+      // Every file changes or none: a rename half made would leave the other files calling a name that is gone.
+      if (others.size > 0) {
+        const refused = editOtherFiles
+          ? await editOtherFiles(others)
+          : { path: [...others.keys()][0], reason: 'unwritten' as const };
+        if (refused) return { edits: [], rejectReason: renameRefusedReason(refused.path, refused.reason) };
       }
       return { edits: out };
     } catch {
@@ -209,21 +257,21 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     }
   }
 
-  async function provideDocumentFormattingEdits(): Promise<TextEdit[]> {
+  async function provideDocumentFormattingEdits(model: FeatureModel): Promise<TextEdit[]> {
     const file = servedFile();
     if (!file) return [];
     try {
-      return edits(await client.format(file));
+      return edits(await client.format(file), linesOf(model));
     } catch {
       return [];
     }
   }
 
-  async function provideDocumentSymbols() {
+  async function provideDocumentSymbols(model: FeatureModel) {
     const file = servedFile();
     if (!file) return [];
     try {
-      return documentSymbols((await client.sourceElements(file)) ?? [], kinds);
+      return documentSymbols((await client.sourceElements(file)) ?? [], kinds, linesOf(model));
     } catch {
       return [];
     }
@@ -234,14 +282,19 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     const file = servedFile();
     if (!file) return none;
     try {
-      const records = await client.generateEvent(file, range.startLineNumber - 1, range.startColumn - 1);
+      const at = compilerCursor(model, { lineNumber: range.startLineNumber, column: range.startColumn });
+      const records = await client.generateEvent(file, at.line, at.column);
       if (!records || records.length === 0) return none;
       return {
         actions: records.map((action) => ({
           title: action.title,
           kind: 'quickfix',
           edit: {
-            edits: edits(action.edits).map((textEdit) => ({ resource: model.uri, versionId: undefined, textEdit })),
+            edits: edits(action.edits, linesOf(model)).map((textEdit) => ({
+              resource: model.uri,
+              versionId: undefined,
+              textEdit,
+            })),
           },
         })),
         dispose() {},
@@ -254,20 +307,23 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
   async function gotoDefinition(editor: FeatureEditor): Promise<void> {
     const file = servedFile();
     const position = editor.getPosition();
-    if (!file || !position) return;
+    const model = editor.getModel();
+    if (!file || !position || !model) return;
     try {
-      const record = await client.findDefinition(file, position.lineNumber - 1, position.column - 1);
+      const at = compilerCursor(model, position);
+      const record = await client.findDefinition(file, at.line, at.column);
       // No symbol under the cursor (a keyword, a literal, a blank) has no location: nothing to jump to.
       if (!record || !record.location.uri) return;
       const target = projectPathOf(record.location.uri);
       const line = record.location.startLine + 1;
-      const column = record.location.startCol + 1;
       if (target === '' || target === file) {
+        const column = editorRange(record.location, linesOf(model)).startColumn;
         editor.setPosition({ lineNumber: line, column });
         editor.revealLineInCenter(line);
         editor.focus();
       } else if (navigate) {
-        await navigate(target, line, column);
+        // Another file's text is at hand once it is shown: the column goes as the compiler counts it.
+        await navigate(target, line, record.location.startCol + 1);
       }
     } catch {
       // silent: the editor stays as it was
@@ -277,22 +333,28 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
   async function smartEnter(editor: FeatureEditor): Promise<void> {
     const file = servedFile();
     const position = editor.getPosition();
-    if (!file || !position) return;
+    const model = editor.getModel();
+    if (!file || !position || !model) return;
     let record: SmartEnterRecord | null;
     try {
-      record = await client.smartEnter(file, position.lineNumber - 1, position.column - 1);
+      const at = compilerCursor(model, position);
+      record = await client.smartEnter(file, at.line, at.column);
     } catch {
       return;
     }
-    if (!record || record.kind === 0 || !editor.getModel()) return;
+    const shown = editor.getModel();
+    if (!record || record.kind === 0 || !shown) return;
     if (record.kind === 3) {
       editor.executeEdits('smartEnter', [
-        { range: editorRange(record.range), text: switchReplacement(record.replaceFormat, record.isTrue) },
+        {
+          range: editorRange(record.range, linesOf(shown)),
+          text: switchReplacement(record.replaceFormat, record.isTrue),
+        },
       ]);
       return;
     }
     if (record.kind !== 2 || record.enums.length === 0 || !offerChoices) return;
-    const range = editorRange(record.range);
+    const range = editorRange(record.range, linesOf(shown));
     offerChoices(
       {
         range,
@@ -314,6 +376,7 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
     startReadinessPolling,
     setNavigationCallback: (callback: typeof navigate) => void (navigate = callback),
     setChoiceCallback: (callback: typeof offerChoices) => void (offerChoices = callback),
+    setOtherFileEditor: (editor: OtherFileEditor | null) => void (editOtherFiles = editor),
     provideCompletionItems,
     provideHover,
     provideSignatureHelp,

@@ -3,6 +3,7 @@
 import type { editor, IDisposable, languages } from 'monaco-editor';
 import { DisposableStore } from '../base/disposables';
 import { GOTO_DEFINITION_ACTION } from './editorMenu';
+import { useEditorStore } from './editorStore';
 import { monaco, VEXORIN_LANGUAGE } from './monacoSetup';
 import {
   createLanguageFeatures,
@@ -86,15 +87,17 @@ export function registerVexorinLanguage(): void {
     resolveRenameLocation: (model, position) => f.resolveRenameLocation(asModel(model), position),
   });
   monaco.languages.registerDocumentFormattingEditProvider(id, {
-    provideDocumentFormattingEdits: () => f.provideDocumentFormattingEdits(),
+    provideDocumentFormattingEdits: (model) => f.provideDocumentFormattingEdits(asModel(model)),
   });
   monaco.languages.registerDocumentSymbolProvider(id, {
-    provideDocumentSymbols: () => f.provideDocumentSymbols(),
+    provideDocumentSymbols: (model) => f.provideDocumentSymbols(asModel(model)),
   });
   monaco.languages.registerCodeActionProvider(id, {
     provideCodeActions: (model, range) =>
       f.provideCodeActions(asModel(model), range) as Promise<languages.CodeActionList>,
   });
+  // A rename's edits of other files go through the tabs and the disk.
+  f.setOtherFileEditor((edits) => useEditorStore.getState().editFiles(edits));
   f.startReadinessPolling();
 }
 

@@ -34,6 +34,8 @@ const mainCopy = {
   isServiceReady: vi.fn(() => true),
   closeProject: vi.fn(),
   didChangeSource: vi.fn(),
+  didDeleteSource: vi.fn(),
+  didRenameSource: vi.fn(),
   lintFile: vi.fn((_path: string): DiagnosticRecord[] => []),
   lintAll: vi.fn((): DiagnosticRecord[] => []),
 };
@@ -41,6 +43,7 @@ vi.mock('./compilerMain', () => ({ compilerMain: mainCopy }));
 
 const { useVexorinStore } = await import('./vexorinStore');
 const { useLayoutStore } = await import('../base/layoutStore');
+const { useProjectStore } = await import('../project/projectStore');
 const store = () => useVexorinStore.getState();
 const initial = useVexorinStore.getState();
 
@@ -312,15 +315,37 @@ describe('lint scheduling', () => {
   });
 });
 
-test('the file tree’s notes about created, renamed and deleted files reach the worker only', async () => {
+test('the file tree’s notes about created files reach the worker only', async () => {
   const { sourceNotifications } = await import('../base/sourceNotifications');
   sourceNotifications.didCreateSource('src/新.vx', '');
-  sourceNotifications.didRenameSource('src/新.vx', 'src/另.vx');
-  sourceNotifications.didDeleteSource('src/另.vx');
   expect(worker.didCreateSource).toHaveBeenCalledWith('src/新.vx', '');
-  expect(worker.didRenameSource).toHaveBeenCalledWith('src/新.vx', 'src/另.vx');
-  expect(worker.didDeleteSource).toHaveBeenCalledWith('src/另.vx');
   expect(mainCopy.didChangeSource).not.toHaveBeenCalled();
+});
+
+test('problems move with their file and go with it; both copies hear of it and the project is linted again', async () => {
+  mainCopy.lintAll.mockReturnValue([diag('src/a.vx'), diag('src/sub/b.vx', 'warning'), diag('c.vx')]);
+  await store().openProject('/p');
+  await vi.advanceTimersByTimeAsync(1500);
+  expect(store()).toMatchObject({ errorCount: 2, warningCount: 1 });
+  mainCopy.lintAll.mockClear();
+  mainCopy.lintAll.mockReturnValue([]);
+  const files = useProjectStore.getState();
+
+  await files.moveFiles('src', 'lib', async () => {});
+  expect(Object.keys(store().diagnostics).sort()).toEqual(['c.vx', 'lib/a.vx', 'lib/sub/b.vx']);
+  expect(store().diagnostics['lib/a.vx'][0].uri).toBe('lib/a.vx');
+  expect(worker.didRenameSource).toHaveBeenCalledWith('src', 'lib');
+  expect(mainCopy.didRenameSource).toHaveBeenCalledWith('src', 'lib');
+
+  await files.deleteFiles('lib', async () => {});
+  expect(store()).toMatchObject({ diagnostics: { 'c.vx': [diag('c.vx')] }, errorCount: 1, warningCount: 0 });
+  expect(worker.didDeleteSource).toHaveBeenCalledWith('lib');
+  expect(mainCopy.didDeleteSource).toHaveBeenCalledWith('lib');
+
+  // The lint after them answers what the copies hold now.
+  await vi.advanceTimersByTimeAsync(1500);
+  expect(mainCopy.lintAll).toHaveBeenCalledTimes(1);
+  expect(store().errorCount).toBe(0);
 });
 
 describe('loading the compiler', () => {

@@ -17,12 +17,15 @@ import { hasHost, invoke } from '../base/host';
 import { useLayoutStore } from '../base/layoutStore';
 import { setSourceNotificationReceiver } from '../base/sourceNotifications';
 import { markWhenPainted } from '../base/startupMarks';
+import { onFileChange } from '../project/projectStore';
 import * as compilerWorker from './compilerWorkerClient';
 import {
   countLevels,
   filterStdlibDiagnostics,
   groupByFile,
   withFileDiagnostics,
+  withMovedDiagnostics,
+  withoutDiagnosticsAt,
   type DiagnosticsMap,
 } from './diagnostics';
 import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
@@ -106,12 +109,10 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
   }
 }
 
-// The file tree's notes about created, deleted and renamed .vx files go to the worker only; the main-thread copy
-// learns of a new file at its first edit.
+// The file tree's notes about created .vx files go to the worker only; the main-thread copy learns of a new file
+// at its first edit.
 setSourceNotificationReceiver({
   didCreateSource: (path, text) => compilerWorker.didCreateSource(path, text),
-  didDeleteSource: (path) => compilerWorker.didDeleteSource(path),
-  didRenameSource: (oldPath, newPath) => compilerWorker.didRenameSource(oldPath, newPath),
 });
 
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
@@ -269,3 +270,27 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
     return get().diagnostics[path] ?? [];
   },
 }));
+
+// A file or folder moved or deleted by anyone (the tree, the assistant, Git): both copies move or drop its sources
+// and its problems move or go with it, at once; the project is linted again, since another file may have used a
+// class of one that is gone.
+onFileChange((change) => {
+  if (change.kind !== 'moved' && change.kind !== 'deleted') return;
+  const { ready, compiling } = useVexorinStore.getState();
+  if (!ready && !compiling) return;
+  if (change.kind === 'moved') {
+    compilerWorker.didRenameSource(change.from, change.to);
+    compilerMain.didRenameSource(change.from, change.to);
+  } else {
+    compilerWorker.didDeleteSource(change.path);
+    compilerMain.didDeleteSource(change.path);
+  }
+  useVexorinStore.setState((s) => {
+    const diagnostics =
+      change.kind === 'moved'
+        ? withMovedDiagnostics(s.diagnostics, change.from, change.to)
+        : withoutDiagnosticsAt(s.diagnostics, change.path);
+    return { diagnostics, ...countLevels(diagnostics), diagnosticsVersion: s.diagnosticsVersion + 1 };
+  });
+  useVexorinStore.getState().requestLintAll();
+});

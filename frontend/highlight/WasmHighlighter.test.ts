@@ -2,7 +2,8 @@
 // it is given, the page's animation frames are faked.
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { handleCensus } from '../base/testing/handleCensus';
-import { toEditorColumns, utf16Offsets } from './columns';
+import { utf16Offsets } from '../base/textColumns';
+import { toEditorColumns } from './columns';
 import type { LumatraceModule, Token } from './engineAdapter';
 import { STYLE_ELEMENT_ID, resetHighlightClasses } from './highlightClasses';
 import { createHighlightService, type HighlightService } from './highlightService';

@@ -19,8 +19,12 @@ export interface HighlightedModel {
 
 export interface LineDecoration {
   range: { startLineNumber: number; startColumn: number; endLineNumber: number; endColumn: number };
-  options: { inlineClassName: string };
+  options: { inlineClassName: string; stickiness: number };
 }
+
+// The editor's "never grows when typing at its edges": text typed at a span's end (Enter after a comment, then
+// a new line) is not taken into the span and its colour; the engine's next patch colours it.
+const NEVER_GROWS = 1;
 
 export interface HighlightedEditor {
   getModel(): HighlightedModel | null;
@@ -61,7 +65,10 @@ function decorationsOfLine(model: HighlightedModel, line: number, tokens: readon
     if (startColumn >= endColumn) continue;
     decorations.push({
       range: { startLineNumber: line, startColumn, endLineNumber: line, endColumn },
-      options: { inlineClassName: highlightClassFor(drawnColor(token.color, isDark), token.isBold, token.isItalic) },
+      options: {
+        inlineClassName: highlightClassFor(drawnColor(token.color, isDark), token.isBold, token.isItalic),
+        stickiness: NEVER_GROWS,
+      },
     });
   }
   return decorations;

@@ -18,11 +18,14 @@ const notified: string[] = [];
 const { setSourceNotificationReceiver } = await import('../base/sourceNotifications');
 setSourceNotificationReceiver({
   didCreateSource: (p: string, t: string) => notified.push(`create ${p} ${JSON.stringify(t)}`),
-  didDeleteSource: (p: string) => notified.push(`delete ${p}`),
-  didRenameSource: (a: string, b: string) => notified.push(`rename ${a} ${b}`),
 });
 
-const { useProjectStore } = await import('./projectStore');
+const { useProjectStore, onFileChange } = await import('./projectStore');
+// Moves and deletions, as every listener hears them.
+onFileChange((c) => {
+  if (c.kind === 'moved') notified.push(`move ${c.from} ${c.to}`);
+  if (c.kind === 'deleted') notified.push(`delete ${c.path}`);
+});
 const { useLayoutStore } = await import('../base/layoutStore');
 
 const store = () => useProjectStore.getState();
@@ -272,14 +275,14 @@ describe('creating, renaming and deleting', () => {
     expect(cmds().filter((c) => c === 'read_directory')).toHaveLength(3);
   });
 
-  test('renaming a folder moves the tabs below it in place and announces nothing', async () => {
+  test('renaming a folder moves the tabs below it in place and announces the folder', async () => {
     files({ '/p/x.vx': 'X', '/p/src/a.vx': 'A', '/p/src/sub/b.vx': 'B' });
     for (const f of ['src/a.vx', 'x.vx', 'src/sub/b.vx']) await store().openFile(f);
     expect(await store().renamePath('src', 'lib')).toBe(true);
     expect(calls).toContainEqual(['rename_path', { oldPath: '/p/src', newPath: '/p/lib' }]);
     expect(store()).toMatchObject({ openTabs: ['lib/a.vx', 'x.vx', 'lib/sub/b.vx'], activeTab: 'lib/sub/b.vx' });
     expect(store().getFileContent('lib/a.vx')).toBe('A');
-    expect(notified).toEqual([]);
+    expect(notified).toEqual(['move src lib']);
   });
 
   test('renaming a.vx to b.vx announces it once; a refused rename changes nothing', async () => {
@@ -288,7 +291,7 @@ describe('creating, renaming and deleting', () => {
     expect(await store().renamePath('a.vx', 'b.vx')).toBe(true);
     vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(await store().renamePath('b.vx', 'c.vx')).toBe(false);
-    expect(notified).toEqual(['rename a.vx b.vx']);
+    expect(notified).toEqual(['move a.vx b.vx']);
     expect(store().openTabs).toEqual(['b.vx']);
     // The old id is free again: a new a.vx opens as its own tab.
     handlers.create_file({ path: '/p/a.vx' });
@@ -296,14 +299,14 @@ describe('creating, renaming and deleting', () => {
     expect(store().openTabs).toEqual(['b.vx', 'a.vx']);
   });
 
-  test('deleting a folder closes every tab below it and announces its open .vx files', async () => {
+  test('deleting a folder closes every tab below it and announces the folder', async () => {
     files({ '/p/src/a.vx': 'A', '/p/src/b.md': 'B', '/p/srcx.vx': 'S' });
     for (const f of ['src/a.vx', 'src/b.md', 'srcx.vx']) await store().openFile(f);
     expect(await store().deletePath('src')).toBe(true);
     expect(store()).toMatchObject({ openTabs: ['srcx.vx'], activeTab: 'srcx.vx' });
-    expect(notified).toEqual(['delete src/a.vx']);
+    expect(notified).toEqual(['delete src']);
     expect(await store().deletePath('srcx.vx')).toBe(true);
-    expect(notified).toEqual(['delete src/a.vx', 'delete srcx.vx']);
+    expect(notified).toEqual(['delete src', 'delete srcx.vx']);
   });
 });
 

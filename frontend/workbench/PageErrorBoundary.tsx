@@ -1,6 +1,10 @@
 // An error while the page draws shows what went wrong and a way to start again, instead of a blank window.
-// The panel uses no theme and no store: either may be what failed.
-import { Component, type ErrorInfo, type ReactNode } from 'react';
+// The panel uses no theme: it may be what failed. The editor's texts outlive the drawing, so the panel still
+// asks about unsaved text (before its reload, and when the window is asked to close, whose question would
+// otherwise wait for a dialog that is no longer drawn); should the editor's store fail too, the panel stays
+// usable without the question.
+import { Component, type CSSProperties, type ErrorInfo, type ReactNode } from 'react';
+import { useEditorStore } from '../editor/editorStore';
 
 interface State {
   error: Error | null;
@@ -10,7 +14,8 @@ function errorText(error: Error): string {
   return error.message || String(error);
 }
 
-export function PageErrorPanel({ error }: { error: Error }) {
+// `reload` starts the page again (a stand-in in tests).
+export function PageErrorPanel({ error, reload }: { error: Error; reload: () => void }) {
   return (
     <div
       role="alert"
@@ -41,26 +46,88 @@ export function PageErrorPanel({ error }: { error: Error }) {
         >
           {errorText(error)}
         </pre>
-        <button
-          type="button"
-          onClick={() => window.location.reload()}
-          style={{
-            padding: '6px 16px',
-            border: 'none',
-            borderRadius: 4,
-            background: '#0e639c',
-            color: '#ffffff',
-            cursor: 'pointer',
-          }}
-        >
-          重新加载
-        </button>
+        <WithoutFailing fallback={<ReloadButton onClick={reload} />}>
+          <QuestionOrReload reload={reload} />
+        </WithoutFailing>
       </div>
     </div>
   );
 }
 
-export class PageErrorBoundary extends Component<{ children: ReactNode }, State> {
+const BUTTON: CSSProperties = {
+  padding: '6px 16px',
+  marginRight: 8,
+  border: 'none',
+  borderRadius: 4,
+  background: '#3c3c3c',
+  color: '#ffffff',
+  cursor: 'pointer',
+};
+const MAIN_BUTTON: CSSProperties = { ...BUTTON, background: '#0e639c' };
+
+// Reloading drops what the editor holds: it asks about unsaved text first, as leaving a project does.
+async function reloadKeepingText(reload: () => void): Promise<void> {
+  let leave = true;
+  try {
+    leave = await useEditorStore.getState().confirmLeavingTabs();
+  } catch (e) {
+    console.error('[App] 无法确认未保存的更改:', e);
+  }
+  if (leave) reload();
+}
+
+function ReloadButton({ onClick }: { onClick: () => void }) {
+  return (
+    <button type="button" onClick={onClick} style={MAIN_BUTTON}>
+      重新加载
+    </button>
+  );
+}
+
+// The editor's open question ("保存" / "不保存" / "取消") in place of the reload button while it is asked.
+function QuestionOrReload({ reload }: { reload: () => void }) {
+  const files = useEditorStore((s) => s.question);
+  const answer = useEditorStore((s) => s.answer);
+  if (files === null) return <ReloadButton onClick={() => void reloadKeepingText(reload)} />;
+  return (
+    <div role="dialog" data-testid="unsaved-dialog">
+      <div style={{ fontSize: 13 }}>以下文件的更改尚未保存，是否保存？</div>
+      <ul style={{ margin: '8px 0 16px', paddingLeft: 20, fontSize: 12, maxHeight: 160, overflow: 'auto' }}>
+        {files.map((file) => (
+          <li key={file} data-testid="unsaved-file" style={{ wordBreak: 'break-all' }}>
+            {file}
+          </li>
+        ))}
+      </ul>
+      <button type="button" autoFocus onClick={() => answer('save')} style={MAIN_BUTTON}>
+        保存
+      </button>
+      <button type="button" onClick={() => answer('discard')} style={BUTTON}>
+        不保存
+      </button>
+      <button type="button" onClick={() => answer('cancel')} style={BUTTON}>
+        取消
+      </button>
+    </div>
+  );
+}
+
+// Draws `fallback` instead of its children when they fail.
+class WithoutFailing extends Component<{ children: ReactNode; fallback: ReactNode }, { failed: boolean }> {
+  state = { failed: false };
+
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+
+  render() {
+    return this.state.failed ? this.props.fallback : this.props.children;
+  }
+}
+
+const reloadPage = () => window.location.reload();
+
+export class PageErrorBoundary extends Component<{ children: ReactNode; reload?: () => void }, State> {
   state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
@@ -72,6 +139,10 @@ export class PageErrorBoundary extends Component<{ children: ReactNode }, State>
   }
 
   render() {
-    return this.state.error ? <PageErrorPanel error={this.state.error} /> : this.props.children;
+    return this.state.error ? (
+      <PageErrorPanel error={this.state.error} reload={this.props.reload ?? reloadPage} />
+    ) : (
+      this.props.children
+    );
   }
 }

@@ -3,13 +3,7 @@ import { beforeEach, describe, expect, test, vi } from 'vitest';
 import type { LeaveAnswer } from '../editor/editorStore';
 
 const host = await vi.hoisted(async () => (await import('../base/testdata/fakeHost')).fakeHost());
-vi.mock('../base/host', () => ({
-  ...host.module,
-  appWindow: {
-    holdClose: () => host.module.invoke('plugin:window|hold_close'),
-    destroy: () => host.module.invoke('plugin:window|destroy'),
-  },
-}));
+vi.mock('../base/host', () => host.module);
 
 const { fakeDisk } = await import('../base/testdata/fakeDisk');
 const { useProjectStore } = await import('../project/projectStore');

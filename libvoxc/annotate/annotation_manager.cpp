@@ -404,7 +404,7 @@ void AnnotationManager::processAnnotations(int32_t phase, const std::shared_ptr<
         if (name == names_->error) continue;
         auto processor = findProcessor(name);
         if (!processor) {
-            if (reportedUnknown_.insert(name).second)
+            if (reportedUnknown_[a->source].insert(name).second)
                 report(a->name ? static_cast<const Tree&>(*a->name) : *a, "annotation.process.name.not-found",
                        {name->getString()});
             continue;

@@ -83,6 +83,10 @@ public:
     void processAnnotations(int32_t phase, const std::shared_ptr<AnnotatedTree>& declaration,
                             const AnnotationBindings* bindings = nullptr);
     bool isProcessed(const std::shared_ptr<AnnotationTree>& annotation) const;
+    // An annotation name without a processor is reported once per source: these start the count again
+    // for one source (compiled anew) or for all (a new compilation).
+    void forgetUnknownNames(SourceId source) { reportedUnknown_.erase(source); }
+    void forgetUnknownNames() { reportedUnknown_.clear(); }
 
     // The annotation's name: an identifier's name, or the dotted text of a qualified name; the name
     // table's error name for anything else.
@@ -112,7 +116,7 @@ private:
     std::unordered_map<NamePtr, size_t, NameHash> byName_;
     std::vector<std::pair<std::string, std::shared_ptr<ValueOutputRule>>> rules_;
     std::unordered_map<std::string, size_t> rulesByName_;
-    std::unordered_set<NamePtr, NameHash> reportedUnknown_;
+    std::unordered_map<SourceId, std::unordered_set<NamePtr, NameHash>> reportedUnknown_;
     std::set<std::weak_ptr<AnnotationTree>, std::owner_less<std::weak_ptr<AnnotationTree>>> processed_;
     size_t prunedSize_ = 0;
     AnnotationArgumentsCollector collector_;

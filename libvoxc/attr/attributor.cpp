@@ -74,7 +74,7 @@ struct Frame {
     std::shared_ptr<VarSymbol> var;  // the variable whose initializer is being attributed
     MutableScopePtr scope;
     BlockState* block = nullptr;
-    ForLoopTree* loop = nullptr;  // the nearest counting loop inside the method
+    std::shared_ptr<ForLoopTree> loop;  // the nearest counting loop inside the method
 
     bool inEvent() const { return method && method->getKind() == SymbolKind::EVENT; }
 };
@@ -235,6 +235,9 @@ public:
         bool initFailed = t->init && suppressed(t->init, before);
         TypePtr declared = t->varType ? t->varType->type : nullptr;
         if (declared && declared->getKind() == TypeKind::VOID && sym->type) declared = sym->type;
+        // A declared type that named nothing was reported where it is written; the variable keeps the
+        // void type, which no value is checked against.
+        const bool declaredFailed = declared && declared->getKind() == TypeKind::VOID;
         TypePtr type = declared;
         bool initIsCode = t->init && t->init->getKind() == TreeKind::CODE_EXPRESSION;
         if (!type) {
@@ -251,7 +254,7 @@ public:
         if (t->init) {
             if (initIsCode) {
                 if (f.method && f.method->hasFlag(FLAG_ASYNC)) report(t->init, "attr.var.initializer.code.in-async");
-            } else if (declared && !initFailed) {
+            } else if (declared && !declaredFailed && !initFailed) {
                 auto conv = checker_->fitValue(t->init, type);
                 if (conv.first) {
                     if (conv.second.kind != CONVERSION_NONE) t->semantic = std::make_shared<Conversion>(conv.second);
@@ -395,7 +398,8 @@ public:
     void visitForLoop(const std::shared_ptr<ForLoopTree>& t, Env env) override {
         // A variable the loop declares is the loop's own: a later loop of the same name declares its own.
         Frame f = scopeFrame(*env.f);
-        f.loop = t.get();
+        f.loop = t;
+        owner_.forgetLoop(t.get());
         Env e{&f};
         if (t->variable) visitTree(t->variable, e.with(MARK_LOOP_VARIABLE));
         for (auto* part : {&t->from, &t->to, &t->step})
@@ -406,8 +410,7 @@ public:
             if (!checker_->isClassType(type, symbols_->intClass) && !checker_->isClassType(type, symbols_->longClass))
                 report(*part, "attr.forloop.arg.must-integral");
         }
-        if (auto u = treeAs<UnaryTree>(t->step); u && u->op == int32_t(TokenKind::MINUS))
-            owner_.noteCountsDown(t.get());
+        if (auto u = treeAs<UnaryTree>(t->step); u && u->op == int32_t(TokenKind::MINUS)) owner_.noteCountsDown(t);
         visitTree(t->body, e);
     }
 
@@ -1609,9 +1612,15 @@ void Attributor::attribute(const std::vector<std::shared_ptr<CompilationUnitTree
     attributor.attributeInstances();
 }
 
+void Attributor::dropGoneLoops() {
+    for (auto* marks : {&ownVariableLoops_, &downLoops_})
+        std::erase_if(*marks, [](const auto& entry) { return entry.second.expired(); });
+}
+
 void Attributor::attribute(const std::shared_ptr<CompilationUnitTree>& unit) {
     auto context = context_.lock();
     if (!context) return;
+    dropGoneLoops();
     TreeAttributor attributor(*this, context);
     attributor.attributeUnit(unit);
 }
@@ -1621,6 +1630,7 @@ void Attributor::attributeFieldInitializerAgain(const std::shared_ptr<Compilatio
                                                 const std::shared_ptr<VariableTree>& field) {
     auto context = context_.lock();
     if (!context) return;
+    dropGoneLoops();
     TreeAttributor attributor(*this, context);
     attributor.attributeFieldInitializerAgain(unit, cls, field);
 }
@@ -1630,6 +1640,7 @@ void Attributor::attributeMethodAgain(const std::shared_ptr<CompilationUnitTree>
                                       const std::shared_ptr<MethodTree>& method) {
     auto context = context_.lock();
     if (!context) return;
+    dropGoneLoops();
     TreeAttributor attributor(*this, context);
     attributor.attributeMethodAgain(unit, cls, method);
 }

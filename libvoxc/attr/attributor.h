@@ -3,7 +3,7 @@
 // arguments and assigned values fit, checks declarations, statements, calls and event handlers, and
 // records the implicit conversions lowering inserts (attr_records.h).
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "tree/tree.h"
@@ -35,15 +35,29 @@ public:
                                         const std::shared_ptr<VariableTree>& field);
 
     // Counting loops whose variable slot named no existing variable, so the loop declares it.
-    bool declaresOwnVariable(const ForLoopTree* loop) const { return ownVariableLoops_.count(loop) != 0; }
+    bool declaresOwnVariable(const ForLoopTree* loop) const { return marked(ownVariableLoops_, loop); }
     // Counting loops whose step is a negated value.
-    bool countsDown(const ForLoopTree* loop) const { return downLoops_.count(loop) != 0; }
-    void noteOwnVariable(const ForLoopTree* loop) { ownVariableLoops_.insert(loop); }
-    void noteCountsDown(const ForLoopTree* loop) { downLoops_.insert(loop); }
+    bool countsDown(const ForLoopTree* loop) const { return marked(downLoops_, loop); }
+    void noteOwnVariable(const std::shared_ptr<ForLoopTree>& loop) { ownVariableLoops_[loop.get()] = loop; }
+    void noteCountsDown(const std::shared_ptr<ForLoopTree>& loop) { downLoops_[loop.get()] = loop; }
+    // A loop attributed again starts without marks.
+    void forgetLoop(const ForLoopTree* loop) {
+        ownVariableLoops_.erase(loop);
+        downLoops_.erase(loop);
+    }
 
 private:
+    // Marks by the loop's address, each holding its loop weakly: a loop tree that is gone no longer
+    // counts (another tree may take its address) and its entry goes at the next attribution.
+    using LoopMarks = std::unordered_map<const ForLoopTree*, std::weak_ptr<ForLoopTree>>;
+    static bool marked(const LoopMarks& marks, const ForLoopTree* loop) {
+        auto it = marks.find(loop);
+        return it != marks.end() && !it->second.expired();
+    }
+    void dropGoneLoops();
+
     std::weak_ptr<Context> context_;
-    std::unordered_set<const ForLoopTree*> ownVariableLoops_, downLoops_;
+    LoopMarks ownVariableLoops_, downLoops_;
 };
 
 }  // namespace voxc

@@ -1,6 +1,7 @@
 #include "code/symbol_table.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace voxc {
 
@@ -82,11 +83,31 @@ std::vector<std::shared_ptr<ClassSymbol>> SymbolTable::allClasses() const {
     return out;
 }
 
+namespace {
+// Whether the type is, or is made from, a class declared in the source: an array of one, or a template
+// instance whose type arguments are.
+bool madeFrom(const TypePtr& type, SourceId source) {
+    if (auto array = typeAs<ArrayType>(type)) return madeFrom(array->elementType, source);
+    auto cls = classOf(type);
+    if (!cls) return false;
+    if (cls->origin.source == source) return true;
+    if (auto instance = instanceTypeOf(*cls))
+        for (const auto& argument : instance->typeArguments)
+            if (madeFrom(argument, source)) return true;
+    return false;
+}
+}  // namespace
+
 void SymbolTable::removeClassesOfSource(SourceId source) {
+    // A template instance of one of the source's classes (列表<账户>) goes with it: kept, it would hand
+    // the old class to every type made from it after the source is entered again.
+    std::unordered_set<const ClassSymbol*> leaving;
+    for (const auto& [name, cls] : byFullName_)
+        if (cls && madeFrom(cls->type, source)) leaving.insert(cls.get());
     auto gone = [&](const SymbolPtr& s) {
         if (!s) return false;
         auto c = s->enclosingClass();
-        return c && c->origin.source == source;
+        return c && (c->origin.source == source || leaving.count(c.get()) != 0);
     };
     for (auto it = bySimpleName_.begin(); it != bySimpleName_.end();) {
         std::erase_if(it->second, gone);

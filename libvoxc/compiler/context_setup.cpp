@@ -1,6 +1,7 @@
 #include "compiler/context_setup.h"
 
 #include "annotate/annotation_manager.h"
+#include "attr/component_bindings.h"
 #include "backend/stable_names.h"
 #include "code/name_mangler.h"
 #include "code/symbol_table.h"
@@ -45,6 +46,8 @@ void setUpContext(const ContextPtr& context) {
 std::shared_ptr<PlatformStrategy> setUpCompiler(const ContextPtr& context) {
     setUpContext(context);
     auto strategy = PlatformStrategy::find(context);
+    // The generic processors that build on attribution; the annotation manager has the others.
+    registerViewPropertiesProcessor(*AnnotationManager::instance(context), context);
     strategy->registerAnnotationProcessors(context);
     return strategy;
 }

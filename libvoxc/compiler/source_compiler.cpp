@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "annotate/annotation_manager.h"
 #include "backend/back_phases.h"
 #include "backend/designer_build.h"
 #include "backend/platform_output.h"
@@ -37,6 +38,7 @@ void SourceCompiler::setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> han
 
 bool SourceCompiler::compileSources(const SourceList& sources) {
     messages_->beginCompilation();
+    AnnotationManager::instance(context_)->forgetUnknownNames();
     sources_->addSources(sources);
     parseSources();
     if (failed()) return false;

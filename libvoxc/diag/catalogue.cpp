@@ -1,5 +1,6 @@
 #include "diag/catalogue.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace voxc {
@@ -83,6 +84,14 @@ std::string unescape(std::string_view v) {
 }
 
 }  // namespace
+
+std::vector<std::string> Catalogue::keys() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& entry : entries_) out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 Catalogue Catalogue::parse(std::string_view text) {
     std::vector<std::string_view> lines;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace voxc {
 
@@ -47,6 +48,8 @@ public:
 
     const std::string* find(std::string_view key) const;
     size_t size() const { return entries_.size(); }
+    // Every key, sorted.
+    std::vector<std::string> keys() const;
     // The key's message with the arguments filled in; empty for an unknown key.
     std::string format(std::string_view key, FormatArgs args = {}) const;
 

@@ -1,6 +1,7 @@
 #include "enter/enter.h"
 
 #include <sstream>
+#include <utility>
 
 #include "annotate/annotation_manager.h"
 #include "code/name_mangler.h"
@@ -114,9 +115,12 @@ public:
         if (!package) {
             package = std::make_shared<PackageSymbol>();
             package->name = packageName;
-            package->origin = originOf(*unit);
             e_.symbols_->addPackage(package);
         }
+        // The package lies where its first unit is: that unit again after a recompilation, or this one
+        // once the first one's source has gone.
+        if (package->origin.source == unit->source || !e_.holdsUnit(package->origin.source))
+            package->origin = originOf(*unit);
         unit->packageSymbol = package;
         EnvNode inner = env;
         inner.unit = unit;
@@ -480,7 +484,10 @@ void Enter::enterClassOnDemand(const std::shared_ptr<ClassSymbol>& cls) {
     if (!entry || !entry->cls || entry->cls->symbol != cls) return;
     EnvNode env;
     env.unit = entry->unit;
+    // A class of its own, even when a template instance's copy needs it first: its reports are its own.
+    int quiet = std::exchange(quietCopies_, 0);
     SymbolEnter(*this).visitTree(entry->cls, env);
+    quietCopies_ = quiet;
 }
 
 void Enter::checkLibrary() {
@@ -577,15 +584,8 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
                 for (auto& p : cls->typeParameters)
                     if (p->name == id->name) {
                         if (env.classRequired) {
-                            Diagnostic d;
-                            d.uri = sources_->uriOf(id->source);
-                            d.range = id->range();
-                            d.key = "enter.type.typevar.cannot.be.class";
-                            d.message = Catalogue::instance().format("enter.template.class.use-typevar",
-                                                                     {id->name->getString()});
-                            d.level = int32_t(LogLevel::ERROR);
-                            messages_->report(d);
-                            return nullptr;
+                            report(*id, "enter.type.typevar.cannot.be.class", {id->name->getString()});
+                            return failed(expression);
                         }
                         id->symbol = p;
                         result = p->type;
@@ -597,7 +597,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
             std::shared_ptr<ClassSymbol> cls;
             if (found.empty()) {
                 report(*id, "enter.class.name.not-found", {id->name->getString()});
-                return nullptr;
+                return failed(expression);
             } else if (found.size() == 1) {
                 cls = found.front();
             } else {
@@ -609,7 +609,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
                            int32_t(LogLevel::WARNING));
                 } else {
                     report(*id, "enter.class.name.ambiguous", {id->name->getString()});
-                    return nullptr;
+                    return failed(expression);
                 }
             }
             if (cls->state == STATE_NOT_ENTERED) enterClassOnDemand(cls);
@@ -628,7 +628,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
                     report(*fa->target, "enter.package.name.not-found", {packageText});
                 report(fa->member ? static_cast<const Tree&>(*fa->member) : *fa, "enter.class.name.not-found",
                        {member->getString()});
-                return nullptr;
+                return failed(expression);
             }
             if (cls->state == STATE_NOT_ENTERED) enterClassOnDemand(cls);
             fa->symbol = cls;
@@ -664,7 +664,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
             auto templateClass = classOf(base);
             if (!templateClass || !templateClass->isTemplate() || base != templateClass->type) {
                 if (base) report(*tt->baseType, "enter.template.not-template-class", {dottedText(tt->baseType)});
-                return nullptr;
+                return failed(expression);
             }
             if (concrete && instantiationDepth_ < kMaxInstantiationDepth) {
                 result = instantiate(templateClass, std::move(arguments), *tt);
@@ -679,6 +679,13 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
     }
     expression->type = result;
     return result;
+}
+
+// A type expression the phase could not resolve keeps the void type, so that attribution, which leaves
+// a typed expression alone, neither resolves it again nor reports it a second time.
+TypePtr Enter::failed(const ExprPtr& expression) {
+    expression->type = symbols_->voidType();
+    return nullptr;
 }
 
 bool Enter::isConcrete(const ExprPtr& argument) { return TemplateTypeChecker().concrete(argument); }
@@ -746,8 +753,13 @@ TypePtr Enter::instantiate(const std::shared_ptr<ClassSymbol>& templateClass, st
     EnvNode env;
     env.unit = entry->unit;
     ++instantiationDepth_;
+    // The copy's trees lie at the template's places, where the template's own entering reports what
+    // is wrong with them; reported again from a copy they would land in the template's file once per
+    // instance, and again whenever another file's recompilation makes one.
+    ++quietCopies_;
     auto instance = TopLevelEnter(*this).enterClass(copy, env, instanceType);
     SymbolEnter(*this).visitTree(copy, env);
+    --quietCopies_;
     --instantiationDepth_;
     return instance->type;
 }
@@ -760,12 +772,18 @@ int32_t Enter::duplicateLevel() const {
 }
 
 void Enter::report(const Tree& at, const std::string& key, FormatArgs args, int32_t level) {
+    if (quietCopies_ > 0) return;
     reportAt(*messages_, sources_->uriOf(at.source), at.range(), level < 0 ? int32_t(LogLevel::ERROR) : level, key,
              args);
 }
 
 void Enter::reportFatal(const std::string& key, FormatArgs args) {
     reportAt(*messages_, Uri{}, Range{}, kLevelFatal, key, args);
+}
+
+bool Enter::holdsUnit(SourceId source) const {
+    auto s = sources_->sourceOf(source);
+    return s && trees_->unitOf(s->getUri()) != nullptr;
 }
 
 std::string Enter::pathOf(SourceId source) const {

@@ -60,10 +60,13 @@ private:
     void runPlatformHook();
     void processAnnotations(int phase, const std::shared_ptr<AnnotatedTree>& declaration);
     static bool isConcrete(const ExprPtr& argument);
+    TypePtr failed(const ExprPtr& expression);
 
     void report(const Tree& at, const std::string& key, FormatArgs args = {}, int32_t level = -1);
     void reportFatal(const std::string& key, FormatArgs args);
     std::string pathOf(SourceId source) const;
+    // Whether the tree table holds a unit of the source.
+    bool holdsUnit(SourceId source) const;
     int32_t duplicateLevel() const;
 
     std::weak_ptr<Context> context_;
@@ -75,6 +78,8 @@ private:
     std::shared_ptr<NameMangler> mangler_;
     std::shared_ptr<SourceManager> sources_;
     int instantiationDepth_ = 0;
+    // Above zero while a template instance's copy is entered: its trees report nothing.
+    int quietCopies_ = 0;
 };
 
 }  // namespace voxc

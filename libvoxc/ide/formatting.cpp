@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "code/symbol.h"
 #include "ide/ide_service_impl.h"
+#include "ide/static_functions.h"
 #include "parse/lexer.h"
 #include "util/trace.h"
 
@@ -58,51 +60,59 @@ std::optional<Position> lastOfChain(const IfTree& t) {
 
 FormattingVisitor::FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document,
                                      std::vector<TextEdit>& edits)
-    : names_(std::move(names)), document_(document), edits_(edits), continuation_(document.lines().size()) {
-    Lexer lexer{document.text()};
-    uint32_t line = 0;
-    for (TokenKind kind; (kind = lexer.lex()) != K::END_OF_INPUT;) {
-        auto breaks = uint32_t(std::count(lexer.text().begin(), lexer.text().end(), '\n'));
-        if (kind != K::NEWLINE)
-            for (uint32_t l = line + 1; l <= line + breaks && l < continuation_.size(); ++l) continuation_[l] = true;
-        line += breaks;
+    : names_(std::move(names)), document_(document), edits_(edits),
+      levels_(IDEStaticFunctions::lineLevels(document.text())) {}
+
+void FormattingVisitor::format(const std::shared_ptr<CompilationUnitTree>& unit) {
+    visitTree(unit, 0);
+    indentLines();
+    std::stable_sort(edits_.begin(), edits_.end(), [](const TextEdit& a, const TextEdit& b) {
+        return std::tie(a.range.start.line, a.range.start.column) < std::tie(b.range.start.line, b.range.start.column);
+    });
+}
+
+int FormattingVisitor::levelAt(uint32_t line) const {
+    int offset = 0;
+    for (const auto& [from, by] : shifts_) {
+        if (from > line) break;
+        offset = by;
+    }
+    return std::max(0, (line < levels_.size() ? levels_[line] : 0) + offset);
+}
+
+void FormattingVisitor::shiftFrom(uint32_t line, int offset) {
+    // Calls are walked in text order, so a later change never starts before an earlier one.
+    while (!shifts_.empty() && shifts_.back().first >= line) shifts_.pop_back();
+    shifts_.emplace_back(line, offset);
+}
+
+void FormattingVisitor::indentLines() {
+    const auto& lines = document_.lines();
+    for (uint32_t line = 0; line < lines.size() && line < levels_.size(); ++line) {
+        if (levels_[line] < 0) continue;
+        const int level = levelAt(line);
+        const std::string& text = lines[line];
+        uint32_t spaces = 0, tabs = 0;
+        for (size_t i = 0; i < text.size() && isBlank(text[i]); ++i) ++(text[i] == ' ' ? spaces : tabs);
+        if (spaces % 4 == 0 && spaces / 4 + tabs == uint32_t(level)) continue;
+        edits_.push_back({Range{{line, 0, 0}, {line, spaces + tabs, 0}}, std::string(size_t(level), '\t')});
     }
 }
 
-void FormattingVisitor::fixLine(uint32_t line, int level) {
+void FormattingVisitor::close(uint32_t startLine, uint32_t endLine, const std::optional<Position>& lastPart) {
     const auto& lines = document_.lines();
-    if (line >= lines.size() || continuation_[line] || !settled_.insert(line).second) return;
-    level = std::max(level, 0);
-    const std::string& text = lines[line];
-    uint32_t spaces = 0, tabs = 0;
-    for (size_t i = 0; i < text.size() && isBlank(text[i]); ++i) ++(text[i] == ' ' ? spaces : tabs);
-    if (spaces % 4 == 0 && spaces / 4 + tabs == uint32_t(level)) return;
-    edits_.push_back({Range{{line, 0, 0}, {line, spaces + tabs, 0}}, std::string(size_t(level), '\t')});
-}
-
-void FormattingVisitor::close(uint32_t endLine, const std::optional<Position>& lastPart) {
-    const auto& lines = document_.lines();
-    if (endLine >= lines.size()) return;
+    if (endLine >= lines.size() || !lastPart || lastPart->line != endLine) return;
     const std::string& text = lines[endLine];
-    if (lastPart && lastPart->line == endLine) {
-        size_t at = byteOffset(text, lastPart->column), next = at;
-        while (next < text.size() && isBlank(text[next])) ++next;
-        if (!startsWithEnd(std::string_view(text).substr(next))) return;
-        Position from{endLine, lastPart->column, 0}, to{endLine, lastPart->column + uint32_t(next - at), 0};
-        edits_.push_back({Range{from, to}, "\n" + std::string(size_t(std::max(level_, 0)), '\t')});
-        return;
-    }
-    // Only a line that holds the closing keyword is the construct's to indent.
-    if (startsWithEnd(text)) fixLine(endLine, level_);
+    size_t at = byteOffset(text, lastPart->column), next = at;
+    while (next < text.size() && isBlank(text[next])) ++next;
+    if (!startsWithEnd(std::string_view(text).substr(next))) return;
+    // The closer's own line is at the level of the construct's first line, as the text formatter puts it.
+    Position from{endLine, lastPart->column, 0}, to{endLine, lastPart->column + uint32_t(next - at), 0};
+    edits_.push_back({Range{from, to}, "\n" + std::string(size_t(levelAt(startLine)), '\t')});
 }
 
 void FormattingVisitor::visitClass(const std::shared_ptr<ClassTree>& t, int p) {
-    fixLine(t->start.line, level_);
-    const int outer = level_;
-    ++level_;
     walkChildren(*t, p);
-    level_ = outer;
-
     // A class's range runs to the token that ends its body (the next class or the end of the text), so
     // its "结束 类" is looked for between its last member and that token.
     std::optional<Position> last;
@@ -113,46 +123,43 @@ void FormattingVisitor::visitClass(const std::shared_ptr<ClassTree>& t, int p) {
         std::string_view text = lines[line];
         if (line == from.line) text = text.substr(byteOffset(text, from.column));
         auto kinds = leadingTokens(text, 2);
-        if (kinds.size() == 2 && kinds[0] == K::END && kinds[1] == K::CLASS) return close(line, last);
+        if (kinds.size() == 2 && kinds[0] == K::END && kinds[1] == K::CLASS) return close(t->start.line, line, last);
     }
 }
 
-void FormattingVisitor::visitVariable(const std::shared_ptr<VariableTree>& t, int p) {
-    fixLine(t->start.line, level_);
-    for (uint32_t line = t->start.line + 1; line <= t->end.line; ++line) fixLine(line, level_ + 1);
-    walkChildren(*t, p);
-}
-
 void FormattingVisitor::walkMethod(const std::shared_ptr<MethodTree>& t) {
-    fixLine(t->start.line, level_);
     walkChildren(*t, 0);
-    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
+    if (t->end.line > t->start.line) close(t->start.line, t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitMethod(const std::shared_ptr<MethodTree>& t, int) { walkMethod(t); }
 void FormattingVisitor::visitEvent(const std::shared_ptr<EventTree>& t, int) { walkMethod(t); }
 
 void FormattingVisitor::visitBlock(const std::shared_ptr<BlockTree>& t, int p) {
-    const int outer = level_;
-    ++level_;
+    // An embedded-code block left open ends with the block that holds its opening call.
+    const int outer = offset_;
     walkChildren(*t, p);
-    level_ = outer;
+    if (offset_ != outer && !t->statements.empty() && t->statements.back())
+        shiftFrom(t->statements.back()->end.line + 1, outer);
+    offset_ = outer;
 }
 
 void FormattingVisitor::visitExpressionStatement(const std::shared_ptr<ExpressionStatementTree>& t, int p) {
     // Calls of embedded-code methods may open or close a block of their own ("开始绘制()" … "结束绘制()").
     auto invoke = treeAs<MethodInvokeTree>(t->expression);
     auto method = invoke ? invoke->method : nullptr;
-    if (!method || !method->hasProperty(names_->blockType)) {
-        fixLine(t->start.line, level_);
-    } else if (const std::string& kind = method->property(names_->blockType); kind == "start") {
-        fixLine(t->start.line, level_);
-        ++level_;
-    } else if (kind == "end") {
-        level_ = std::max(0, level_ - 1);
-        fixLine(t->start.line, level_);
-    } else {
-        fixLine(t->start.line, level_ - 1);
+    if (method && method->hasProperty(names_->blockType)) {
+        const std::string& kind = method->property(names_->blockType);
+        if (kind == "start") {
+            shiftFrom(t->end.line + 1, ++offset_);
+        } else if (kind == "end") {
+            offset_ = std::max(0, offset_ - 1);
+            shiftFrom(t->start.line, offset_);
+        } else {
+            // A call between the two stands out one level, at the opening call's level.
+            shiftFrom(t->start.line, offset_ - 1);
+            shiftFrom(t->end.line + 1, offset_);
+        }
     }
     walkChildren(*t, p);
 }
@@ -160,56 +167,24 @@ void FormattingVisitor::visitExpressionStatement(const std::shared_ptr<Expressio
 void FormattingVisitor::visitIf(const std::shared_ptr<IfTree>& t, int) {
     const bool elseIf = inElseIf_;
     inElseIf_ = false;
-    fixLine(t->start.line, level_);
     visitTree(t->condition, 0);
     visitTree(t->thenBlock, 0);
     if (t->elsePart) {
-        // The else block begins on the line of its "否则"; an else-if branch begins at its condition.
-        if (t->elsePart->start.line > t->start.line) fixLine(t->elsePart->start.line, level_);
         inElseIf_ = t->elsePart->getKind() == TreeKind::IF;
         visitTree(t->elsePart, 0);
         inElseIf_ = false;
     }
-    if (!elseIf && t->end.line > t->start.line) close(t->end.line, lastOfChain(*t));
-}
-
-void FormattingVisitor::visitSwitch(const std::shared_ptr<SwitchTree>& t, int p) {
-    fixLine(t->start.line, level_);
-    // Cases sit one level inside their switch, as the whole-text formatter writes them.
-    const int outer = level_;
-    ++level_;
-    walkChildren(*t, p);
-    level_ = outer;
-    if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
-}
-
-void FormattingVisitor::visitCase(const std::shared_ptr<CaseTree>& t, int p) {
-    fixLine(t->start.line, level_);
-    walkChildren(*t, p);
-}
-
-void FormattingVisitor::visitForEach(const std::shared_ptr<ForEachTree>& t, int p) {
-    fixLine(t->start.line, level_);
-    walkChildren(*t, p);
-    if (t->end.line > t->start.line) close(t->end.line, std::nullopt);
+    if (!elseIf && t->end.line > t->start.line) close(t->start.line, t->end.line, lastOfChain(*t));
 }
 
 void FormattingVisitor::visitForLoop(const std::shared_ptr<ForLoopTree>& t, int p) {
-    fixLine(t->start.line, level_);
     walkChildren(*t, p);
-    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
+    if (t->end.line > t->start.line) close(t->start.line, t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitWhileLoop(const std::shared_ptr<WhileLoopTree>& t, int p) {
-    fixLine(t->start.line, level_);
     walkChildren(*t, p);
-    if (t->end.line > t->start.line) close(t->end.line, lastStatementEnd(t->body));
-}
-
-void FormattingVisitor::visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, int) {
-    visitTree(t->target, 0);
-    if (t->target && t->member && t->member->start.line != t->target->start.line)
-        fixLine(t->member->start.line, level_ + 1);
+    if (t->end.line > t->start.line) close(t->start.line, t->end.line, lastStatementEnd(t->body));
 }
 
 void FormattingVisitor::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree>& t, int) {
@@ -245,7 +220,7 @@ void IDEFormattingProvider::format(const Uri& uri, const IDERequestToken& token,
     }
     auto root = recompileFor(token, uri, "IDEFormattingProvider::format");
     if (!root) return;
-    FormattingVisitor(NameTable::instance(context_), *document, result.edits).visitTree(root, 0);
+    FormattingVisitor(NameTable::instance(context_), *document, result.edits).format(root);
 }
 
 }  // namespace voxc

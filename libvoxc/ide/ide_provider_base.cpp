@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "annotate/annotation_manager.h"
 #include "compiler/phases.h"
 #include "diag/messages.h"
 #include "ide/ide_lint_provider.h"
@@ -25,7 +26,9 @@ void IDEProviderBase::forgetSource(const SourcePtr& source) {
     auto messages = Messages::instance(context_);
     if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
         collector->clear(source->getUri());
-    phases::removeSymbolsOfSource(context_, source, SourceManager::instance(context_)->identityOf(source));
+    SourceId id = SourceManager::instance(context_)->identityOf(source);
+    phases::removeSymbolsOfSource(context_, source, id);
+    AnnotationManager::instance(context_)->forgetUnknownNames(id);
     TreeTable::instance(context_)->removeTreesBySource(source);
     workspace_->advance();
 }

@@ -1,5 +1,6 @@
 #include "ide/ide_service_impl.h"
 
+#include "annotate/annotation_manager.h"
 #include "compiler/context_setup.h"
 #include "compiler/phases.h"
 #include "ide/smart_enter.h"
@@ -33,6 +34,7 @@ void IDEServiceImpl::setDiagnosticHandler(std::shared_ptr<DiagnosticHandler> han
 
 bool IDEServiceImpl::compileSources(const SourceList& sources) {
     messages_->beginCompilation();
+    AnnotationManager::instance(context_)->forgetUnknownNames();
     for (const auto& source : sources)
         if (source) {
             didCreateSource(source->getUri(), source->readContent());

@@ -82,15 +82,25 @@ bool opensBlock(const std::vector<Token>& tokens, size_t i) {
     return true;
 }
 
+// The one indentation rule of the whole-text formatter and of the format request: each line gets the
+// level of the blocks open at its first token; lines inside embedded code or inside a token of several
+// lines keep what they have.
 class TextFormatter {
 public:
     std::string run(std::string_view text) {
         Lexer lexer{std::string(text)};
         auto tokens = lexTokens(lexer);
-        for (size_t i = 0; i < tokens.size(); ++i) take(tokens, i);
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            take(tokens, i);
+            line_ += uint32_t(std::count(tokens[i].text.begin(), tokens[i].text.end(), '\n'));
+        }
         flushEnd();
         return std::move(out_);
     }
+
+    // The level each line was written at, -1 for a line written as it stands (blank, inside embedded
+    // code or inside a token of several lines); after run().
+    const std::vector<int>& levels() const { return levels_; }
 
 private:
     void take(const std::vector<Token>& tokens, size_t i) {
@@ -166,6 +176,8 @@ private:
         if (lineStart_) {
             out_.append(size_t(level_), '\t');
             lineStart_ = false;
+            if (levels_.size() <= line_) levels_.resize(line_ + 1, -1);
+            levels_[line_] = level_;
         }
         out_ += text;
     }
@@ -188,6 +200,8 @@ private:
     }
 
     std::string out_;
+    std::vector<int> levels_;
+    uint32_t line_ = 0;  // of the token being taken
     int level_ = 0;
     bool lineStart_ = true;
     bool embedded_ = false;
@@ -200,6 +214,14 @@ private:
 }  // namespace
 
 std::string IDEStaticFunctions::formatText(std::string_view text) { return TextFormatter().run(text); }
+
+std::vector<int> IDEStaticFunctions::lineLevels(std::string_view text) {
+    TextFormatter formatter;
+    formatter.run(text);
+    std::vector<int> levels = formatter.levels();
+    levels.resize(splitLines(text).size(), -1);
+    return levels;
+}
 
 std::string IDEStaticFunctions::newLine(std::string_view text, const Position& position) {
     auto lines = splitLines(text);

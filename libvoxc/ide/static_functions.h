@@ -3,6 +3,7 @@
 // compilation, so they answer even for a file that does not parse.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/position.h"
 
@@ -14,6 +15,9 @@ public:
     // with its block word ("结束 属性" for getters and setters). Code between "@code" and "@end" is
     // copied as it stands.
     static std::string formatText(std::string_view text);
+    // The indentation level formatText gives each line of the text (the editor's lines), -1 for a line
+    // it writes as it stands: blank, inside embedded code, or begun inside a string or comment.
+    static std::vector<int> lineLevels(std::string_view text);
 
     // What to insert after a line break typed at `position`: the closing line of the innermost block
     // opened up to that line ("\t\t结束 如果"), or nothing. The position must be at the end of its line.

@@ -1,39 +1,92 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "compiler/context_setup.h"
 #include "diag/catalogue.h"
 #include "diag/messages.h"
 #include "util/context.h"
-#include "util/hash.h"
 #include "util/options.h"
 
 namespace voxc {
 namespace {
 
-TEST(Catalogue, ResourceHasItsExactSizeKeysAndChecksum) {
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The catalogue's texts are the system's own: each change shows as the key whose text changed against
+// the listing in golden/messages.txt ("key<TAB>text", one a line). VOXC_UPDATE_GOLDENS=1 rewrites it.
+TEST(Catalogue, EveryTextIsTheListedOne) {
     std::string_view res = catalogueResource();
-    EXPECT_EQ(res.size(), 19985u);
     EXPECT_EQ(res.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(res.back(), '\n');
-    EXPECT_EQ(murmurHash2(res), 0xBAFFBB41u) << "checksum of the catalogue text";
-    size_t lines = 0, blank = 0, longest = 0, start = 0;
-    for (size_t i = 0; i < res.size(); ++i) {
-        if (res[i] != '\n') continue;
-        ++lines;
-        if (i == start) ++blank;
-        longest = std::max(longest, i - start);
-        start = i + 1;
-    }
-    EXPECT_EQ(lines, 255u);
-    EXPECT_EQ(blank, 6u) << "seven blocks";
-    EXPECT_EQ(longest, 173u);
     const Catalogue& cat = Catalogue::instance();
-    EXPECT_EQ(cat.size(), 249u);
-    ASSERT_NE(cat.find("parse.expected.end"), nullptr);
-    EXPECT_EQ(*cat.find("parse.expected.end"), "此处需要'结束'");
+    auto escaped = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+        return text;
+    };
+    std::string listing;
+    for (const auto& key : cat.keys()) listing += key + "\t" + escaped(*cat.find(key)) + "\n";
+    const fs::path golden = fs::path(VOXC_FIXTURES_DIR) / "golden" / "messages.txt";
+    if (std::getenv("VOXC_UPDATE_GOLDENS")) std::ofstream(golden, std::ios::binary) << listing;
+
+    std::map<std::string, std::string> listed;
+    std::istringstream in(readText(golden));
+    for (std::string line; std::getline(in, line);) {
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos) listed[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    for (const auto& [key, text] : listed) {
+        const std::string* now = cat.find(key);
+        if (!now) ADD_FAILURE() << key << ": gone from the catalogue (was \"" << text << "\")";
+        else EXPECT_EQ(escaped(*now), text) << key << ": its text changed";
+    }
+    for (const auto& key : cat.keys())
+        if (!listed.count(key)) ADD_FAILURE() << key << ": new in the catalogue, not listed";
     EXPECT_EQ(*cat.find("parse.annotation.expected.name"), "\"@\"后需要指定属性名称");
     EXPECT_EQ(cat.find("diagnostic.info"), nullptr);
-    EXPECT_EQ(cat.find("parse.annotation.require-setter.compat"), nullptr);
+}
+
+// The keys the language leaves without text (a warning the catalogue has no words for).
+const std::set<std::string> kKeysWithoutText = {"parse.annotation.require-setter.compat"};
+
+// Every key the compiler's sources hold (a string literal of a diagnostic area, "enter.…") has a text;
+// one on the list above has none.
+TEST(Catalogue, EveryReportedKeyHasAText) {
+    const std::regex literal(
+        R"re("((?:annotation|attr|diagnostic|enter|lower|merge|optimize|output|parse)\.[A-Za-z0-9._-]+)")re");
+    const fs::path root = fs::canonical(fs::path(VOXC_FIXTURES_DIR) / ".." / "..");
+    std::map<std::string, std::string> found;  // key → a file that holds it
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path& path = entry.path();
+        if (!entry.is_regular_file() || path.string().find("/tests/") != std::string::npos) continue;
+        const std::string ext = path.extension().string();
+        if (ext != ".cpp" && ext != ".h" && ext != ".re") continue;
+        const std::string text = readText(path);
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+            found.emplace((*it)[1], path.filename().string());
+    }
+    ASSERT_GT(found.size(), 200u);
+    const Catalogue& cat = Catalogue::instance();
+    for (const auto& [key, file] : found) {
+        if (kKeysWithoutText.count(key)) continue;
+        const std::string* text = cat.find(key);
+        if (!text) ADD_FAILURE() << key << " (" << file << ") is not in messages.properties";
+        else if (text->empty()) ADD_FAILURE() << key << " (" << file << ") has an empty text";
+    }
+    for (const auto& key : kKeysWithoutText) EXPECT_TRUE(found.count(key)) << key << " is no longer reported";
 }
 
 TEST(Catalogue, LoadRules) {

@@ -9,6 +9,7 @@
 #include "diag/messages.h"
 #include "ide/formatting.h"
 #include "ide/ide_service_impl.h"
+#include "ide/static_functions.h"
 #include "parse/parser.h"
 #include "util/context.h"
 #include "util/options.h"
@@ -62,20 +63,26 @@ TEST(Format, ReindentsEachConstructAtItsLevel) {
          "事件\n结束 类\n"},
         {"a closer on the line of the last statement gets a line of its own",
          "类 甲\n\t方法 乙()\n\t\t乙() 结束 方法\n结束 类\n", "类 甲\n\t方法 乙()\n\t\t乙()\n\t结束 方法\n结束 类\n"},
-        {"continuation lines of a declaration and a member access go one level deeper; argument gaps become \", \"",
+        {"continuation lines stand with their statement; argument gaps become \", \"",
          "类 甲\n\t方法 乙()\n\t\t变量 a = 丙.\n丁(1,2 ,  3, /*注*/ 4)\n\t\t丙\n.丁(1)\n\t结束 方法\n结束 类\n",
-         "类 甲\n\t方法 乙()\n\t\t变量 a = 丙.\n\t\t\t丁(1, 2, 3, /*注*/ 4)\n\t\t丙\n\t\t\t.丁(1)\n\t结束 方法\n结束 "
+         "类 甲\n\t方法 乙()\n\t\t变量 a = 丙.\n\t\t丁(1, 2, 3, /*注*/ 4)\n\t\t丙\n\t\t.丁(1)\n\t结束 方法\n结束 "
          "类\n"},
+        {"annotations, comments and embedded code stand with the declaration or statement they belong to",
+         "类 甲\n// 说明\n@静态\n@输出名(\"b\")\n方法 乙()\ncode a();\n@code\n  原样\n@end\n结束 方法\n结束 类\n",
+         "类 甲\n\t// 说明\n\t@静态\n\t@输出名(\"b\")\n\t方法 乙()\n\t\tcode a();\n\t\t@code\n  原样\n@end\n\t结束 "
+         "方法\n"
+         "结束 类\n"},
         {"lines inside a long string are content", "类 甲\n  变量 s = [[\n  保留\n]]\n结束 类\n",
          "类 甲\n\t变量 s = [[\n  保留\n]]\n结束 类\n"},
         {"a method with an expression body has no closer to indent",
          "类 甲\n  方法 乙() : 整数 =\n1 + 2\n  方法 丙()\n结束 方法\n结束 类\n",
-         "类 甲\n\t方法 乙() : 整数 =\n\t\t1 + 2\n\t方法 丙()\n\t结束 方法\n结束 类\n"},
+         "类 甲\n\t方法 乙() : 整数 =\n\t1 + 2\n\t方法 丙()\n\t结束 方法\n结束 类\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(formatted(c.input), c.expected);
         EXPECT_EQ(formatEdits(c.expected).size(), 0u) << "the formatted text is stable";
+        EXPECT_EQ(IDEStaticFunctions::formatText(c.expected), c.expected) << "the whole-text formatter agrees";
     }
 }
 
@@ -112,22 +119,25 @@ std::string readFile(const std::filesystem::path& path) {
     return s.str();
 }
 
-TEST(Format, LeavesTheSampleSourcesAloneAndRestoresTheirStatements) {
+// The samples with every line's indentation taken away: one request puts back what the whole-text
+// formatter writes (one rule for both), and a second one finds nothing to do.
+TEST(Format, FormattingTwiceIsFormattingOnceAndAgreesWithTheWholeTextFormatter) {
     for (const auto& entry : std::filesystem::directory_iterator(VOXC_FIXTURES_DIR)) {
         if (entry.path().extension() != ".vx") continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string original = readFile(entry.path());
-        EXPECT_EQ(formatEdits(original).size(), 0u);
-        // Indent every line of the file by three spaces: the formatter puts back every line it governs.
-        std::string shifted;
+        std::string flat;
         for (size_t begin = 0; begin < original.size();) {
             size_t end = original.find('\n', begin);
             end = end == std::string::npos ? original.size() : end + 1;
-            shifted += (end - begin > 1 ? "   " : "") + original.substr(begin, end - begin);
+            std::string line = original.substr(begin, end - begin);
+            flat += line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
             begin = end;
         }
-        std::string restored = formatted(shifted);
-        EXPECT_EQ(formatEdits(restored).size(), 0u) << restored;
+        const std::string once = formatted(flat);
+        EXPECT_EQ(formatEdits(once).size(), 0u) << once;
+        EXPECT_EQ(once, IDEStaticFunctions::formatText(flat));
+        EXPECT_EQ(formatEdits(formatted(original)).size(), 0u);
     }
 }
 

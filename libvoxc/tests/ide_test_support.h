@@ -36,6 +36,7 @@ public:
         return std::make_shared<FileSource>(path.string());
     }
     Uri uri(const std::string& relative) const { return FileSource((root_ / relative).string()).getUri(); }
+    const std::filesystem::path& root() const { return root_; }
 
 private:
     static int& counter() {

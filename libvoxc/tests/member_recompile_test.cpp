@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ide_project_support.h"
+#include "attr/attributor.h"
 #include "code/scope.h"
 #include "code/symbol_table.h"
 #include "tree/tree_table.h"
@@ -329,6 +330,40 @@ TEST(MemberRecompile, AnotherFilesChangeRecompilesTheWholeFile) {
     edited.replace(edited.find("返回 1"), std::string("返回 1").size(), "返回 2");
     project.service->didChangeSource(users, edited);
     EXPECT_FALSE(test::lintFile(*project.service, users).diagnostics.empty()) << "合计 is gone";
+}
+
+}  // namespace
+}  // namespace voxc
+
+namespace voxc {
+namespace {
+
+// The counting loop of 累计 declares its own variable. Its body read again brings a new loop tree: the
+// old one's mark goes with it, so a tree made later at the old address never inherits it.
+TEST(MemberRecompile, ALoopReadAgainLeavesNoMarkBehind) {
+    test::IDEProject project(kSource);
+    auto context = project.service->getContext();
+    auto loopOf = [&]() -> std::shared_ptr<ForLoopTree> {
+        auto unit = TreeTable::instance(context)->unitOf(project.uri);
+        for (const auto& d : unit->definitions)
+            if (auto cls = treeAs<ClassTree>(d))
+                for (const auto& m : cls->members)
+                    if (auto method = treeAs<MethodTree>(m); method && method->name->name->getString() == "累计")
+                        return treeAs<ForLoopTree>(method->body->statements.at(1));
+        return nullptr;
+    };
+    auto attributor = Attributor::instance(context);
+    const ForLoopTree* before = loopOf().get();
+    ASSERT_TRUE(before && attributor->declaresOwnVariable(before));
+
+    std::string text = kSource;
+    text.replace(text.find("和 + i * 2"), std::string("和 + i * 2").size(), "和 + i * 3");
+    project.service->didChangeSource(project.uri, text);
+    ASSERT_TRUE(test::lintFile(*project.service, project.uri).diagnostics.empty());
+    auto after = loopOf();
+    ASSERT_NE(after.get(), before) << "the body was read again";
+    EXPECT_TRUE(attributor->declaresOwnVariable(after.get()));
+    EXPECT_FALSE(attributor->declaresOwnVariable(before)) << "the old loop's mark is gone with it";
 }
 
 }  // namespace

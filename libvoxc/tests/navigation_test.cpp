@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,91 @@ TEST(Navigation, RequestsWithoutADocumentAnswerEmptyAndLogTheirName) {
                              "IDERenameProvider::findRenameAt", "IDERenameProvider::rename"})
         EXPECT_NE(log.find(std::string(line) + ", recompile: root is nullptr or request canceled"), std::string::npos)
             << line;
+}
+
+}  // namespace
+}  // namespace voxc
+
+namespace voxc {
+namespace {
+
+// A file recompiled whole after lines were added above everything: what the new text declares answers
+// at its new place, also through the template instances the old compilation made of its classes.
+TEST(Navigation, AWholeRecompilationLeavesNoSymbolOfTheOldText) {
+    const std::string accounts =
+        "包名 示例.银行\n"
+        "类 账户\n"
+        "\t变量 名 : 文本\n"
+        "\t// 开一个户\n"
+        "\t@静态\n"
+        "\t方法 开户() : 账户\n"
+        "\t\t返回 创建 账户()\n"
+        "\t结束 方法\n"
+        "结束 类\n"
+        "类 账本\n"
+        "\t变量 表 : 列表<账户>\n"
+        "\t方法 名字() : 文本\n"
+        "\t\t表.取(0).开户()\n"
+        "\t\t示例.银行.账户.开户()\n"
+        "\t\t返回 表.取(0).名\n"
+        "\t结束 方法\n"
+        "结束 类\n";
+    test::IDEProject project(accounts);
+    const std::string moved = "// 两行\n// 说明\n" + accounts;
+    project.service->didChangeSource(project.uri, moved);
+    project.text = moved;
+    ASSERT_TRUE(test::lintFile(*project.service, project.uri).diagnostics.empty());
+    const struct {
+        const char* marker;
+        uint32_t into;  // code points from the marker's start to the cursor
+        Range declaration;
+    } cases[] = {
+        {"列表<账户>", 3, {{3, 0, 0}, {11, 0, 0}}},
+        {".名\n", 1, {{4, 1, 0}, {4, 10, 0}}},
+        {"开户()\n\t\t示例", 0, {{7, 1, 0}, {9, 6, 0}}},
+        // The package lies over its unit, which has grown by the two lines.
+        {"银行.账户.开户", 0, {{0, 0, 0}, {18, 4, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        CursorParams at = project.at(c.marker);
+        at.position.column += c.into;
+        DefinitionResult found;
+        project.service->findDefinition(at, found);
+        EXPECT_EQ(found.location.uri, project.uri) << found.toJson();
+        EXPECT_EQ(found.location.range.start.line, c.declaration.start.line) << found.toJson();
+        EXPECT_EQ(found.location.range.end.line, c.declaration.end.line) << found.toJson();
+    }
+    // The hover of the method reached through the instance finds its declaration, and so its comment.
+    MarkupContent hover;
+    project.service->hover(project.at("开户()\n\t\t示例"), hover);
+    EXPECT_NE(hover.text.find("`备注`: 开一个户"), std::string::npos) << hover.text;
+}
+
+TEST(Hover, AMethodShowsTheCommentBeforeIt) {
+    const std::string text =
+        "类 甲\n"
+        "\t变量 乙 : 整数\n"
+        "\t// 加上一\n"
+        "\t方法 加一(数 : 整数) : 整数\n"
+        "\t\t返回 数 + 1\n"
+        "\t结束 方法\n"
+        "\t/* 两次 */\n"
+        "\t@虚拟方法\n"
+        "\t方法 两次()\n"
+        "\t\t加一(乙)\n"
+        "\t结束 方法\n"
+        "结束 类\n";
+    test::IDEProject project(text);
+    for (const auto& [marker, into, comment] : std::vector<std::tuple<std::string, uint32_t, std::string>>{
+             {"方法 加一", 3, " 加上一"}, {"加一(乙)", 0, " 加上一"}, {"方法 两次", 3, " 两次 "}}) {
+        SCOPED_TRACE(marker);
+        CursorParams at = project.at(marker);
+        at.position.column += into;
+        MarkupContent result;
+        project.service->hover(at, result);
+        EXPECT_NE(result.text.find("`备注`:" + comment), std::string::npos) << result.text;
+    }
 }
 
 }  // namespace

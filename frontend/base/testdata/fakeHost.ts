@@ -26,6 +26,11 @@ export function fakeHost() {
         if (!h) throw `no handler for ${cmd}`;
         return h(args);
       },
+      // The window's answers to a close request, as the commands the bridge sends for them.
+      appWindow: {
+        holdClose: () => host.module.invoke('plugin:window|hold_close'),
+        destroy: () => host.module.invoke('plugin:window|destroy'),
+      },
     },
   };
   return host;

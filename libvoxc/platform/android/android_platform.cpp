@@ -69,8 +69,8 @@ void AndroidPlatformAttributor::attributeVariable(const std::shared_ptr<Variable
 
 void AndroidPlatformStrategy::registerAnnotationProcessors(const ContextPtr& context) {
     registerAndroidProcessors(*AnnotationManager::instance(context), context);
-    // The layout annotations, which only this target's lowering turns into code.
-    registerComponentBindingProcessors(*AnnotationManager::instance(context), context);
+    // "组件配置" is every target's; only this one's lowering turns the bindings into code.
+    registerLayoutConfigProcessor(*AnnotationManager::instance(context), context);
 }
 
 std::unique_ptr<PlatformReferenceAnalyzer> AndroidPlatformStrategy::createReferenceAnalyzer(const ContextPtr& context) {

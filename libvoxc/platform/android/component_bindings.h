@@ -1,79 +1,12 @@
 #pragma once
-// The layout annotations of component variables, which the layout designer reads and writes:
-// "组件配置" (root or parent layout, and a brace block of properties) and "布局配置" (the same as one text,
-// layout_config.h). Each records a component binding of the variable's class in the tree table: the
-// methods that set its properties and the statements that apply them, which lowering places after the
-// window or component has created its components.
+// "布局配置", the Android target's layout annotation of component variables: the settings of "组件配置"
+// (attr/component_bindings.h) as one text of the layout-configuration syntax (layout_config.h), recorded
+// the same way.
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "annotate/annotation_processor.h"
-#include "code/symbol_table.h"
-#include "tree/tree_maker.h"
-#include "tree/tree_table.h"
-#include "util/context.h"
+#include "attr/component_bindings.h"
 
 namespace voxc {
-
-class AnnotationManager;
-
-// One property a layout annotation sets, as written: a layout property's name starts with "$", and a
-// text keeps its escapes as the source has them.
-struct WrittenProperty {
-    NamePtr name;
-    ConstValue value;
-    bool longString = false;  // a text written "[[…]]"
-    Range range;              // where a value that does not fit is reported
-};
-
-// The steps both annotations share once they know the variable's place in the layout.
-class ComponentBindingRecorder {
-public:
-    explicit ComponentBindingRecorder(const ContextPtr& context);
-
-    // Finds the method of each property (a setter of the component's class or its bases; for a layout
-    // property a two-parameter method of the parent's class or its bases) and records the binding. A
-    // property without its method, or a value its method does not take, is reported and nothing is
-    // recorded. Answers whether the binding was recorded.
-    bool record(const VariableTree& variable, const AnnotationTree& annotation,
-                const std::shared_ptr<ClassSymbol>& component, bool root, const std::shared_ptr<VarSymbol>& parent,
-                const std::vector<WrittenProperty>& properties);
-
-private:
-    SymbolPtr layoutMethod(const std::shared_ptr<VarSymbol>& parent, const NamePtr& name) const;
-    SymbolPtr setter(const std::shared_ptr<ClassSymbol>& component, const NamePtr& name) const;
-
-    std::weak_ptr<Context> context_;  // the annotation manager holds the processors, and so this
-    std::shared_ptr<NameTable> names_;
-    std::shared_ptr<TreeTable> trees_;
-    TreeMaker maker_;
-};
-
-// What both annotations share: they run with attribution, on member variables, and record through the
-// recorder.
-class LayoutAnnotationProcessor : public AnnotationProcessor {
-public:
-    LayoutAnnotationProcessor(const ContextPtr& context, std::vector<AnnotationParameter> parameters);
-    int32_t phase() const override { return PHASE_ATTRIBUTE; }
-    uint64_t levels() const override { return LEVEL_VARIABLE; }
-    const std::vector<AnnotationParameter>& parameters() const override { return parameters_; }
-
-protected:
-    std::shared_ptr<NameTable> names_;
-    ComponentBindingRecorder recorder_;
-
-private:
-    std::vector<AnnotationParameter> parameters_;
-};
-
-// "组件配置": 根布局 (truth value), 父布局 (a member variable of a layout class), a brace block of properties.
-class ViewPropertiesProcessor : public LayoutAnnotationProcessor {
-public:
-    explicit ViewPropertiesProcessor(const ContextPtr& context);
-    int32_t process(const std::shared_ptr<AnnotatedTree>& declaration, AnnotationArgumentMap& arguments,
-                    const ContextPtr& context) override;
-};
 
 // "布局配置": the same settings as one text of the layout-configuration syntax; the variable must be a
 // window component and its parent a layout member of the same class.
@@ -84,7 +17,7 @@ public:
                     const ContextPtr& context) override;
 };
 
-// Registers both under their annotation names.
-void registerComponentBindingProcessors(AnnotationManager& manager, const ContextPtr& context);
+// Registers "布局配置".
+void registerLayoutConfigProcessor(AnnotationManager& manager, const ContextPtr& context);
 
 }  // namespace voxc

@@ -5,7 +5,7 @@
 // definition (F12, Ctrl+click), smart enter, rename (F2 and the page's menu), formatting, and the colours again
 // in the light theme.
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -59,6 +59,18 @@ const TIDY = `包名 演示
 结束 类
 `;
 const MESSY = TIDY.replace(/^\t+/gm, '');
+// Line 2 a comment to press Enter after.
+const STAR = `包名 演示
+// 星的说明
+类 星
+	变量 名称 : 文本 = "星"
+	方法 亮() : 文本
+		返回 "😀𠀀" + 名称
+	结束 方法
+结束 类
+`;
+// Line 6: a name after characters of two UTF-16 units each.
+const MOON = STAR.replace('// 星的说明', '// 月的说明').replaceAll('星', '月');
 // The editor draws each tab as two blanks.
 const drawn = (text) => text.replace(/\t/g, '  ');
 
@@ -122,6 +134,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     cpSync(LIBRARY, join(project, '基本库'), { recursive: true });
     writeFileSync(join(project, 'src', '主程序.vx'), MAIN);
     writeFileSync(join(project, 'src', '乱.vx'), MESSY);
+    writeFileSync(join(project, 'src', '星.vx'), STAR);
+    writeFileSync(join(project, 'src', '月.vx'), MOON);
     ide = await start({ project, layout: { editorSettings: { autoSave: false } } });
     d = ide.d;
     await openFromTree(d, 'src/主程序.vx');
@@ -304,6 +318,82 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await editorMenu.open(d);
     await d.click(editorMenu.item('格式化文档'));
     await until(async () => (await shownText(d)) === drawn(TIDY), 'the tidy text');
+  });
+
+  // The colour and weight of each highlighted piece of the drawn line that reads `text`, in order.
+  const lineStyles = (text) =>
+    d.run((wanted) => {
+      const line = [...document.querySelectorAll('[data-testid="code-editor"] .view-line')].find(
+        (l) => l.textContent.replace(/\u00a0/g, ' ') === wanted,
+      );
+      return line
+        ? [...line.querySelectorAll('span span')]
+            .filter((s) => s.textContent.trim() !== '')
+            .map((s) => {
+              const style = getComputedStyle(s);
+              const bold = Number(style.fontWeight) >= 700 ? ' bold' : '';
+              return `${s.textContent.replace(/\u00a0/g, ' ')} ${style.color}${bold}`;
+            })
+        : null;
+    }, text);
+
+  test('a line typed after Enter at the end of a comment takes its own colours, also after saving', async () => {
+    await openFromTree(d, 'src/星.vx');
+    await until(async () => (await drawnStyle('// 星的说明')) !== null, 'the coloured comment');
+    await goTo(2, 8, STAR);
+    await d.press('Enter');
+    await d.type('类 甲');
+    await d.press('Escape');
+    const own = ['类 rgb(86, 156, 214) bold', '甲 rgb(78, 201, 176)'];
+    let seen = null;
+    await until(
+      async () => JSON.stringify((seen = await lineStyles('类 甲'))) === JSON.stringify(own),
+      'the new line’s colours',
+    ).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(seen)}`);
+    });
+    assert.deepEqual(await lineStyles('// 星的说明'), ['// 星的说明 rgb(96, 174, 111)']);
+    const starFile = join(scratch, '语言项目', 'src', '星.vx');
+    await d.press('Control+s');
+    await until(() => readFileSync(starFile, 'utf8').includes('类 甲'), 'the saved file');
+    await until(
+      async () => JSON.stringify(await lineStyles('类 甲')) === JSON.stringify(own),
+      'the colours after saving',
+    );
+    // Back to the text the next test starts from (undo stops at the text the file opened with).
+    for (let i = 0; i < 8 && (await shownText(d)) !== drawn(STAR); i++) await d.press('Control+z');
+    await until(async () => (await shownText(d)) === drawn(STAR), 'the typed line undone');
+    await d.press('Control+s');
+    await until(() => readFileSync(starFile, 'utf8') === STAR, 'the first text saved again');
+  });
+
+  test('after characters outside the first plane, hover, definition and rename hit the name', async () => {
+    await openFromTree(d, 'src/月.vx');
+    // The keyboard's hover, at the cursor placed in the name.
+    await d.click({ line: 6, word: '名称', char: 1 });
+    await d.press('Control+k');
+    await d.press('Control+i');
+    let seen = '';
+    await until(async () => (seen = await hoverText(d)).includes('类型: 文本'), 'the hover of the field 名称').catch(
+      async (e) => {
+        throw new Error(`${e.message}: ${JSON.stringify(seen)}`);
+      },
+    );
+    assert.match(await hoverText(d), /名称: 名称/);
+    await d.press('Escape');
+    await d.click({ line: 6, word: '名称', char: 1 });
+    await d.press('F12');
+    await until(async () => (await cursorText()) === '行 4, 列 2', 'the cursor on the field');
+    await d.click({ line: 6, word: '名称', char: 1 });
+    await d.press('F2');
+    await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
+    await d.press('Control+a');
+    await d.type('称号');
+    await d.press('Enter');
+    const renamed = MOON.replaceAll('名称', '称号');
+    await until(async () => (await shownText(d)) === drawn(renamed), 'the field renamed at both places');
+    await openFromTree(d, 'src/乱.vx');
+    await shownFile(d, 'src/乱.vx');
   });
 
   test('in the light theme the same text takes the light colours', async () => {
