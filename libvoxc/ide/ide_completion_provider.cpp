@@ -110,7 +110,8 @@ struct Builder {
                 if (!s) continue;
                 if (s->hasFlag(FLAG_HIDDEN) && !sameClass(ownerClass(*s), current)) continue;
                 if (staticAccess && !s->hasFlag(FLAG_STATIC)) continue;
-                if (!matches(s->nameText(), typed)) continue;
+                // Right after a dot nothing is typed yet: every member is offered, so the list shows at once.
+                if (!typed.empty() && !matches(s->nameText(), typed)) continue;
                 if (s->getKind() == SymbolKind::METHOD) {
                     const auto& m = static_cast<const MethodSymbol&>(*s);
                     switch (m.methodKind) {
@@ -322,8 +323,11 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
             if (isVoid(qualifierType)) break;
             // Only the member name is replaced: the qualifier before the dot stays as written.
             auto names = NameTable::instance(context_);
-            const bool named = access.member && access.member->name && access.member->name != names->error;
-            const Range range = named ? access.member->range() : Range{access.end, access.end};
+            // A member read from a later line than the cursor is the next statement's first word: the dot
+            // ends the cursor's line, nothing is typed after it yet and the choice goes at the cursor.
+            const bool named = access.member && access.member->name && access.member->name != names->error &&
+                               access.member->start.line <= params.position.line;
+            const Range range = named ? access.member->range() : Range{params.position, params.position};
             Builder build{range, leafIsSlotOfParent(path, &MethodInvokeTree::callee),
                           leafIsSlotOfParent(path, &AssignTree::target), result};
             if (qualifierType->getKind() == TypeKind::ARRAY) {

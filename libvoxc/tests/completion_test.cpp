@@ -70,6 +70,7 @@ const char* const kSource =
     "\t\t工具.求和(1, 2)\n"
     "\t\t工具.说明()\n"
     "\t\t次\n"
+    "\t\t账.\n"
     "\t\t秘方\n"
     "\t结束 方法\n"
     "\n"
@@ -135,6 +136,14 @@ TEST(Completion, OffersWhatEachCursorContextAllows) {
          {"0 变量 |  关键字 : 变量 -> 变量", "2 遍历器 | 类型: 遍历器 -> 遍历器"}},
         {"an array's member after the dot is only its length", "流水.长度", 0, "", {"3 长度 | 长度 : 整数 -> 长度"}},
         {"right after the dot too", "流水.\n", 0, "", {"3 长度 | 长度 : 整数 -> 长度"}},
+        // The next line's first word is read as the member, yet the cursor's line ends with the dot.
+        {"right after an object's dot, every member it shows (the hidden one is its own class's)",
+         "账.\n",
+         0,
+         ".",
+         {"3 流水 | [成员] 流水 : 整数[] -> 流水", "7 存款变动 | 存款变动(旧值 : 小数, 新值 : 小数) -> 存款变动(",
+          "6 存款额 | 存款额 : 小数 -> 存款额 = ", "5 存款额 | 存款额 : 小数 -> 存款额",
+          "4 存入 | 存入(金额 : 小数) -> 存入("}},
         {"the left side of an assignment takes a setter without \" = \"",
          "\t\t存款额",
          0,

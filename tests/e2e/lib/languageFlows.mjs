@@ -69,6 +69,22 @@ const STAR = `包名 演示
 	结束 方法
 结束 类
 `;
+// A method declared in one file and called in another.
+const HELPER = `包名 演示
+类 助手
+	方法 帮忙() : 整数
+		返回 1
+	结束 方法
+结束 类
+`;
+const CALLER = `包名 演示
+类 用户
+	变量 帮手 : 助手
+	方法 用() : 整数
+		返回 帮手.帮忙()
+	结束 方法
+结束 类
+`;
 // Line 6: a name after characters of two UTF-16 units each.
 const MOON = STAR.replace('// 星的说明', '// 月的说明').replaceAll('星', '月');
 // The editor draws each tab as two blanks.
@@ -136,6 +152,8 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     writeFileSync(join(project, 'src', '乱.vx'), MESSY);
     writeFileSync(join(project, 'src', '星.vx'), STAR);
     writeFileSync(join(project, 'src', '月.vx'), MOON);
+    writeFileSync(join(project, 'src', '助手.vx'), HELPER);
+    writeFileSync(join(project, 'src', '用户.vx'), CALLER);
     ide = await start({ project, layout: { editorSettings: { autoSave: false } } });
     d = ide.d;
     await openFromTree(d, 'src/主程序.vx');
@@ -342,15 +360,16 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(async () => (await drawnStyle('// 星的说明')) !== null, 'the coloured comment');
     await goTo(2, 8, STAR);
     await d.press('Enter');
-    await d.type('类 甲');
+    // One character at a time: the window's key tool drops a character typed hard on another now and then.
+    for (const ch of '类 甲') await d.type(ch);
     await d.press('Escape');
     const own = ['类 rgb(86, 156, 214) bold', '甲 rgb(78, 201, 176)'];
     let seen = null;
     await until(
       async () => JSON.stringify((seen = await lineStyles('类 甲'))) === JSON.stringify(own),
       'the new line’s colours',
-    ).catch((e) => {
-      throw new Error(`${e.message}: ${JSON.stringify(seen)}`);
+    ).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(seen)} in ${JSON.stringify(await line(3))}`);
     });
     assert.deepEqual(await lineStyles('// 星的说明'), ['// 星的说明 rgb(96, 174, 111)']);
     const starFile = join(scratch, '语言项目', 'src', '星.vx');
@@ -367,7 +386,7 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await until(() => readFileSync(starFile, 'utf8') === STAR, 'the first text saved again');
   });
 
-  test('after characters outside the first plane, hover, definition and rename hit the name', async () => {
+  test('after characters outside the first plane, hover, definition, rename and completion hit the name', async () => {
     await openFromTree(d, 'src/月.vx');
     // The keyboard's hover, at the cursor placed in the name.
     await d.click({ line: 6, word: '名称', char: 1 });
@@ -388,10 +407,46 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.press('F2');
     await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
     await d.press('Control+a');
-    await d.type('称号');
+    for (const ch of '称号') await d.type(ch);
     await d.press('Enter');
     const renamed = MOON.replaceAll('名称', '称号');
     await until(async () => (await shownText(d)) === drawn(renamed), 'the field renamed at both places');
+    // A typed "." lists the members at once, before any letter.
+    await d.click({ line: 6, word: '称号', char: 1 });
+    await d.press('End');
+    await d.type('.');
+    // The list is sorted by label and drawn only as far as it shows: any member of 文本 will do.
+    const members = ['长度', '取字符', '取子文本', '查找', '包含', '开头是', '结尾是', '替换', '分割', '到大写'];
+    let listed = [];
+    await until(
+      async () => (listed = await suggestions()).some((label) => members.includes(label)),
+      'the members of 文本 after the dot',
+    ).catch((e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(listed)}`);
+    });
+    await d.press('Escape');
+    await d.press('Backspace');
+    await until(async () => (await shownText(d)) === drawn(renamed), 'the dot gone again');
+    // The status bar follows the editor shown: another file starts at its own first line.
+    await openFromTree(d, 'src/乱.vx');
+    await shownFile(d, 'src/乱.vx');
+    await d.cursorAt({ line: 1, column: 1 }, 'the status bar at the shown file’s cursor');
+  });
+
+  test('renaming a method declared in another file renames it there too, on disk', async () => {
+    await openFromTree(d, 'src/用户.vx');
+    await d.click({ line: 5, word: '帮忙', char: 1 });
+    await d.press('F2');
+    await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
+    await d.press('Control+a');
+    for (const ch of '协助') await d.type(ch);
+    await d.press('Enter');
+    await until(async () => (await shownText(d)) === drawn(CALLER.replace('帮忙', '协助')), 'the call renamed');
+    const helper = join(scratch, '语言项目', 'src', '助手.vx');
+    await until(
+      () => readFileSync(helper, 'utf8') === HELPER.replace('帮忙', '协助'),
+      'the declaration renamed on disk',
+    );
     await openFromTree(d, 'src/乱.vx');
     await shownFile(d, 'src/乱.vx');
   });
