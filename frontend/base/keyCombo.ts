@@ -1,6 +1,7 @@
 // Key combinations as the key-binding table writes them: the held modifiers in a fixed order, then the key,
-// joined by " + " ("Ctrl + Shift + K"). The settings recorder writes them from key presses; a view that acts on
-// a binding compares the text of a press with the row's `keys`.
+// joined by " + " ("Ctrl + Shift + K"). The settings recorder writes them from key presses; the page's key
+// handler compares the text of a press with the rows' `keys`, and menus show a row's keys.
+import type { KeyBinding } from './layoutStore';
 
 export interface KeyPress {
   key: string;
@@ -46,4 +47,13 @@ export const isModifierKey = (key: string): boolean => MODIFIER_KEYS.has(key);
 export function comboOf(press: KeyPress): string | null {
   if (isModifierKey(press.key)) return null;
   return [...heldModifiers(press), keyName(press.key)].join(COMBO_JOINER);
+}
+
+// A combination as menus show it, without the blanks around "+": "Ctrl + Shift + F" → "Ctrl+Shift+F".
+export const menuShortcut = (keys: string): string => keys.split(COMBO_JOINER).join('+');
+
+// The keys a row of the key-binding table holds, as menus show them; none when the table has no such row.
+export function shortcutOf(bindings: readonly KeyBinding[], action: string): string | undefined {
+  const row = bindings.find((b) => b.action === action);
+  return row ? menuShortcut(row.keys) : undefined;
 }

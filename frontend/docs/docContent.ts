@@ -1,5 +1,6 @@
 // The help chapters as data: each is a column of blocks that DocsPage draws in order.
 import type { DocChapterId } from './docChapters';
+import { terminalShellList } from '../base/terminalShells';
 
 export type DocBlock =
   | { kind: 'heading'; text: string }
@@ -147,7 +148,7 @@ export const docContent: Record<DocChapterId, DocBlock[]> = {
       ['操作', '快捷键', '说明'],
       [
         ['撤销', 'Ctrl+Z', '撤销上一步编辑'],
-        ['重做', 'Ctrl+Y', '重做被撤销的编辑'],
+        ['重做', 'Ctrl+Shift+Z', '重做被撤销的编辑'],
         ['剪切', 'Ctrl+X', '剪切选中的文本（需要先选中）'],
         ['复制', 'Ctrl+C', '复制选中的文本（需要先选中）'],
         ['粘贴', 'Ctrl+V', '粘贴剪贴板中的文本'],
@@ -157,8 +158,8 @@ export const docContent: Record<DocChapterId, DocBlock[]> = {
         ['转到定义', 'F12', '跳转到符号的定义处'],
         ['查找引用', 'Shift+F12', '列出符号的所有引用'],
         ['重命名符号', 'F2', '在整个项目中重命名符号'],
-        ['格式化文档', 'Shift+Alt+F', '按语言规则整理缩进与格式'],
-        ['命令面板', 'F1', '打开编辑器的命令面板'],
+        ['格式化文档', 'Ctrl+Shift+F', '按语言规则整理缩进与格式'],
+        ['命令面板', 'Ctrl+Shift+P', '打开编辑器的命令面板'],
       ],
     ),
     h('代码大纲'),
@@ -240,7 +241,7 @@ export const docContent: Record<DocChapterId, DocBlock[]> = {
         'Ctrl + ` 显示或隐藏终端。',
     ),
     h('Shell 类型'),
-    p('默认 Shell 在设置中选择：PowerShell（Windows 下的默认值）、CMD、WSL 或 Git Bash。'),
+    p(`默认 Shell 在设置中选择：${terminalShellList()}；新建的终端使用所选的 Shell，第一项为默认值。`),
     h('终端设置'),
     table(
       ['设置项', '说明'],

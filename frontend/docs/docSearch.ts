@@ -46,8 +46,8 @@ const texts: Record<DocChapterId, string> = {
     '查找下一个 查找上一个 Ctrl+G 跳转到指定行号',
   ),
   terminal: words(
-    '终端 基本使用 集成终端 底部面板 终端标签页 新建终端 切换终端 Ctrl+` Shell 类型 默认 Shell PowerShell CMD WSL',
-    'Git Bash 终端设置 字体 光标样式 块状 下划线 竖线 光标闪烁 滚动回溯 右键粘贴',
+    '终端 基本使用 集成终端 底部面板 终端标签页 新建终端 切换终端 Ctrl+` Shell 类型 默认 Shell $SHELL sh',
+    '/bin/sh 登录 Shell bash 终端设置 字体 光标样式 块状 下划线 竖线 光标闪烁 滚动回溯 右键粘贴',
   ),
   git: words(
     'Git 版本控制 Git 面板 修改 新增 删除 未跟踪 增删行数 暂存 取消暂存 提交 分支管理 推送 拉取 放弃修改 Diff 查看',

@@ -11,6 +11,7 @@ import SettingsIcon from '@mui/icons-material/SettingsOutlined';
 import SmartToyIcon from '@mui/icons-material/SmartToyOutlined';
 import TerminalIcon from '@mui/icons-material/Terminal';
 import type { ReactNode } from 'react';
+import { terminalShellList } from '../base/terminalShells';
 import { SOURCE_EXTENSION } from './docContent';
 
 export const quickStartSteps = [
@@ -112,8 +113,7 @@ export const featureGuideCards: FeatureGuideCard[] = [
   {
     icon: <TerminalIcon sx={icon} />,
     title: '集成终端',
-    content:
-      '底部「终端」标签可以同时打开多个终端，支持 PowerShell、CMD、WSL 和 Git Bash。点击 + 新建终端，Ctrl + ` 切换显示。',
+    content: `底部「终端」标签可以同时打开多个终端，可选 ${terminalShellList()}。点击 + 新建终端，Ctrl + \` 切换显示。`,
   },
   {
     icon: <SmartToyIcon sx={icon} />,

@@ -7,8 +7,9 @@ import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { useCursorStore } from '../base/cursorStore';
 import { DisposableSlot, DisposableStore, listen, toDisposable } from '../base/disposables';
 import { utf16Column } from '../base/textColumns';
-import type { EditorSettings, FontSettings } from '../base/layoutStore';
+import { useLayoutStore, type EditorSettings, type FontSettings } from '../base/layoutStore';
 import { useProjectStore } from '../project/projectStore';
+import { runEditorCommand } from './editorCommands';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
 import { useEditorStore } from './editorStore';
 import {
@@ -35,7 +36,6 @@ export interface CodeEditorViewProps {
   editorSettings: EditorSettings;
   fontSettings: FontSettings;
   fileName: string;
-  onSave(): void;
   onContentChange(text: string): void;
   modelVersion: number;
   readOnly?: boolean;
@@ -162,13 +162,17 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     reportCursor(ed);
     resources.add(textListener.current);
     followText(editorModel);
-    ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => latest.current.onSave());
-    // The title bar's undo and redo act on this editor as its own keys do.
+    // The title bar's undo and redo act on this editor as its own keys do; the page's keys run its commands (the
+    // page saves on its own key, so a re-bound save leaves Ctrl+S free here too).
     const history = (command: 'undo' | 'redo') => () => {
       ed.focus();
       ed.trigger('title-bar', command, null);
     };
-    useEditorStore.getState().attachEditor({ undo: history('undo'), redo: history('redo') });
+    useEditorStore.getState().attachEditor({
+      undo: history('undo'),
+      redo: history('redo'),
+      run: (command) => void runEditorCommand(ed, command),
+    });
     resources.add(toDisposable(() => useEditorStore.getState().attachEditor(null)));
     resources.add(
       ed.onContextMenu((e) => {
@@ -290,7 +294,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
     <Box sx={{ width: '100%', height: '100%', position: 'relative' }}>
       <Box ref={container} data-testid="code-editor" data-file={fileName} sx={{ position: 'absolute', inset: 0 }} />
       <ContextMenu
-        items={editorMenuItems(menu?.hasSelection ?? false)}
+        items={editorMenuItems(menu?.hasSelection ?? false, useLayoutStore.getState().keyBindings)}
         position={menu?.position ?? null}
         minWidth={200}
         onClose={() => setMenu(null)}

@@ -23,7 +23,7 @@ vi.mock('./CodeEditorView', async () => {
 
 const { EditorArea } = await import('./EditorArea');
 const { UnsavedChangesDialog } = await import('./UnsavedChangesDialog');
-const { resetEditorForTests } = await import('./editorStore');
+const { resetEditorForTests, useEditorStore } = await import('./editorStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { useLayoutStore } = await import('../base/layoutStore');
 const { useNotificationStore } = await import('../base/notificationStore');
@@ -35,6 +35,8 @@ setSourceNotificationReceiver({ didCreateSource() {} });
 
 const root = useTestRoot();
 const project = () => useProjectStore.getState();
+// Ctrl+S as the page's key handler runs it.
+const save = () => void useEditorStore.getState().saveActive();
 const initial = {
   project: useProjectStore.getState(),
   layout: useLayoutStore.getState(),
@@ -142,7 +144,7 @@ describe('unsaved text is never thrown away', () => {
     type('my edit, more');
     await act(() => vi.advanceTimersByTimeAsync(5000));
     expect(disk.get('/p/a.vx')).toBe('discarded');
-    act(() => probe.props!.onSave());
+    act(save);
     await settle();
     expect(disk.get('/p/a.vx')).toBe('my edit, more');
     expect($('[data-testid="tab-changed-outside"]')).toBeNull();
@@ -153,7 +155,7 @@ describe('unsaved text is never thrown away', () => {
     await open('a.vx');
     type('first');
     heldWrites = [];
-    act(() => probe.props!.onSave());
+    act(save);
     await settle();
     type('first and more');
     heldWrites.splice(0).forEach((w) => w());
@@ -177,7 +179,7 @@ describe('the marks of unsaved text', () => {
     type('abc');
     expect(marked('a.vx')).toBe(false);
     type('saved');
-    act(() => probe.props!.onSave());
+    act(save);
     await settle();
     expect(disk.get('/p/a.vx')).toBe('saved');
     expect(marked('a.vx')).toBe(false);
@@ -221,7 +223,7 @@ describe('the marks of unsaved text', () => {
     );
     expect(project().openTabs).toEqual(['a.vx']);
     expect(tab('a.vx').querySelector('[data-testid="tab-deleted"]')?.textContent).toBe('已删除');
-    act(() => probe.props!.onSave());
+    act(save);
     await settle();
     expect(disk.get('/p/a.vx')).toBe('kept');
     expect(tab('a.vx').querySelector('[data-testid="tab-deleted"]')).toBeNull();
@@ -281,7 +283,7 @@ describe('notifications follow their settings', () => {
     await open('a.vx');
     type('changed');
     if (auto) await act(() => vi.advanceTimersByTimeAsync(2000));
-    else act(() => probe.props!.onSave());
+    else act(save);
     await settle();
     expect(notices()).toEqual(expected);
     if (!fails) expect(disk.get('/p/a.vx')).toBe('changed');
@@ -290,7 +292,7 @@ describe('notifications follow their settings', () => {
   test('a standard-library file is shown read-only and Ctrl+S writes nothing', async () => {
     await open('基本库/核心.vx');
     expect(probe.props!.readOnly).toBe(true);
-    act(() => probe.props!.onSave());
+    act(save);
     await settle();
     expect(host.cmds()).not.toContain('write_file_content');
     expect(notices()).toEqual([]);

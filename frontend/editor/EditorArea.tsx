@@ -58,7 +58,6 @@ export function EditorArea() {
   const tabs = useEditorStore((s) => s.tabs);
   const modelVersion = useEditorStore((s) => s.modelVersion);
   const onContentChange = useEditorStore((s) => s.contentChanged);
-  const saveActive = useEditorStore((s) => s.saveActive);
   useOutlineOfActiveFile(activeTab);
 
   const active = activeTab !== null && openTabs.includes(activeTab) ? activeTab : null;
@@ -77,7 +76,6 @@ export function EditorArea() {
         editorSettings={editorSettings}
         fontSettings={fontSettings}
         fileName={active}
-        onSave={() => void saveActive()}
         onContentChange={onContentChange}
         modelVersion={modelVersion}
         readOnly={isStdlibPath(active) && editorSettings.stdlibProtection}

@@ -8,6 +8,9 @@ import { Box, Tab, Tabs } from '@mui/material';
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type WheelEvent } from 'react';
 import { ContextMenu, type MenuPosition } from '../base/ContextMenu';
 import { copyText } from '../base/clipboard';
+import { shortcutOf } from '../base/keyCombo';
+import { useLayoutStore } from '../base/layoutStore';
+import { changedFile } from '../git/gitStore';
 import { isDiffTab, useProjectStore } from '../project/projectStore';
 import { useEditorStore } from './editorStore';
 import { copiedPath, fileColor, tabMenuItems, tabTitle, type TabMenuAction } from './tabBar';
@@ -136,7 +139,7 @@ export function TabBar({ openTabs, activeTab, changedOutside, animate }: TabBarP
       case 'closeAll':
         return void editor().closeAllTabs();
       default: {
-        const text = copiedPath(action, id, project().currentProjectPath);
+        const text = copiedPath(action, id, project().currentProjectPath, changedFile);
         if (text !== null) void copyText(text);
       }
     }
@@ -191,7 +194,9 @@ export function TabBar({ openTabs, activeTab, changedOutside, animate }: TabBarP
         ))}
       </Tabs>
       <ContextMenu
-        items={menu ? tabMenuItems(openTabs, menu.id) : []}
+        items={
+          menu ? tabMenuItems(openTabs, menu.id, shortcutOf(useLayoutStore.getState().keyBindings, 'closeTab')) : []
+        }
         position={menu?.position ?? null}
         onClose={() => setMenu(null)}
         onAction={(action) => menu && act(action as TabMenuAction, menu.id)}

@@ -3,9 +3,9 @@
 // question asked before tabs with unsaved text go. It lives as long as the page, so no text depends on the
 // editor area being shown.
 //
-// Entry points for other parts of the page: `saveActive`, `undo` and `redo` act on the active editor tab (the
-// title bar, shortcuts); `closeTab`, `closeOtherTabs`, `closeTabsToRight` and `closeAllTabs` close tabs as the
-// tab bar does, asking first; `confirmLeavingTabs` asks before every open tab goes (the welcome page, another
+// Entry points for other parts of the page: `saveActive`, `undo`, `redo` and `runCommand` act on the active
+// editor tab (the title bar, shortcuts); `closeTab`, `closeOtherTabs`, `closeTabsToRight` and `closeAllTabs`
+// close tabs as the tab bar does, asking first; `confirmLeavingTabs` asks before every open tab goes (the welcome page, another
 // project, the window closing).
 import { create } from 'zustand';
 import { invoke } from '../base/host';
@@ -26,6 +26,9 @@ import { tabTitle } from './tabBar';
 import { syncTabModels, type TabModel } from './tabModels';
 import { useVexorinStore } from './vexorinStore';
 
+// The key-binding table's rows that the editor runs (`runCommand` with the row's command).
+export { EDITOR_KEY_COMMANDS } from './editorCommands';
+
 const SAVED_NOTICE_MS = 2000;
 
 export type LeaveAnswer = 'save' | 'discard' | 'cancel';
@@ -34,6 +37,8 @@ export type LeaveAnswer = 'save' | 'discard' | 'cancel';
 export interface EditorHandle {
   undo(): void;
   redo(): void;
+  // Focuses the editor and runs one of its commands or actions ("editor.action.formatDocument").
+  run(command: string): void;
 }
 
 export interface EditorState {
@@ -49,6 +54,8 @@ export interface EditorState {
   saveActive(): Promise<boolean>;
   undo(): void;
   redo(): void;
+  // An editor command on the active text tab's editor (nothing without one): the page's keys for the editor.
+  runCommand(command: string): void;
   attachEditor(handle: EditorHandle | null): void;
   // Each answers true when the tabs were closed, false when the user chose to stay or a save failed.
   closeTab(id: string): Promise<boolean>;
@@ -220,6 +227,10 @@ export const useEditorStore = create<EditorState>()((set, get) => {
 
     redo() {
       if (activeTextTab() !== null) editor?.redo();
+    },
+
+    runCommand(command) {
+      if (activeTextTab() !== null) editor?.run(command);
     },
 
     attachEditor(handle) {

@@ -2,7 +2,7 @@
 // colours over it), the seven providers registered once for the page, and the two actions each editor adds.
 import type { editor, IDisposable, languages } from 'monaco-editor';
 import { DisposableStore } from '../base/disposables';
-import { GOTO_DEFINITION_ACTION } from './editorMenu';
+import { GOTO_DEFINITION_ACTION } from './editorCommands';
 import { useEditorStore } from './editorStore';
 import { monaco, VEXORIN_LANGUAGE } from './monacoSetup';
 import {

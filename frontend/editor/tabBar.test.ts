@@ -22,7 +22,7 @@ describe('the tab menu', () => {
   });
 
   test('entries, shortcut and dividers in order', () => {
-    const items = tabMenuItems(['a'], 'a');
+    const items = tabMenuItems(['a'], 'a', 'Ctrl+W');
     expect(items.map((i) => i.label)).toEqual([
       '关闭',
       '关闭其他',
@@ -35,16 +35,22 @@ describe('the tab menu', () => {
     expect(items.filter((i) => i.dividerAfter).map((i) => i.id)).toEqual(['closeToRight', 'closeAll']);
   });
 
+  // The project /r/app in the repository /r.
+  const changed = (gitPath: string) => ({
+    inProject: gitPath.startsWith('app/') ? gitPath.slice(4) : null,
+    absolute: `/r/${gitPath}`,
+  });
   test.each<[string, 'copyPath' | 'copyRelativePath', string | null, string | null]>([
     ['src/a.vx', 'copyPath', '/home/u/项目', '/home/u/项目/src/a.vx'],
     ['src/a.vx', 'copyRelativePath', '/home/u/项目', 'src/a.vx'],
     ['src/a.vx', 'copyPath', null, null],
     ['src/a.vx', 'copyRelativePath', null, 'src/a.vx'],
-    // A diff tab copies its file's path, not the tab id.
-    ['diff://staged/src/a.vx', 'copyPath', '/p', '/p/src/a.vx'],
-    ['diff://working/src/a.vx', 'copyRelativePath', '/p', 'src/a.vx'],
+    // A diff tab copies its file's path, not the tab id; Git's path is placed through the repository's root.
+    ['diff://staged/app/src/a.vx', 'copyPath', '/r/app', '/r/app/src/a.vx'],
+    ['diff://working/app/src/a.vx', 'copyRelativePath', '/r/app', 'src/a.vx'],
+    ['diff://working/lib/b.vx', 'copyRelativePath', '/r/app', 'lib/b.vx'],
   ])('%s %s with project %s', (id, action, project, expected) => {
-    expect(copiedPath(action, id, project)).toBe(expected);
+    expect(copiedPath(action, id, project, changed)).toBe(expected);
   });
 });
 

@@ -1,7 +1,7 @@
 // The pure rules of the editor area's tab bar and breadcrumbs: titles, colours, the tab menu with its enabling
 // rules, the paths it copies, and the chain of symbols around the cursor.
 import type { ContextMenuItem } from '../base/ContextMenu';
-import { baseName, tabFilePath } from '../project/projectStore';
+import { baseName, isDiffTab, tabFilePath } from '../project/projectStore';
 import type { ElementNode } from './compilerRecords';
 
 export const tabTitle = (id: string): string => baseName(tabFilePath(id));
@@ -25,10 +25,11 @@ export function fileColor(id: string): string {
 
 export type TabMenuAction = 'close' | 'closeOthers' | 'closeToRight' | 'closeAll' | 'copyPath' | 'copyRelativePath';
 
-export function tabMenuItems(openTabs: readonly string[], id: string): ContextMenuItem[] {
+// `closeKeys`: the keys the page closes a tab on (none when the key-binding table has no such row).
+export function tabMenuItems(openTabs: readonly string[], id: string, closeKeys?: string): ContextMenuItem[] {
   const last = openTabs[openTabs.length - 1] === id;
   return [
-    { id: 'close', label: '关闭', shortcut: 'Ctrl+W' },
+    { id: 'close', label: '关闭', ...(closeKeys ? { shortcut: closeKeys } : {}) },
     { id: 'closeOthers', label: '关闭其他', disabled: openTabs.length <= 1 },
     { id: 'closeToRight', label: '关闭右侧', disabled: last, dividerAfter: true },
     { id: 'closeAll', label: '关闭全部', dividerAfter: true },
@@ -37,12 +38,26 @@ export function tabMenuItems(openTabs: readonly string[], id: string): ContextMe
   ];
 }
 
-// What the two copy items put on the clipboard. A diff tab copies the path of its file, not its tab id; the
-// full path needs an open project.
-export function copiedPath(action: 'copyPath' | 'copyRelativePath', id: string, projectPath: string | null) {
-  const relative = tabFilePath(id);
-  if (action === 'copyRelativePath') return relative;
-  return projectPath === null ? null : `${projectPath}/${relative}`;
+// Where the file of a Git path lies: its project-relative path (null outside the project folder) and its absolute
+// path (null while the repository's root is not known).
+export type ChangedFile = (gitPath: string) => { inProject: string | null; absolute: string | null };
+
+// What the two copy items put on the clipboard. A diff tab copies the path of its file, not its tab id: it names
+// the file by Git's path, relative to the repository, which `changed` places. A file tab's full path needs an
+// open project.
+export function copiedPath(
+  action: 'copyPath' | 'copyRelativePath',
+  id: string,
+  projectPath: string | null,
+  changed: ChangedFile,
+): string | null {
+  const path = tabFilePath(id);
+  if (isDiffTab(id)) {
+    const file = changed(path);
+    return action === 'copyRelativePath' ? (file.inProject ?? path) : file.absolute;
+  }
+  if (action === 'copyRelativePath') return path;
+  return projectPath === null ? null : `${projectPath}/${path}`;
 }
 
 export interface SymbolStep {

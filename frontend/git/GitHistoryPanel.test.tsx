@@ -88,7 +88,7 @@ async function show() {
 beforeEach(() => {
   host.reset();
   host.handlers = {
-    git_repo_info: () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 }),
+    git_repo_info: () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' }),
     git_log: () => LOG,
     git_commit_detail: () => DETAIL,
     git_commit_diff: () => PATCH,
@@ -99,7 +99,7 @@ beforeEach(() => {
     git_reset_to_commit: () => null,
   };
   useGitStore.setState(initialGit, true);
-  useGitStore.setState({ repoInfo: { is_repo: true, branch: 'main', ahead: 0, behind: 0 } });
+  useGitStore.setState({ repoInfo: { is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' } });
   useProjectStore.setState({
     currentProjectPath: '/p',
     reloadOpenFiles: async () => {},
@@ -117,7 +117,7 @@ describe('the faces of the view', () => {
     ['a folder that is no repository', '/p', false],
   ])('%s shows only "无 Git 仓库"', async (_name, path, isRepo) => {
     useProjectStore.setState({ currentProjectPath: path });
-    useGitStore.setState({ repoInfo: { is_repo: isRepo, branch: null, ahead: 0, behind: 0 } });
+    useGitStore.setState({ repoInfo: { is_repo: isRepo, branch: null, ahead: 0, behind: 0, root: null } });
     await show();
     expect(text()).toBe('无 Git 仓库');
   });

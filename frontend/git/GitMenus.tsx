@@ -13,9 +13,11 @@ import UploadIcon from '@mui/icons-material/Upload';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
 import type { FileStatus } from './gitStore';
 
-export function fileMenuItems(file: FileStatus): ContextMenuItem[] {
+// `inProject`: the record's file lies in the project folder, so the editor can open it.
+export function fileMenuItems(file: FileStatus, inProject: boolean): ContextMenuItem[] {
   const items: ContextMenuItem[] = [{ id: 'diff', label: '查看差异', icon: <CompareArrowsIcon /> }];
-  if (file.status !== 'deleted') items.push({ id: 'open', label: '在编辑器中打开', icon: <OpenInNewIcon /> });
+  if (file.status !== 'deleted' && inProject)
+    items.push({ id: 'open', label: '在编辑器中打开', icon: <OpenInNewIcon /> });
   items[items.length - 1].dividerAfter = true;
   if (file.staged) items.push({ id: 'unstage', label: '取消暂存', icon: <RemoveIcon /> });
   else {
@@ -31,6 +33,7 @@ export function fileMenuItems(file: FileStatus): ContextMenuItem[] {
 export interface FileMenuProps {
   anchorPosition: MenuPosition | null;
   file: FileStatus | null;
+  inProject: boolean;
   onClose(): void;
   onOpenDiff(file: FileStatus): void;
   onOpenFile(file: FileStatus): void;
@@ -41,7 +44,7 @@ export interface FileMenuProps {
   onCopyRelPath(file: FileStatus): void;
 }
 
-export function FileMenu({ anchorPosition, file, onClose, ...actions }: FileMenuProps) {
+export function FileMenu({ anchorPosition, file, inProject, onClose, ...actions }: FileMenuProps) {
   const byId: Record<string, (file: FileStatus) => void> = {
     diff: actions.onOpenDiff,
     open: actions.onOpenFile,
@@ -56,7 +59,7 @@ export function FileMenu({ anchorPosition, file, onClose, ...actions }: FileMenu
       position={file ? anchorPosition : null}
       onClose={onClose}
       minWidth={180}
-      items={file ? fileMenuItems(file) : []}
+      items={file ? fileMenuItems(file, inProject) : []}
       onAction={(id) => file && byId[id]?.(file)}
     />
   );

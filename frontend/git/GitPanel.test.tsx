@@ -6,7 +6,7 @@ import { $, $$, flush, mount } from './testView';
 
 // A repository behind the Git commands, as plain data the tests set.
 const repo: { info: RepoInfo; status: FileStatus[]; branches: BranchInfo[]; remotes: RemoteInfo[] } = {
-  info: { is_repo: true, branch: 'main', ahead: 0, behind: 0 },
+  info: { is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' },
   status: [],
   branches: [],
   remotes: [],
@@ -48,7 +48,7 @@ async function show() {
 
 beforeEach(() => {
   calls.length = 0;
-  repo.info = { is_repo: true, branch: 'main', ahead: 0, behind: 0 };
+  repo.info = { is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' };
   repo.status = [];
   repo.branches = [{ name: 'main', is_current: true, is_remote: false, upstream: null }];
   repo.remotes = [];
@@ -67,12 +67,12 @@ describe('what the panel shows', () => {
     expect(calls).toEqual([]);
     view.close();
 
-    repo.info = { is_repo: false, branch: null, ahead: 0, behind: 0 };
+    repo.info = { is_repo: false, branch: null, ahead: 0, behind: 0, root: null };
     useProjectStore.setState({ currentProjectPath: '/p' });
     await show();
     expect(text()).toContain('当前目录不是 Git 仓库');
     const init = $$('button').find((b) => b.textContent === '初始化仓库')!;
-    repo.info = { is_repo: true, branch: null, ahead: 0, behind: 0 };
+    repo.info = { is_repo: true, branch: null, ahead: 0, behind: 0, root: '/p' };
     await act(async () => init.click());
     await flush();
     expect(calls.map(([c]) => c)).toContain('git_init');
@@ -88,9 +88,9 @@ describe('what the panel shows', () => {
   });
 
   test.each<[string, RepoInfo, string]>([
-    ['a detached HEAD', { is_repo: true, branch: 'HEAD', ahead: 0, behind: 0 }, 'HEAD'],
-    ['an unborn branch', { is_repo: true, branch: null, ahead: 0, behind: 0 }, 'HEAD'],
-    ['a branch ahead and behind', { is_repo: true, branch: 'dev', ahead: 2, behind: 1 }, 'dev↑2↓1'],
+    ['a detached HEAD', { is_repo: true, branch: 'HEAD', ahead: 0, behind: 0, root: '/p' }, 'HEAD'],
+    ['an unborn branch', { is_repo: true, branch: null, ahead: 0, behind: 0, root: '/p' }, 'HEAD'],
+    ['a branch ahead and behind', { is_repo: true, branch: 'dev', ahead: 2, behind: 1, root: '/p' }, 'dev↑2↓1'],
   ])('the branch chip of %s', async (_name, info, label) => {
     repo.info = info;
     await show();
@@ -191,8 +191,13 @@ describe('the menus', () => {
       rec('a.vx', 'deleted', false),
       ['查看差异 |', '暂存文件', '放弃更改 |', '复制绝对路径', '复制相对路径'],
     ],
+    [
+      'a record outside the project folder',
+      rec('../other/a.vx', 'modified', false),
+      ['查看差异 |', '暂存文件', '放弃更改 |', '复制绝对路径', '复制相对路径'],
+    ],
   ])('the file menu of %s', (_name, file, expected) => {
-    expect(labels(fileMenuItems(file))).toEqual(expected);
+    expect(labels(fileMenuItems(file, !file.path.startsWith('../')))).toEqual(expected);
   });
 
   test.each<[string, 'staged' | 'unstaged' | 'blank', number, number, string[]]>([

@@ -15,7 +15,7 @@ import { AddRemoteDialog, DiscardAllDialog, NewBranchDialog } from './GitDialogs
 import { BranchChip, GitErrorAlert, GitToolbar, RemoteChip } from './GitHeader';
 import { areaMenuItems, FileMenu, type ChangeArea } from './GitMenus';
 import { GitStatsSection } from './GitStatsSection';
-import { LOG_LIMIT, useGitStore, type FileStatus } from './gitStore';
+import { changedFile, LOG_LIMIT, useGitStore, type FileStatus } from './gitStore';
 import { isVirtual } from './virtualWindow';
 
 export const POLL_MS = 5000;
@@ -191,12 +191,19 @@ function RepositoryView({ path }: { path: string }) {
         file={fileMenu?.file ?? null}
         onClose={() => setFileMenu(null)}
         onOpenDiff={actions.openDiff}
-        onOpenFile={(f) => void useProjectStore.getState().openFile(f.path)}
+        inProject={fileMenu !== null && changedFile(fileMenu.file.path).inProject !== null}
+        onOpenFile={(f) => {
+          const file = changedFile(f.path).inProject;
+          if (file !== null) void useProjectStore.getState().openFile(file);
+        }}
         onStage={actions.list.onStage}
         onUnstage={actions.list.onUnstage}
         onDiscard={actions.list.onDiscard}
-        // Linux paths keep their "/"; the project path is joined as the native side was given it.
-        onCopyPath={(f) => void copyText(`${path.replace(/\/+$/, '')}/${f.path}`)}
+        // Linux paths keep their "/".
+        onCopyPath={(f) => {
+          const absolute = changedFile(f.path).absolute;
+          if (absolute !== null) void copyText(absolute);
+        }}
         onCopyRelPath={(f) => void copyText(f.path)}
       />
       <ContextMenu

@@ -58,7 +58,7 @@ describe('the remote choice', () => {
   ])('push sends %s, no branch and no upstream', async (_name, asked, selected, expected) => {
     useGitStore.setState({ selectedRemote: selected });
     host.handlers.git_push = () => 'pushed';
-    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
+    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' });
     expect(await store().push('/p', asked)).toBe('pushed');
     expect(argsOf('git_push')).toEqual([{ path: '/p', ...expected, branch: null, setUpstream: false }]);
     expect(cmds()).toEqual(['git_push', 'git_repo_info']);
@@ -82,7 +82,7 @@ describe('the commit flow', () => {
     host.handlers.git_status = () => [];
     host.handlers.git_log = () => [];
     host.handlers.git_push = () => 'pushed';
-    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0 });
+    host.handlers.git_repo_info = () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' });
   });
 
   test('a blank message is refused before anything is sent', async () => {
@@ -99,7 +99,7 @@ describe('the commit flow', () => {
     expect(await store().commit('/p')).toBe('abc1234');
     expect(argsOf('git_commit')).toEqual([{ path: '/p', message: '  修复 \n' }]);
     expect(loadingAtCommit).toEqual([true]);
-    expect(cmds()).toEqual(['git_commit', 'git_status', 'git_log']);
+    expect(cmds()).toEqual(['git_commit', 'git_status', 'git_log', 'git_repo_info']);
     expect(argsOf('git_log')).toEqual([{ path: '/p', limit: 50 }]);
     expect(store()).toMatchObject({ commitMessage: '', error: null, loading: false });
   });
@@ -207,13 +207,37 @@ describe('the change records', () => {
 });
 
 describe('changing actions', () => {
+  const inRepo = (root: string | null) => () =>
+    useGitStore.setState({ repoInfo: { is_repo: true, branch: 'main', ahead: 0, behind: 0, root } });
+
   test.each<[string, () => Promise<unknown>, string, string[], string[]]>([
     [
-      'discarding a file',
-      () => store().discardFile('/p', 'src/a.vx'),
+      'discarding a file of a project at the repository root',
+      () => (inRepo('/p')(), store().discardFile('/p', 'src/a.vx')),
       'git_discard_file',
       ['git_status'],
       ['reloadFile src/a.vx', 'refreshFileTree'],
+    ],
+    [
+      'discarding a file of a project in a subfolder reloads its tab under the project path',
+      () => (inRepo('/r')(), store().discardFile('/r/app', 'app/src/a.vx')),
+      'git_discard_file',
+      ['git_status'],
+      ['reloadFile src/a.vx', 'refreshFileTree'],
+    ],
+    [
+      'discarding a file outside the project folder touches no tab',
+      () => (inRepo('/r')(), store().discardFile('/r/app', 'lib/b.vx')),
+      'git_discard_file',
+      ['git_status'],
+      [],
+    ],
+    [
+      'discarding a file before the root is known reads every open file again',
+      () => (inRepo(null)(), store().discardFile('/p', 'src/a.vx')),
+      'git_discard_file',
+      ['git_status'],
+      ['reloadOpenFiles', 'refreshFileTree'],
     ],
     [
       'discarding everything',
@@ -304,7 +328,7 @@ describe('paging the log', () => {
 describe('the project switch', () => {
   test('reset clears the project part and keeps the remote choice and the automatic push', () => {
     useGitStore.setState({
-      repoInfo: { is_repo: true, branch: 'main', ahead: 1, behind: 0 },
+      repoInfo: { is_repo: true, branch: 'main', ahead: 1, behind: 0, root: '/p' },
       fileStatuses: [rec('a.vx', 'modified', false)],
       remotes: remotes('origin'),
       selectedRemote: 'origin',
@@ -339,7 +363,7 @@ describe('the project switch', () => {
     const oldInfo = store().fetchRepoInfo('/old');
     store().reset();
     status.release([rec('old.vx', 'modified', false)]);
-    info.release({ is_repo: false, branch: null, ahead: 0, behind: 0 });
+    info.release({ is_repo: false, branch: null, ahead: 0, behind: 0, root: null });
     await Promise.all([oldStatus, oldInfo]);
     expect(store().fileStatuses).toEqual([]);
     expect(store().repoInfo).toBeNull();

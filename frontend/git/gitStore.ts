@@ -10,6 +10,7 @@ import { create } from 'zustand';
 import { hasHost, invoke } from '../base/host';
 import { useProjectStore } from '../project/projectStore';
 import type { BranchInfo, CommitDetail, CommitInfo, FileDiff, FileStatus, RemoteInfo, RepoInfo } from './records';
+import { gitAbsolutePath, gitPathInProject } from './repoPaths';
 
 export type * from './records';
 
@@ -134,6 +135,18 @@ function remoteArg(asked: string | null | undefined, selected: string): { remote
   if (asked) return { remote: asked };
   if (selected) return { remote: selected };
   return {};
+}
+
+// Where a Git path leads in the open project: the file's tab id (null outside the project folder, or while the
+// repository's root is not known) and its absolute path.
+export function changedFile(gitPath: string): { inProject: string | null; absolute: string | null } {
+  const root = useGitStore.getState().repoInfo?.root ?? null;
+  const projectPath = project().currentProjectPath;
+  if (root === null) return { inProject: null, absolute: null };
+  return {
+    inProject: projectPath === null ? null : gitPathInProject(root, projectPath, gitPath),
+    absolute: gitAbsolutePath(root, gitPath),
+  };
 }
 
 const errorText = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e));
@@ -357,18 +370,26 @@ export const useGitStore = create<GitState>()((set, get) => {
     },
 
     async discardFile(path, filePath) {
-      await change(
-        '放弃更改失败: ',
-        false,
-        runOnFiles(
-          filePath,
-          'git_discard_file',
-          { path, filePath },
-          () => get().fetchStatus(path),
-          () => project().reloadFile(filePath),
-          () => project().refreshFileTree(),
-        ),
-      );
+      const root = get().repoInfo?.root ?? null;
+      const file = root === null ? null : gitPathInProject(root, path, filePath);
+      const args = { path, filePath };
+      const status = () => get().fetchStatus(path);
+      // Git's path is the repository's: the tab it concerns is found through the root. A file outside the project
+      // folder has no tab; while the root is not known, every open file is held and read again.
+      const body =
+        root !== null && file === null
+          ? run('git_discard_file', args, status)
+          : file === null
+            ? runOnFiles('', 'git_discard_file', args, status, ...reloadProjectFiles)
+            : runOnFiles(
+                file,
+                'git_discard_file',
+                args,
+                status,
+                () => project().reloadFile(file),
+                () => project().refreshFileTree(),
+              );
+      await change('放弃更改失败: ', false, body);
     },
 
     async discardAll(path) {
@@ -391,7 +412,8 @@ export const useGitStore = create<GitState>()((set, get) => {
         const id = await invoke<string>('git_commit', { path, message });
         if (!live()) return id;
         set({ commitMessage: '', error: null });
-        await Promise.all([get().fetchStatus(path), get().fetchLog(path)]);
+        // The summary too: the branch is one commit further ahead of its remote.
+        await Promise.all([get().fetchStatus(path), get().fetchLog(path), get().fetchRepoInfo(path)]);
         // A failed push reports itself; the commit stands either way.
         if (live() && get().autoPushAfterCommit && get().remotes.length > 0) await get().push(path);
         return id;
@@ -476,7 +498,7 @@ export const useGitStore = create<GitState>()((set, get) => {
           '',
           'git_revert_commit',
           { path, commitId },
-          () => Promise.all([get().fetchStatus(path), get().fetchLog(path)]),
+          () => Promise.all([get().fetchStatus(path), get().fetchLog(path), get().fetchRepoInfo(path)]),
           ...reloadProjectFiles,
         ),
       );

@@ -5,6 +5,9 @@ export interface RepoInfo {
   branch: string | null;
   ahead: number;
   behind: number;
+  // The working folder Git's file paths are relative to (the project folder or one above it); null for no
+  // repository.
+  root: string | null;
 }
 
 export interface FileStatus {

@@ -29,7 +29,7 @@ import {
   DialogTitle,
   Typography,
 } from '@mui/material';
-import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { useAiChatStore } from '../ai/aiChatStore';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
 import { useLayoutStore } from '../base/layoutStore';
@@ -71,6 +71,20 @@ export function useFileTreeParts() {
     if (path !== null) void useProjectStore.getState().loadFileTree(path);
   }, [path]);
 
+  // The name input of a new entry, in its folder opened.
+  const startNew = useCallback((parentId: string, type: PendingEntry['type']) => {
+    setPending({ parentId, type });
+    if (parentId) setExpanded((ids) => (ids.includes(parentId) ? ids : [...ids, parentId]));
+  }, []);
+
+  // A new entry asked for from outside the tree (a key press) opens its name input as the tree's menus do.
+  const request = useProjectStore((s) => s.newEntryRequest);
+  useEffect(() => {
+    if (request === null) return;
+    useProjectStore.getState().requestNewEntry(null);
+    startNew(request.parentId, request.type);
+  }, [request, startNew]);
+
   useEffect(() => {
     if (fileTree.length === 0) return;
     const folders = folderIds(fileTree);
@@ -86,6 +100,7 @@ export function useFileTreeParts() {
     setRenamingId,
     pending,
     setPending,
+    startNew,
     toDelete,
     setToDelete,
     expanded,
@@ -430,10 +445,7 @@ export function ProjectPanel({ parts }: { parts: FileTreeParts }) {
   const clipboard = useProjectStore((s) => s.clipboard);
   const stdlibProtection = useLayoutStore((s) => s.editorSettings.stdlibProtection);
 
-  const startNew = (parentId: string, type: PendingEntry['type']) => {
-    parts.setPending({ parentId, type });
-    if (parentId) parts.setExpanded((ids) => (ids.includes(parentId) ? ids : [...ids, parentId]));
-  };
+  const { startNew } = parts;
 
   const onEntryAction = (action: string) => {
     const node = parts.contextEntry?.node;

@@ -83,6 +83,12 @@ export interface GotoRequest {
   col: number;
 }
 
+// A new entry whose name the file tree is asked to take (a key press asks for a new file).
+export interface NewEntryRequest {
+  parentId: string;
+  type: 'file' | 'folder';
+}
+
 export interface TreeClipboard {
   path: string;
   mode: 'copy' | 'cut';
@@ -98,6 +104,8 @@ export interface ProjectState {
   activeTab: string | null;
   diffTabs: ReadonlyMap<string, DiffTab>;
   pendingGoto: GotoRequest | null;
+  // Until the file tree takes it and shows its name input.
+  newEntryRequest: NewEntryRequest | null;
   clipboard: TreeClipboard | null;
   // Tabs whose editor text differs from the text last read or saved (the editor keeps this current).
   unsavedTabs: ReadonlySet<string>;
@@ -135,6 +143,7 @@ export interface ProjectState {
   cutToClipboard(path: string): void;
   pasteFromClipboard(target: string): Promise<boolean>;
   setPendingGoto(goto: GotoRequest | null): void;
+  requestNewEntry(request: NewEntryRequest | null): void;
   setUnsavedTabs(ids: ReadonlySet<string>): void;
   // The one way files move, are deleted or change under the open tabs. `run` does it on disk (and rejects when
   // that fails, which these pass on); meanwhile nothing writes the files concerned, and afterwards the tabs,
@@ -210,6 +219,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
     activeTab: null,
     diffTabs: new Map(),
     pendingGoto: null,
+    newEntryRequest: null,
     clipboard: null,
     unsavedTabs: new Set(),
     deletedTabs: new Set(),
@@ -559,6 +569,10 @@ export const useProjectStore = create<ProjectState>()((set, get) => {
 
     setPendingGoto(pendingGoto) {
       set({ pendingGoto });
+    },
+
+    requestNewEntry(newEntryRequest) {
+      set({ newEntryRequest });
     },
 
     setUnsavedTabs(ids) {

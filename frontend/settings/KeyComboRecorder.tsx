@@ -36,6 +36,8 @@ export function KeyComboRecorder(props: { keys: string; onStore(keys: string): v
           htmlInput: {
             readOnly: true,
             'aria-label': '快捷键录入',
+            // The page's key handler leaves every key here to the recorder.
+            'data-key-scope': 'own',
             style: { textAlign: 'center', fontFamily: 'monospace', fontSize: '0.8125rem' },
           },
         }}

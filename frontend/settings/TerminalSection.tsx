@@ -1,16 +1,10 @@
 import { useLayoutStore, type TerminalSettings } from '../base/layoutStore';
+import { TERMINAL_SHELLS } from '../base/terminalShells';
 import { Column, Group, HintBox, SectionTitle, SelectBox, SliderRow, SwitchRow, TextFieldRow } from './controls';
 
 type SwitchMember = {
   [K in keyof TerminalSettings]: TerminalSettings[K] extends boolean ? K : never;
 }[keyof TerminalSettings];
-
-const SHELLS = [
-  { value: 'cmd', label: 'CMD (命令提示符)' },
-  { value: 'powershell', label: 'PowerShell' },
-  { value: 'wsl', label: 'WSL (Windows Subsystem for Linux)' },
-  { value: 'gitbash', label: 'Git Bash' },
-];
 
 const HINT =
   '提示：部分设置需要重新创建终端才能生效。终端支持 Ctrl+C 复制（有选区时）、Ctrl+V 粘贴、Ctrl+A 全选等快捷键。';
@@ -32,7 +26,7 @@ export function TerminalSection() {
       <SelectBox
         label="默认 Shell"
         value={t.defaultShell}
-        options={SHELLS}
+        options={TERMINAL_SHELLS}
         onChange={(defaultShell) => setTerminal({ defaultShell })}
       />
 

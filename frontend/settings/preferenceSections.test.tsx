@@ -118,7 +118,7 @@ describe('editor, font and terminal values keep their types', () => {
     expect(text()).toContain('行高: 2.3');
     key(byLabel('行高'), { key: 'End' });
     expect(layout().fontSettings.terminalLineHeight).toBe(2);
-    await choose('默认 Shell', 'Git Bash');
+    await choose('默认 Shell', 'bash（bash --login -i）');
     key(byLabel('回滚缓冲区'), { key: 'ArrowRight' });
     expect(layout().terminalSettings).toMatchObject({ defaultShell: 'gitbash', scrollback: 1100 });
     click(byLabel('启用连字'));

@@ -2,7 +2,7 @@
 // terminal's output, and keeps it told about the settings, the theme and whether it is the one shown.
 import { Box } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { copyText, readText } from '../base/clipboard';
 import { useLayoutStore } from '../base/layoutStore';
 import { playBell } from './terminalBell';
@@ -12,7 +12,11 @@ import { TerminalViewController, type TerminalViewSettings } from './terminalVie
 export function TerminalView({ terminalId, visible }: { terminalId: string; visible: boolean }) {
   const containerRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
+  const inputRef = useRef<HTMLTextAreaElement>(null);
   const controllerRef = useRef<TerminalViewController | null>(null);
+  // The text field takes the keys and an input method's text; while a composition is being made it is shown at
+  // the cursor with the text so far.
+  const [composing, setComposing] = useState<CSSProperties | null>(null);
   const font = useLayoutStore((s) => s.fontSettings);
   const terminal = useLayoutStore((s) => s.terminalSettings);
   const { palette } = useTheme();
@@ -71,13 +75,23 @@ export function TerminalView({ terminalId, visible }: { terminalId: string; visi
   useEffect(() => controllerRef.current?.setVisible(visible), [visible]);
 
   const on = () => controllerRef.current!;
+  const showComposition = () => {
+    const { left, top, height } = on().cursorPlace();
+    setComposing({ left, top, height, lineHeight: `${height}px` });
+  };
   return (
     <Box
       ref={containerRef}
       className="terminal-canvas-container"
       data-testid="terminal-view"
+      // The page's key handler leaves the terminal its keys, except its own combinations with modifiers.
+      data-key-scope="terminal"
       tabIndex={0}
-      onKeyDown={(e) => on().keyDown(e)}
+      // The container passes its focus on to the text field, where an input method can compose.
+      onFocus={(e) => {
+        if (e.target === e.currentTarget) inputRef.current?.focus();
+      }}
+      onKeyDown={(e) => on().keyDown(e, e.nativeEvent.isComposing)}
       onMouseDown={(e) => on().mouseDown(e)}
       onMouseMove={(e) => on().mouseMove(e)}
       onMouseUp={() => on().endDrag()}
@@ -97,6 +111,7 @@ export function TerminalView({ terminalId, visible }: { terminalId: string; visi
         height: '100%',
         boxSizing: 'border-box',
         p: '4px',
+        position: 'relative',
         outline: 'none',
         cursor: 'text',
         userSelect: 'none',
@@ -105,6 +120,50 @@ export function TerminalView({ terminalId, visible }: { terminalId: string; visi
       }}
     >
       <canvas ref={canvasRef} style={{ display: 'block', maxWidth: '100%', maxHeight: '100%' }} />
+      <textarea
+        ref={inputRef}
+        data-testid="terminal-input"
+        aria-label="终端输入"
+        autoComplete="off"
+        autoCorrect="off"
+        autoCapitalize="off"
+        spellCheck={false}
+        onCompositionStart={showComposition}
+        onCompositionUpdate={showComposition}
+        onCompositionEnd={(e) => {
+          setComposing(null);
+          on().typedText(e.currentTarget);
+        }}
+        onInput={(e) => {
+          if (!(e.nativeEvent as InputEvent).isComposing) on().typedText(e.currentTarget);
+        }}
+        style={{
+          position: 'absolute',
+          resize: 'none',
+          border: 'none',
+          outline: 'none',
+          padding: 0,
+          margin: 0,
+          overflow: 'hidden',
+          whiteSpace: 'nowrap',
+          fontFamily: font.terminalFontFamily,
+          fontSize: font.terminalFontSize,
+          color: palette.text.primary,
+          background: palette.background.default,
+          ...(composing
+            ? { ...composing, width: '50%', zIndex: 1, textDecoration: 'underline' }
+            : // Out of sight but still shown, so that drivers can type into it like any field.
+              {
+                left: 0,
+                top: 0,
+                width: 1,
+                height: 1,
+                color: 'transparent',
+                background: 'transparent',
+                caretColor: 'transparent',
+              }),
+        }}
+      />
     </Box>
   );
 }

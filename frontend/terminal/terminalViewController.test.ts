@@ -170,6 +170,19 @@ describe('keys, selection and the clipboard', () => {
     expect(events.every((e) => e.preventDefault.mock.calls.length && e.stopPropagation.mock.calls.length)).toBe(true);
   });
 
+  test("an input method's keys stay with it; its committed text is sent once and the field emptied", () => {
+    const { view, host } = mount(850, 170);
+    const composingKey = key('Process');
+    view.keyDown(composingKey, true);
+    view.keyDown({ ...key('l'), keyCode: 229 });
+    expect(host.sent).toEqual([]);
+    expect(composingKey.preventDefault).not.toHaveBeenCalled();
+    const field = { value: '岚枢' };
+    view.typedText(field);
+    view.typedText(field);
+    expect([host.sent, field.value]).toEqual([['岚枢'], '']);
+  });
+
   test('Ctrl+C copies a selection and keeps it, or interrupts without one; Ctrl+Shift+C only copies', () => {
     const { view, host } = mount(850, 170);
     view.output('hello world');

@@ -32,6 +32,13 @@ const EXIT_LINE = '\r\n\x1b[90m[进程已退出]\x1b[0m\r\n';
 const WHEEL_LINES = 3;
 const BLINK_MS = 500;
 
+export interface KeyDownEvent extends KeyPress {
+  // 229 while an input method takes the key.
+  keyCode?: number;
+  preventDefault(): void;
+  stopPropagation(): void;
+}
+
 interface PointerPosition {
   clientX: number;
   clientY: number;
@@ -228,7 +235,9 @@ export class TerminalViewController {
 
   // ---- keyboard and clipboard ----
 
-  keyDown(e: KeyPress & { preventDefault(): void; stopPropagation(): void }): void {
+  // `composing`: an input method is composing, so the key is the method's (its text comes as the commit).
+  keyDown(e: KeyDownEvent, composing = false): void {
+    if (composing || e.keyCode === 229) return;
     const action = keyAction(e);
     if (isShortcut(action)) {
       e.preventDefault();
@@ -244,6 +253,26 @@ export class TerminalViewController {
     e.preventDefault();
     e.stopPropagation();
     if (action.kind === 'send') this.host.send(action.data);
+  }
+
+  // ---- input method ----
+
+  // Text typed into the view's text field that no key press sent: an input method's commit or text inserted
+  // into the field (a middle-click paste). The field is emptied as it is read.
+  typedText(field: { value: string }): void {
+    const text = field.value;
+    field.value = '';
+    if (text && !this.gone) this.host.send(text);
+  }
+
+  // Where a composition is shown while it is made: over the cursor's cell, in the container's coordinates.
+  cursorPlace(): { left: number; top: number; height: number } {
+    const cell = this.cell;
+    return {
+      left: this.canvas.offsetLeft + this.buffer.cursorCol * cell.width,
+      top: this.canvas.offsetTop + this.buffer.cursorRow * cell.height,
+      height: cell.height,
+    };
   }
 
   copySelection(): void {

@@ -20,6 +20,8 @@ import { defaultStartupDeps, runStartup } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 import { markWhenPainted } from '../base/startupMarks';
+import { installKeyDispatcher } from './keyDispatcher';
+import { PAGE_ACTIONS } from './pageActions';
 import { guardWindowClose } from './windowClose';
 
 let startupStarted = false;
@@ -110,16 +112,6 @@ function useZoom() {
     first.current = false;
     return applyZoom(factor);
   }, [percent]);
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if ((e.ctrlKey || e.metaKey) && e.key === '0') {
-        e.preventDefault();
-        useLayoutStore.getState().setAppearanceSettings({ uiScale: 100 });
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
 }
 
 function useProjectOpenWatcher() {
@@ -198,6 +190,15 @@ export function AppRoot() {
   useZoom();
   useProjectOpenWatcher();
   useEffect(guardWindowClose, []);
+  useEffect(
+    () =>
+      installKeyDispatcher(
+        window,
+        () => useLayoutStore.getState().keyBindings,
+        () => PAGE_ACTIONS,
+      ),
+    [],
+  );
   const pages = useBasePages(appearance.enableAnimations);
 
   const surfaceAlpha = bgImage ? 1 - appearance.backgroundOpacity : undefined;

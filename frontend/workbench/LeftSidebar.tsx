@@ -26,7 +26,11 @@ export function LeftSidebar() {
           <>
             <Box sx={{ flex: 1 }} />
             <Tooltip title="设置" placement="right">
-              <IconButton aria-label="设置" sx={{ color: 'text.secondary' }}>
+              <IconButton
+                aria-label="设置"
+                onClick={() => useLayoutStore.getState().setCurrentPage('settings')}
+                sx={{ color: 'text.secondary' }}
+              >
                 <SettingsIcon />
               </IconButton>
             </Tooltip>

@@ -3,8 +3,9 @@ import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import ErrorOutlineIcon from '@mui/icons-material/ErrorOutlineOutlined';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { Box, Typography } from '@mui/material';
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { useVexorinStore } from '../editor/vexorinStore';
+import { useGitStore } from '../git/gitStore';
 import { useProjectStore } from '../project/projectStore';
 import { languageDisplayName, useCursorStore } from '../base/cursorStore';
 
@@ -23,7 +24,26 @@ export function cursorText(line: number, column: number, selection: number): str
   return `行 ${line}, 列 ${column}` + (selection > 0 ? ` (${selection} 已选)` : '');
 }
 
+// The branch of the open project's repository, or null for a project that is no repository. The summary is read
+// once when a project opens and again whenever the window gets the focus back (a branch switched in a terminal
+// or elsewhere); Git's own actions and the Git panel's refresh read it too, so nothing polls for it here.
+function useCurrentBranch(): string | null {
+  const path = useProjectStore((s) => s.currentProjectPath);
+  const info = useGitStore((s) => s.repoInfo);
+  useEffect(() => {
+    if (path === null) return;
+    const read = () => void useGitStore.getState().fetchRepoInfo(path);
+    read();
+    window.addEventListener('focus', read);
+    return () => window.removeEventListener('focus', read);
+  }, [path]);
+  if (path === null || !info?.is_repo) return null;
+  // An unborn or detached HEAD, as the Git panel's branch chip names it.
+  return info.branch ?? 'HEAD';
+}
+
 export function StatusBar() {
+  const branch = useCurrentBranch();
   const activeTab = useProjectStore((s) => s.activeTab);
   const line = useCursorStore((s) => s.cursorLine);
   const column = useCursorStore((s) => s.cursorColumn);
@@ -47,7 +67,11 @@ export function StatusBar() {
         gap: '8px',
       }}
     >
-      <Item icon={<CallSplitIcon sx={icon} />}>main</Item>
+      {branch !== null && (
+        <Item icon={<CallSplitIcon sx={icon} />} testId="status-branch">
+          {branch}
+        </Item>
+      )}
       <Item icon={<ErrorOutlineIcon sx={icon} />} testId="status-errors">
         {errorCount}
       </Item>

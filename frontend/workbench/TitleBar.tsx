@@ -36,6 +36,7 @@ import { useLayoutStore } from '../base/layoutStore';
 import { glassPaperSx, glassItemSx } from '../base/glass';
 import { useAcrylicStyle } from '../base/theme';
 import { WindowControls } from '../base/WindowControls';
+import { PAGE_ACTIONS } from './pageActions';
 
 export function projectDisplayName(path: string | null): string {
   if (path === null) return '未打开项目';
@@ -168,10 +169,10 @@ export function TitleBar() {
               <RedoIcon fontSize="small" />
             </ToolButton>
             <Divider orientation="vertical" flexItem sx={{ mx: '4px', my: '8px' }} />
-            <ToolButton label="运行">
+            <ToolButton label="运行" onClick={() => PAGE_ACTIONS.run.run()}>
               <PlayArrowIcon fontSize="small" color="success" />
             </ToolButton>
-            <ToolButton label="调试">
+            <ToolButton label="调试" onClick={() => PAGE_ACTIONS.debug.run()}>
               <BugReportIcon fontSize="small" color="warning" />
             </ToolButton>
             <ToolButton label="版本控制">

@@ -200,7 +200,11 @@ describe('title bar', () => {
 
   test('保存, 撤销 and 重做 act on the active editor tab, and on nothing without one', async () => {
     const history: string[] = [];
-    useEditorStore.getState().attachEditor({ undo: () => history.push('undo'), redo: () => history.push('redo') });
+    useEditorStore.getState().attachEditor({
+      undo: () => history.push('undo'),
+      redo: () => history.push('redo'),
+      run: (command) => history.push(command),
+    });
     useProjectStore.setState({ currentProjectPath: '/p', openTabs: [], activeTab: null });
     render(<TitleBar />);
     const press = async () => {

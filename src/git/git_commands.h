@@ -20,6 +20,10 @@ struct RepoInfo {
     std::optional<std::string> branch;
     std::uint32_t ahead = 0;
     std::uint32_t behind = 0;
+    // The working folder, which Git's file paths are relative to: the project folder or one of its parents,
+    // spelled as the project path was given where that names the same folder; null for no repository or a
+    // bare one.
+    std::optional<std::string> root;
 };
 
 struct FileStatus {
@@ -149,8 +153,9 @@ template <>
 struct vx::Record<vx::git::RepoInfo> {
     using T = vx::git::RepoInfo;
     static constexpr std::string_view name = "RepoInfo";
-    static constexpr auto fields = std::make_tuple(vx::field("is_repo", &T::is_repo), vx::field("branch", &T::branch),
-                                                   vx::field("ahead", &T::ahead), vx::field("behind", &T::behind));
+    static constexpr auto fields =
+        std::make_tuple(vx::field("is_repo", &T::is_repo), vx::field("branch", &T::branch),
+                        vx::field("ahead", &T::ahead), vx::field("behind", &T::behind), vx::field("root", &T::root));
 };
 
 template <>

@@ -1,4 +1,5 @@
 // The repository summary and the working-tree status with per-file line counts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "git/repo.h"
 #include "git/worktree_files.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace vx::git {
 
@@ -45,6 +47,45 @@ int status_list(StatusListPtr& list, git_repository* repo, bool update_index) {
     return git_status_list_new(out(list), repo, &options);
 }
 
+// The project path without its last `depth` folders, or nothing when the path holds "." or ".." steps (cutting
+// those lexically could name another folder).
+std::optional<std::string> parent_spelling(std::string_view project, std::size_t depth) {
+    std::string spelled(project);
+    while (spelled.size() > 1 && spelled.back() == '/') spelled.pop_back();
+    for (std::size_t from = 0; from < spelled.size();) {
+        const std::size_t end = std::min(spelled.find('/', from), spelled.size());
+        const std::string_view step = std::string_view(spelled).substr(from, end - from);
+        if (step == "." || step == "..") return std::nullopt;
+        from = end + 1;
+    }
+    for (; depth > 0; --depth) {
+        const std::size_t slash = spelled.rfind('/');
+        if (slash == std::string::npos) return std::nullopt;
+        spelled.erase(slash == 0 ? 1 : slash);
+    }
+    return spelled;
+}
+
+// The library names the working folder by its canonical path. Where the project path reaches the project
+// through a link, the page could not tell which of its files a Git path names, so the root is spelled the way
+// the project path spells it whenever both name the same folder.
+std::optional<std::string> working_root(git_repository* repo, std::string_view project) {
+    const char* workdir = git_repository_workdir(repo);
+    if (!workdir || !is_valid_utf8(workdir)) return std::nullopt;
+    std::string root(workdir);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const auto real_root = canonical_path(root);
+    const auto real_project = canonical_path(std::string(project));
+    if (!real_root || !real_project || !is_within(*real_root, *real_project)) return root;
+    std::size_t depth = 0;
+    const std::string_view below = std::string_view(*real_project).substr(real_root->size());
+    for (std::size_t i = 0; i < below.size(); ++i)
+        if (below[i] != '/' && (i == 0 || below[i - 1] == '/')) ++depth;
+    const auto spelled = parent_spelling(project, depth);
+    if (spelled && canonical_path(*spelled) == real_root) return spelled;
+    return root;
+}
+
 FileStatus record(const std::string& path, const char* status, bool staged, LineCount counts = {0, 0}) {
     return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second};
 }
@@ -58,6 +99,7 @@ RepoInfo git_repo_info(std::string_view path) {
     info.is_repo = true;
     info.branch = head_shorthand(repo->get());
     std::tie(info.ahead, info.behind) = ahead_behind_origin(repo->get());
+    info.root = working_root(repo->get(), path);
     return info;
 }
 

@@ -52,7 +52,7 @@ test('a drag over the terminal’s first row selects it; Ctrl+Shift+C copies it 
   await d.click(control('新建终端'));
   const view = { css: '[data-testid="terminal-view"]' };
   await d.click(view);
-  await d.until(() => document.activeElement?.matches('[data-testid="terminal-view"]'), 'the terminal’s focus');
+  await d.until(() => !!document.activeElement?.closest('[data-testid="terminal-view"]'), 'the terminal’s focus');
   await d.type('clear; echo vxmark$((6*7))');
   await d.press('Enter');
   // After the clear the output is the first row: dragged over from its left edge to the view's right edge (the

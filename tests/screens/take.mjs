@@ -66,7 +66,7 @@ const change = (path, status, staged, additions, deletions) => ({
 });
 const commit = (n, message) => ({ id: String(n).repeat(40), short_id: String(n).repeat(7), message, refs: [] });
 const gitHandlers = {
-  git_repo_info: () => ({ is_repo: true, branch: 'main', ahead: 2, behind: 0 }),
+  git_repo_info: () => ({ is_repo: true, branch: 'main', ahead: 2, behind: 0, root: '/home/u/demo' }),
   git_status: () => [
     change('src/界面/主页.vx', 'modified', true, 12, 3),
     change('src/工具.vx', 'added', true, 40, 0),

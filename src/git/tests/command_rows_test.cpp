@@ -15,7 +15,7 @@ TEST(GitCommandRows, AnswerThroughTheDispatcher) {
     TempDir outside;
     auto info = call("git_repo_info", R"({"path":)" + json_text(outside.str()) + "}");
     EXPECT_TRUE(info.ok);
-    EXPECT_EQ(info.json, R"({"is_repo":false,"branch":null,"ahead":0,"behind":0})");
+    EXPECT_EQ(info.json, R"({"is_repo":false,"branch":null,"ahead":0,"behind":0,"root":null})");
 
     Repo repo;
     repo.write("a.txt", "a\n");

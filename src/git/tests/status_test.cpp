@@ -323,7 +323,7 @@ TEST(GitStatus, ReplyIsCompactJsonInFieldOrder) {
     EXPECT_EQ(
         write_json_compact(std::vector<FileStatus>{s}),
         R"([{"path":"中/a\"b.txt","status":"modified","staged":false,"old_path":null,"additions":1,"deletions":2}])");
-    EXPECT_EQ(write_json_compact(RepoInfo{}), R"({"is_repo":false,"branch":null,"ahead":0,"behind":0})");
+    EXPECT_EQ(write_json_compact(RepoInfo{}), R"({"is_repo":false,"branch":null,"ahead":0,"behind":0,"root":null})");
 }
 
 TEST(GitRepoInfo, BranchAndCountsPerRepositoryState) {
@@ -353,6 +353,35 @@ TEST(GitRepoInfo, BranchAndCountsPerRepositoryState) {
         EXPECT_EQ(info.branch, "main");
         EXPECT_EQ(info.ahead + info.behind, 0u);
     }
+}
+
+// Git's paths are relative to the root, so the page finds a change's file only through it: the root is the
+// project folder or a parent of it, spelled as the project path was given, also through a link.
+TEST(GitRepoInfo, RootIsTheWorkingFolderAsTheProjectPathSpellsIt) {
+    Repo repo;
+    repo.commit({{"app/src/a.vx", "x\n"}}, "base");
+    const std::string top = repo.dir().string();
+    TempDir links;
+    fs::create_directory_symlink(repo.dir(), links.path() / "via");
+    const std::string via = (links.path() / "via").string();
+    struct Case {
+        std::string project;
+        std::string root;
+    };
+    for (const Case& c : std::vector<Case>{
+             {top, top},
+             {top + "/", top},
+             {top + "/app", top},
+             {top + "/app/src/", top},
+             {via + "/app", via},
+             // Steps that a lexical cut would misread leave the library's own spelling.
+             {via + "/app/../app", top},
+         }) {
+        SCOPED_TRACE(c.project);
+        EXPECT_EQ(git_repo_info(c.project).root, c.root);
+    }
+    TempDir outside;
+    EXPECT_FALSE(git_repo_info(outside.str()).root);
 }
 
 TEST(GitRepoInfo, AheadTwoBehindOneAgainstOrigin) {
