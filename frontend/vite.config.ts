@@ -72,11 +72,39 @@ function bundledFontNames(): Plugin {
   };
 }
 
+// The compiler worker starts from the page's first script, a classic one in the head that runs before the
+// bundle has been fetched and parsed, so the module's fetch and compilation overlap the page's own start.
+// Errors of its start are kept for the compiler client, which takes the worker over
+// (editor/compilerWorkerClient.ts).
+function startCompilerWorkerFirst(): Plugin {
+  return {
+    name: 'vexorin-start-compiler-worker-first',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const worker = Object.keys(ctx.bundle ?? {}).find((name) => /^assets\/compilerWorker-[^/]*\.js$/.test(name));
+        if (!worker) throw new Error('the bundle has no compiler worker to start first');
+        const script = `(() => {
+  try {
+    const worker = new Worker(${JSON.stringify('/' + worker)}, { type: 'module' });
+    const errors = [];
+    worker.addEventListener('error', (e) => errors.push(e));
+    worker.addEventListener('messageerror', (e) => errors.push(e));
+    window.__vexorinCompilerWorker = { worker, errors };
+  } catch {}
+})();`;
+        return [{ tag: 'script', children: script, injectTo: 'head-prepend' }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root: here,
   publicDir: join(here, 'public'),
   base: '/',
-  plugins: [bundledFontNames(), react(), tailwindcss(), copyWasmModules()],
+  plugins: [bundledFontNames(), react(), tailwindcss(), copyWasmModules(), startCompilerWorkerFirst()],
   build: {
     outDir,
     emptyOutDir: true,

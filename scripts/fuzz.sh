@@ -53,6 +53,7 @@ cp fuzz/seeds/json/* Highlight/HighlightSettings/*.json "$seeds/json_reader_fuzz
 # Inputs that once failed, kept as seeds.
 cp fuzz/seeds/highlight/* "$seeds/highlight_fuzz/"
 cp fuzz/seeds/voxc/* "$seeds/voxc_parse_fuzz/"
+cp fuzz/seeds/attr/* "$seeds/voxc_attr_fuzz/"
 for f in Highlight/HighlightSettings/json-syntax.json; do
   { printf '\002\001\100'; cat "$f"; } > "$seeds/highlight_fuzz/json-syntax.json"
 done

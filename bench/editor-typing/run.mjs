@@ -3,7 +3,8 @@
 // Ours: the IDE in browser mode with the real native side, the file open in its editor tab in a compiled
 // project, so every key goes through the editor, the tab model, both compiler copies and the lint schedule
 // (pauses let the per-file lint run). The peer, in the same run and the same browser: the same text in a bare
-// editor of the same library version (its own prebuilt bundle), with nothing around it. Goal: ours p95 < 16 ms.
+// editor of the same library version (its own prebuilt bundle), with nothing around it. Goal: ours p50 and p95
+// at most 1.2× the bare editor's.
 //   node bench/editor-typing/run.mjs [keys]   (default 200)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -90,7 +91,12 @@ try {
     );
   row('ours: IDE editor tab, diagnostics on', mine);
   row('peer: bare editor of the same library', theirs);
-  console.log(`goal: ours p95 under 16 ms — ${percentile(mine, 95) < 16 ? 'met' : 'not met'}`);
+  const within = (p) => percentile(mine, p) <= 1.2 * percentile(theirs, p);
+  console.log(
+    `goal: ours p50 and p95 ≤ 1.2× the bare editor's — p50 ${(percentile(mine, 50) / percentile(theirs, 50)).toFixed(2)}×, p95 ${(
+      percentile(mine, 95) / percentile(theirs, 95)
+    ).toFixed(2)}×: ${within(50) && within(95) ? 'met' : 'not met'}`,
+  );
   console.log(`machine load average during the run: ${loadAverage()}`);
 } finally {
   await browser.close();

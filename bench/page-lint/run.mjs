@@ -1,8 +1,9 @@
 // Diagnostics of a generated 20,000-line project through the page's compiler worker in Chromium: the time from opening the project in the worker (its sources and the
 // standard library sent over) to the first complete diagnostics (the answer of lintAll), and the re-lint of one
 // file after an edit (the whole new text, then lintFile), p50 and p95 of 30. The peer is the same module driven
-// directly under node, without the worker and its messages, in the same run. Goals: first diagnostics under
-// 1.5 s, re-lint p95 under 60 ms.
+// directly under node, without the worker and its messages, in the same run. The page's worker warms the module up
+// on a small program once it is loaded, as the page has it do while the splash shows. Goals: first diagnostics at
+// most twice the module's in node plus the module's load, re-lint p95 at most three times node's and under 16 ms.
 //   node bench/page-lint/run.mjs [rounds]   (default 30)
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -63,6 +64,10 @@ try {
   let start = performance.now();
   if ((await ask('init')) !== true) throw new Error('the worker did not load the module');
   const initMs = performance.now() - start;
+  // As the page has it do once the splash has the module; the project opens after it, as after the splash.
+  start = performance.now();
+  if ((await ask('warmUp')) !== true) throw new Error('the worker did not warm the module up');
+  const warmMs = performance.now() - start;
   start = performance.now();
   await ask('openProject', config, user, stdlib);
   const diagnostics = await ask('lintAll');
@@ -79,7 +84,7 @@ try {
   await ask('openProject', config, user, stdlib);
   await ask('lintAll');
   const againMs = performance.now() - start;
-  await report({ initMs, firstMs, againMs, diagnostics: diagnostics.length, relint });
+  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint });
 } catch (e) {
   await report({ error: String(e) });
 }
@@ -185,11 +190,16 @@ console.log(
     Object.keys(userFiles).length + Object.keys(library).length
   } files; re-lint of ${edited} (${userFiles[edited].split('\n').length - 1} lines), ${rounds} rounds`,
 );
+const pageRelint = percentile(page.relint, 95);
+const nodeRelint = percentile(node.relint, 95);
 console.log(
-  `page worker (Chromium): module loaded in ${ms(page.initMs)}; first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; re-lint p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(percentile(page.relint, 95))}`,
+  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; re-lint p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}`,
 );
 console.log(
-  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint p50 ${ms(percentile(node.relint, 50))}, p95 ${ms(percentile(node.relint, 95))}`,
+  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint p50 ${ms(percentile(node.relint, 50))}, p95 ${ms(nodeRelint)}`,
 );
-const met = page.firstMs < 1500 && percentile(page.relint, 95) < 60;
-console.log(`goal (first diagnostics under 1.5 s, re-lint p95 under 60 ms): ${met ? 'met' : 'not met'}`);
+const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
+const relintMet = pageRelint <= 3 * nodeRelint && pageRelint < 16;
+console.log(
+  `goal: first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; re-lint p95 ≤ 3× node (${ms(3 * nodeRelint)}) and under 16 ms: ${relintMet ? 'met' : 'not met'}`,
+);

@@ -28,6 +28,15 @@ interface Transport {
 
 const NO_HOST = 'no native host';
 const CLOSED = 'IPC connection closed';
+// The native side closes a connection whose call frame is larger (src/host/browser_mode.cpp), so such a call is
+// refused here instead, with a text that says why.
+const MAX_CALL_BYTES = 384 * 1024 * 1024;
+const TOO_LARGE = 'invalid IPC call: the call is larger than 384 MB';
+
+// The UTF-8 size of a frame's text, counted only when it could be above the bound.
+function tooLarge(text: string): boolean {
+  return text.length * 3 > MAX_CALL_BYTES && new Blob([text]).size > MAX_CALL_BYTES;
+}
 
 function bridgeTransport(bridge: HostBridge): Transport {
   return {
@@ -36,30 +45,64 @@ function bridgeTransport(bridge: HostBridge): Transport {
   };
 }
 
-// Browser mode: one WebSocket; calls carry an id, replies name it, events name themselves.
+// Browser mode: one WebSocket at a time; calls carry an id, replies name it, events name themselves.
+//
+// When the connection closes, the calls that were sent on it are rejected and never sent again (the native side
+// may have run them), and the page connects anew: at once for the next call, and by itself, with a growing pause,
+// while anything listens for events, whose subscriptions it then makes again on the new connection.
 class SocketTransport implements Transport {
-  private readonly ws: WebSocket;
-  private readonly opened: Promise<void>;
+  private socket: WebSocket | null = null;
+  private opening: Promise<WebSocket> | null = null;
   private readonly pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
   private readonly handlers = new Map<string, Set<(payload: unknown) => void>>();
+  // The native side's id of each event this connection is subscribed to.
+  private readonly subscribed = new Map<string, Promise<unknown>>();
   private nextId = 1;
-  private closed = false;
+  private retryDelay = 0;
+  private retryTimer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(token: string) {
+  constructor(private readonly token: string) {
+    this.connect().catch(() => {});
+  }
+
+  private connect(): Promise<WebSocket> {
+    if (this.socket) return Promise.resolve(this.socket);
+    if (this.opening) return this.opening;
     const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    this.ws = new WebSocket(`${scheme}//${location.host}/ipc`, [`vexorin.${token}`]);
-    this.ws.binaryType = 'arraybuffer';
-    this.opened = new Promise((resolve, reject) => {
-      this.ws.addEventListener('open', () => resolve());
-      this.ws.addEventListener('close', () => {
-        this.closed = true;
+    const ws = new WebSocket(`${scheme}//${location.host}/ipc`, [`vexorin.${this.token}`]);
+    ws.binaryType = 'arraybuffer';
+    const opening = new Promise<WebSocket>((resolve, reject) => {
+      ws.addEventListener('open', () => {
+        this.socket = ws;
+        this.opening = null;
+        this.retryDelay = 0;
+        resolve(ws);
+        for (const [event, set] of this.handlers)
+          if (set.size > 0 && !this.subscribed.has(event)) this.subscribe(event);
+      });
+      ws.addEventListener('close', () => {
+        if (this.opening === opening) this.opening = null;
+        if (this.socket === ws) this.socket = null;
         reject(CLOSED);
+        this.subscribed.clear();
         for (const p of this.pending.values()) p.reject(CLOSED);
         this.pending.clear();
+        this.reconnectWhileListened();
       });
     });
-    this.opened.catch(() => {});
-    this.ws.addEventListener('message', (e) => this.receive(e.data));
+    ws.addEventListener('message', (e) => this.receive(e.data));
+    opening.catch(() => {});
+    this.opening = opening;
+    return opening;
+  }
+
+  private reconnectWhileListened(): void {
+    if (this.retryTimer || ![...this.handlers.values()].some((set) => set.size > 0)) return;
+    this.retryDelay = Math.min(Math.max(this.retryDelay * 2, 100), 5000);
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      this.connect().catch(() => {});
+    }, this.retryDelay);
   }
 
   private receive(data: unknown): void {
@@ -88,22 +131,35 @@ class SocketTransport implements Transport {
   }
 
   async invoke(cmd: string, args: InvokeArgs): Promise<unknown> {
-    await this.opened;
-    if (this.closed) throw CLOSED;
+    const ws = await this.connect();
+    if (ws.readyState !== WebSocket.OPEN) throw CLOSED;
     const id = this.nextId++;
-    const answer = new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+    let frame: Uint8Array | string;
     if (args instanceof Uint8Array || args instanceof ArrayBuffer) {
       // A bytes payload: the header line, then the bytes as they are.
       const header = new TextEncoder().encode(JSON.stringify({ id, cmd }) + '\n');
       const bytes = args instanceof Uint8Array ? args : new Uint8Array(args);
-      const frame = new Uint8Array(header.length + bytes.length);
+      if (header.length + bytes.length > MAX_CALL_BYTES) throw TOO_LARGE;
+      frame = new Uint8Array(header.length + bytes.length);
       frame.set(header, 0);
       frame.set(bytes, header.length);
-      this.ws.send(frame);
     } else {
-      this.ws.send(JSON.stringify({ id, cmd, args }));
+      frame = JSON.stringify({ id, cmd, args });
+      if (tooLarge(frame)) throw TOO_LARGE;
     }
+    const answer = new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+    ws.send(frame);
     return answer;
+  }
+
+  // One subscription per event and connection, however many handlers listen.
+  private subscribe(event: string): Promise<unknown> {
+    const eventId = this.invoke('plugin:event|listen', { event, handler: 0 });
+    this.subscribed.set(event, eventId);
+    eventId.catch(() => {
+      if (this.subscribed.get(event) === eventId) this.subscribed.delete(event);
+    });
+    return eventId;
   }
 
   async listen(event: string, handler: (payload: unknown) => void): Promise<UnlistenFn> {
@@ -112,16 +168,17 @@ class SocketTransport implements Transport {
     // A wrapper of our own, so the same handler can listen twice and be let go once per listen.
     const own = (payload: unknown) => handler(payload);
     set.add(own);
-    let eventId: unknown;
     try {
-      eventId = await this.invoke('plugin:event|listen', { event, handler: 0 });
+      await (this.subscribed.get(event) ?? this.subscribe(event));
     } catch (err) {
       set.delete(own);
       throw err;
     }
     return () => {
-      if (!set.delete(own)) return;
-      this.invoke('plugin:event|unlisten', { event, eventId }).catch(() => {});
+      if (!set.delete(own) || set.size > 0) return;
+      const eventId = this.subscribed.get(event);
+      this.subscribed.delete(event);
+      eventId?.then((id) => this.invoke('plugin:event|unlisten', { event, eventId: id })).catch(() => {});
     };
   }
 }

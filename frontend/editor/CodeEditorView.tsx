@@ -8,6 +8,7 @@ import { useCursorStore } from '../base/cursorStore';
 import { DisposableSlot, DisposableStore, listen, toDisposable } from '../base/disposables';
 import { utf16Column } from '../base/textColumns';
 import { useLayoutStore, type EditorSettings, type FontSettings } from '../base/layoutStore';
+import { modelText } from '../base/modelText';
 import { useProjectStore } from '../project/projectStore';
 import { runEditorCommand } from './editorCommands';
 import { editorMenuItems, runEditorMenuEntry } from './editorMenu';
@@ -94,7 +95,7 @@ export function CodeEditorView(props: CodeEditorViewProps) {
   // Mirrors every change of the shown model into the tab's model and reports the whole text.
   const followText = (editorModel: editor.ITextModel) => {
     textListener.current.value = editorModel.onDidChangeContent(() => {
-      const text = editorModel.getValue();
+      const text = modelText(editorModel);
       const tab = latest.current.model;
       if (text !== tab.getText()) tab.setText(text);
       latest.current.onContentChange(text);

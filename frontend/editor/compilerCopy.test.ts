@@ -1,5 +1,5 @@
-import { expect, test } from 'vitest';
-import { linesPerTurn, platformStdlibDir } from './compilerCopy';
+import { expect, test, vi } from 'vitest';
+import { linesPerTurn, pageModuleEnv, platformStdlibDir } from './compilerCopy';
 
 test('the module’s lines of one turn reach the console as one message, in order', async () => {
   const messages: string[] = [];
@@ -24,4 +24,18 @@ test.each([
   ['', 'web'],
 ])('the page library of platform %j is in %s', (platform, folder) => {
   expect(platformStdlibDir(platform)).toBe(folder);
+});
+
+test('trace lines reach the console only while the project’s debug setting is on', async () => {
+  const log = vi.spyOn(console, 'log').mockImplementation(() => {});
+  const { print } = pageModuleEnv.factoryArgs!;
+  pageModuleEnv.showTrace!(false);
+  print!('Trace: 不该出现');
+  await Promise.resolve();
+  expect(log).not.toHaveBeenCalled();
+  pageModuleEnv.showTrace!(true);
+  print!('Trace: 出现');
+  await Promise.resolve();
+  expect(log).toHaveBeenCalledWith('Trace: 出现');
+  log.mockRestore();
 });

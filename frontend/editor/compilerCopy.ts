@@ -21,6 +21,8 @@ export interface ModuleEnv {
   factoryArgs?: Partial<Voxc.LibvoxcModuleArg>;
   // The text of a page asset, or the status it failed with.
   fetchAsset(path: string): Promise<{ ok: true; text: string } | { ok: false; status: number | string }>;
+  // Whether the module's trace lines reach the console, told as each project is set up.
+  showTrace?(on: boolean): void;
 }
 
 export const MODULE_FOLDER = '/libvoxc/';
@@ -41,13 +43,23 @@ export function linesPerTurn(write: (text: string) => void): (line: string) => v
   };
 }
 
+// The module writes a few dozen trace lines per request on its standard output; a console with a debugger
+// attached makes each costly. They are written while the open project's debug setting is on (and before any
+// project is open); its error lines always are.
+let traceShown = true;
+const toConsole = (write: (text: string) => void) => {
+  const perTurn = linesPerTurn(write);
+  return (line: string) => traceShown && perTurn(line);
+};
+
 // The page's way: the loader is fetched as text and imported from an object URL, so it runs the same in a worker
 // and on the main thread; `locateFile` then points it at the wasm file beside its real address.
 export const pageModuleEnv: ModuleEnv = {
   factoryArgs: {
-    print: linesPerTurn((text) => console.log(text)),
+    print: toConsole((text) => console.log(text)),
     printErr: linesPerTurn((text) => console.warn(text)),
   },
+  showTrace: (on) => (traceShown = on),
   importLoader: () => importScriptModule(LOADER_PATH),
   async fetchAsset(path) {
     try {
@@ -222,14 +234,26 @@ export class CompilerCopy {
   compileList: StdlibEntry[] = [];
   // Grows with every set-up and close, so that a set-up that waited can tell it was superseded.
   private serial = 0;
+  private loading: Promise<void> | null = null;
 
   constructor(
     private readonly env: ModuleEnv,
     private readonly log: CopyLog,
   ) {}
 
-  async load(missingNames: string): Promise<void> {
-    if (!this.module) this.module = await instantiateModule(this.env, missingNames);
+  // Loads the module once: a load already on its way is shared (the worker starts one before the page asks),
+  // and a failed one may be tried again.
+  load(missingNames: string): Promise<void> {
+    this.loading ??= instantiateModule(this.env, missingNames).then(
+      (module) => {
+        this.module = module;
+      },
+      (e: unknown) => {
+        this.loading = null;
+        throw e;
+      },
+    );
+    return this.loading;
   }
 
   isServiceReady(): boolean {
@@ -261,6 +285,7 @@ export class CompilerCopy {
   ): Promise<boolean> {
     if (this.service) this.close();
     const serial = ++this.serial;
+    this.env.showTrace?.(config.debug !== false);
     try {
       if (!(await this.openService(serial, config, stdlibFiles))) return false;
       if (userFiles.length === 0) {

@@ -11,6 +11,10 @@ const scope = self as unknown as {
   postMessage(message: unknown): void;
 };
 
+// The module's fetch and compilation start with the worker, which the page starts from its first script; the
+// page's `init` then waits for this same load.
+void handlers.call('init', []);
+
 scope.onmessage = (e) => {
   void handlers.handleMessage(e.data).then((reply) => scope.postMessage(reply));
 };

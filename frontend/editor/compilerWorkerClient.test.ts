@@ -47,6 +47,23 @@ describe('compiler client', () => {
     ]);
   });
 
+  test('the worker the page started first is taken over, not made again', async () => {
+    const early = new FakeWorker('/assets/compilerWorker-x.js', { type: 'module' });
+    early.serve((request) => ({ id: request.id, result: true }));
+    window.__vexorinCompilerWorker = { worker: early as unknown as Worker, errors: [] };
+    await expect(client.init()).resolves.toBe(true);
+    expect(FakeWorker.made).toEqual([early]);
+    expect(window.__vexorinCompilerWorker).toBeUndefined();
+  });
+
+  test('an error the first-started worker met before the take-over fails its start', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const early = new FakeWorker('/assets/compilerWorker-x.js', { type: 'module' });
+    window.__vexorinCompilerWorker = { worker: early as unknown as Worker, errors: [new Event('error')] };
+    await expect(client.init()).rejects.toThrow(/^编译器工作线程无法启动: error/);
+    expect(early.terminated).toBe(true);
+  });
+
   test('a reply resolves its own request; an unknown id and a second reply change nothing', async () => {
     const { requests, answer, w } = scripted();
     const first = client.callWorker('isProjectCompiled');

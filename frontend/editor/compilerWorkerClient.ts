@@ -59,10 +59,32 @@ function receive(reply: WorkerResponse): void {
   else entry.resolve((reply as { result?: unknown }).result);
 }
 
-// The worker, made on first use from the embedded worker script and kept for the life of the page.
+// The worker the page's first script started (see the build's page template), with the error events it saw
+// before this client took it over.
+interface StartedWorker {
+  worker: Worker;
+  errors: Event[];
+}
+declare global {
+  interface Window {
+    __vexorinCompilerWorker?: StartedWorker;
+  }
+}
+
+function takeStartedWorker(): StartedWorker {
+  const started = typeof window === 'undefined' ? undefined : window.__vexorinCompilerWorker;
+  if (started) {
+    delete window.__vexorinCompilerWorker;
+    return started;
+  }
+  return { worker: new Worker(new URL('./compilerWorker.ts', import.meta.url), { type: 'module' }), errors: [] };
+}
+
+// The worker, taken over (or made) on first use and kept for the life of the page.
 export function getCompilerWorker(): Worker {
   if (worker) return worker;
-  worker = new Worker(new URL('./compilerWorker.ts', import.meta.url), { type: 'module' });
+  const started = takeStartedWorker();
+  worker = started.worker;
   worker.addEventListener('message', (e: MessageEvent<WorkerResponse>) => receive(e.data));
   const onError = (e: Event) => {
     console.error('[VoxcClient] Worker 错误:', e);
@@ -70,6 +92,7 @@ export function getCompilerWorker(): Worker {
   };
   worker.addEventListener('error', onError);
   worker.addEventListener('messageerror', onError);
+  for (const e of started.errors) onError(e);
   return worker;
 }
 
@@ -82,6 +105,8 @@ function send(method: string, args: unknown[], entry: Pending): void {
     failStart(asError(e).message);
     return entry.reject(startFailure!);
   }
+  // Taking over a worker that had already failed fails its start there and then.
+  if (startFailure) return entry.reject(startFailure);
   const id = nextId++;
   pending.set(id, entry);
   try {
@@ -147,6 +172,8 @@ export function init(): Promise<unknown> {
 }
 
 export const isWasmLoaded = () => callWorker<boolean>('isWasmLoaded');
+// Runs the module's code once on a small program of its own, before a project needs it.
+export const warmUp = () => notifyWorker('warmUp');
 export const isProjectCompiled = () => callWorker<boolean>('isProjectCompiled');
 export const openProject = (config: ProjectConfig, userFiles: SourceInput[], stdlibFiles: SourceInput[]) =>
   callWorker<boolean>('openProject', config, userFiles, stdlibFiles);

@@ -10,6 +10,7 @@ import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibDir, stdlibInputs } from './testing/nodeModule';
 import { createCompilerWorkerHandlers } from './compilerWorkerHandlers';
 import type { DiagnosticRecord, SourceInput } from './compilerRecords';
+import { WARM_UP_PATH, WARM_UP_PROGRAM } from './compilerWarmUp';
 
 const config: ProjectConfig = { ...DEFAULT_PROJECT_CONFIG };
 const stdlib = stdlibInputs();
@@ -188,6 +189,37 @@ describe('compiler worker', () => {
         .filter((n) => n.endsWith('.vx'))
         .sort(),
     );
+  });
+
+  test('the warm-up compiles its own program once with the page library and leaves no module object behind', async () => {
+    const assets: Record<string, string> = {};
+    for (const name of readdirSync(stdlibDir))
+      assets[`/stdlib/web/${name}`] = readFileSync(join(stdlibDir, name), 'utf8');
+    const requested: string[] = [];
+    const { worker, ask } = await started(nodeModuleEnv(assets, requested));
+    const census = handleCensus(worker.copy.module!);
+    expect(await ask('warmUp')).toBe(true);
+    expect(await ask('warmUp')).toBe(true);
+    expect(requested).toHaveLength(stdlibFallbackFiles('web').length);
+    expect(census.count()).toBeGreaterThan(0);
+    expect(census.alive()).toEqual({});
+    expect(await ask('isReady')).toBe(false);
+    // Its program compiles clean, so the warm-up runs every phase.
+    await ask('openProject', config, files({ [WARM_UP_PATH]: WARM_UP_PROGRAM }), stdlib);
+    expect(await ask('lintAll')).toEqual([]);
+    // A project asked for before the warm-up began its work drops the warm-up.
+    const later = await started(nodeModuleEnv(assets));
+    const warming = later.ask('warmUp');
+    await later.ask('openProject', config, files({ 'src/计数器.vx': GOOD }), stdlib);
+    expect(await warming).toBe(false);
+  });
+
+  test('each project set-up tells whether its trace lines are shown: only a debug of false hides them', async () => {
+    const shown: boolean[] = [];
+    const { ask } = await started({ ...nodeModuleEnv(), showTrace: (on) => shown.push(on) });
+    for (const debug of [false, true, 'false'])
+      await ask('openProject', { ...config, debug }, files({ 'src/计数器.vx': GOOD }), stdlib);
+    expect(shown).toEqual([false, true, true]);
   });
 
   test('the worker names a method it does not know', async () => {

@@ -7,6 +7,7 @@
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
 import { CompilerCopy, type ModuleEnv } from './compilerCopy';
 import type { ProjectConfig } from './projectConfig';
+import { warmUpModule } from './compilerWarmUp';
 import {
   codeActionRecords,
   completionRecords,
@@ -102,7 +103,12 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
       }
     });
 
+  // Set by the first project's set-up: a warm-up that has not started its work by then is dropped.
+  let projectAsked = false;
+  let warmUp: Promise<boolean> | null = null;
+
   async function openProject(config: ProjectConfig, userFiles: SourceInput[] = [], stdlibFiles: SourceInput[] = []) {
+    projectAsked = true;
     if (!copy.module) return false;
     return copy.openProject(config, userFiles, stdlibFiles, () => {
       const list = new (M().SourceList)();
@@ -128,6 +134,8 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
           return false;
         }
       }),
+      // Once per worker; later requests answer the first one's outcome.
+      warmUp: row('loaded', false, () => (warmUp ??= warmUpModule(M(), env, () => !projectAsked))),
       openProject: row('none', false, openProject),
       closeProject: row('none', undefined, () => copy.close()),
       didChangeSource: row('open', undefined, (path: string, text: string) => copy.changeSource(path, text)),

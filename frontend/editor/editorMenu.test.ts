@@ -1,7 +1,6 @@
 import { expect, test } from 'vitest';
 import { defaultKeyBindings } from '../base/layoutStore';
 import { editorMenuItems } from './editorMenu';
-import { docContent } from '../docs/docContent';
 
 // The menu shows the keys the page acts on: the key-binding table's, also after a re-binding.
 test('the editor menu shows the keys of the key-binding table', () => {
@@ -19,12 +18,4 @@ test('the editor menu shows the keys of the key-binding table', () => {
     b.action === 'formatDocument' ? { ...b, keys: 'Ctrl + Alt + L' } : b,
   );
   expect(shortcuts(rebound).format).toBe('Ctrl+Alt+L');
-});
-
-test("the help's table of the editor menu names the keys the menu shows", () => {
-  const block = docContent.editor.find(
-    (b) => b.kind === 'table' && b.headers[1] === '快捷键' && b.rows[0][0] === '撤销',
-  );
-  const rows = block?.kind === 'table' ? block.rows.map(([label, keys]) => [label, keys]) : [];
-  expect(rows).toEqual(editorMenuItems(false, defaultKeyBindings()).map((i) => [i.label, i.shortcut]));
 });

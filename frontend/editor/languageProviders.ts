@@ -27,6 +27,7 @@ import {
   type LineText,
 } from './languageConversions';
 import { compilerMain } from './compilerMain';
+import { flushSourceEdits } from './sourceEdits';
 import type { EditRecord, SmartEnterRecord } from './compilerRecords';
 
 // What the features ask of the compiler copies.
@@ -44,18 +45,26 @@ export interface LanguageClient {
   smartEnter: typeof worker.smartEnter;
 }
 
+// Each request first sends the edits still waiting for the next frame, so it is answered on the text shown.
+const afterEdits =
+  <A extends unknown[], R>(request: (...a: A) => R) =>
+  (...a: A): R => {
+    flushSourceEdits();
+    return request(...a);
+  };
+
 export const pageLanguageClient: LanguageClient = {
   isServiceReady: () => compilerMain.isServiceReady(),
-  didChangeSource: (path, text) => compilerMain.didChangeSource(path, text),
+  didChangeSource: afterEdits((path: string, text: string) => compilerMain.didChangeSource(path, text)),
   complete: (...a) => compilerMain.complete(...a),
-  hover: worker.hover,
-  signatureHelp: worker.signatureHelp,
-  rename: worker.rename,
-  format: worker.format,
-  sourceElements: worker.sourceElements,
-  generateEvent: worker.generateEvent,
-  findDefinition: worker.findDefinition,
-  smartEnter: worker.smartEnter,
+  hover: afterEdits(worker.hover),
+  signatureHelp: afterEdits(worker.signatureHelp),
+  rename: afterEdits(worker.rename),
+  format: afterEdits(worker.format),
+  sourceElements: afterEdits(worker.sourceElements),
+  generateEvent: afterEdits(worker.generateEvent),
+  findDefinition: afterEdits(worker.findDefinition),
+  smartEnter: afterEdits(worker.smartEnter),
 };
 
 export interface Position {

@@ -2,6 +2,7 @@
 import { create } from 'zustand';
 import { getProjectGeneration, sourceElements } from './compilerWorkerClient';
 import type { ElementNode, ElementRecord, RangeRecord } from './compilerRecords';
+import { flushSourceEdits } from './sourceEdits';
 
 export type SourceRange = RangeRecord;
 export type SourceElement = ElementRecord;
@@ -23,6 +24,7 @@ export const useOutlineStore = create<OutlineState>()((set) => ({
     const startedIn = getProjectGeneration();
     let elements: OutlineNode[] = [];
     try {
+      flushSourceEdits();
       const result = await sourceElements(path);
       elements = Array.isArray(result) ? result : [];
     } catch {

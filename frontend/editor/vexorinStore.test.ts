@@ -18,6 +18,7 @@ const worker = {
   getProjectGeneration: () => generation,
   init: vi.fn(async () => true),
   isWasmLoaded: vi.fn(async () => true),
+  warmUp: vi.fn(),
   openProject: vi.fn(async (..._args: unknown[]) => true),
   isProjectCompiled: vi.fn(async () => true),
   closeProject: vi.fn(),
@@ -295,9 +296,13 @@ describe('lint scheduling', () => {
     expect(mainCopy.lintFile).not.toHaveBeenCalled();
     expect(mainCopy.lintAll).not.toHaveBeenCalled();
     expect(worker.didChangeSource).not.toHaveBeenCalled();
+    // Both copies get a burst of edits after the next frame, with its last text.
+    store().syncSource('src/a.vx', '类 甲\n');
     store().syncSource('src/a.vx', '类 乙\n');
-    expect(worker.didChangeSource).toHaveBeenCalledWith('src/a.vx', '类 乙\n');
-    expect(mainCopy.didChangeSource).toHaveBeenCalledWith('src/a.vx', '类 乙\n');
+    expect(worker.didChangeSource).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(worker.didChangeSource.mock.calls).toEqual([['src/a.vx', '类 乙\n']]);
+    expect(mainCopy.didChangeSource.mock.calls).toEqual([['src/a.vx', '类 乙\n']]);
   });
 
   test('closing the project cancels both timers and empties the map', async () => {
@@ -351,8 +356,10 @@ test('problems move with their file and go with it; both copies hear of it and t
 describe('loading the compiler', () => {
   test('ready when the worker has loaded it; a failure is kept as the error', async () => {
     useVexorinStore.setState({ wasmReady: false });
+    worker.warmUp.mockClear();
     await store().loadWasm();
     expect(store()).toMatchObject({ wasmReady: true, loading: false, error: null });
+    expect(worker.warmUp).toHaveBeenCalledTimes(1);
     useVexorinStore.setState({ wasmReady: false });
     worker.isWasmLoaded.mockResolvedValueOnce(false);
     await store().loadWasm();
@@ -360,5 +367,6 @@ describe('loading the compiler', () => {
     worker.init.mockRejectedValueOnce(new Error('编译器工作线程无法启动: x'));
     await store().loadWasm();
     expect(store()).toMatchObject({ wasmReady: false, loading: false, error: '编译器工作线程无法启动: x' });
+    expect(worker.warmUp).toHaveBeenCalledTimes(1);
   });
 });

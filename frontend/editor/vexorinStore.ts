@@ -31,6 +31,7 @@ import {
 import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
 import { compilerMain } from './compilerMain';
 import type { DiagnosticRecord, SourceInput } from './compilerRecords';
+import { changeSource, dropSourceEdits, flushSourceEdits } from './sourceEdits';
 
 export type { DiagnosticRecord } from './compilerRecords';
 export type { DiagnosticsMap } from './diagnostics';
@@ -112,7 +113,7 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
 // The file tree's notes about created .vx files go to the worker only; the main-thread copy learns of a new file
 // at its first edit.
 setSourceNotificationReceiver({
-  didCreateSource: (path, text) => compilerWorker.didCreateSource(path, text),
+  didCreateSource: (path, text) => (flushSourceEdits(), compilerWorker.didCreateSource(path, text)),
 });
 
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
@@ -137,6 +138,7 @@ function scheduleLint(
     whenIdle(() => {
       if (superseded()) return;
       try {
+        flushSourceEdits();
         const records = filterStdlibDiagnostics(lint(), hideStdlib());
         if (superseded()) return;
         const diagnostics = merge(records);
@@ -172,6 +174,8 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
       await compilerWorker.init();
       const loaded = (await compilerWorker.isWasmLoaded()) === true;
       set({ wasmReady: loaded, loading: false, error: loaded ? null : 'libvoxc 模块加载失败' });
+      // While the splash fades and the welcome page shows, nothing waits for the worker.
+      if (loaded) compilerWorker.warmUp();
     } catch (e) {
       set({ wasmReady: false, loading: false, error: (e instanceof Error && e.message) || 'WASM 加载失败' });
     }
@@ -225,6 +229,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
   },
 
   closeProject() {
+    dropSourceEdits();
     compilerWorker.closeProject();
     try {
       compilerMain.closeProject();
@@ -245,8 +250,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
 
   syncSource(path, text) {
     if (!get().ready || !isVx(path)) return;
-    compilerWorker.didChangeSource(path, text);
-    compilerMain.didChangeSource(path, text);
+    changeSource(path, text);
   },
 
   requestLintFile(path) {
@@ -278,6 +282,8 @@ onFileChange((change) => {
   if (change.kind !== 'moved' && change.kind !== 'deleted') return;
   const { ready, compiling } = useVexorinStore.getState();
   if (!ready && !compiling) return;
+  // An edit still waiting for the frame belongs to the path it was made under.
+  flushSourceEdits();
   if (change.kind === 'moved') {
     compilerWorker.didRenameSource(change.from, change.to);
     compilerMain.didRenameSource(change.from, change.to);

@@ -95,7 +95,7 @@ export const FileRow = memo(function FileRow({
       </Typography>
       <Box sx={{ flex: 1 }} />
       <Box className="git-row-actions" sx={{ display: 'none', gap: '2px' }}>
-        {file.staged ? (
+        {file.inexact_path ? null : file.staged ? (
           <RowAction label="取消暂存" icon={<RemoveIcon sx={small} />} onClick={onUnstage} />
         ) : (
           <>

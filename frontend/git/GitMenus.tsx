@@ -15,6 +15,7 @@ import type { FileStatus } from './gitStore';
 
 // `inProject`: the record's file lies in the project folder, so the editor can open it.
 export function fileMenuItems(file: FileStatus, inProject: boolean): ContextMenuItem[] {
+  if (file.inexact_path) return [{ id: 'inexact', label: '文件名不是 UTF-8 编码，无法在此操作', disabled: true }];
   const items: ContextMenuItem[] = [{ id: 'diff', label: '查看差异', icon: <CompareArrowsIcon /> }];
   if (file.status !== 'deleted' && inProject)
     items.push({ id: 'open', label: '在编辑器中打开', icon: <OpenInNewIcon /> });

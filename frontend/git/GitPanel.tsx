@@ -94,16 +94,22 @@ function RepositoryView({ path }: { path: string }) {
 
   // Made once per project, so the rows' cached handlers last across polls.
   const actions = useMemo(() => {
-    const openDiff = (f: FileStatus) => {
+    // A record whose path is not the file's exact name would act on no file, or on another one.
+    const exact =
+      (act: (f: FileStatus) => void) =>
+      (f: FileStatus): void => {
+        if (!f.inexact_path) act(f);
+      };
+    const openDiff = exact((f) => {
       git().setSelectedFile(f.path);
       void git().fetchDiff(path, f.path, f.staged);
       useProjectStore.getState().openDiffTab(f.path, f.staged);
-    };
+    });
     const list: Omit<ChangeListProps, 'files' | 'selectedFile'> = {
       onFileClick: openDiff,
-      onStage: (f) => void git().stageFile(path, f.path),
-      onUnstage: (f) => void git().unstageFile(path, f.path),
-      onDiscard: (f) => void git().discardFile(path, f.path),
+      onStage: exact((f) => void git().stageFile(path, f.path)),
+      onUnstage: exact((f) => void git().unstageFile(path, f.path)),
+      onDiscard: exact((f) => void git().discardFile(path, f.path)),
       onContextMenu: (e, f) => {
         e.preventDefault();
         e.stopPropagation();

@@ -17,6 +17,9 @@ export interface FileStatus {
   old_path: string | null;
   additions: number;
   deletions: number;
+  // Present when the file's name is not UTF-8: `path` shows it with U+FFFD in place of those bytes and so names
+  // no file (or another one); nothing may act on the record by its path.
+  inexact_path?: true;
 }
 
 export interface BranchInfo {

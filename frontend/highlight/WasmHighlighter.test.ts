@@ -8,7 +8,7 @@ import type { LumatraceModule, Token } from './engineAdapter';
 import { STYLE_ELEMENT_ID, resetHighlightClasses } from './highlightClasses';
 import { createHighlightService, type HighlightService } from './highlightService';
 import { nodeHighlightEnv } from './testing/nodeEngine';
-import { WasmHighlighter, type HighlightedEditor, type LineDecoration } from './WasmHighlighter';
+import { WasmHighlighter, type ContentChange, type HighlightedEditor, type LineDecoration } from './WasmHighlighter';
 
 const KEYWORD = 'rgb(86,156,214)';
 const CLASS = 'rgb(78,201,176)';
@@ -19,20 +19,24 @@ const COMMENT = 'rgb(96,174,111)';
 // A text model over a string that tells its listeners of each new text.
 function fakeModel(initial: string) {
   let value = initial;
-  const listeners = new Set<() => void>();
+  let version = 1;
+  const listeners = new Set<(e?: ContentChange) => void>();
   const lines = () => value.split('\n');
   const model = {
     getValue: () => value,
+    getVersionId: () => version,
     getLineCount: () => lines().length,
     getLineContent: (n: number) => lines()[n - 1],
-    onDidChangeContent(listener: () => void) {
+    onDidChangeContent(listener: (e?: ContentChange) => void) {
       listeners.add(listener);
       return { dispose: () => void listeners.delete(listener) };
     },
   };
-  const setText = (text: string) => {
+  // `change`, when given, is told to the listeners as the editor tells its edits.
+  const setText = (text: string, change?: ContentChange) => {
     value = text;
-    for (const l of [...listeners]) l();
+    version++;
+    for (const l of [...listeners]) l(change);
   };
   return { model, lines, setText, listeners };
 }
@@ -304,7 +308,7 @@ function trackingEditor(initial: string) {
   };
   return {
     editor,
-    edit(text: string) {
+    edit(text: string, change?: ContentChange) {
       const before = lines();
       const after = text.split('\n');
       let top = 0;
@@ -322,7 +326,7 @@ function trackingEditor(initial: string) {
         else if (line >= top)
           d.range = { startLineNumber: top + 1, startColumn: 1, endLineNumber: top + 1, endColumn: 1 };
       }
-      setText(text);
+      setText(text, change);
     },
     shown: () => described([...live.values()]).sort(),
   };
@@ -370,22 +374,22 @@ describe('incremental highlighting', () => {
     for (let step = 0; step < 300; step++) {
       const kind = random();
       const a = place();
+      // Each edit as the editor reports it: `rangeLength` units at `rangeOffset` replaced by `inserted`.
+      let [rangeOffset, rangeLength, inserted] = [a, 0, ''];
       if (kind < 0.45) {
-        const piece = PIECES[Math.floor(random() * PIECES.length)];
-        text = text.slice(0, a) + piece + text.slice(a);
+        inserted = PIECES[Math.floor(random() * PIECES.length)];
       } else if (kind < 0.75) {
         const b = Math.min(text.length, a + Math.floor(random() * 12));
-        const end = b < text.length && /[\uDC00-\uDFFF]/.test(text[b]) ? b + 1 : b;
-        text = text.slice(0, a) + text.slice(end);
+        rangeLength = (b < text.length && /[\uDC00-\uDFFF]/.test(text[b]) ? b + 1 : b) - a;
       } else {
         // Joins a line with the next one, or splits one.
         const newline = text.indexOf('\n', a);
-        text =
-          newline >= 0 && random() < 0.5
-            ? text.slice(0, newline) + text.slice(newline + 1)
-            : text.slice(0, a) + '\n' + text.slice(a);
+        if (newline >= 0 && random() < 0.5) [rangeOffset, rangeLength] = [newline, 1];
+        else inserted = '\n';
       }
-      ed.edit(text);
+      text = text.slice(0, rangeOffset) + inserted + text.slice(rangeOffset + rangeLength);
+      // Every other edit is reported, the others found by comparing the texts.
+      ed.edit(text, step % 2 === 0 ? { changes: [{ rangeOffset, rangeLength, text: inserted }] } : undefined);
       const patch = service.highlightChange('src/表.vx', text)!;
       tokens.splice(patch.first, patch.removed, ...patch.lines);
       if (step % 3 === 0 || step === 299) {

@@ -4,7 +4,9 @@
 // whose tokens are new are painted again (the editor moves the others' decorations with their text). Painting
 // waits for the next animation frame, so a burst of edits paints once; a version counter drops a result meant
 // for a text, file or highlighter that is no longer current.
+import { modelText } from '../base/modelText';
 import type { Token } from './engineAdapter';
+import type { ReportedEdit } from './textEdit';
 import { toEditorColumns } from './columns';
 import { drawnColor, flushHighlightStyles, highlightClassFor, resetHighlightClasses } from './highlightClasses';
 import { fileUri, highlightService, type HighlightService, type TokenPatch } from './highlightService';
@@ -12,9 +14,22 @@ import { fileUri, highlightService, type HighlightService, type TokenPatch } fro
 // What the highlighter uses of the code editor and its text model (columns from 1, end columns exclusive).
 export interface HighlightedModel {
   getValue(): string;
+  getVersionId(): number;
   getLineCount(): number;
   getLineContent(line: number): string;
-  onDidChangeContent(listener: () => void): { dispose(): void };
+  onDidChangeContent(listener: (e?: ContentChange) => void): { dispose(): void };
+}
+
+// What the editor tells of a change: each replaced stretch by its UTF-16 offset and length in the text before.
+export interface ContentChange {
+  changes: readonly { rangeOffset: number; rangeLength: number; text: string }[];
+}
+
+// The one edit a change made, in the text before it; none for several at once (the texts are compared then).
+function reportedEdit(e: ContentChange | undefined): ReportedEdit | undefined {
+  if (e?.changes.length !== 1) return undefined;
+  const [{ rangeOffset, rangeLength, text }] = e.changes;
+  return { start: rangeOffset, end: rangeOffset + rangeLength, text };
 }
 
 export interface LineDecoration {
@@ -118,16 +133,16 @@ export class WasmHighlighter {
       const model = this.editor.getModel();
       if (!model) return;
       const noted = this.version;
-      const tokens = this.service.highlightFullText(this.path, model.getValue());
+      const tokens = this.service.highlightFullText(this.path, modelText(model));
       if (tokens && !this.destroyed && this.version === noted)
         this.patchLines({ first: 0, removed: Infinity, lines: tokens });
-      this.changeDisposable = model.onDidChangeContent(() => this.handleContentChange());
+      this.changeDisposable = model.onDidChangeContent((e) => this.handleContentChange(e));
     } catch (e) {
       console.error('[wasmHighlight] 初始化失败:', e);
     }
   }
 
-  private handleContentChange(): void {
+  private handleContentChange(e?: ContentChange): void {
     const model = this.editor.getModel();
     if (this.destroyed || !model) return;
     // The analysis runs now, so its patch always belongs to this text: dropping one would leave the cache
@@ -135,7 +150,7 @@ export class WasmHighlighter {
     this.version++;
     try {
       const started = performance.now();
-      const patch = this.service.highlightChange(this.path, model.getValue());
+      const patch = this.service.highlightChange(this.path, modelText(model), reportedEdit(e));
       probe()?.onAnalysis?.(performance.now() - started, patch?.lines.length ?? 0);
       if (patch) this.patchLines(patch);
     } catch (e) {
@@ -159,7 +174,7 @@ export class WasmHighlighter {
     if (this.destroyed || !model) return;
     const noted = ++this.version;
     try {
-      const tokens = this.service.highlightFullText(this.path, model.getValue());
+      const tokens = this.service.highlightFullText(this.path, modelText(model));
       if (tokens && !this.destroyed && this.version === noted)
         this.patchLines({ first: 0, removed: Infinity, lines: tokens });
     } catch (e) {

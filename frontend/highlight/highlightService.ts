@@ -22,7 +22,7 @@ import {
   type SyntaxRule,
   type TokenLines,
 } from './engineAdapter';
-import { hasAstral, textEditBetween } from './textEdit';
+import { hasAstral, reportedTextEdit, textEditBetween, type ReportedEdit } from './textEdit';
 
 export const SYNTAX_DESCRIPTIONS = [MODULE_FOLDER + 'HighlightSettings/vexorin-inlineStyle.json'];
 
@@ -187,7 +187,8 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
   // Brings the file's document to its new text with one incremental analysis of the replaced stretch and
   // answers how its token lists change. A document without an analysis yet, or an incremental analysis that
   // fails, gets a whole one (a fresh document). Null as for highlightFullText.
-  function highlightChange(path: string, content: string): TokenPatch | null {
+  // `reported` is the edit as the editor told it, when it told one; the texts are compared when it does not fit.
+  function highlightChange(path: string, content: string, reported?: ReportedEdit): TokenPatch | null {
     const uri = fileUri(path);
     const before = contents.get(uri);
     const analyzer = analyzers.get(uri);
@@ -195,7 +196,9 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     // The engine names no place in a document without lines, so the first text of an empty one is analysed
     // whole; and an edit that empties a document leaves one empty line where a fresh empty document has none.
     if (!isHighlightEngineReady() || !analyzer || before === undefined || !oldCount || content === '') return whole();
-    const edit = textEditBetween(before, content, astral.get(uri) ?? true);
+    const units = astral.get(uri) ?? true;
+    const edit =
+      (reported && reportedTextEdit(before, content, reported, units)) ?? textEditBetween(before, content, units);
     if (!edit) return { first: 0, removed: 0, lines: [] };
     try {
       const change = analyzeEdit(analyzer, edit.start, edit.end, edit.text);

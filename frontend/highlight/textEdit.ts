@@ -32,6 +32,23 @@ function codePointsIn(text: string, from: number, to: number): number {
 
 export const hasAstral = (text: string) => /[\uD800-\uDBFF]/.test(text);
 
+// An edit the editor reported, in UTF-16 units of `before`: `text` replaced [start, end).
+export type ReportedEdit = TextEdit;
+
+// The reported edit in the engine's unit, when it turns `before` into `after` and cuts nothing that must stay
+// whole; else null (the caller compares the texts instead). Checking it costs the inserted text's length, not
+// the document's.
+export function reportedTextEdit(before: string, after: string, edit: ReportedEdit, astral = true): TextEdit | null {
+  const { start, end, text } = edit;
+  if (start < 0 || end < start || end > before.length) return null;
+  if (before.length - (end - start) + text.length !== after.length || !after.startsWith(text, start)) return null;
+  if (splits(before, start) || splits(before, end) || splits(after, start) || splits(after, start + text.length))
+    return null;
+  if (!astral) return edit;
+  const from = codePointsIn(before, 0, start);
+  return { start: from, end: from + codePointsIn(before, start, end), text };
+}
+
 // The edit from `before` to `after`; null when they are equal. `astral` says whether `before` may hold a
 // character outside the Basic Multilingual Plane (without one, UTF-16 indexes are code points already).
 export function textEditBetween(before: string, after: string, astral = true): TextEdit | null {

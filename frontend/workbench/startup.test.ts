@@ -45,6 +45,33 @@ describe('start-up sequence', () => {
     expect(d.preloadImage).not.toHaveBeenCalled();
   });
 
+  test('the three reads start together; the steps still show in order, each once its read is done', async () => {
+    const r = recorder();
+    const started: string[] = [];
+    const finish: Record<string, (v?: unknown) => void> = {};
+    const read = (name: string) => () => {
+      started.push(name);
+      return new Promise<never>((resolve) => (finish[name] = resolve as (v?: unknown) => void));
+    };
+    const running = runStartup(
+      deps({ loadBackgroundImage: read('bg'), fetchRecentProjects: read('recent'), loadWasm: read('wasm') }),
+      r.view,
+    );
+    expect(started).toEqual(['bg', 'recent', 'wasm']);
+    finish.wasm();
+    finish.recent();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(r.seen.at(-1)).toBe('20 正在加载背景图...');
+    finish.bg(null);
+    await running;
+    expect(r.seen.slice(2, 6)).toEqual([
+      'bg null',
+      '40 正在加载最近项目...',
+      '55 正在加载 WASM 引擎...',
+      '100 准备就绪',
+    ]);
+  });
+
   test('a stored picture is preloaded before it is shown', async () => {
     const r = recorder();
     const d = deps({ loadBackgroundImage: async () => 'data:image/png;base64,AAAA' });

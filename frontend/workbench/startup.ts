@@ -35,31 +35,24 @@ export const defaultStartupDeps = (
   compilerError: () => string | null,
 ): StartupDeps => ({ loadBackgroundImage, preloadImage, fetchRecentProjects, loadWasm, compilerError, wait });
 
-// Each step waits for the one before it. A step that fails is reported on the splash and the sequence goes on,
-// so that the welcome page is always reached.
+// The three reads start together, so the slowest alone sets how long the splash waits; the splash still passes
+// its steps in order, each when its read and the steps before it are done. A read that fails is reported on the
+// splash and the sequence goes on, so that the welcome page is always reached.
 export async function runStartup(deps: StartupDeps, view: StartupView): Promise<void> {
   view.progress(10, '正在加载主题配置...');
   view.progress(20, '正在加载背景图...');
-  let image: string | null = null;
-  try {
-    image = await deps.loadBackgroundImage();
-    if (image) await deps.preloadImage(image);
-  } catch {
-    image = null;
-  }
-  view.background(image);
+  const image = (async () => {
+    const url = await deps.loadBackgroundImage();
+    if (url) await deps.preloadImage(url);
+    return url;
+  })().catch(() => null);
+  const recent = deps.fetchRecentProjects().catch((e: unknown) => console.error('[App] 最近项目加载失败:', e));
+  const engine = deps.loadWasm().catch((e: unknown) => console.error('[App] WASM 引擎加载失败:', e));
+  view.background(await image);
   view.progress(40, '正在加载最近项目...');
-  try {
-    await deps.fetchRecentProjects();
-  } catch (e) {
-    console.error('[App] 最近项目加载失败:', e);
-  }
+  await recent;
   view.progress(55, '正在加载 WASM 引擎...');
-  try {
-    await deps.loadWasm();
-  } catch (e) {
-    console.error('[App] WASM 引擎加载失败:', e);
-  }
+  await engine;
   const compilerError = deps.compilerError();
   if (compilerError) view.error('编译器加载失败: ' + compilerError);
   view.progress(100, '准备就绪');

@@ -30,8 +30,8 @@ bool isWholeRank(int rank) { return rank == 1 || rank == 2; }
 // The text a value becomes when a program joins it to a text, where every target's run time writes the
 // same one, so that a folded join prints what the unfolded one would: integers in decimal, a character as
 // itself, a floating value in its shortest form when that is plain decimal everywhere (not whole, and
-// from 0.001 up to ten million). Logical values (真 or true), whole and very large or small floating
-// values are written differently by the targets: such a join is left to run time.
+// from 0.001 up to ten million). Logical values, whole and very large or small floating
+// values are written as the target's library writes them: such a join is left to run time.
 std::optional<std::string> joinedText(const ConstValue& v) {
     switch (v.kind) {
         case ConstKind::TEXT: return v.text;
@@ -95,7 +95,11 @@ ConstValue foldReal(TokenKind op, int rank, double a, double b) {
         case TokenKind::PLUS: return realOfRank(rank, a + b);
         case TokenKind::MINUS: return realOfRank(rank, a - b);
         case TokenKind::STAR: return realOfRank(rank, a * b);
-        case TokenKind::SLASH: return realOfRank(rank, b == 0 ? 0.0 : a / b);
+        // Every target divides a floating value by zero as IEEE 754 does (an infinity or NaN); folding it
+        // to 0.0 would change the output with the optimise level, so it is left to run time.
+        case TokenKind::SLASH:
+            if (b == 0) return {};
+            return realOfRank(rank, a / b);
         case TokenKind::LT: return ConstValue::ofBool(a < b);
         case TokenKind::LE: return ConstValue::ofBool(a <= b);
         case TokenKind::GT: return ConstValue::ofBool(a > b);

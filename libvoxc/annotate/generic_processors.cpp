@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <regex>
+#include <unordered_set>
 
 #include "annotate/annotation_manager.h"
 #include "code/super_chain.h"
@@ -13,6 +14,23 @@ namespace voxc {
 namespace {
 
 using Process = std::function<void(AnnotatedTree&, AnnotationArgumentMap&, const ContextPtr&)>;
+
+// Whether `from` holds `target`, itself or through the types it holds (super type, value-type slots, array
+// elements, type arguments, a type variable's default).
+bool holdsType(const TypePtr& from, const Type* target, std::unordered_set<const Type*>& seen) {
+    if (!from) return false;
+    if (from.get() == target) return true;
+    if (!seen.insert(from.get()).second) return false;
+    if (auto array = typeAs<ArrayType>(from)) return holdsType(array->elementType, target, seen);
+    if (auto variable = typeAs<TypeVariable>(from)) return holdsType(variable->defaultType, target, seen);
+    auto cls = typeAs<ClassType>(from);
+    if (!cls) return false;
+    if (auto tmpl = typeAs<TemplateType>(from))
+        for (const auto& argument : tmpl->typeArguments)
+            if (holdsType(argument, target, seen)) return true;
+    return holdsType(cls->superType, target, seen) || holdsType(cls->requiredValueType, target, seen) ||
+           holdsType(cls->constantType, target, seen);
+}
 
 // Most processors are a phase, levels, parameters and one effect.
 class SimpleProcessor : public AnnotationProcessor {
@@ -169,7 +187,12 @@ void registerGenericProcessors(AnnotationManager& manager) {
             auto cls = symbolAs<ClassSymbol>(symbolOf(d));
             auto type = cls ? typeAs<ClassType>(cls->type) : nullptr;
             auto arg = args.find(n.arguments);
-            if (type && arg) (*type).*slot = arg->typeValue;
+            if (!type || !arg) return;
+            // A type that holds the class's own type (the class itself, or a class naming this one back) is not
+            // linked: the two would keep each other alive after the class is gone.
+            std::unordered_set<const Type*> seen;
+            if (holdsType(arg->typeValue, type.get(), seen)) return;
+            (*type).*slot = arg->typeValue;
         };
     };
     add(n.constantType, PHASE_ENTER, LEVEL_CLASS, one(T::TYPE_NAME), classTypeSlot(&ClassType::constantType));

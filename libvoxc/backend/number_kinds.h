@@ -5,6 +5,7 @@
 #include "code/symbol_table.h"
 #include "code/type.h"
 #include "tree/token_kind.h"
+#include "tree/tree.h"
 
 namespace voxc {
 
@@ -25,6 +26,15 @@ inline NumberKind numberKindOf(const TypePtr& type, const SymbolTable& symbols) 
 inline bool mayOverflow(int32_t op) {
     auto kind = TokenKind(op);
     return kind == TokenKind::PLUS || kind == TokenKind::MINUS || kind == TokenKind::STAR || kind == TokenKind::SLASH;
+}
+
+// Whether an integer division or remainder needs the language's answer for a zero divisor (0), which
+// the target's own operator does not give: a divisor that is not a literal other than zero.
+inline bool divisorMayBeZero(int32_t op, const ExprPtr& divisor) {
+    auto kind = TokenKind(op);
+    if (kind != TokenKind::SLASH && kind != TokenKind::PERCENT) return false;
+    auto literal = treeAs<LiteralTree>(divisor);
+    return !literal || literal->value.integer == 0;
 }
 
 }  // namespace voxc

@@ -458,6 +458,34 @@ describe('bound interface', () => {
     position.delete();
   });
 
+  test('a file of 4 MB of one bad character reports 1,000 findings and that there are more', () => {
+    const service = newService();
+    const junk = '`'.repeat(4 * 1024 * 1024);
+    const meter = heapMeter();
+    const before = meter.inUse();
+    const files = sourceList({ 'src/乱码.vx': junk });
+    service.compileSources(files);
+    for (const found of [
+      records(service.lintAll()).filter((d) => d.uri === 'src/乱码.vx'),
+      // Linted again after an edit: the file's count starts over.
+      withUri('file:///src/乱码.vx', (uri) => {
+        service.didChangeSource(uri, junk + '`');
+        return records(service.lintFile(uri));
+      }),
+    ]) {
+      assert.equal(found.length, 1001);
+      assert.equal(found[999].key, 'parse.unexpected');
+      assert.deepEqual(
+        [found[1000].key, found[1000].message, found[1000].level],
+        ['diagnostic.too-many', '此文件的问题已报告 1000 个，其余的不再报告', 'error'],
+      );
+    }
+    // What is kept is the findings, not the file's every character.
+    assert.ok(meter.inUse() - before < 256 * 1024 * 1024, `${meter.inUse() - before} bytes in use`);
+    meter.done();
+    release(null, files, service);
+  });
+
   test('the heap stays flat over 1,000 lint calls when the script deletes its handles', () => {
     const service = newService();
     const files = sourceList({ ...project });

@@ -32,14 +32,26 @@ void Messages::report(const Diagnostic& diagnostic) {
         fatal_ = true;
         ++errors_;
     }
-    if (diagnostic.level >= minLevel_) handler_->report(diagnostic);
+    if (diagnostic.level < minLevel_) return;
+    const bool placed = !diagnostic.uri.scheme.empty() || !diagnostic.uri.path.empty();
+    if (!placed) return handler_->report(diagnostic);
+    const int32_t reported = ++reportedPerFile_[diagnostic.uri];
+    if (reported <= kMaxReportsPerFile) return handler_->report(diagnostic);
+    if (reported > kMaxReportsPerFile + 1) return;
+    Diagnostic tooMany = diagnostic;
+    tooMany.key = "diagnostic.too-many";
+    tooMany.message = Catalogue::instance().format(tooMany.key, {static_cast<unsigned>(kMaxReportsPerFile)});
+    handler_->report(tooMany);
 }
 
 void Messages::beginCompilation() {
     errors_ = 0;
     warnings_ = 0;
     fatal_ = false;
+    reportedPerFile_.clear();
 }
+
+void Messages::beginFile(const Uri& uri) { reportedPerFile_.erase(uri); }
 
 void reportAt(Messages& messages, const Uri& uri, const Range& range, int32_t level, const std::string& key,
               FormatArgs args) {

@@ -1,9 +1,12 @@
 #pragma once
 // The diagnostics sink of a context: counts errors and warnings and forwards diagnostics at or above
-// the configured level to one handler.
+// the configured level to one handler, at most kMaxReportsPerFile of them per file and compilation of that file (then
+// one "diagnostic.too-many" in place of the rest, which still count): a file of junk would otherwise report once per
+// character and fill the memory of whoever keeps the reports.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "diag/catalogue.h"
 #include "diag/diagnostic.h"
@@ -37,11 +40,16 @@ public:
     // A compilation starts counting from zero, so one failed compilation does not fail every later
     // one on the same context.
     void beginCompilation();
+    // The file is compiled again on its own: its reports start over.
+    void beginFile(const Uri& uri);
+
+    static constexpr int32_t kMaxReportsPerFile = 1000;
 
 private:
     void plain(const std::string& text, int32_t level);
 
     int32_t errors_ = 0, warnings_ = 0;
+    std::unordered_map<Uri, int32_t, UriHash> reportedPerFile_;
     bool fatal_ = false;
     int32_t minLevel_;
     std::shared_ptr<DiagnosticHandler> handler_;

@@ -26,6 +26,7 @@ void IDEProviderBase::forgetSource(const SourcePtr& source) {
     auto messages = Messages::instance(context_);
     if (auto collector = std::dynamic_pointer_cast<IDELintProvider::DiagnosticCollector>(messages->handler()))
         collector->clear(source->getUri());
+    messages->beginFile(source->getUri());
     SourceId id = SourceManager::instance(context_)->identityOf(source);
     phases::removeSymbolsOfSource(context_, source, id);
     AnnotationManager::instance(context_)->forgetUnknownNames(id);

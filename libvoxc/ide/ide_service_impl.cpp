@@ -39,6 +39,7 @@ bool IDEServiceImpl::compileSources(const SourceList& sources) {
         if (source) {
             didCreateSource(source->getUri(), source->readContent());
             lint_.collector()->clear(source->getUri());
+            messages_->beginFile(source->getUri());
         }
     SourceManager::instance(context_)->addSources(sources);
     for (const auto& source : sources)
@@ -86,6 +87,7 @@ std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
 void IDEServiceImpl::lintFile(const Uri& uri, LintResult& result) {
     auto token = beginRequest();
     lint_.collector()->clear(uri);
+    messages_->beginFile(uri);
     lint_.recompileFor(*token, uri, "IDELintProvider::lintFile");
     lint_.collectedFor(uri, result);
 }

@@ -272,6 +272,34 @@ TEST(AnnotationProcessors, EnterTimeEffects) {
     });
 }
 
+// A 常量类型 or 需求值类型 that would close a cycle of types (the class itself, two classes naming each other) is
+// not linked, so the class's type goes with its compilation.
+TEST(AnnotationProcessors, AValueTypeClosingACycleIsNotLinked) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool linked;  // whether 甲's own slot holds a type
+    } cases[] = {
+        {"需求值类型 of itself", "@需求值类型(甲)\n" + inClass(""), false},
+        {"常量类型 of itself", "@常量类型(甲)\n" + inClass(""), false},
+        {"two classes naming each other", "@需求值类型(乙)\n" + inClass("") + "@常量类型(甲)\n类 乙\n结束 类\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::weak_ptr<Type> type;
+        {
+            Annotated a;
+            a.compile(c.text);
+            EXPECT_TRUE(a.keys().empty()) << a.messages();
+            auto own = typeAs<ClassType>(a.symbol("甲")->type);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->requiredValueType || own->constantType, c.linked);
+            type = own;
+        }
+        EXPECT_TRUE(type.expired());
+    }
+}
+
 TEST(AnnotationProcessors, AttributionTimeEffects) {
     run({
         {"属性需求 names a boolean property writer",

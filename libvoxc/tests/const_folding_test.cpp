@@ -43,7 +43,7 @@ TEST(ConstFolding, Table) {
         {"long widened to float", K::PLUS, L(1), F(0.5f), F(1.5f)},
         {"zero integer divisor", K::SLASH, I(7), I(0), I(0)},
         {"zero long divisor", K::PERCENT, L(7), L(0), L(0)},
-        {"zero double divisor", K::SLASH, D(7), D(0), D(0)},
+        {"zero double divisor: an infinity at run time", K::SLASH, D(7), D(0), ConstValue()},
         {"division truncates", K::SLASH, I(-7), I(2), I(-3)},
         {"most negative by -1", K::SLASH, I(INT32_MIN), I(-1), I(INT32_MIN)},
         {"remainder of most negative by -1", K::PERCENT, I(INT32_MIN), I(-1), I(0)},

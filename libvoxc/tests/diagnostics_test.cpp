@@ -193,6 +193,50 @@ TEST(Messages, WithoutHandlerNothingIsCountedAndCompilationsStartFresh) {
     EXPECT_FALSE(s.messages->hasFatalError());
 }
 
+TEST(Messages, AFileReportsAtMostTheCapThenOnceThatThereIsMore) {
+    Sink s(LogLevel::DEBUG);
+    const Uri junk = Uri::fromString("file:///p/junk.vx"), other = Uri::fromString("file:///p/other.vx");
+    auto report = [&](const Uri& uri, int n, LogLevel level) {
+        for (int i = 0; i < n; ++i)
+            reportAt(*s.messages, uri,
+                     Range{{0, static_cast<uint32_t>(i), static_cast<uint32_t>(i)},
+                           {0, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 1)}},
+                     int32_t(level), "parse.unexpected", {"`"});
+    };
+    auto of = [&](const Uri& uri) {
+        std::vector<Diagnostic> out;
+        for (const auto& d : s.seen->diagnostics)
+            if (d.uri == uri) out.push_back(d);
+        return out;
+    };
+    report(junk, 4000, LogLevel::ERROR);
+    report(other, 3, LogLevel::WARNING);
+    s.messages->error("a message of no file is never capped");
+    const auto junkReports = of(junk);
+    ASSERT_EQ(junkReports.size(), 1001u);
+    EXPECT_EQ(junkReports[999].key, "parse.unexpected");
+    EXPECT_EQ(junkReports[1000].key, "diagnostic.too-many");
+    EXPECT_EQ(junkReports[1000].message, "此文件的问题已报告 1000 个，其余的不再报告");
+    EXPECT_EQ(junkReports[1000].level, int32_t(LogLevel::ERROR));
+    EXPECT_EQ(junkReports[1000].range.start.column, 1000u);  // where the first one left out stood
+    EXPECT_EQ(of(other).size(), 3u);
+    EXPECT_EQ(s.messages->errorCount(), 4001) << "what is left out still counts";
+    EXPECT_EQ(s.messages->warningCount(), 3);
+
+    // A file compiled again on its own reports afresh; a new compilation starts every file afresh.
+    s.seen->diagnostics.clear();
+    report(junk, 2, LogLevel::ERROR);
+    EXPECT_EQ(of(junk).size(), 0u);
+    s.messages->beginFile(junk);
+    report(junk, 2, LogLevel::ERROR);
+    EXPECT_EQ(of(junk).size(), 2u);
+    report(other, 1200, LogLevel::ERROR);
+    EXPECT_EQ(of(other).size(), 1000u - 3u + 1u) << "its three warnings count towards the cap";
+    s.messages->beginCompilation();
+    report(other, 5, LogLevel::ERROR);
+    EXPECT_EQ(of(other).size(), 1000u - 3u + 1u + 5u);
+}
+
 TEST(Messages, ReportAtFormatsFromTheCatalogue) {
     Sink s(LogLevel::DEBUG);
     Range r{{2, 3, 30}, {2, 5, 31}};

@@ -162,7 +162,7 @@ Result<IndexMeta> build_code_index(const std::string& project_path) {
     const std::vector<Collected> files = Walk(project_path).run(project_path);
     CodeIndex index;
     for (const Collected& f : files) {
-        auto text = read_text_file(f.full);
+        auto text = read_text_file(f.full, kMaxSourceBytes);
         if (!text) continue;  // unreadable files only count in file_count
         const std::uint64_t lines = split_lines(text.value()).size();
         std::vector<CodeSnippet> snippets = extract_snippets(f.rel, text.value());

@@ -54,7 +54,7 @@ IndexLookup IndexCache::lookup(const std::string& file) {
     }
 
     const long long read_at = now_ns();
-    auto text = read_text_file(file);
+    auto text = read_text_file(file, kMaxReadBytes);
     if (!text) {
         forget_locked(file);
         return {IndexLookup::Failure::Unreadable, text.error(), nullptr};

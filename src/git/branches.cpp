@@ -1,5 +1,6 @@
 // Branches and remotes of the local repository.
 #include "git/git_commands.h"
+#include "git/recovery.h"
 #include "git/repo.h"
 #include "platform/text.h"
 
@@ -101,8 +102,17 @@ Status git_checkout_branch(std::string_view path, std::string_view branch_name) 
     ReferencePtr ref;
     if (int rc = git_revparse_ext(out(target), out(ref), repo->get(), revision.c_str()); rc < 0)
         return lib_error(text::branch_not_found(branch_name), rc);
+    // The library writes the files in place: killed on the way, the checkout is finished by the next command.
+    ObjectPtr target_commit;
+    if (int rc = git_object_peel(out(target_commit), target.get(), GIT_OBJECT_COMMIT); rc < 0) return lib_error(rc);
+    OperationRecord record(repo->get(), kWorktreeRecord);
+    if (Status s = record.write(worktree_journal(repo->get(), "checkout", *git_object_id(target_commit.get()),
+                                                 ref ? git_reference_name(ref.get()) : ""));
+        !s)
+        return prefixed(text::kRecordFailed, s.error());
     git_checkout_options options;
     git_checkout_options_init(&options, GIT_CHECKOUT_OPTIONS_VERSION);
+    options.progress_cb = halfway_step;
     if (int rc = git_checkout_tree(repo->get(), target.get(), &options); rc < 0) return lib_error(rc);
     int rc = ref ? git_repository_set_head(repo->get(), git_reference_name(ref.get()))
                  : git_repository_set_head_detached(repo->get(), git_object_id(target.get()));

@@ -47,6 +47,8 @@ inline constexpr std::string_view kPushFailed = "执行 git push 失败";
 // Names that reach the git program's command line must not read as options.
 inline constexpr std::string_view kRemoteIsOption = "远程仓库名称不能以 \"-\" 开头";
 inline constexpr std::string_view kBranchIsOption = "分支名称不能以 \"-\" 开头";
+// An operation that moves the user's files is not begun when what it does cannot be recorded first (recovery.h).
+inline constexpr std::string_view kRecordFailed = "无法记录操作进度";
 // "找不到分支 'NAME'": the prefix before a lookup's library error text.
 inline std::string branch_not_found(std::string_view name) { return "找不到分支 '" + std::string(name) + "'"; }
 }  // namespace text

@@ -33,6 +33,9 @@ struct FileStatus {
     std::optional<std::string> old_path;
     std::uint32_t additions = 0;
     std::uint32_t deletions = 0;
+    // Set (and only then written) when the file's name is not UTF-8: `path` has U+FFFD in place of those bytes,
+    // so it names no file, or another one, and the page offers no action on the record.
+    std::optional<bool> inexact_path;
 };
 
 struct BranchInfo {
@@ -162,10 +165,10 @@ template <>
 struct vx::Record<vx::git::FileStatus> {
     using T = vx::git::FileStatus;
     static constexpr std::string_view name = "FileStatus";
-    static constexpr auto fields =
-        std::make_tuple(vx::field("path", &T::path), vx::field("status", &T::status), vx::field("staged", &T::staged),
-                        vx::field("old_path", &T::old_path), vx::field("additions", &T::additions),
-                        vx::field("deletions", &T::deletions));
+    static constexpr auto fields = std::make_tuple(
+        vx::field("path", &T::path), vx::field("status", &T::status), vx::field("staged", &T::staged),
+        vx::field("old_path", &T::old_path), vx::field("additions", &T::additions),
+        vx::field("deletions", &T::deletions), vx::field_omitted_when_absent("inexact_path", &T::inexact_path));
 };
 
 template <>

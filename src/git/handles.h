@@ -18,7 +18,10 @@ struct Deleter {
 template <class T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
-using RepoPtr = Owned<git_repository, git_repository_free>;
+// Frees the repository and, with the last handle of this process, takes its open mark away (recovery.h).
+void release_repository(git_repository* repo);
+
+using RepoPtr = Owned<git_repository, release_repository>;
 using IndexPtr = Owned<git_index, git_index_free>;
 using ReferencePtr = Owned<git_reference, git_reference_free>;
 using ObjectPtr = Owned<git_object, git_object_free>;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "git/git_commands.h"
+#include "git/recovery.h"
 #include "platform/text.h"
 
 namespace vx::git {
@@ -59,6 +60,8 @@ Result<RepoPtr> discover_and_open(std::string_view path) {
     if (int rc = git_repository_discover(&found.buf, lib_path->c_str(), 1, nullptr); rc < 0) return lib_error(rc);
     RepoPtr repo;
     if (int rc = git_repository_open(out(repo), found.buf.ptr); rc < 0) return lib_error(rc);
+    mark_open(repo.get());
+    recover_interrupted_work(repo.get());
     return repo;
 }
 

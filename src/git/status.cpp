@@ -86,8 +86,11 @@ std::optional<std::string> working_root(git_repository* repo, std::string_view p
     return root;
 }
 
+// `path` as the library has it: bytes that are not UTF-8 would make the whole reply unreadable.
 FileStatus record(const std::string& path, const char* status, bool staged, LineCount counts = {0, 0}) {
-    return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second};
+    if (!is_valid_utf8(path))
+        return FileStatus{utf8_lossy(path), status, staged, std::nullopt, counts.first, counts.second, true};
+    return FileStatus{path, status, staged, std::nullopt, counts.first, counts.second, std::nullopt};
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <string>
@@ -21,14 +22,15 @@
 
 #include <glib-unix.h>
 #include <libsoup/soup.h>
-#include <nlohmann/json.hpp>
 
 #include "host/assets.h"
 #include "host/event_sink.h"
+#include "host/frame_envelope.h"
 #include "host/headless.h"
 #include "host/router.h"
 #include "lib/call_json.h"
 #include "lib/task_executor.h"
+#include "platform/text.h"
 #include "terminal/shell_command.h"
 #include "terminal/terminal_manager.h"
 
@@ -36,10 +38,13 @@ namespace vx::host {
 
 namespace {
 
-using json = nlohmann::json;
-
-// Calls larger than this close the connection; file contents travel in calls, so it is generous.
-constexpr gsize kMaxIncomingFrame = 256u * 1024 * 1024;
+// A call frame larger than this closes its connection with 1009 ("message too big") and a reason that says so.
+// File contents travel in calls: the bound leaves room for a file as large as a read may answer (256 MB) with the
+// escapes JSON adds to it. The page refuses to send a larger call itself (frontend/base/host.ts).
+constexpr gsize kMaxCallFrame = 384u * 1024 * 1024;
+// Beyond this libsoup drops the connection without reading the frame (and without a reason), so that no frame can
+// make the process hold more than this in memory.
+constexpr gsize kMaxBufferedFrame = 1024u * 1024 * 1024;
 
 std::string random_token() {
     unsigned char bytes[16];
@@ -115,9 +120,14 @@ public:
         // Waiting pickers are answered first, so that every task and queued call can finish before the services
         // they use go away.
         headless_.shutdown();
-        executor_.join();
+        const bool joined = executor_.join(kExitStall);
         // No command line the assistant started outlives the server.
         terminal::end_shell_commands(*app_.terminals);
+        if (!joined) {
+            std::fprintf(stderr, "vexorin-ide: ending with a call that did not finish\n");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
     }
 
     // Listens and prints the address line; false with a text on stderr when it cannot.
@@ -221,7 +231,7 @@ private:
         auto* self = static_cast<BrowserServer*>(self_);
         auto conn = std::make_shared<Connection>();
         conn->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
-        soup_websocket_connection_set_max_incoming_payload_size(ws, kMaxIncomingFrame);
+        soup_websocket_connection_set_max_incoming_payload_size(ws, kMaxBufferedFrame);
         self->connections_.push_back(conn);
         auto* holder = new std::weak_ptr<Connection>(conn);
         g_signal_connect_data(
@@ -248,24 +258,31 @@ private:
         gsize size = 0;
         const auto* data = static_cast<const char*>(g_bytes_get_data(message, &size));
         const std::string_view frame(data ? data : "", size);
+        if (size > kMaxCallFrame) {
+            const std::string why =
+                "call frame of " + std::to_string(size) + " bytes, more than " + std::to_string(kMaxCallFrame);
+            if (c->open()) soup_websocket_connection_close(c->ws, SOUP_WEBSOCKET_CLOSE_TOO_BIG, why.c_str());
+            return;
+        }
 
         std::string_view header = frame;
-        std::optional<std::string> bytes;
+        std::optional<std::string_view> bytes;
         if (type == SOUP_WEBSOCKET_DATA_BINARY) {
             const auto nl = frame.find('\n');
             if (nl == std::string_view::npos) return protocol_error(c, "binary call without a header line");
             header = frame.substr(0, nl);
-            bytes = std::string(frame.substr(nl + 1));
+            bytes = frame.substr(nl + 1);
         }
-        // The frame's own object is one level above the arguments, which are bound as the window's are.
-        ParsedCallJson parsed = parse_call_json(header, kMaxCallNesting + 1);
-        json& call = parsed.value;
-        if (call.is_discarded() || !call.is_object() || !call.contains("id") ||
-            !(call["id"].is_number_unsigned() || call["id"].is_number_integer()))
-            return protocol_error(c, "a call is a JSON object with a numeric id");
-        const std::string id = call["id"].dump();
+        // Only the id and the name are read here; the arguments are parsed where the call runs, so a frame that
+        // carries a whole file holds up neither the main loop nor the calls of other services.
+        FrameEnvelope envelope = read_frame_envelope(header, kMaxCallNesting + 1);
+        if (!envelope.id) return protocol_error(c, "a call is a JSON object with a numeric id");
+        const std::string id = std::move(*envelope.id);
         auto send_reply = [weak = std::weak_ptr<Connection>(c), id](CommandReply r) {
             const std::string_view head = r.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"error\":";
+            // A text frame must be UTF-8, or the connection is dropped: bytes of a name that are not UTF-8 can only
+            // stand inside a string, where U+FFFD takes their place.
+            if (!is_valid_utf8(r.json)) r.json = utf8_lossy(r.json);
             std::string text;
             text.reserve(7 + id.size() + head.size() + r.json.size() + 1);  // a large reply is copied once
             text += "{\"id\":";
@@ -278,23 +295,14 @@ private:
                 if (auto conn = weak.lock()) conn->send_text(std::move(text));
             });
         };
-        if (parsed.too_deep) {
-            send_reply(reply_error(too_deep_call_text()));
-            return;
-        }
-        if (!call.contains("cmd") || !call["cmd"].is_string()) {
-            send_reply(reply_error("invalid IPC call: `cmd` must be a string"));
+        if (!envelope.refusal.empty()) {
+            send_reply(reply_error(envelope.refusal));
             return;
         }
         CommandCall cc;
-        cc.name = call["cmd"].get<std::string>();
-        if (bytes) {
-            cc.payload = BytesPayload{std::move(*bytes)};
-        } else if (call.contains("args")) {
-            cc.payload = call["args"].dump(-1, ' ', false, json::error_handler_t::replace);
-        } else {
-            cc.payload = std::string("{}");
-        }
+        cc.name = std::move(envelope.cmd);
+        if (bytes) cc.payload = BytesPayload{std::string(*bytes)};
+        else cc.payload = std::string(envelope.args.value_or("{}"));
         cc.window = std::shared_ptr<vx::Window>(std::shared_ptr<vx::Window>{}, &headless_);
         cc.reply = std::move(send_reply);
         cc.listeners = &c->listeners;
@@ -307,6 +315,7 @@ private:
         text += ",\"payload\":";
         text += payload;
         text += '}';
+        if (!is_valid_utf8(text)) text = utf8_lossy(text);
         for (auto& c : connections_)
             if (c->listeners.wants(name)) c->send_text(text);
     }

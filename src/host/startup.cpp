@@ -126,9 +126,14 @@ int run_window(WindowRunOptions options) {
     // services and the router they use are still there.
     events.set_deliver({});
     window->shutdown();
-    executor.join();
+    const bool joined = executor.join(kExitStall);
     // No command line the assistant started outlives the program (its replies go nowhere now).
     terminal::end_shell_commands(*terminals);
+    if (!joined) {
+        std::fprintf(stderr, "vexorin-ide: ending with a call that did not finish\n");
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "lib/call_json.h"
 
+#include "platform/text.h"
+
 namespace vx {
 
 ParsedCallJson parse_call_json(std::string_view text, int bound) {
@@ -15,8 +17,25 @@ ParsedCallJson parse_call_json(std::string_view text, int bound) {
         }
         return true;
     };
-    out.value = json::parse(text.begin(), text.end(), keep, /*allow_exceptions=*/false);
+    try {
+        out.value = json::parse(text.begin(), text.end(), keep);
+    } catch (const json::exception& e) {
+        out.value = json(json::value_t::discarded);
+        out.not_json = e.what();
+    }
     return out;
+}
+
+std::string not_json_call_text(std::string_view why) {
+    // "[json.exception.parse_error.101] parse error at …; last read: '…'": the reader's own words only, since what
+    // it last read may be most of the call.
+    if (why.starts_with("[json.exception.")) {
+        if (const auto space = why.find("] "); space != std::string_view::npos) why.remove_prefix(space + 2);
+    }
+    why = why.substr(0, why.find("; last read"));
+    constexpr std::size_t kMaxWhy = 200;
+    if (why.size() > kMaxWhy) why = why.substr(0, kMaxWhy);
+    return "invalid IPC call: the arguments are not JSON (" + utf8_lossy(why) + ")";
 }
 
 std::string too_deep_call_text() {

@@ -19,6 +19,8 @@ struct ParsedCallJson {
     // Discarded when the text is not JSON. Containers deeper than the bound are left out of it.
     nlohmann::json value;
     bool too_deep = false;
+    // Why the text is not JSON (the reader's words, without the text it read); empty when it is.
+    std::string not_json;
 };
 
 // `bound`: the deepest level a container may open at, counting the outermost value as level 0.
@@ -26,5 +28,9 @@ ParsedCallJson parse_call_json(std::string_view text, int bound = kMaxCallNestin
 
 // The rejection of a call that is nested deeper than the bound.
 std::string too_deep_call_text();
+
+// The rejection of a call whose arguments are not JSON (a lone surrogate "\ud800", a number such as 1e400 that no
+// double holds): that call is answered, and the connection it came on goes on.
+std::string not_json_call_text(std::string_view why);
 
 }  // namespace vx

@@ -210,6 +210,10 @@ void decode_and_run(App& app, const CommandRow& row, CommandCall& call) {
             call.reply(reply_error(too_deep_call_text()));
             return;
         }
+        if (!read.not_json.empty()) {
+            call.reply(reply_error(not_json_call_text(read.not_json)));
+            return;
+        }
         payload = std::move(read.value);
         parsed = !payload.is_discarded();
     }

@@ -23,19 +23,33 @@ constexpr const char* kQueueThreadNames[] = {"vx-project", "vx-terminal", "vx-gi
 
 ThreadExecutor::~ThreadExecutor() { join(); }
 
-void ThreadExecutor::join() {
+void ThreadExecutor::join() { join(std::chrono::milliseconds::max()); }
+
+bool ThreadExecutor::join(std::chrono::milliseconds stall) {
     std::vector<std::thread> threads;
     {
-        std::lock_guard lock(mutex_);
-        if (joined_) return;
+        std::unique_lock lock(mutex_);
+        if (joined_) return true;
         joined_ = stopping_ = true;
         threads.swap(workers_);
         for (Queue& q : queues_)
             if (q.thread.joinable()) threads.push_back(std::move(q.thread));
+        wake_.notify_all();
+        for (Queue& q : queues_) q.wake.notify_all();
+        // Waits while tasks keep finishing; a wait of `stall` without one ends the waiting.
+        for (std::size_t seen = finished_; threads_ > 0; seen = finished_) {
+            const bool moved =
+                stall == std::chrono::milliseconds::max()
+                    ? (progress_.wait(lock, [&] { return threads_ == 0 || finished_ != seen; }), true)
+                    : progress_.wait_for(lock, stall, [&] { return threads_ == 0 || finished_ != seen; });
+            if (!moved) {
+                for (auto& t : threads) t.detach();
+                return false;
+            }
+        }
     }
-    wake_.notify_all();
-    for (Queue& q : queues_) q.wake.notify_all();
     for (auto& t : threads) t.join();
+    return true;
 }
 
 void ThreadExecutor::spawn(std::function<void()> task) {
@@ -43,8 +57,10 @@ void ThreadExecutor::spawn(std::function<void()> task) {
         std::lock_guard lock(mutex_);
         if (!joined_) {
             pool_tasks_.push_back(std::move(task));
-            if (pool_tasks_.size() > idle_) workers_.emplace_back([this] { work(); });
-            else wake_.notify_one();
+            if (pool_tasks_.size() > idle_) {
+                ++threads_;
+                workers_.emplace_back([this] { work(); });
+            } else wake_.notify_one();
             return;
         }
     }
@@ -61,6 +77,7 @@ void ThreadExecutor::enqueue(RunsOn queue, std::function<void()> task) {
             Queue& q = queues_[index];
             q.tasks.push_back(std::move(task));
             if (!q.thread.joinable()) {
+                ++threads_;
                 q.thread = std::thread([this, &q, name = kQueueThreadNames[index]] {
                     pthread_setname_np(pthread_self(), name);
                     drain(q);
@@ -78,14 +95,18 @@ void ThreadExecutor::drain(Queue& q) {
     std::unique_lock lock(mutex_);
     for (;;) {
         q.wake.wait(lock, [&] { return stopping_ || !q.tasks.empty(); });
-        if (q.tasks.empty()) return;  // stopping, nothing left
+        if (q.tasks.empty()) break;  // stopping, nothing left
         auto task = std::move(q.tasks.front());
         q.tasks.pop_front();
         lock.unlock();
         run_guarded(task);
         task = nullptr;  // what the task holds (its call, its reply) goes before the next one runs
         lock.lock();
+        ++finished_;
+        progress_.notify_all();
     }
+    --threads_;
+    progress_.notify_all();
 }
 
 void ThreadExecutor::work() {
@@ -94,14 +115,18 @@ void ThreadExecutor::work() {
         ++idle_;
         wake_.wait(lock, [this] { return stopping_ || !pool_tasks_.empty(); });
         --idle_;
-        if (pool_tasks_.empty()) return;  // stopping, nothing left
+        if (pool_tasks_.empty()) break;  // stopping, nothing left
         auto task = std::move(pool_tasks_.front());
         pool_tasks_.pop_front();
         lock.unlock();
         run_guarded(task);
         task = nullptr;
         lock.lock();
+        ++finished_;
+        progress_.notify_all();
     }
+    --threads_;
+    progress_.notify_all();
 }
 
 }  // namespace vx

@@ -172,13 +172,15 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
-int read_all(int fd, std::string& out) {
+int read_all(int fd, std::string& out, std::size_t limit) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        out.reserve(std::min(static_cast<std::size_t>(st.st_size), limit) + 1);
     }
+    const std::size_t start = out.size();
     char chunk[65536];
     while (true) {
+        if (out.size() - start > limit) return EFBIG;
         // Read straight into the string when it has room, else through the chunk.
         const std::size_t room = out.capacity() - out.size();
         if (room >= 4096) {
@@ -204,24 +206,52 @@ int read_all(int fd, std::string& out) {
     }
 }
 
+std::string not_regular_text(mode_t mode) {
+    const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISDIR(mode)  ? "a folder"
+                                        : "of an unknown kind";
+    return std::string("not a regular file: ") + kind;
+}
+
 namespace {
 
-Result<std::string> read_text(UniqueFd fd) {
+// `size`: the file's size, or nothing when it grew past the bound while it was read.
+std::string too_large_text(std::optional<std::uint64_t> size, std::size_t max_bytes) {
+    if (!size) return "file too large: more than " + std::to_string(max_bytes) + " bytes";
+    return "file too large: " + std::to_string(*size) + " bytes (at most " + std::to_string(max_bytes) + ")";
+}
+
+// Opened without blocking (a pipe's open would wait for a writer), then looked at before anything is read.
+Result<std::string> read_text(UniqueFd fd, std::size_t max_bytes) {
     if (!fd) return error(os_error_text(errno));
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return error(os_error_text(errno));
+    if (!S_ISREG(st.st_mode)) return error(not_regular_text(st.st_mode));
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return error(too_large_text(static_cast<std::uint64_t>(st.st_size), max_bytes));
     std::string text;
-    if (int err = read_all(fd.get(), text)) return error(os_error_text(err));
+    if (int err = read_all(fd.get(), text, max_bytes)) {
+        // A file that grew while it was read, or one whose size the system does not know (under /proc).
+        if (err == EFBIG) return error(too_large_text(std::nullopt, max_bytes));
+        return error(os_error_text(err));
+    }
     if (!is_valid_utf8(text)) return error(std::string(kInvalidUtf8Text));
     return text;
 }
 
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 }  // namespace
 
-Result<std::string> read_text_file(const std::string& path) {
-    return read_text(UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes) {
+    return read_text(UniqueFd(::open(path.c_str(), kReadFlags)), max_bytes);
 }
 
-Result<std::string> read_text_file_at(int dirfd, const char* name) {
-    return read_text(UniqueFd(::openat(dirfd, name, O_RDONLY | O_CLOEXEC)));
+Result<std::string> read_text_file_at(int dirfd, const char* name, std::size_t max_bytes) {
+    return read_text(UniqueFd(::openat(dirfd, name, kReadFlags)), max_bytes);
 }
 
 namespace {
@@ -354,8 +384,12 @@ private:
 };
 
 Status fill_in_place(const std::string& path, const std::function<int(int fd)>& fill) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Opened without waiting: a pipe that nobody reads answers ENXIO at once instead of holding the writer up for
+    // good. Once open, the writes wait as usual.
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
     if (!fd) return error(os_error_text(errno));
+    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return error(os_error_text(errno));
     if (int err = fill(fd.get())) return error(os_error_text(err));
     if (int err = fd.close()) return error(os_error_text(err));
     return {};

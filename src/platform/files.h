@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,10 +44,21 @@ std::optional<std::string> resolved_target(const std::string& path, int* err = n
 // `path` is `root` or lies below it; both are taken as written (resolve them first).
 bool is_within(std::string_view root, std::string_view path);
 
-// The whole file, which must be valid UTF-8 (a byte-order mark and CR LF are kept).
-Result<std::string> read_text_file(const std::string& path);
+// The most a file command reads into memory (a file the editor opens), and the less a source scan or the code
+// index reads per file. Above them a read is refused with the file's size, instead of growing a string until
+// memory runs out (a sparse file of 2 GB, /dev/zero).
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} << 20;
+
+// Why a read or write refuses what is no regular file: "not a regular file: a named pipe" and the like.
+std::string not_regular_text(mode_t mode);
+
+// The whole file, which must be valid UTF-8 (a byte-order mark and CR LF are kept) and a regular file of at most
+// `max_bytes`. What is no regular file (a pipe, a device, a socket) is refused without waiting on it: a pipe
+// nobody writes to would hold the reader up for good.
+Result<std::string> read_text_file(const std::string& path, std::size_t max_bytes);
 // The same for `name` inside the open folder `dirfd` (links followed).
-Result<std::string> read_text_file_at(int dirfd, const char* name);
+Result<std::string> read_text_file_at(int dirfd, const char* name, std::size_t max_bytes);
 
 // Replaces the file's content with `bytes` through a temporary file in the same folder and a rename, so a
 // failed or interrupted write leaves the old content in place. The temporary file is removed on every failure;
@@ -130,7 +142,7 @@ private:
 
 // Writes all of `bytes`, retrying short writes and EINTR. Answers 0 or the errno.
 int write_all(int fd, std::string_view bytes);
-// Reads everything up to the end. Answers 0 or the errno.
-int read_all(int fd, std::string& out);
+// Reads everything up to the end, or EFBIG after more than `limit` bytes. Answers 0 or the errno.
+int read_all(int fd, std::string& out, std::size_t limit = SIZE_MAX);
 
 }  // namespace vx

@@ -48,10 +48,12 @@ bool same_file(const std::string& a, const std::string& b) {
 // existing `dest` that is a link is written through to its target, as a plain open would.
 Status copy_file(const std::string& src, const std::string& dest) {
     if (same_file(src, dest)) return {};  // copying a file onto itself keeps it as it is
-    UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking and looked at first: a pipe would hold the copy up, a device never end it.
+    UniqueFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!in) return failed(kCopyFileFailed, errno);
     struct stat st;
     if (::fstat(in.get(), &st) != 0) return failed(kCopyFileFailed, errno);
+    if (!S_ISREG(st.st_mode)) return prefixed(kCopyFileFailed, not_regular_text(st.st_mode));
     std::string target = dest;
     if (path_exists(dest)) {
         if (auto resolved = canonical_path(dest)) target = std::move(*resolved);
@@ -207,7 +209,7 @@ Result<std::string> read_file_content(const std::string& path) {
         return prefixed(kFileMissing, path);
     }
     if (is_directory(in_use)) return prefixed(kIsDirectory, in_use);
-    auto text = read_text_file(in_use);
+    auto text = read_text_file(in_use, kMaxReadBytes);
     if (!text) return prefixed(kReadFileFailed, text.error());
     return text;
 }

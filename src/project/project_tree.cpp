@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -31,10 +33,12 @@ bool left_out_of_scan(std::string_view name) { return left_out_of_tree(name) || 
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-// The folders from the root down to the one being read, so that a folder link back to one of them is
-// recognised and not walked again.
-class Ancestors {
+// What one walk knows of where it is: the canonical project folder, and the folders from the root down to the one
+// being read, so that a folder link back to one of them is recognised and not walked again.
+class Walk {
 public:
+    explicit Walk(std::string root) : root_(std::move(root)) {}
+
     bool contains(int fd, FolderId* id) const {
         struct stat st;
         if (::fstat(fd, &st) != 0) return false;
@@ -44,7 +48,18 @@ public:
     void push(FolderId id) { path_.push_back(id); }
     void pop() { path_.pop_back(); }
 
+    // Whether the open folder, reached through a link, lies inside the project: a link out of it (to "/", to a
+    // system folder) is shown but never walked.
+    bool inside_project(int fd) const {
+        const std::string where = "/proc/self/fd/" + std::to_string(fd);
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(where.c_str(), target, sizeof target);
+        return n > 0 && static_cast<std::size_t>(n) < sizeof target &&
+               is_within(root_, std::string_view(target, static_cast<std::size_t>(n)));
+    }
+
 private:
+    std::string root_;
     std::vector<FolderId> path_;
 };
 
@@ -54,8 +69,28 @@ std::string child_path(const std::string& parent, std::string_view name) {
 
 int open_folder_at(int dirfd, const char* name) { return ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-Result<std::vector<FileNode>> build_file_tree(int dirfd, const std::string& id_prefix, int level,
-                                              Ancestors& ancestors) {
+// A folder that went away since it was listed (a build's temporary folder), or that is no folder any more.
+bool vanished(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// The folder to walk into for a listed entry: nothing to walk (with `*skip` set when the entry itself is gone), or
+// the open folder. A link back to a folder above and a link out of the project give nothing, so they show as
+// empty folders.
+std::optional<UniqueFd> folder_to_walk(int dirfd, const FolderEntry& e, const Walk& walk, FolderId* id, bool* skip,
+                                       int* err) {
+    *skip = false;
+    *err = 0;
+    UniqueFd child(open_folder_at(dirfd, e.name.c_str()));
+    if (!child) {
+        if (vanished(errno)) *skip = true;
+        else *err = errno;
+        return std::nullopt;
+    }
+    if (walk.contains(child.get(), id)) return std::nullopt;
+    if (e.is_link && !walk.inside_project(child.get())) return std::nullopt;
+    return child;
+}
+
+Result<std::vector<FileNode>> build_file_tree(int dirfd, const std::string& id_prefix, int level, Walk& walk) {
     std::vector<FileNode> nodes;
     if (level > kDeepestLevel) return nodes;
     std::vector<FolderEntry> entries;
@@ -68,14 +103,16 @@ Result<std::vector<FileNode>> build_file_tree(int dirfd, const std::string& id_p
         if (e.is_dir) {
             node.children.emplace();
             if (level + 1 <= kDeepestLevel) {
-                UniqueFd child(open_folder_at(dirfd, e.name.c_str()));
-                if (!child) return error(os_error_text(errno));
                 FolderId id{};
-                // A link back to a folder above shows as an empty folder.
-                if (!ancestors.contains(child.get(), &id)) {
-                    ancestors.push(id);
-                    auto children = build_file_tree(child.get(), node.id, level + 1, ancestors);
-                    ancestors.pop();
+                bool skip = false;
+                int err = 0;
+                auto child = folder_to_walk(dirfd, e, walk, &id, &skip, &err);
+                if (skip) continue;
+                if (err) return error(os_error_text(err));
+                if (child) {
+                    walk.push(id);
+                    auto children = build_file_tree(child->get(), node.id, level + 1, walk);
+                    walk.pop();
                     if (!children) return children;
                     node.children = std::move(children).value();
                 }
@@ -93,7 +130,7 @@ struct ScanRules {
 };
 
 Status scan_dir(int dirfd, const std::string& full_path, const std::string& rel, int level, const ScanRules& rules,
-                Ancestors& ancestors, std::vector<SourceFile>& out) {
+                Walk& walk, std::vector<SourceFile>& out) {
     if (level > kDeepestLevel) return {};
     std::vector<FolderEntry> entries;
     if (int err = list_folder(dirfd, entries)) return prefixed(kReadDirectoryFailed, os_error_text(err));
@@ -102,17 +139,19 @@ Status scan_dir(int dirfd, const std::string& full_path, const std::string& rel,
         const std::string child_full = join_path(full_path, e.name);
         if (e.is_dir) {
             if (level + 1 > kDeepestLevel) continue;
-            UniqueFd child(open_folder_at(dirfd, e.name.c_str()));
-            if (!child) return prefixed(kReadDirectoryFailed, os_error_text(errno));
             FolderId id{};
-            if (ancestors.contains(child.get(), &id)) continue;
-            ancestors.push(id);
-            Status s = scan_dir(child.get(), child_full, child_path(rel, utf8_lossy(e.name)), level + 1, rules,
-                                ancestors, out);
-            ancestors.pop();
+            bool skip = false;
+            int err = 0;
+            auto child = folder_to_walk(dirfd, e, walk, &id, &skip, &err);
+            if (err) return prefixed(kReadDirectoryFailed, os_error_text(err));
+            if (!child) continue;
+            walk.push(id);
+            Status s =
+                scan_dir(child->get(), child_full, child_path(rel, utf8_lossy(e.name)), level + 1, rules, walk, out);
+            walk.pop();
             if (!s) return s;
         } else if (e.name.ends_with(".vx")) {
-            auto text = read_text_file_at(dirfd, e.name.c_str());
+            auto text = read_text_file_at(dirfd, e.name.c_str(), kMaxSourceBytes);
             if (!text) {
                 std::fprintf(stderr, "%.*s: %s (%s)\n", static_cast<int>(rules.unreadable_line.size()),
                              rules.unreadable_line.data(), child_full.c_str(), text.error().c_str());
@@ -132,15 +171,17 @@ Result<std::string> project_root(const std::string& path) {
     return std::move(*root);
 }
 
-Result<std::vector<SourceFile>> scan(const std::string& folder, const std::string& rel, const ScanRules& rules) {
+// `root`: the canonical project folder; `folder`: the one to scan, the root or its 基本库.
+Result<std::vector<SourceFile>> scan(const std::string& root, const std::string& folder, const std::string& rel,
+                                     const ScanRules& rules) {
     std::vector<SourceFile> files;
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return prefixed(kReadDirectoryFailed, os_error_text(errno));
-    Ancestors ancestors;
+    Walk walk(root);
     FolderId id{};
-    ancestors.contains(fd.get(), &id);
-    ancestors.push(id);
-    if (Status s = scan_dir(fd.get(), folder, rel, 0, rules, ancestors, files); !s) return std::move(s).take_error();
+    walk.contains(fd.get(), &id);
+    walk.push(id);
+    if (Status s = scan_dir(fd.get(), folder, rel, 0, rules, walk, files); !s) return std::move(s).take_error();
     return files;
 }
 
@@ -176,17 +217,17 @@ Result<std::vector<FileNode>> read_directory(const std::string& path) {
     if (!root) return std::move(root).take_error();
     UniqueFd fd(::open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return error(os_error_text(errno));
-    Ancestors ancestors;
+    Walk walk(root.value());
     FolderId id{};
-    ancestors.contains(fd.get(), &id);
-    ancestors.push(id);
-    return build_file_tree(fd.get(), "", 0, ancestors);
+    walk.contains(fd.get(), &id);
+    walk.push(id);
+    return build_file_tree(fd.get(), "", 0, walk);
 }
 
 Result<std::vector<SourceFile>> scan_vexorin_sources(const std::string& path) {
     auto root = project_root(path);
     if (!root) return std::move(root).take_error();
-    return scan(root.value(), "", {/*stdlib=*/false, kUnreadableSource});
+    return scan(root.value(), root.value(), "", {/*stdlib=*/false, kUnreadableSource});
 }
 
 Result<std::vector<SourceFile>> scan_stdlib_sources(const std::string& path) {
@@ -194,7 +235,7 @@ Result<std::vector<SourceFile>> scan_stdlib_sources(const std::string& path) {
     if (!root) return std::move(root).take_error();
     const std::string stdlib = join_path(root.value(), kStdlibFolder);
     if (!is_directory(stdlib)) return std::vector<SourceFile>{};
-    return scan(stdlib, std::string(kStdlibFolder), {/*stdlib=*/true, kUnreadableStdlibSource});
+    return scan(root.value(), stdlib, std::string(kStdlibFolder), {/*stdlib=*/true, kUnreadableStdlibSource});
 }
 
 }  // namespace vx::project

@@ -28,7 +28,7 @@ struct StoredList {
 StoredList read_stored_list(const std::string& file) {
     StoredList stored{file};
     if (!path_exists(file)) return stored;
-    auto text = read_text_file(file);
+    auto text = read_text_file(file, kMaxReadBytes);
     if (!text) {
         stored.unreadable = text.error();
         return stored;

@@ -5,6 +5,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { DIST, connectRaw, launchBrowser, openProbePage, startServer, withSession } from './harness.mjs';
+import { until } from './lib/wait.mjs';
 
 const GREETING = "Hello, 岚枢! You've been greeted from C++!";
 const GREET_42 = 'invalid args `name` for command `greet`: invalid type: integer `42`, expected a borrowed string';
@@ -236,6 +237,40 @@ describe('the page in Chromium', () => {
           ['confirm', '继续？'],
         ],
       );
+    }));
+
+  test('the bridge connects again after its connection drops, listens again and sends nothing twice', () =>
+    withSession(async ({ server, page }) => {
+      // The page's connections pass through a route the test can cut, as a dropped connection would be.
+      const routes = [];
+      await page.routeWebSocket(/\/ipc$/, (ws) => {
+        routes.push(ws);
+        ws.connectToServer();
+      });
+      await openProbePage(page, server);
+      await page.evaluate(async () => {
+        window.ticks = [];
+        await window.host.listen('e2e-tick', (p) => window.ticks.push(p.seq));
+        window.picked = window.host.invoke('pick_folder').then(
+          (v) => ['answered', v],
+          (e) => ['refused', e],
+        );
+      });
+      const control = await connectRaw(server);
+      await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
+      await routes[0].close({ code: 1001, reason: 'dropped' });
+
+      // The call that was on its way is refused, never sent again; the page connects anew by itself.
+      assert.deepEqual(await page.evaluate(() => window.picked), ['refused', 'IPC connection closed']);
+      await until(() => routes.length === 2, 'a second connection');
+      assert.equal(await page.evaluate(() => window.host.invoke('greet', { name: '岚枢' })), GREETING);
+      assert.equal((await control.call('vexorin-test:state')).value.pendingPickers, 1);
+      // Its subscriptions are made again on the new connection.
+      await page.evaluate(() => window.host.invoke('vexorin-test:emit_from_thread', { event: 'e2e-tick', count: 3 }));
+      await until(() => page.evaluate(() => window.ticks.length === 3), 'the events');
+      assert.deepEqual(await page.evaluate(() => window.ticks), [0, 1, 2]);
+      await control.call('vexorin-test:answer_folder', { path: null });
+      control.close();
     }));
 
   test('the built page loads and starts against the real server', async () => {

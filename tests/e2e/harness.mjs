@@ -293,6 +293,8 @@ function rawConnection(socket, head, res) {
     protocol: res.headers['sec-websocket-protocol'],
     sendText: (text) => socket.write(frame(1, text)),
     sendBinary: (buf) => socket.write(frame(2, buf)),
+    // Bytes as they are, for what no well-formed frame says (a header that announces more than is sent).
+    sendRaw: (buf) => socket.write(buf),
     // The next frame from the server, in arrival order.
     next(timeout = 10000) {
       if (inbox.length) return Promise.resolve(inbox.shift());

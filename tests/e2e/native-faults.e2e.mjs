@@ -1,8 +1,6 @@
 // The native side under faults and load, through browser mode as a faulty page or a crash would meet it: values
-// nested without bound, paths holding a NUL byte, a slow call beside quick ones, and a process killed in the
-// middle of a save.
+// nested without bound, paths holding a NUL byte, and a process killed in the middle of a save.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -87,47 +85,6 @@ describe('one server', () => {
     }
     c.close();
     assert.deepEqual(readdirSync(dir), []);
-  });
-
-  test('a call that waits holds up only the later calls of its own service', async () => {
-    const fifo = join(dir, 'pipe');
-    execFileSync('mkfifo', [fifo]);
-    const c = await connectRaw(server);
-    assert.equal((await c.call('plugin:event|listen', { event: 'terminal-output' })).ok, true);
-    const terminal = await c.call('create_terminal', { cwd: dir });
-    assert.equal(terminal.ok, true);
-
-    // Reading a pipe waits until something writes to it: the file service is busy until then.
-    c.sendText(JSON.stringify({ id: 1001, cmd: 'read_file_content', args: { path: fifo } }));
-    c.sendText(JSON.stringify({ id: 1002, cmd: 'read_directory', args: { path: dir } }));
-    assert.equal((await c.call('greet', { name: 'x' })).value, GREETING);
-    const status = await c.call('git_status', { path: dir });
-    assert.equal(status.ok, false); // not a repository: answered, by the Git service
-    // Terminal input goes in and its output comes back as events.
-    await c.call('write_terminal', { id: terminal.value.id, data: 'echo mark-$((6*7))\n' });
-    let output = '';
-    while (!output.includes('mark-42')) {
-      const m = await c.next();
-      if (m.type === 'text' && m.json.event === 'terminal-output') output += m.json.payload.data;
-    }
-
-    writeFileSync(fifo, 'from the pipe');
-    const answers = [];
-    while (answers.length < 2) {
-      const m = await c.next();
-      if (m.type === 'text' && m.json.id >= 1001) answers.push(m.json);
-    }
-    assert.deepEqual(
-      answers.map((a) => [a.id, a.ok]),
-      [
-        [1001, true],
-        [1002, true],
-      ],
-    );
-    assert.equal(answers[0].value, 'from the pipe');
-    await c.call('close_terminal', { id: terminal.value.id });
-    c.close();
-    rmSync(fifo);
   });
 });
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "attr/attributor.h"
+#include "backend/number_kinds.h"
 #include "code/name_mangler.h"
 #include "code/property_values.h"
 #include "code/type.h"
@@ -372,6 +373,21 @@ TargetPrinter::IteratorWalk JavaClassGenerator::iteratorWalk(const ForEachTree& 
 
 void JavaClassGenerator::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWriter& out) {
     auto op = TokenKind(t->op);
+    NumberKind kind = numberKindOf(t->type, *symbols_);
+    if ((kind == NumberKind::INT || kind == NumberKind::LONG) && divisorMayBeZero(t->op, t->right)) {
+        // Java throws on an integer division by zero; the language's answer is 0. The operands are read
+        // once each, left to right, as arguments of a call.
+        bool isLong = kind == NumberKind::LONG;
+        out.write(isLong ? "((java.util.function.LongBinaryOperator) (vxLeft, vxRight) -> vxRight == 0 ? 0 : vxLeft "
+                         : "((java.util.function.IntBinaryOperator) (vxLeft, vxRight) -> vxRight == 0 ? 0 : vxLeft ");
+        out.write(binaryOperatorText(t->op));
+        out.write(isLong ? " vxRight).applyAsLong(" : " vxRight).applyAsInt(");
+        expression(t->left, out);
+        out.write(", ");
+        expression(t->right, out);
+        out.write(")");
+        return;
+    }
     auto isText = [&](const ExprPtr& e) { return e && symbols_->textClass && classOf(e->type) == symbols_->textClass; };
     if ((op != TokenKind::EQEQ && op != TokenKind::NE) || !isText(t->left) || !isText(t->right)) {
         TargetPrinter::visitBinary(t, out);

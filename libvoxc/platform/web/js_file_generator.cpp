@@ -260,10 +260,16 @@ void JsFileGenerator::visitBinary(const std::shared_ptr<BinaryTree>& t, CodeWrit
         out.write("Math.imul(");
         operands(", ");
         out.write(")");
-    } else if (kind == NumberKind::INT && mayOverflow(t->op)) {
+    } else if (kind == NumberKind::INT && (mayOverflow(t->op) || op == TokenKind::PERCENT)) {
+        // "| 0" also turns a zero divisor's Infinity or NaN into the language's 0.
         out.write("((");
         operands(spaced);
         out.write(") | 0)");
+    } else if (kind == NumberKind::LONG && divisorMayBeZero(t->op, t->right)) {
+        // A BigInt division by zero throws; the language's answer is 0.
+        out.write("((vxLeft, vxRight) => vxRight ? BigInt.asIntN(64, vxLeft" + spaced + "vxRight) : 0n)(");
+        operands(", ");
+        out.write(")");
     } else if (kind == NumberKind::LONG && mayOverflow(t->op)) {
         out.write("BigInt.asIntN(64, ");
         operands(spaced);

@@ -36,7 +36,16 @@ const TARGETS = {
 
 // The columns of the table: a target at an optimise level under a naming scheme. `only` limits a column to
 // some programs.
-const OPTIMISED = new Set(['常量折叠', '优化内联', '编译时求值', '编译时溢出', '计次循环', '整数边界', '长整数']);
+const OPTIMISED = new Set([
+  '常量折叠',
+  '优化内联',
+  '编译时求值',
+  '编译时溢出',
+  '除以零',
+  '计次循环',
+  '整数边界',
+  '长整数',
+]);
 const COLUMNS = [
   { name: 'web O0', target: 'web', level: 0, names: 'original' },
   { name: 'web O1', target: 'web', level: 1, names: 'original' },

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -684,4 +685,33 @@ TEST(Dispatcher, TablesAreCheckedOnceAsTheyAreBuilt) {
     }
     // The real table passes.
     EXPECT_EQ(vx::checked_rows(vx::command_table()).size(), vx::command_table().size());
+}
+
+TEST(TaskExecutor, AnEndingJoinWaitsWhileTasksFinishAndGivesUpOnOneThatNeverDoes) {
+    {
+        vx::ThreadExecutor executor;
+        std::atomic<int> ran = 0;
+        for (int i = 0; i < 10; ++i) {
+            executor.enqueue(vx::RunsOn::ProjectQueue, [&ran] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ++ran;
+            });
+        }
+        // Longer in all than the bound, but each task finishes well within it.
+        EXPECT_TRUE(executor.join(std::chrono::milliseconds(1000)));
+        EXPECT_EQ(ran, 10);
+    }
+    // A call that never finishes (a read of a device that never answers). The executor and what its task waits on
+    // are left alive: the thread it lets go still uses them, as the process's _Exit would leave them.
+    auto* executor = new vx::ThreadExecutor;
+    auto* release = new std::promise<void>;
+    auto released = release->get_future().share();
+    std::atomic<bool> queued_ran = false;
+    executor->enqueue(vx::RunsOn::GitQueue, [released] { released.wait(); });
+    executor->enqueue(vx::RunsOn::ProjectQueue, [&queued_ran] { queued_ran = true; });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(executor->join(std::chrono::milliseconds(200)));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    EXPECT_TRUE(queued_ran);  // the other service's call ran to its end meanwhile
+    release->set_value();
 }

@@ -72,6 +72,7 @@ const STAR = `包名 演示
 // A method declared in one file and called in another.
 const HELPER = `包名 演示
 类 助手
+	// 帮一下的说明
 	方法 帮忙() : 整数
 		返回 1
 	结束 方法
@@ -433,9 +434,14 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.cursorAt({ line: 1, column: 1 }, 'the status bar at the shown file’s cursor');
   });
 
-  test('renaming a method declared in another file renames it there too, on disk', async () => {
+  test('a method’s hover carries its comment; renaming it from another file renames it there too, on disk', async () => {
     await openFromTree(d, 'src/用户.vx');
     await d.click({ line: 5, word: '帮忙', char: 1 });
+    await d.press('Control+k');
+    await d.press('Control+i');
+    await until(async () => (await hoverText(d)).includes('备注: 帮一下的说明'), 'the method’s comment in its hover');
+    assert.match(await hoverText(d), /方法 帮忙\(\): 整数/);
+    await d.press('Escape');
     await d.press('F2');
     await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
     await d.press('Control+a');

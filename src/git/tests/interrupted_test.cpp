@@ -1,0 +1,337 @@
+// What a process killed in the middle of a Git command leaves behind, and the next command's clearing up: a revert
+// ended at each of its steps, lock files of our own and of others, and names that are not UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "fixture.h"
+#include "git/recovery.h"
+#include "lib/json_writer.h"
+#include "platform/processes.h"
+#include "platform/text.h"
+#include "testing/child_process.h"
+
+namespace vx::git {
+namespace {
+
+using namespace testing;
+
+// A repository with a configured identity and three commits touching a.txt and b.txt; c.txt and d.txt are the
+// user's to edit.
+struct History : Repo {
+    std::string first, second, third;
+    History() {
+        git({"config", "user.name", "Reverter"});
+        git({"config", "user.email", "reverter@example.com"});
+        first = commit({{"a.txt", "a1\n"}, {"b.txt", "b1\n"}, {"c.txt", "c1\n"}, {"d.txt", "d1\n"}}, "first");
+        second = commit({{"a.txt", "a2\n"}, {"e.txt", "new in second\n"}}, "second");
+        third = commit({{"b.txt", "b3\n"}}, "third");
+    }
+    std::string stash_list() const { return git({"stash", "list", "--format=%s"}); }
+    fs::path git_dir() const { return dir() / ".git"; }
+};
+
+std::string g_end_at;
+
+// Ends the process at the step named in g_end_at, as a kill would: nothing is cleaned up.
+void end_at_step(std::string_view step) {
+    if (step == g_end_at) ::_exit(9);
+}
+
+// Runs the revert in a child that is ended at `step`.
+void revert_killed_at(const History& repo, const std::string& step) {
+    vx::test::in_child([] {},
+                       [&] {
+                           g_end_at = step;
+                           set_revert_step_hook(&end_at_step);
+                           (void)git_revert_commit(repo.str(), repo.second);
+                           return std::string("finished");
+                       });
+}
+
+TEST(InterruptedRevert, TheNextCommandFinishesOrTakesBackARevertKilledAtAnyStep) {
+    struct Case {
+        const char* step;
+        bool committed;  // the revert's commit was made before the kill
+    };
+    const Case cases[] = {{"recorded", false}, {"stashed", false}, {"reverted", false}, {"committed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        History repo;
+        repo.write("c.txt", "local edit\n");
+        repo.write("d.txt", "staged edit\n");
+        repo.git({"add", "d.txt"});
+        repo.write("d.txt", "staged, then edited again\n");
+        repo.write("untracked.txt", "stays\n");
+        revert_killed_at(repo, c.step);
+        EXPECT_TRUE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
+
+        // Any Git command of the repository clears up first.
+        auto status = git_status(repo.str());
+        ASSERT_TRUE(status.ok()) << status.error();
+
+        EXPECT_EQ(repo.read("c.txt"), "local edit\n");
+        EXPECT_EQ(repo.read("d.txt"), "staged, then edited again\n");
+        EXPECT_EQ(repo.read("untracked.txt"), "stays\n");
+        EXPECT_EQ(repo.stash_list(), "");
+        EXPECT_FALSE(fs::exists(repo.git_dir() / "REVERT_HEAD"));
+        EXPECT_FALSE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
+        EXPECT_FALSE(fs::exists(repo.git_dir() / "index.lock"));
+        const std::string porcelain = repo.git({"status", "--porcelain"});
+        EXPECT_NE(porcelain.find(" M c.txt"), std::string::npos) << porcelain;
+        EXPECT_EQ(porcelain.find("a.txt"), std::string::npos) << porcelain;
+        EXPECT_EQ(porcelain.find("e.txt"), std::string::npos) << porcelain;
+        if (c.committed) {
+            // As the revert's own last step does it: the work comes back onto the new commit, unstaged.
+            EXPECT_EQ(repo.git({"log", "-1", "--format=%s"}), "Revert \"second\"\n");
+            EXPECT_EQ(repo.read("a.txt"), "a1\n");
+            EXPECT_FALSE(repo.exists("e.txt"));
+        } else {
+            // Taken back: the branch, the files and what was staged are as they were.
+            EXPECT_EQ(repo.head(), repo.third);
+            EXPECT_EQ(repo.read("a.txt"), "a2\n");
+            EXPECT_EQ(repo.read("e.txt"), "new in second\n");
+            EXPECT_EQ(repo.git({"show", ":d.txt"}), "staged edit\n");
+            EXPECT_NE(porcelain.find("MM d.txt"), std::string::npos) << porcelain;
+        }
+    }
+}
+
+TEST(InterruptedRevert, FilesEditedAfterTheKillAreLeftAsTheyAre) {
+    History repo;
+    repo.write("c.txt", "local edit\n");
+    revert_killed_at(repo, "reverted");
+    ASSERT_EQ(repo.read("a.txt"), "a1\n");  // what the revert wrote
+    repo.write("a.txt", "edited after the kill\n");
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_EQ(repo.read("a.txt"), "edited after the kill\n");
+    EXPECT_EQ(repo.read("c.txt"), "local edit\n");
+    EXPECT_EQ(repo.read("e.txt"), "new in second\n");  // the revert's removal of e.txt is taken back
+    EXPECT_EQ(repo.stash_list(), "");
+}
+
+TEST(InterruptedRevert, OnlyARevertWhoseWriterHasEndedIsClearedUp) {
+    const auto parent = running_process(::getppid());
+    ASSERT_TRUE(parent);
+    struct Case {
+        const char* name;
+        ProcessId writer;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a running process (another window at work)", *parent, false},
+        {"its id taken by another process since", ProcessId{parent->pid, parent->start + 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        History repo;
+        repo.write("c.txt", "local edit\n");
+        revert_killed_at(repo, "stashed");
+        const fs::path record = repo.git_dir() / "vexorin-revert.json";
+        auto journal = nlohmann::json::parse(read_file(record));
+        journal["writer"] = process_text(c.writer);
+        write_file(record, journal.dump());
+        ASSERT_TRUE(git_status(repo.str()).ok());
+        EXPECT_EQ(repo.read("c.txt"), c.cleared ? "local edit\n" : "c1\n");
+        EXPECT_EQ(fs::exists(record), !c.cleared);
+    }
+}
+
+// A mark of an IDE process that has ended, written now.
+void mark_of_ended_process(const fs::path& git_dir) {
+    const pid_t gone = vx::test::ended_process_id();
+    write_file(git_dir / ("vexorin-git-" + std::to_string(gone)), std::to_string(gone) + " 12345\n");
+}
+
+void age(const fs::path& file, int seconds) {
+    const auto when = fs::last_write_time(file) - std::chrono::seconds(seconds);
+    fs::last_write_time(file, when);
+}
+
+TEST(StaleLocks, OnlyALockOfOursWhoseWriterIsGoneIsCleared) {
+    struct Case {
+        const char* name;
+        std::function<void(const History&, std::vector<int>&)> arrange;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"left by a killed process of ours",
+         [](const History& r, auto&) {
+             write_file(r.git_dir() / "refs/heads/main.lock", "0000\n");  // a reference's lock goes the same way
+             mark_of_ended_process(r.git_dir());
+         },
+         true},
+        {"no mark: another program's", [](const History&, auto&) {}, false},
+        {"the mark's process still runs",
+         [](const History& r, auto&) {
+             const auto parent = running_process(::getppid());
+             ASSERT_TRUE(parent);
+             write_file(r.git_dir() / ("vexorin-git-" + std::to_string(parent->pid)), process_text(*parent) + "\n");
+         },
+         false},
+        {"written before the mark",
+         [](const History& r, auto&) {
+             mark_of_ended_process(r.git_dir());
+             age(r.git_dir() / "index.lock", 60);
+         },
+         false},
+        {"held open by a running process",
+         [](const History& r, std::vector<int>& fds) {
+             mark_of_ended_process(r.git_dir());
+             fds.push_back(::open((r.git_dir() / "index.lock").c_str(), O_RDONLY | O_CLOEXEC));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        History repo;
+        repo.write("c.txt", "edit\n");
+        write_file(repo.git_dir() / "index.lock", "half an index");
+        std::vector<int> fds;
+        c.arrange(repo, fds);
+        const Status staged = git_stage(repo.str(), "c.txt");
+        EXPECT_EQ(staged.ok(), c.cleared) << (staged.ok() ? "" : staged.error());
+        EXPECT_EQ(fs::exists(repo.git_dir() / "index.lock"), !c.cleared);
+        if (c.cleared) EXPECT_FALSE(fs::exists(repo.git_dir() / "refs/heads/main.lock"));
+        for (int fd : fds) ::close(fd);
+    }
+}
+
+TEST(StaleLocks, ALockWhileAGitProgramWorksInTheRepositoryIsLeftAlone) {
+    History repo;
+    repo.write("c.txt", "edit\n");
+    // A git program at work in the repository (a commit's hooks run while its lock may be taken and closed): here a
+    // program named git that waits in the working folder.
+    TempDir bin;
+    fs::copy_file("/bin/sleep", bin.path() / "git");
+    const pid_t git_program = ::fork();
+    if (git_program == 0) {
+        if (::chdir(repo.str().c_str()) != 0) ::_exit(126);
+        ::execl((bin.path() / "git").c_str(), "git", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code ec;
+        if (fs::read_symlink("/proc/" + std::to_string(git_program) + "/exe", ec).filename() == "git") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    write_file(repo.git_dir() / "index.lock", "taken");
+    mark_of_ended_process(repo.git_dir());
+    EXPECT_TRUE(git_status(repo.str()).ok());
+    EXPECT_TRUE(fs::exists(repo.git_dir() / "index.lock"));
+    ::kill(git_program, SIGKILL);
+    ::waitpid(git_program, nullptr, 0);
+    // Once it has gone, the lock is ours to clear.
+    EXPECT_TRUE(git_stage(repo.str(), "c.txt").ok());
+    EXPECT_FALSE(fs::exists(repo.git_dir() / "index.lock"));
+}
+
+TEST(GitMarks, EachCommandMarksTheRepositoryWhileItRunsOnly) {
+    History repo;
+    auto marks = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(repo.git_dir()))
+            n += e.path().filename().string().starts_with("vexorin-git-");
+        return n;
+    };
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_EQ(marks(), 0);
+    // A mark whose writer has gone is taken away once nothing of its is left.
+    mark_of_ended_process(repo.git_dir());
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST(NamesNotUtf8, EveryRecordIsUtf8AndAnInexactNameIsMarked) {
+    History repo;
+    const std::string raw = "bad\xff\xfename.txt";
+    repo.write(raw, "x\n");               // untracked
+    repo.write("staged\xc3.txt", "y\n");  // staged new
+    repo.git({"add", "staged\xc3.txt"});
+    repo.write("c.txt", "edited\n");  // an ordinary modification beside them
+    auto status = git_status(repo.str());
+    ASSERT_TRUE(status.ok()) << status.error();
+    const std::string json = write_json_compact(status.value());
+    EXPECT_TRUE(is_valid_utf8(json));
+    const auto records = nlohmann::json::parse(json);
+    std::map<std::string, nlohmann::json> by_path;
+    for (const auto& r : records) by_path[r["path"].get<std::string>()] = r;
+    ASSERT_EQ(by_path.size(), 3u) << json;
+    EXPECT_EQ(by_path.at("bad\xEF\xBF\xBD\xEF\xBF\xBDname.txt").value("inexact_path", false), true);
+    EXPECT_EQ(by_path.at("staged\xEF\xBF\xBD.txt").value("inexact_path", false), true);
+    EXPECT_FALSE(by_path.at("c.txt").contains("inexact_path"));
+}
+
+}  // namespace
+}  // namespace vx::git
+
+namespace vx::git {
+namespace {
+
+using namespace testing;
+
+TEST(InterruptedCheckout, TheNextCommandFinishesACheckoutOrAHardResetKilledHalfway) {
+    struct Case {
+        const char* name;
+        std::function<void(const Repo&)> run;
+    };
+    const Case cases[] = {
+        {"checkout", [](const Repo& r) { (void)git_checkout_branch(r.str(), "other"); }},
+        {"hard reset",
+         [](const Repo& r) {
+             (void)git_reset_to_commit(r.str(), r.git({"rev-parse", "other"}).substr(0, 40), "hard");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Repo repo;
+        std::vector<std::pair<std::string, std::string>> first, second;
+        for (int i = 0; i < 40; ++i)
+            first.push_back({"f" + std::to_string(i) + ".txt", "main " + std::to_string(i) + "\n"});
+        repo.commit(first, "main");
+        repo.git({"branch", "other"});
+        repo.git({"checkout", "-q", "other"});
+        for (int i = 0; i < 40; ++i)
+            second.push_back({"f" + std::to_string(i) + ".txt", "other " + std::to_string(i) + " longer\n"});
+        second.push_back({"only-other.txt", "new\n"});
+        repo.commit(second, "other");
+        repo.git({"checkout", "-q", "main"});
+        vx::test::in_child([] {},
+                           [&] {
+                               g_end_at = "checking out";
+                               set_revert_step_hook(&end_at_step);
+                               c.run(repo);
+                               return std::string("finished");
+                           });
+        ASSERT_TRUE(fs::exists(repo.dir() / ".git" / "vexorin-worktree.json"));
+        // What the library leaves of the file it was writing in place: its beginning, or nothing.
+        int cut = 0;
+        for (int i = 0; i < 40 && cut < 2; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            if (repo.read(name) == "main " + std::to_string(i) + "\n") {
+                repo.write(name, cut == 0 ? "" : "oth");
+                ++cut;
+            }
+        }
+        ASSERT_EQ(cut, 2) << "the kill came after every file was written";
+
+        ASSERT_TRUE(git_status(repo.str()).ok());
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(repo.read("f" + std::to_string(i) + ".txt"), "other " + std::to_string(i) + " longer\n") << i;
+        EXPECT_EQ(repo.read("only-other.txt"), "new\n");
+        EXPECT_EQ(repo.git({"status", "--porcelain"}), "");
+        EXPECT_EQ(repo.git({"rev-parse", "HEAD"}), repo.git({"rev-parse", "other"}));
+        if (std::string_view(c.name) == "checkout") EXPECT_EQ(repo.git({"branch", "--show-current"}), "other\n");
+        EXPECT_FALSE(fs::exists(repo.dir() / ".git" / "vexorin-worktree.json"));
+    }
+}
+
+}  // namespace
+}  // namespace vx::git
