@@ -80,6 +80,9 @@ function read(path) {
   }
 }
 
+// The temporary file a writer makes beside its target before the rename.
+const WRITER_TEMP = /\.vexorin-tmp-\d+-[0-9a-f]{12}$/;
+
 // Leftovers that no process should leave for long: what a writer killed on the way would.
 function leftovers(dir) {
   const found = [];
@@ -89,7 +92,7 @@ function leftovers(dir) {
       if (e.isDirectory() && e.name !== 'objects') walk(full);
       else if (
         e.name.endsWith('.lock') ||
-        /\.vexorin-tmp-\d+-[0-9a-f]{12}$/.test(e.name) ||
+        WRITER_TEMP.test(e.name) ||
         e.name.startsWith('index.vx-refresh-') ||
         e.name === 'vexorin-revert.json' ||
         e.name.startsWith('vexorin-git-')
@@ -146,7 +149,9 @@ function operations(template, before, afterThird, other) {
       check: (dir) => {
         const copied = existsSync(join(dir, 'copy')) ? readdirSync(join(dir, 'copy'), { recursive: true }) : [];
         return {
+          // A killed writer's temporary file is no file of the copy; "nothing left" judges it after the next copy.
           'old or new': copied.every((rel) => {
+            if (WRITER_TEMP.test(rel)) return true;
             const now = read(join(dir, 'copy', rel));
             return now === null || now === read(join(dir, 'src', rel)); // a folder reads as null
           }),

@@ -120,8 +120,8 @@ describe('what each tool answers', () => {
   const listing = [
     '📁 config',
     '📁 empty',
+    // A link out of the project is listed but not walked.
     '📁 escape',
-    '  📄 secret.txt',
     '📁 lib',
     '  📁 deep',
     '    📄 x.vx',
