@@ -2,6 +2,7 @@
 // server's own pointer and keys, then on the same launch what only the window has: a drag over the terminal's
 // canvas copied to the system clipboard, the assistant panel's answer, whose code is selected with the pointer
 // and copied with Ctrl+C, and the help page's text selected with the pointer.
+// e2e: alone (the X pointer's events land late on a loaded machine; run with nothing beside it)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, test } from 'node:test';

@@ -203,9 +203,22 @@ export function editorTests(start) {
     const squiggles = () => d.count(`${EDITOR} .squiggly-error`);
     await openFromTree(d, 'src/主程序.vx');
     await until(async () => (await squiggles()) > 0, 'the type error marker');
-    // The pointer resting on the marked text shows the error's message.
-    await d.hover({ line: 4, word: '"一"' });
-    await until(async () => (await hoverText(d)).includes('变量"乙"初始值和声明类型不匹配'), 'the error’s hover');
+    // The pointer resting on the marked text shows the error's message. A hover asked for while a lint replaces
+    // the markers can be dropped: then the pointer moves off and rests there again.
+    for (let attempt = 1; ; attempt++) {
+      await d.hover({ line: 4, word: '"一"' });
+      try {
+        await until(
+          async () => (await hoverText(d)).includes('变量"乙"初始值和声明类型不匹配'),
+          'the error’s hover',
+          7000,
+        );
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+        await d.hover(testId('status-bar'));
+      }
+    }
     await d.hover(testId('status-bar'));
     await d.click(tab('notes.md'));
     await shownFile(d, 'notes.md');
