@@ -404,9 +404,17 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await d.click({ line: 6, word: '名称', char: 1 });
     await d.press('F12');
     await until(async () => (await cursorText()) === '行 4, 列 2', 'the cursor on the field');
-    await d.click({ line: 6, word: '名称', char: 1 });
-    // The window's pointer can land after a key sent at once: a late click would close the rename box again.
-    await until(async () => (await cursorText()).startsWith('行 6,'), 'the cursor back in the name');
+    // The window's pointer can land after a key sent at once (a late click would close the rename box again),
+    // or on a line the jump's scroll has just moved: click until the cursor is back in the name.
+    for (let attempt = 1; ; attempt++) {
+      await d.click({ line: 6, word: '名称', char: 1 });
+      try {
+        await until(async () => (await cursorText()).startsWith('行 6,'), 'the cursor back in the name', 5000);
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
     await d.press('F2');
     await d.until(() => document.activeElement?.matches('.rename-input'), 'the rename box with the keyboard');
     await d.press('Control+a');
