@@ -5,23 +5,15 @@
 
 #include <chrono>
 
+#include "tree/primary_expressions.h"
+
 namespace voxc {
 
 namespace {
 // An argument as the code text takes it: an operation, a choice or code of its own in parentheses, so that
 // "#this + x" with a receiver "a ? b : c" still adds to the choice's value.
 ExprPtr grouped(const ExprPtr& e) {
-    switch (e ? e->getKind() : TreeKind::IDENTIFIER) {
-        case TreeKind::IDENTIFIER:
-        case TreeKind::LITERAL:
-        case TreeKind::FIELD_ACCESS:
-        case TreeKind::METHOD_INVOKE:
-        case TreeKind::ARRAY_ACCESS:
-        case TreeKind::PARENS:
-        case TreeKind::NEW_CLASS:
-        case TreeKind::NEW_ARRAY: return e;
-        default: break;
-    }
+    if (!e || isPrimaryExpression(e)) return e;
     auto parens = std::make_shared<ParensTree>();
     parens->source = e->source;
     parens->start = e->start;

@@ -241,12 +241,6 @@ CommitPtr commit_by_id(git_repository* repo, const std::string& hex) {
     return commit;
 }
 
-std::vector<const char*> c_strings(const std::set<std::string>& paths) {
-    std::vector<const char*> list;
-    for (const std::string& p : paths) list.push_back(p.c_str());
-    return list;
-}
-
 // Writes the files `paths` as `tree` has them, removing what it lacks.
 bool write_files(git_repository* repo, git_tree* tree, const std::set<std::string>& paths, const std::string& workdir) {
     if (paths.empty()) return true;
@@ -257,11 +251,11 @@ bool write_files(git_repository* repo, git_tree* tree, const std::set<std::strin
             if (git_index_conflict_remove(index.get(), p.c_str()) < 0) git_error_clear();
         if (int rc = git_index_write(index.get()); rc < 0) return take_last_error(rc), false;
     }
-    std::vector<const char*> list = c_strings(paths);
+    StrArray list({paths.begin(), paths.end()});
     git_checkout_options options;
     git_checkout_options_init(&options, GIT_CHECKOUT_OPTIONS_VERSION);
     options.checkout_strategy = GIT_CHECKOUT_FORCE | GIT_CHECKOUT_DISABLE_PATHSPEC_MATCH;
-    options.paths = {const_cast<char**>(list.data()), list.size()};
+    options.paths = *list.get();
     if (int rc = git_checkout_tree(repo, reinterpret_cast<const git_object*>(tree), &options); rc < 0)
         return take_last_error(rc), false;
     // What the tree lacks but the checkout left behind (a file the index did not track) goes too.
@@ -273,9 +267,8 @@ bool write_files(git_repository* repo, git_tree* tree, const std::set<std::strin
 // Sets the index entries of `paths` as `source` has them (an entry it lacks is removed).
 bool reset_index(git_repository* repo, const git_commit* source, const std::set<std::string>& paths) {
     if (paths.empty()) return true;
-    std::vector<const char*> list = c_strings(paths);
-    const git_strarray spec{const_cast<char**>(list.data()), list.size()};
-    if (int rc = git_reset_default(repo, reinterpret_cast<const git_object*>(source), &spec); rc < 0)
+    StrArray pathspec({paths.begin(), paths.end()});
+    if (int rc = git_reset_default(repo, reinterpret_cast<const git_object*>(source), pathspec.get()); rc < 0)
         return take_last_error(rc), false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "code/property_values.h"
 #include "code/type.h"
 #include "diag/messages.h"
+#include "tree/primary_expressions.h"
 #include "util/source_manager.h"
 
 namespace voxc {
@@ -31,20 +32,6 @@ std::string outputNameOf(const SymbolPtr& symbol, const std::shared_ptr<Identifi
     return name && name->name ? name->name->getString() : std::string();
 }
 
-// Expressions that bind tighter than a cast, so a cast of one needs no parentheses around it.
-bool isPrimary(const ExprPtr& e) {
-    switch (e ? e->getKind() : TreeKind::ERRONEOUS) {
-        case TreeKind::IDENTIFIER:
-        case TreeKind::LITERAL:
-        case TreeKind::FIELD_ACCESS:
-        case TreeKind::METHOD_INVOKE:
-        case TreeKind::ARRAY_ACCESS:
-        case TreeKind::PARENS:
-        case TreeKind::NEW_CLASS:
-        case TreeKind::NEW_ARRAY: return true;
-        default: return false;
-    }
-}
 }  // namespace
 
 JavaClassGenerator::JavaClassGenerator(const ContextPtr& context)
@@ -360,7 +347,7 @@ void JavaClassGenerator::printTypeCast(const std::shared_ptr<TypeCastTree>& t, C
     out.write("(");
     printType(t->targetType, out);
     out.write(")");
-    bool wrap = !isPrimary(t->expression);
+    bool wrap = !isPrimaryExpression(t->expression);
     if (wrap) out.write("(");
     expression(t->expression, out);
     if (wrap) out.write(")");
