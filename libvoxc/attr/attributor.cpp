@@ -461,7 +461,7 @@ public:
                     reported = true;
                 }
             }
-        } else if (hasType(source) || !t->iterated) {
+        } else if (!failed(t->iterated)) {
             if (t->iterated) report(t->iterated, "attr.foreach.source.not-iterable");
             reported = true;
         }
@@ -722,7 +722,6 @@ public:
             t->type = targetType;
             return;
         }
-        if (targetType->getKind() == TypeKind::VOID) return;
         if (auto array = typeAs<ArrayType>(targetType)) {
             if (name == names_->length) {
                 if (symbols_->intClass) t->type = symbols_->intClass->type;
