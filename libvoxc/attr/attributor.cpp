@@ -1076,6 +1076,7 @@ public:
             return;
         }
         t->method = M;
+        ensureParametersAttributed(M);
         Substitution subst = substitutionOf(receiverOf(t->callee));
         t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
         if (f.block) {
@@ -1309,6 +1310,12 @@ private:
         return cls && cls->type ? cls->type : TypePtr(symbols_->voidType());
     }
 
+    // The table's entry of the class tree that declared `cls`, or none.
+    const TreeTable::ClassEntry* declaringTree(const std::shared_ptr<ClassSymbol>& cls) const {
+        auto entry = trees_->findClass(cls->fullName ? cls->fullName->getString() : std::string());
+        return entry && entry->cls && entry->cls->symbol == cls ? entry : nullptr;
+    }
+
     // A member variable read before its own declaration was attributed is attributed first, so its
     // type is known; answers false when the two initializers refer to each other.
     bool ensureMemberAttributed(const TreePtr& at, const std::shared_ptr<VarSymbol>& v, const Frame& f) {
@@ -1325,8 +1332,8 @@ private:
             }
             return true;
         }
-        auto entry = trees_->findClass(owner->fullName ? owner->fullName->getString() : std::string());
-        if (!entry || !entry->cls || entry->cls->symbol != owner) return true;
+        auto entry = declaringTree(owner);
+        if (!entry) return true;
         for (auto& m : entry->cls->members) {
             auto vt = treeAs<VariableTree>(m);
             if (!vt || vt->symbol != v) continue;
@@ -1336,6 +1343,29 @@ private:
             break;
         }
         return true;
+    }
+
+    // A parameter typed by its default value, or whose written type named nothing, has no type until its
+    // method is attributed: a call met before that attributes the method's parameters first, so that the
+    // arguments are checked against what the method declares wherever the call stands.
+    void ensureParametersAttributed(const std::shared_ptr<MethodSymbol>& m) {
+        auto untyped = [](const std::shared_ptr<VarSymbol>& p) {
+            return p && !p->type && p->state < STATE_ATTRIBUTING;
+        };
+        if (std::none_of(m->parameters.begin(), m->parameters.end(), untyped)) return;
+        auto owner = symbolAs<ClassSymbol>(m->getOwner());
+        if (!owner) return;
+        auto entry = declaringTree(owner);
+        if (!entry) return;
+        for (auto& member : entry->cls->members) {
+            auto mt = treeAs<MethodTree>(member);
+            if (!mt || mt->symbol != m) continue;
+            Frame cf = classFrame(entry->cls, owner, entry->unit);
+            Frame bf = bodyFrame(cf, mt, m);
+            for (auto& p : mt->parameters)
+                if (p && untyped(symbolAs<VarSymbol>(p->symbol))) attributeParameter(p, Env{&bf});
+            return;
+        }
     }
 
     void declareImplicitMember(const std::shared_ptr<IdentifierTree>& t, const Frame& f) {
