@@ -31,7 +31,15 @@ const PAGE_PROBE = `<script>(() => {
     w.addEventListener('message', (e) => e.data && e.data.__profile && post(e.data.name, e.data.t));
     return w;
   };
-  document.addEventListener('DOMContentLoaded', () => post('page: DOMContentLoaded'));
+  document.addEventListener('DOMContentLoaded', () => {
+    post('page: DOMContentLoaded');
+    const root = document.getElementById('root');
+    new MutationObserver((_, o) => {
+      post('page: first commit');
+      o.disconnect();
+    }).observe(root, { childList: true });
+  });
+  document.fonts.addEventListener('loadingdone', () => post('page: fonts loaded'));
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) {
       const n = e.name.replace(/^.*\\//, '').replace(/-[A-Za-z0-9_]{8}\\./, '.');

@@ -1,6 +1,16 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
-import { memo, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import {
+  memo,
+  startTransition,
+  Suspense,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
@@ -36,10 +46,16 @@ const projectWatcher = createProjectWatcher({
 });
 
 function useSplash() {
-  // The first commit holds the splash: the frame after it is the page's first paint.
-  useLayoutEffect(() => markWhenPainted('first-paint'), []);
   const [shown, setShown] = useState(true);
   const [exiting, setExiting] = useState(false);
+  // The first commit holds the splash alone, so that it paints as soon as it can. The welcome page under it is
+  // drawn after that frame, as a transition that gives way to other work, while the sequence waits on its reads;
+  // at the latest with the fade, which uncovers it.
+  const [welcomeDrawn, setWelcomeDrawn] = useState(false);
+  useLayoutEffect(() => {
+    markWhenPainted('first-paint');
+    void afterPaint().then(() => startTransition(() => setWelcomeDrawn(true)));
+  }, []);
   const [progress, setProgress] = useState(0);
   const [statusText, setStatusText] = useState('正在初始化...');
   const [errorText, setErrorText] = useState<string | null>(null);
@@ -64,7 +80,10 @@ function useSplash() {
         failure = text;
         setErrorText(text);
       },
-      fadeOut: () => setExiting(true),
+      fadeOut: () => {
+        setWelcomeDrawn(true);
+        setExiting(true);
+      },
       done: () => {
         setShown(false);
         if (useLayoutStore.getState().currentPage === 'welcome') markWhenPainted('welcome-painted');
@@ -74,7 +93,7 @@ function useSplash() {
       },
     });
   }, []);
-  return { shown, exiting, progress, statusText, errorText, bgImage, setBgImage };
+  return { shown, exiting, welcomeDrawn, progress, statusText, errorText, bgImage, setBgImage };
 }
 
 function useBackgroundImage(bgImage: string | null, setBgImage: (v: string | null) => void, blur: number) {
@@ -260,7 +279,7 @@ export function AppRoot() {
               errorText={splash.errorText}
             />
           )}
-          {pages.welcomeMounted && (
+          {pages.welcomeMounted && splash.welcomeDrawn && (
             <Box
               className={pages.welcomeExiting ? 'page-exit-welcome' : undefined}
               sx={
