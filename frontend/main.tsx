@@ -1,4 +1,3 @@
-import { startTransition } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './workbench/AppRoot';
 import { PageErrorBoundary } from './workbench/PageErrorBoundary';
@@ -11,14 +10,9 @@ installDragRegions();
 
 const root = document.getElementById('root');
 if (root) {
-  // Rendered as a transition, so the first render gives way to other work every few milliseconds instead of
-  // holding the main thread until it is done: in WebKit the compiler worker's fetches pass through this thread.
-  const reactRoot = createRoot(root);
-  startTransition(() =>
-    reactRoot.render(
-      <PageErrorBoundary>
-        <AppRoot />
-      </PageErrorBoundary>,
-    ),
+  createRoot(root).render(
+    <PageErrorBoundary>
+      <AppRoot />
+    </PageErrorBoundary>,
   );
 }

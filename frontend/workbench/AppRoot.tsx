@@ -1,16 +1,6 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
-import {
-  memo,
-  startTransition,
-  Suspense,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type CSSProperties,
-} from 'react';
+import { memo, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
@@ -49,12 +39,12 @@ function useSplash() {
   const [shown, setShown] = useState(true);
   const [exiting, setExiting] = useState(false);
   // The first commit holds the splash alone, so that it paints as soon as it can. The welcome page under it is
-  // drawn after that frame, as a transition that gives way to other work, while the sequence waits on its reads;
-  // at the latest with the fade, which uncovers it.
+  // drawn after that frame, while the sequence waits on its reads; at the latest with the fade, which uncovers it.
+  // (Not as a transition: the splash's own steps would then wait for it.)
   const [welcomeDrawn, setWelcomeDrawn] = useState(false);
   useLayoutEffect(() => {
     markWhenPainted('first-paint');
-    void afterPaint().then(() => startTransition(() => setWelcomeDrawn(true)));
+    void afterPaint().then(() => setWelcomeDrawn(true));
   }, []);
   const [progress, setProgress] = useState(0);
   const [statusText, setStatusText] = useState('正在初始化...');
