@@ -432,38 +432,14 @@ private:
 
     // ---- the asset scheme ----
 
-    // Each answer is made on a thread of the pool: decompressing the compiler module alone holds a thread for
-    // tens of milliseconds, longer on a loaded machine, while the event loop goes on handing the page the pieces
-    // of the other answers (WebKit reads a scheme's stream a few kilobytes per turn of the loop).
-    struct SchemeJob {
-        AssetSource assets;
-        std::string path;
-        ServedAsset answer;
-    };
-
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
         auto* self = static_cast<GtkMainWindow*>(data);
         std::string uri = webkit_uri_scheme_request_get_uri(request);
-        auto* job = new SchemeJob{self->options_.assets, {}, {}};
-        job->answer.status = 404;
-        if (in_app_origin(uri)) job->path = uri.substr(kAppOrigin.size());
-        GTask* task = g_task_new(nullptr, nullptr, &GtkMainWindow::on_scheme_answered, g_object_ref(request));
-        g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<SchemeJob*>(p); });
-        g_task_run_in_thread(task, [](GTask*, gpointer, gpointer p, GCancellable*) {
-            auto* job = static_cast<SchemeJob*>(p);
-            if (!job->path.empty() && job->assets) job->answer = job->assets(job->path);
-        });
-        g_object_unref(task);
-    }
-
-    static void on_scheme_answered(GObject*, GAsyncResult* result, gpointer data) {
-        auto* request = static_cast<WebKitURISchemeRequest*>(data);
-        auto* job = static_cast<SchemeJob*>(g_task_get_task_data(G_TASK(result)));
-        finish_scheme_request(request, std::move(job->answer));
-        g_object_unref(request);
-    }
-
-    static void finish_scheme_request(WebKitURISchemeRequest* request, ServedAsset answer) {
+        std::string path;
+        if (in_app_origin(uri)) path = uri.substr(kAppOrigin.size());
+        ServedAsset answer;
+        answer.status = 404;
+        if (!path.empty() && self->options_.assets) answer = self->options_.assets(path);
         if (answer.status != 200) {
             GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
             webkit_uri_scheme_request_finish_error(request, error);
@@ -475,18 +451,11 @@ private:
         auto* content = new std::string(std::move(answer.body));
         GBytes* bytes = g_bytes_new_with_free_func(
             content->data(), content->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, content);
-        const auto size = static_cast<goffset>(g_bytes_get_size(bytes));
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+        WebKitURISchemeResponse* response =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
         webkit_uri_scheme_response_set_status(response, 200, nullptr);
         webkit_uri_scheme_response_set_content_type(response, type.c_str());
-        // The type alone reaches the loader but not the page: a response without header fields answers null for
-        // its Content-Type, and WebAssembly's streaming compile refuses it (the module is then fetched twice and
-        // compiled only once all of it is in).
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_replace(headers, "Content-Type", type.c_str());
-        soup_message_headers_set_content_length(headers, size);
-        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);

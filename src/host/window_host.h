@@ -22,7 +22,6 @@ inline constexpr std::string_view kAppScheme = "vexorin";
 inline constexpr std::string_view kAppOrigin = "vexorin://localhost";
 
 // Answers one request of the asset scheme; takes the request's path with its query ("/assets/a.js?v=1").
-// Runs on a thread of its own, beside the event loop, so it must not touch the window.
 using AssetSource = std::function<ServedAsset(std::string_view path)>;
 // Hands one page call on (plugin services or the dispatcher); the call's reply answers the page.
 using CallRouter = std::function<void(CommandCall)>;
