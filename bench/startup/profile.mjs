@@ -131,6 +131,7 @@ function webkitOnce(home, dist) {
     const child = spawn(peerBinary, [dist], { env: home.env, stdio: ['ignore', 'pipe', 'ignore'], detached: true });
     const marks = {};
     let out = '';
+    let ending = false;
     const timer = setTimeout(() => {
       process.kill(-child.pid, 'SIGKILL');
       reject(new Error('no welcome page within 60 s: ' + out));
@@ -148,8 +149,10 @@ function webkitOnce(home, dist) {
           const { name, t } = JSON.parse(text);
           marks[name] ??= t - spawnedAt;
         } else marks['mark: ' + text] ??= at - spawnedAt;
-        if ('page: welcome painted' in marks && 'worker: reply 2' in marks) {
+        if (!ending && 'page: welcome painted' in marks && 'worker: reply 2' in marks) {
+          ending = true;
           clearTimeout(timer);
+          // A little longer, for the marks that follow the welcome page.
           setTimeout(() => {
             process.kill(-child.pid, 'SIGTERM');
             resolve(marks);
