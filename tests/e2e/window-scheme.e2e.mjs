@@ -1,6 +1,6 @@
-// What the window's scheme answers the page, under Xvfb: a large module and a text byte for byte, and the module
-// compiled from the one fetch's bytes as the page's compiler copies do — first over a folder (the harness), then
-// from the executable's own compressed table (the product, through the driver).
+// What the window's scheme answers the page, under Xvfb: a large module and a text with its type and length as
+// header fields the page can read, byte for byte, and a module the page compiles as it streams in — first over a
+// folder (the harness), then from the executable's own compressed table (the product, through the driver).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -45,7 +45,8 @@ function largeModule() {
   return Buffer.concat([Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 0]), Buffer.from(size), body]);
 }
 
-// Runs in the page: each path's status, length and digest; then the first path compiled from one fetch's bytes.
+// Runs in the page: each path's status, header fields, length and digest; then the first path compiled as it
+// streams in.
 const probe = async (paths) => {
   const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
   const answers = [];
@@ -55,21 +56,23 @@ const probe = async (paths) => {
     answers.push({
       path: p,
       status: reply.status,
+      type: reply.headers.get('content-type'),
+      length: reply.headers.get('content-length'),
       size: bytes.byteLength,
       sha256: hex(await crypto.subtle.digest('SHA-256', bytes)),
     });
   }
-  let compiled;
+  let streamed;
   try {
-    const module = await WebAssembly.compile(await (await fetch(paths[0])).arrayBuffer());
-    compiled = { sections: WebAssembly.Module.customSections(module, 'payload').map((s) => s.byteLength) };
+    const module = await WebAssembly.compileStreaming(fetch(paths[0]));
+    streamed = { sections: WebAssembly.Module.customSections(module, 'payload').map((s) => s.byteLength) };
   } catch (e) {
-    compiled = { error: String(e) };
+    streamed = { error: String(e) };
   }
-  return { answers, compiled };
+  return { answers, streamed };
 };
 
-test('a folder’s large module and text: the same bytes, and the module compiles', async () => {
+test('a folder’s large module and text: type and length as header fields, the same bytes, a streamed compile', async () => {
   const wasm = largeModule();
   const text = '包名 演示\n类 主程序\n结束 类\n'.repeat(2000);
   const dist = makeDist(home.root, `await r(await (${probe})(['/big.wasm', '/长文.vx']));`);
@@ -77,51 +80,59 @@ test('a folder’s large module and text: the same bytes, and the module compile
   writeFileSync(path.join(dist, '长文.vx'), text);
   const run = launchHarness(home, dist);
   try {
-    const { answers, compiled } = await run.report((rep) => (rep.answers ? rep : undefined), 90000);
+    const { answers, streamed } = await run.report((rep) => (rep.answers ? rep : undefined), 90000);
     const bytes = Buffer.from(text);
     assert.deepEqual(answers, [
       {
         path: '/big.wasm',
         status: 200,
+        type: 'application/wasm',
+        length: String(wasm.length),
         size: wasm.length,
         sha256: sha256(wasm),
       },
       {
         path: '/长文.vx',
         status: 200,
+        type: 'text/plain; charset=utf-8',
+        length: String(bytes.length),
         size: bytes.length,
         sha256: sha256(bytes),
       },
     ]);
-    assert.deepEqual(compiled, { sections: [PAYLOAD] });
+    assert.deepEqual(streamed, { sections: [PAYLOAD] });
   } finally {
     await run.stop();
   }
 });
 
-test('the compiler module and its loader from the executable’s table: the same bytes, and the module compiles', async () => {
+test('the compiler module from the executable’s table: its type and length, the same bytes, a streamed compile', async () => {
   const wasm = readFileSync(path.join(buildDir, 'dist', 'libvoxc', 'libvoxc.wasm'));
   const loader = readFileSync(path.join(buildDir, 'dist', 'libvoxc', 'libvoxc.js'));
   const driver = await startDriver(home.env);
   const ide = await newSession(driver, productBinary, ['--automation']);
   try {
     await ide.until(() => location.protocol === 'vexorin:' && document.getElementById('root'), 'the page', 60000);
-    const { answers, compiled } = await ide.run(probe, ['/libvoxc/libvoxc.wasm', '/libvoxc/libvoxc.js']);
+    const { answers, streamed } = await ide.run(probe, ['/libvoxc/libvoxc.wasm', '/libvoxc/libvoxc.js']);
     assert.deepEqual(answers, [
       {
         path: '/libvoxc/libvoxc.wasm',
         status: 200,
+        type: 'application/wasm',
+        length: String(wasm.length),
         size: wasm.length,
         sha256: sha256(wasm),
       },
       {
         path: '/libvoxc/libvoxc.js',
         status: 200,
+        type: 'text/javascript; charset=utf-8',
+        length: String(loader.length),
         size: loader.length,
         sha256: sha256(loader),
       },
     ]);
-    assert.deepEqual(compiled, { sections: [] });
+    assert.deepEqual(streamed, { sections: [] });
   } finally {
     await ide.run(() => window.__VEXORIN_BRIDGE__.invoke('plugin:window|close')).catch(() => {});
     await ide.end().catch(() => {});
