@@ -5,7 +5,8 @@
 //   - `git fsck` is clean and `git status` works;
 //   - after the next operation of a new process, no lock file, temporary file, status copy, revert record or mark
 //     of a dead process is left;
-//   - the user's uncommitted edits are on disk after an interrupted revert.
+//   - the user's uncommitted edits are on disk after an interrupted revert, and the stash list holds the user's own
+//     stash only, refs/stash naming it.
 //
 //   node bench/faults/trials.mjs [TRIALS_PER_OPERATION] [OPERATION...]     (prints the table; exit 1 on a fault)
 //
@@ -18,6 +19,7 @@ import { connectRaw, startServer } from '../../tests/e2e/harness.mjs';
 
 const FILES = 1200; // tracked files of the generated repository
 const EDITS = 100; // the user's uncommitted edits before a revert
+const USER_STASHED = 2; // the file of the user's own stash, made before those edits (neither reverted nor edited)
 const SAVED = 24 * 1024 * 1024; // bytes of the file a save writes
 
 function git(dir, args, options = {}) {
@@ -202,6 +204,8 @@ function operations(template, before, afterThird, other) {
     },
     revert: {
       prepare: (dir) => {
+        writeFileSync(join(dir, fileName(USER_STASHED)), 'stashed by the user\n');
+        git(dir, ['stash', 'push', '-q', '-m', 'mine']);
         for (let k = 0; k < EDITS; k++) writeFileSync(join(dir, fileName(editIndex(k))), edited(editIndex(k)));
       },
       call: (dir) => ['git_revert_commit', { path: dir, commitId: git(dir, ['rev-parse', 'HEAD']).trim() }],
@@ -216,6 +220,10 @@ function operations(template, before, afterThird, other) {
         'edits on disk': [...Array(EDITS).keys()].every(
           (k) => read(join(dir, fileName(editIndex(k)))) === edited(editIndex(k)),
         ),
+        'stash kept':
+          git(dir, ['stash', 'list', '--format=%s']) === 'On main: mine\n' &&
+          git(dir, ['rev-parse', 'refs/stash']) === git(dir, ['rev-parse', 'stash@{0}']) &&
+          git(dir, ['show', `stash@{0}:${fileName(USER_STASHED)}`]) === 'stashed by the user\n',
       }),
     },
     reset: {
