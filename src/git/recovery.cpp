@@ -286,9 +286,20 @@ std::optional<std::size_t> position_in(git_reflog* list, const git_oid& stash) {
     return std::nullopt;
 }
 
+// The stash list; nothing where there is none (reading a list that does not exist would make an empty one). Answers
+// false when it cannot be read.
+bool read_stash_list(git_repository* repo, ReflogPtr& list) {
+    list.reset();
+    const int has = git_reference_has_log(repo, kStashRef);
+    if (has < 0) return take_last_error(has), false;
+    if (has == 0) return true;
+    if (int rc = git_reflog_read(out(list), repo, kStashRef); rc < 0) return take_last_error(rc), false;
+    return true;
+}
+
 std::optional<std::size_t> stash_position(git_repository* repo, const git_oid& stash) {
     ReflogPtr list;
-    if (int rc = git_reflog_read(out(list), repo, kStashRef); rc < 0) return take_last_error(rc), std::nullopt;
+    if (!read_stash_list(repo, list) || !list) return std::nullopt;
     return position_in(list.get(), stash);
 }
 
@@ -302,14 +313,14 @@ bool settle_stash_list(git_repository* repo, const git_oid& ours, bool drop) {
     if (int rc = git_transaction_new(out(tx), repo); rc < 0) return take_last_error(rc), false;
     if (int rc = git_transaction_lock_ref(tx.get(), kStashRef); rc < 0) return take_last_error(rc), false;
     ReflogPtr list;
-    if (int rc = git_reflog_read(out(list), repo, kStashRef); rc < 0) return take_last_error(rc), false;
-    const auto at = position_in(list.get(), ours);
+    if (!read_stash_list(repo, list)) return false;
+    const auto at = list ? position_in(list.get(), ours) : std::nullopt;
     bool changed = false;
     if (drop && at) {
         if (int rc = git_reflog_drop(list.get(), *at, 1); rc < 0) return take_last_error(rc), false;
         changed = true;
     }
-    const git_oid* newest = git_reflog_entrycount(list.get()) > 0
+    const git_oid* newest = list && git_reflog_entrycount(list.get()) > 0
                                 ? git_reflog_entry_id_new(git_reflog_entry_byindex(list.get(), 0))
                                 : nullptr;
     git_oid named;
@@ -319,7 +330,7 @@ bool settle_stash_list(git_repository* repo, const git_oid& ours, bool drop) {
     const bool apart = newest ? !has_ref || !git_oid_equal(&named, newest) : has_ref;
     const bool move = ours_named && apart;
     // The list goes with the change, so that moving the reference adds no entry of its own.
-    if (changed || move) {
+    if (list && (changed || move)) {
         if (int rc = git_transaction_set_reflog(tx.get(), kStashRef, list.get()); rc < 0)
             return take_last_error(rc), false;
     }
@@ -356,7 +367,7 @@ std::optional<git_oid> revert_stash(git_repository* repo, const RevertJournal& j
         return std::nullopt;
     }
     ReflogPtr list;
-    if (git_reflog_read(out(list), repo, kStashRef) < 0) return git_error_clear(), std::nullopt;
+    if (!read_stash_list(repo, list) || !list) return std::nullopt;
     const std::size_t n = git_reflog_entrycount(list.get());
     for (std::size_t i = 0; i < n; ++i) {
         const git_oid* entry = git_reflog_entry_id_new(git_reflog_entry_byindex(list.get(), i));
@@ -460,16 +471,20 @@ std::optional<Journal> record_of_ended_writer(const std::string& path) {
 
 // Whether one of the locks an operation's recovery takes is still there, kept by a writer at work (or by a program
 // that is not ours): the recovery then waits for the next command instead of stopping halfway.
-bool lock_taken(const std::string& git_dir, std::initializer_list<std::string_view> locks) {
-    for (std::string_view lock : locks)
-        if (path_exists(git_dir + std::string(lock))) return true;
+bool lock_taken(const std::string& git_dir, std::string_view operation, std::initializer_list<std::string_view> locks) {
+    for (std::string_view lock : locks) {
+        const std::string path = git_dir + std::string(lock);
+        if (!path_exists(path)) continue;
+        log_line("an interrupted " + std::string(operation) + " is cleared up once " + path + " is released");
+        return true;
+    }
     return false;
 }
 
 void recover_revert(git_repository* repo, const std::string& git_dir, const std::string& workdir) {
     const std::string record = git_dir + std::string(kRevertRecord);
     const auto journal = record_of_ended_writer<RevertJournal>(record);
-    if (!journal || lock_taken(git_dir, {"index.lock", "refs/stash.lock", "logs/refs/stash.lock"})) return;
+    if (!journal || lock_taken(git_dir, "revert", {"index.lock", "refs/stash.lock", "logs/refs/stash.lock"})) return;
     const RevertJournal* j = &*journal;
 
     const CommitPtr before = commit_by_id(repo, j->head), reverted = commit_by_id(repo, j->commit);
@@ -512,7 +527,7 @@ void recover_revert(git_repository* repo, const std::string& git_dir, const std:
 void recover_worktree(git_repository* repo, const std::string& git_dir, const std::string& workdir) {
     const std::string record = git_dir + std::string(kWorktreeRecord);
     const auto j = record_of_ended_writer<WorktreeJournal>(record);
-    if (!j || lock_taken(git_dir, {"index.lock", "HEAD.lock"})) return;
+    if (!j || lock_taken(git_dir, j->kind, {"index.lock", "HEAD.lock"})) return;
     const CommitPtr from = commit_by_id(repo, j->from), to = commit_by_id(repo, j->to);
     git_oid head_id{};
     const bool has_head = git_reference_name_to_id(&head_id, repo, "HEAD") == 0;

@@ -264,6 +264,27 @@ TEST(InterruptedRevert, OnlyARevertWhoseWriterHasEndedIsClearedUp) {
     }
 }
 
+TEST(InterruptedRevert, TheRecoveryWaitsWhileALockItTakesIsHeld) {
+    History repo;
+    edit_as_the_user(repo);
+    revert_killed_at(repo, "stashed");
+    // The index lock of a program at work: held open, so it is not cleared as a killed writer's.
+    write_file(repo.git_dir() / "index.lock", "taken\n");
+    const int held = ::open((repo.git_dir() / "index.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_TRUE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
+    EXPECT_EQ(repo.stash_list(), "On main: auto-stash before revert\n");
+    // Once the program is done with it, the next command clears up.
+    ::close(held);
+    fs::remove(repo.git_dir() / "index.lock");
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_EQ(repo.read("c.txt"), "local edit\n");
+    EXPECT_EQ(repo.git({"show", ":d.txt"}), "staged edit\n");
+    EXPECT_EQ(repo.stash_list(), "");
+    EXPECT_EQ(leftovers(repo.git_dir()), std::vector<std::string>{});
+}
+
 // A mark of an IDE process that has ended, written now.
 void mark_of_ended_process(const fs::path& git_dir) {
     const pid_t gone = vx::test::ended_process_id();
