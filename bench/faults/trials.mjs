@@ -66,11 +66,28 @@ function makeTemplate(root) {
   return dir;
 }
 
-// Every tracked file of a commit: path → content.
+// Every tracked file of a commit: path → content (read in one `git cat-file --batch`, not a process a file).
 function filesAt(dir, rev) {
+  const entries = git(dir, ['ls-tree', '-r', '-z', rev])
+    .split('\0')
+    .filter(Boolean)
+    .map((line) => {
+      const [meta, path] = line.split('\t');
+      return { id: meta.split(' ')[2], path };
+    });
+  const batch = execFileSync('git', ['cat-file', '--batch'], {
+    cwd: dir,
+    input: entries.map((e) => e.id).join('\n') + '\n',
+    maxBuffer: 1 << 30,
+  });
   const out = new Map();
-  for (const path of git(dir, ['ls-tree', '-r', '--name-only', rev]).split('\n').filter(Boolean))
-    out.set(path, git(dir, ['show', `${rev}:${path}`], { maxBuffer: 64 << 20 }));
+  let at = 0;
+  for (const { path } of entries) {
+    const headerEnd = batch.indexOf(10, at);
+    const size = Number(batch.toString('latin1', at, headerEnd).split(' ')[2]);
+    out.set(path, batch.toString('utf8', headerEnd + 1, headerEnd + 1 + size));
+    at = headerEnd + 1 + size + 1; // the content, then a newline
+  }
   return out;
 }
 
@@ -127,6 +144,8 @@ function fsckClean(dir) {
 function operations(template, before, afterThird, other) {
   const edited = (i) => content(i, 'user edit');
   const editIndex = (k) => 3 * k + 1; // never a file the reverted commit changes
+  let resetFiles; // read once, when a reset is first judged
+  const resetTarget = () => (resetFiles ??= filesAt(template, 'HEAD~2'));
   const oldOrNewFiles = (dir, oldFiles, newFiles) => {
     const paths = new Set([...oldFiles.keys(), ...newFiles.keys()]);
     return [...paths].every((p) => {
@@ -231,7 +250,7 @@ function operations(template, before, afterThird, other) {
         'git_reset_to_commit',
         { path: dir, commitId: git(dir, ['rev-parse', 'HEAD~2']).trim(), mode: 'hard' },
       ],
-      check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, filesAt(template, 'HEAD~2')) }),
+      check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, resetTarget()) }),
       settledByNext: true,
       next: (dir) => ['git_status', { path: dir }],
     },
