@@ -49,6 +49,12 @@ inline unsigned special_mask16(const char* p) {
 #endif
 }
 
+// Bit i set when byte i of the sixty-four at `p` is special.
+inline std::uint64_t special_mask64(const char* p) {
+    return std::uint64_t{special_mask16(p)} | std::uint64_t{special_mask16(p + 16)} << 16 |
+           std::uint64_t{special_mask16(p + 32)} << 32 | std::uint64_t{special_mask16(p + 48)} << 48;
+}
+
 // The first special byte of [p, end), or `end`.
 inline const char* next_special(const char* p, const char* end) {
     for (; end - p >= 16; p += 16)
