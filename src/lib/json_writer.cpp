@@ -208,10 +208,10 @@ JsonWriter::JsonWriter(Layout layout, std::size_t size_hint) : layout_(layout) {
 
 void JsonWriter::grow(std::size_t n) {
     const std::size_t needed = used_ + n;
-    // Past the reserved capacity the string moves, so it doubles.
-    const std::size_t step =
-        needed <= out_.capacity() ? std::min(out_.capacity(), out_.size() + kRoomStep) : out_.size() * 2;
-    out_.resize(std::max(step, needed));
+    // Past the reserved capacity the text moves, so the capacity doubles; the room is still made a step at
+    // a time.
+    if (needed > out_.capacity()) out_.reserve(std::max(needed, out_.capacity() * 2));
+    out_.resize(std::min(out_.capacity(), std::max(needed, out_.size() + kRoomStep)));
 }
 
 void JsonWriter::put(std::string_view s) {

@@ -402,14 +402,24 @@ std::size_t json_size_hint(const T& v, std::size_t per_value = 0) {
     } else if constexpr (detail::is_optional<T>::value) {
         return v ? json_size_hint(*v, per_value) : 4 + per_value;
     } else if constexpr (detail::is_vector<T>::value) {
+        // A long list is sized from a sample of its elements, spread over it, with a margin.
+        constexpr std::size_t kSample = 32;
         std::size_t size = 2 + per_value;
-        detail::for_each_sized(v, [&](const auto& e) { size += json_size_hint(e, per_value) + 1; });
-        return size;
+        if (v.size() <= 2 * kSample) {
+            for (const auto& e : v) size += json_size_hint(e, per_value) + 1;
+            return size;
+        }
+        std::size_t sample = 0;
+        for (std::size_t k = 0; k < kSample; ++k) sample += json_size_hint(v[k * v.size() / kSample], per_value) + 1;
+        return size + sample / kSample * v.size() * 5 / 4;
     } else if constexpr (detail::is_string_map<T>::value) {
+        constexpr std::size_t kSample = 32;
         std::size_t size = 2 + per_value;
-        detail::for_each_sized(
-            v, [&](const auto& e) { size += json_size_hint(e.first) + json_size_hint(e.second, per_value) + 2; });
-        return size;
+        std::size_t count = 0;
+        for (auto it = v.begin(); it != v.end() && count < kSample; ++it, ++count)
+            size += json_size_hint(it->first) + json_size_hint(it->second, per_value) + 2;
+        if (count == v.size()) return size;
+        return size / count * v.size() * 5 / 4;
     } else if constexpr (IsRecord<T>) {
         std::size_t size = 2 + per_value;
         for_each_field<T>(
