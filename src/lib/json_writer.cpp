@@ -60,28 +60,6 @@ char* escape_block(char* out, const char* block, std::size_t n, Mask mask) {
     return out + (block + n - p);
 }
 
-// The `n` (at most 32) bytes at `p` copied to `out`, which may be written 32 bytes past them; answers which
-// of them are special (bit i for byte i), read without going past the text's end: 16 or 8 bytes from each
-// end, overlapping.
-unsigned copy_short(char* out, const char* p, std::size_t n) {
-    if (n >= 16) {
-        std::memcpy(out, p, 16);
-        std::memcpy(out + n - 16, p + n - 16, 16);
-        return json_text::special_mask16(p) | json_text::special_mask16(p + n - 16) << (n - 16);
-    }
-    if (n >= 8) {
-        std::memcpy(out, p, 8);
-        std::memcpy(out + n - 8, p + n - 8, 8);
-        return json_text::special_mask8_words(p) | json_text::special_mask8_words(p + n - 8) << (n - 8);
-    }
-    unsigned mask = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = p[i];
-        mask |= static_cast<unsigned>(json_text::special(p[i])) << i;
-    }
-    return mask;
-}
-
 // Writes `v` escaped (without quotes) at `out`, which has room for six bytes per byte of `v` and
 // kEscapeSlack more; answers the end of what was written. Plain bytes are found 64 at a time: a block of
 // source text mostly holds a special byte or two, and it is the jumps on how many there are that cost, not
@@ -94,7 +72,7 @@ char* escape_into(char* out, std::string_view v) {
     // The last bytes (at most 32), most often with nothing to escape; else again as blocks, from a copy
     // that may be read past them.
     const auto left = static_cast<std::size_t>(end - p);
-    const unsigned mask = copy_short(out, p, left);
+    const unsigned mask = json_text::copy_short(out, p, left);
     if (!mask) return out + left;
     char tail[64] = {};
     std::memcpy(tail, p, left);
@@ -336,7 +314,7 @@ void JsonWriter::text(std::string_view v) {
 }
 
 // The quoted text, escaped a piece at a time so that the room asked for stays small for a long text.
-void JsonWriter::text_body(std::string_view v) {
+void JsonWriter::text_body_escaped(std::string_view v) {
     constexpr std::size_t kPiece = 4096;
     if (v.size() <= kPiece) {
         char* p = room(v.size() * 6 + 2 + kEscapeSlack);

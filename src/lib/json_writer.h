@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/json_text.h"
 #include "lib/record.h"
 
 namespace vx {
@@ -85,7 +86,20 @@ private:
         std::memcpy(room(N), bytes.data(), N);
         used_ += N;
     }
-    void text_body(std::string_view v);
+    // The quoted text: a short one with nothing to escape here, the rest in text_body_escaped.
+    void text_body(std::string_view v) {
+        if (v.size() <= 32) {
+            char* p = room(v.size() + 2);
+            if (!json_text::copy_short(p + 1, v.data(), v.size())) {
+                p[0] = '"';
+                p[v.size() + 1] = '"';
+                used_ += v.size() + 2;
+                return;
+            }
+        }
+        text_body_escaped(v);
+    }
+    void text_body_escaped(std::string_view v);
     void integer_body(std::int64_t v);
     void unsigned_body(std::uint64_t v);
     void floating_body(double v);
