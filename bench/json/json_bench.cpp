@@ -43,9 +43,6 @@ using Snippet = vx::code_index::CodeSnippet;
 using Summary = vx::code_index::FileSummary;
 using Index = vx::code_index::CodeIndex;
 
-std::string expected_text;  // our text, which RapidJSON's must equal
-bool sink_text = false;
-
 // Source-like text: keywords, identifiers, quotes, tabs and line breaks (which the writer escapes).
 std::string code_lines(std::mt19937& rng, int lines) {
     static const char* words[] = {"类",
@@ -138,8 +135,9 @@ nlohmann::ordered_json as_document(const Index& index) {
               {"file_summaries", summaries}};
 }
 
-// RapidJSON's SAX writer over the same records, into its own string buffer (not copied out).
-std::size_t rapidjson_write(const Index& index) {
+// RapidJSON's SAX writer over the same records, into its own string buffer, copied out only into `copy`
+// (for the check before the timing).
+std::size_t rapidjson_write(const Index& index, std::string* copy = nullptr) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     const auto text = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
@@ -194,7 +192,7 @@ std::size_t rapidjson_write(const Index& index) {
     }
     w.EndObject();
     w.EndObject();
-    sink_text = std::string_view(buffer.GetString(), buffer.GetSize()) == expected_text;
+    if (copy) copy->assign(buffer.GetString(), buffer.GetSize());
     return buffer.GetSize();
 }
 
@@ -300,8 +298,9 @@ int main(int argc, char** argv) {
     std::printf("document: %.1f MB, %zu snippets, %zu files\n", static_cast<double>(text.size()) / 1e6,
                 index.snippets.size(), index.file_summaries.size());
 
-    expected_text = text;
-    if (rapidjson_write(index), !sink_text) {
+    std::string rapidjson_text;
+    rapidjson_write(index, &rapidjson_text);
+    if (rapidjson_text != text) {
         std::fprintf(stderr, "RapidJSON's text differs from ours\n");
         return 1;
     }

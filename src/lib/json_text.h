@@ -56,9 +56,9 @@ inline std::uint64_t special_mask64(const char* p) {
            std::uint64_t{special_mask16(p + 32)} << 32 | std::uint64_t{special_mask16(p + 48)} << 48;
 }
 
-// The `n` (at most 32) bytes at `p` copied to `out`, which may be written 32 bytes past them; answers which
-// of them are special (bit i for byte i), read without going past the text's end: 16 or 8 bytes from each
-// end, overlapping.
+// The `n` (at most 32) bytes at `p` copied to `out` (nothing is written past them); answers which of them
+// are special (bit i for byte i), read without going past the text's end: 16 or 8 bytes from each end,
+// overlapping.
 inline unsigned copy_short(char* out, const char* p, std::size_t n) {
     if (n >= 16) {
         std::memcpy(out, p, 16);
