@@ -9,7 +9,7 @@
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
 import { importScriptModule } from '../base/scriptModule';
 import type { ProjectConfig } from './projectConfig';
-import { toFileUri, type SourceInput } from './compilerRecords';
+import { textChange, toFileUri, type EditRecord, type SourceInput } from './compilerRecords';
 
 export type LibvoxcModule = Voxc.LibvoxcModule;
 
@@ -409,6 +409,18 @@ export class CompilerCopy {
       } else {
         this.service!.didCreateSource(uri, text);
         this.known.add(toFileUri(path));
+      }
+    });
+  }
+
+  // One replaced stretch (0-based, columns in code points) of a source the service holds; the known sources stay.
+  changeSourceIncremental(path: string, edit: EditRecord): void {
+    this.withUri(path, (uri) => {
+      const change = textChange(this.module!, edit, edit.newText);
+      try {
+        this.service!.didChangeSourceIncremental(uri, change);
+      } finally {
+        change.delete();
       }
     });
   }
