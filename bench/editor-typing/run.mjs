@@ -6,6 +6,8 @@
 // The peer, in the same run and the same browser: the same text in a bare editor of the same library version (its
 // own prebuilt bundle) and of the same size as ours, with nothing around it. Both pages stay open and take turns of 25 keys, the side that goes
 // first alternating, after one warm-up turn each. Goal: ours p50 and p95 at most 1.2× the bare editor's.
+// With VX_PROFILE=1, one more turn of each side after the counted ones runs under Chromium's profiler and the
+// busiest functions of the main thread are printed.
 //   node bench/editor-typing/run.mjs [keys per side]   (default 200)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +18,7 @@ import { loadAverage, ms, percentile, vxFile, withIdeProject } from '../lib/edit
 import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
 import { until } from '../../tests/e2e/lib/wait.mjs';
+import { printCpuProfile, startCpuProfile } from '../lib/cpu_profile.mjs';
 
 const keys = Number(process.argv[2] ?? 200);
 const TURN = 25;
@@ -75,6 +78,12 @@ async function bothSides(ide, bare) {
     const order = round % 2 === 0 ? ['ours', 'peer'] : ['peer', 'ours'];
     for (const name of order) sides[name].times.push(...(await turn(sides[name].page, count, done)));
   }
+  if (process.env.VX_PROFILE === '1')
+    for (const [name, { page }] of Object.entries(sides)) {
+      const stop = await startCpuProfile(page);
+      await turn(page, TURN * 2, 0);
+      printCpuProfile(`${name}, profiled turn of ${TURN * 2} keys`, await stop());
+    }
   return [sides.ours.times, sides.peer.times];
 }
 
