@@ -1,11 +1,14 @@
-// Typing into a 5,000-line 岚枢 file in Chromium: for each of 200 keystrokes, the time from the key event to the
-// next painted frame (the key's timestamp to a task queued in the first animation frame after it), p50 and p95.
+// Typing into a 5,000-line 岚枢 file in Chromium: for each keystroke, the time from the key event to the next
+// painted frame (the key's timestamp to a task queued in the first animation frame after it), p50 and p95.
 // Ours: the IDE in browser mode with the real native side, the file open in its editor tab in a compiled
-// project, so every key goes through the editor, the tab model, both compiler copies and the lint schedule
-// (pauses let the per-file lint run). The peer, in the same run and the same browser: the same text in a bare
-// editor of the same library version (its own prebuilt bundle), with nothing around it. Goal: ours p50 and p95
-// at most 1.2× the bare editor's.
-//   node bench/editor-typing/run.mjs [keys]   (default 200)
+// project, so every key goes through the editor, the tab model, the highlighter, the notices to both compiler
+// copies and the lint schedule (each turn ends with a pause long enough for the per-file lint and the outline).
+// The peer, in the same run and the same browser: the same text in a bare editor of the same library version (its
+// own prebuilt bundle) and of the same size as ours, with nothing around it. Both pages stay open and take turns of 25 keys, the side that goes
+// first alternating, after one warm-up turn each. Goal: ours p50 and p95 at most 1.2× the bare editor's.
+// With VX_PROFILE=1, one more turn of each side after the counted ones runs under Chromium's profiler and the
+// busiest functions of the main thread are printed.
+//   node bench/editor-typing/run.mjs [keys per side]   (default 200)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,13 +18,14 @@ import { loadAverage, ms, percentile, vxFile, withIdeProject } from '../lib/edit
 import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
 import { until } from '../../tests/e2e/lib/wait.mjs';
+import { printCpuProfile, startCpuProfile } from '../lib/cpu_profile.mjs';
 
 const keys = Number(process.argv[2] ?? 200);
+const TURN = 25;
 const LINES = 5000;
 const FILE = '基准/大文件.vx';
 
 const text = vxFile(LINES);
-const typed = Array.from({ length: keys }, (_, i) => 'abcdefghijklmnopqrstuvwxyz'[i % 26]);
 
 // Records, in the page, each key's time to the first frame painted after it.
 const MEASURE = () => {
@@ -40,64 +44,97 @@ const MEASURE = () => {
   );
 };
 
-// Types at the end of the text, one key at a time; every 25 keys a pause long enough for the per-file lint.
-async function typeKeys(page) {
+// Puts the cursor on a comment line of its own at the end of the text.
+async function prepare(page) {
   await page.evaluate(MEASURE);
   await page.keyboard.press('Control+End');
   await page.keyboard.type('\n// ');
   await page.waitForTimeout(1000);
+}
+
+// One turn: `count` keys at the end of the text, each after the last one's frame, then the pause that lets the
+// IDE lint the file; answers the turn's figures.
+async function turn(page, count, first) {
+  await page.bringToFront();
   await page.evaluate(() => (window.__keyToFrame = []));
-  for (let i = 0; i < typed.length; i++) {
-    await page.keyboard.type(typed[i]);
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.type('abcdefghijklmnopqrstuvwxyz'[(first + i) % 26]);
     await page.waitForFunction((n) => window.__keyToFrame.length >= n, i + 1);
-    await page.waitForTimeout((i + 1) % 25 === 0 ? 700 : 40);
+    await page.waitForTimeout(40);
   }
+  await page.waitForTimeout(700);
   return page.evaluate(() => window.__keyToFrame);
 }
 
-function ours(browser, scratch) {
-  return withIdeProject(browser, join(scratch, '基准项目'), { [FILE]: text }, async (page, logs) => {
-    await openFromTree(page, FILE);
-    await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
-    await page.waitForTimeout(2000); // the project-wide lint after the compile
-    await page.locator('[data-testid="code-editor"] .view-lines').click();
-    return typeKeys(page);
-  });
-}
-
-// The library's own prebuilt bundle, served from loopback with a page that makes one editor with the text.
-function peer(browser) {
-  return withBareEditor(
-    browser,
-    `const text = await (await fetch('/__bench__/text')).text();
-  window.editor = monaco.editor.create(document.getElementById('e'), { value: text, language: 'plaintext',
-    theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
-  window.editor.focus();
-  window.ready = true;`,
-    { text },
-    typeKeys,
-  );
+async function bothSides(ide, bare) {
+  await prepare(ide);
+  await prepare(bare);
+  const sides = { ours: { page: ide, times: [] }, peer: { page: bare, times: [] } };
+  // The warm-up turn of each side is not counted.
+  await turn(ide, TURN, 0);
+  await turn(bare, TURN, 0);
+  for (let done = 0, round = 0; done < keys; done += TURN, round++) {
+    const count = Math.min(TURN, keys - done);
+    const order = round % 2 === 0 ? ['ours', 'peer'] : ['peer', 'ours'];
+    for (const name of order) sides[name].times.push(...(await turn(sides[name].page, count, done)));
+  }
+  if (process.env.VX_PROFILE === '1')
+    for (const [name, { page }] of Object.entries(sides)) {
+      const stop = await startCpuProfile(page);
+      await turn(page, TURN * 2, 0);
+      printCpuProfile(`${name}, profiled turn of ${TURN * 2} keys`, await stop());
+    }
+  return [sides.ours.times, sides.peer.times];
 }
 
 const scratch = mkdtempSync(join(tmpdir(), 'vexorin-bench-typing-'));
 const browser = await launchBrowser({ width: 1280, height: 800 });
 try {
-  console.log(`typing ${keys} characters at the end of a ${LINES}-line .vx file (${text.length} characters)`);
-  const mine = await ours(browser, scratch);
-  const theirs = await peer(browser);
+  console.log(
+    `typing ${keys} characters a side at the end of a ${LINES}-line .vx file (${text.length} characters), in turns of ${TURN}`,
+  );
+  const [mine, theirs] = await withIdeProject(
+    browser,
+    join(scratch, '基准项目'),
+    { [FILE]: text },
+    async (ide, logs) => {
+      await openFromTree(ide, FILE);
+      await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
+      await ide.waitForTimeout(2000); // the project-wide lint after the compile
+      await ide.locator('[data-testid="code-editor"] .view-lines').click();
+      // The bare editor gets the size of ours, so both scroll sideways at the same keys.
+      const size = await ide.evaluate(() => {
+        const box = document.querySelector('[data-testid="code-editor"] .monaco-editor').getBoundingClientRect();
+        return JSON.stringify({ width: Math.round(box.width), height: Math.round(box.height) });
+      });
+      return withBareEditor(
+        browser,
+        `const text = await (await fetch('/__bench__/text')).text();
+  const { width, height } = await (await fetch('/__bench__/size')).json();
+  const box = document.getElementById('e');
+  Object.assign(box.style, { width: width + 'px', height: height + 'px' });
+  window.editor = monaco.editor.create(box, { value: text, language: 'plaintext',
+    theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
+  window.editor.focus();
+  window.ready = true;`,
+        { text, size },
+        (bare) => bothSides(ide, bare),
+      );
+    },
+  );
   const row = (name, list) =>
     console.log(
       `${name.padEnd(44)} p50 ${ms(percentile(list, 50)).padStart(9)}   p95 ${ms(percentile(list, 95)).padStart(9)}   max ${ms(Math.max(...list)).padStart(9)}`,
     );
   row('ours: IDE editor tab, diagnostics on', mine);
   row('peer: bare editor of the same library', theirs);
-  const within = (p) => percentile(mine, p) <= 1.2 * percentile(theirs, p);
-  console.log(
-    `goal: ours p50 and p95 ≤ 1.2× the bare editor's — p50 ${(percentile(mine, 50) / percentile(theirs, 50)).toFixed(2)}×, p95 ${(
-      percentile(mine, 95) / percentile(theirs, 95)
-    ).toFixed(2)}×: ${within(50) && within(95) ? 'met' : 'not met'}`,
-  );
+  const ratio = (p) => percentile(mine, p) / percentile(theirs, p);
   console.log(`machine load average during the run: ${loadAverage()}`);
+  console.log(
+    `goal: ours p50 and p95 ≤ 1.2× the bare editor's — p50 ${ratio(50).toFixed(2)}×, p95 ${ratio(95).toFixed(2)}×: ${
+      ratio(50) <= 1.2 && ratio(95) <= 1.2 ? 'met' : 'not met'
+    }`,
+  );
 } finally {
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });

@@ -1,6 +1,7 @@
 // Diagnostics of a generated 20,000-line project through the page's compiler worker in Chromium: the time from opening the project in the worker (its sources and the
 // standard library sent over) to the first complete diagnostics (the answer of lintAll), and the re-lint of one
-// file after an edit (the whole new text, then lintFile), p50 and p95 of 30. The peer is the same module driven
+// file after an edit (the whole new text, then lintFile; and the typed stretch alone, as the editor sends it, then
+// lintFile), p50 and p95 of 30. The peer is the same module driven
 // directly under node, without the worker and its messages, in the same run. The page's worker warms the module up
 // on a small program once it is loaded, as the page has it do while the splash shows. Goals: first diagnostics at
 // most twice the module's in node plus the module's load, re-lint p95 at most three times node's and under 16 ms.
@@ -24,6 +25,15 @@ const library = stdlibFiles();
 const edited = '基准/模块0.vx';
 // The edit flips one initial value back and forth, so every round changes the text.
 const editedText = (round) => userFiles[edited].replace('次数 : 整数 = 0', `次数 : 整数 = ${round % 2}`);
+// The same edit as the editor sends it: the one character replaced (0-based line and column in code points).
+const flipped = (() => {
+  const text = userFiles[edited];
+  const at = text.indexOf('次数 : 整数 = 0') + '次数 : 整数 = '.length;
+  const before = text.slice(0, at);
+  const line = before.split('\n').length - 1;
+  const col = [...before.slice(before.lastIndexOf('\n') + 1)].length;
+  return (round) => ({ startLine: line, startCol: col, endLine: line, endCol: col + 1, newText: `${round % 2}` });
+})();
 const inputs = (files) => Object.entries(files).map(([relativePath, content]) => ({ relativePath, content }));
 const config = { packageName: '基准', platform: 'html', debug: true };
 
@@ -38,7 +48,7 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 // the module's trace costly), so the page reports its figures by a POST.
 function benchPage() {
   return `<!doctype html><meta charset="utf-8"><script type="module">
-const { workerScript, config, user, stdlib, edited, texts } = await (await fetch('/__bench__/project.json')).json();
+const { workerScript, config, user, stdlib, edited, texts, stretches } = await (await fetch('/__bench__/project.json')).json();
 const worker = new Worker('/assets/' + workerScript, { type: 'module' });
 const failed = new Promise((_, reject) =>
   worker.addEventListener('error', (e) => reject(new Error('the worker failed: ' + (e.message || e.type)))),
@@ -79,12 +89,23 @@ try {
     await ask('lintFile', edited);
     relint.push(performance.now() - start);
   }
+  const typed = [];
+  for (const { startLine, startCol, endLine, endCol, newText } of stretches) {
+    start = performance.now();
+    worker.postMessage({
+      id: ++next,
+      method: 'didChangeSourceIncremental',
+      args: [edited, startLine, startCol, endLine, endCol, newText],
+    });
+    await ask('lintFile', edited);
+    typed.push(performance.now() - start);
+  }
   // Opened again: the engine has compiled the module's code by now.
   start = performance.now();
   await ask('openProject', config, user, stdlib);
   await ask('lintAll');
   const againMs = performance.now() - start;
-  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint });
+  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint, typed });
 } catch (e) {
   await report({ error: String(e) });
 }
@@ -103,6 +124,7 @@ async function inThePage() {
     stdlib: inputs(library),
     edited,
     texts: Array.from({ length: rounds }, (_, i) => editedText(i + 1)),
+    stretches: Array.from({ length: rounds }, (_, i) => flipped(rounds + i + 1)),
   });
   let answer;
   const answered = new Promise((resolve) => (answer = resolve));
@@ -177,9 +199,26 @@ async function inNode() {
     result.diagnostics.delete();
     result.delete();
   }
+  const typed = [];
+  for (let i = 1; i <= rounds; i++) {
+    await betweenMessages();
+    const { newText, ...range } = flipped(rounds + i);
+    start = performance.now();
+    const change = new M.TextChange();
+    const moduleRange = change.range;
+    const [from, to] = [moduleRange.start, moduleRange.end];
+    [from.line, from.column, to.line, to.column] = [range.startLine, range.startCol, range.endLine, range.endCol];
+    [moduleRange.start, moduleRange.end] = [from, to];
+    change.range = moduleRange;
+    change.newText = newText;
+    service.didChangeSourceIncremental(uri, change);
+    const result = service.lintFile(uri);
+    typed.push(performance.now() - start);
+    for (const handle of [from, to, moduleRange, change, result.diagnostics, result]) handle.delete();
+  }
   uri.delete();
   dispose();
-  return { firstMs, diagnostics, relint };
+  return { firstMs, diagnostics, relint, typed };
 }
 
 const page = await inThePage();
@@ -192,14 +231,17 @@ console.log(
 );
 const pageRelint = percentile(page.relint, 95);
 const nodeRelint = percentile(node.relint, 95);
+const pageTyped = percentile(page.typed, 95);
+const nodeTyped = percentile(node.typed, 95);
 console.log(
-  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; re-lint p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}`,
+  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; re-lint p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
 );
 console.log(
-  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint p50 ${ms(percentile(node.relint, 50))}, p95 ${ms(nodeRelint)}`,
+  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint p50 ${ms(percentile(node.relint, 50))}, p95 ${ms(nodeRelint)}; after the typed stretch p50 ${ms(percentile(node.typed, 50))}, p95 ${ms(nodeTyped)}`,
 );
 const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
 const relintMet = pageRelint <= 3 * nodeRelint && pageRelint < 16;
+const typedMet = pageTyped <= 3 * nodeTyped && pageTyped < 16;
 console.log(
-  `goal: first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; re-lint p95 ≤ 3× node (${ms(3 * nodeRelint)}) and under 16 ms: ${relintMet ? 'met' : 'not met'}`,
+  `goal: first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; re-lint p95 ≤ 3× node (${ms(3 * nodeRelint)}) and under 16 ms: ${relintMet ? 'met' : 'not met'}; after the typed stretch ≤ 3× node (${ms(3 * nodeTyped)}) and under 16 ms: ${typedMet ? 'met' : 'not met'}`,
 );

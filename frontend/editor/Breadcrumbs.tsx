@@ -3,11 +3,12 @@ import ChevronRightIcon from '@mui/icons-material/ChevronRight';
 import FolderIcon from '@mui/icons-material/Folder';
 import InsertDriveFileOutlinedIcon from '@mui/icons-material/InsertDriveFileOutlined';
 import { Box } from '@mui/material';
-import { Fragment, type ReactNode } from 'react';
+import { Fragment, useMemo, type ReactNode } from 'react';
 import { useCursorStore } from '../base/cursorStore';
 import { useOutlineStore } from './outlineStore';
 import { symbolIcon } from './symbolIcon';
-import { symbolChain } from './tabBar';
+import { symbolChain, type SymbolStep } from './tabBar';
+import type { OutlineNode } from './outlineStore';
 
 const chevron = <ChevronRightIcon sx={{ fontSize: 14, color: 'text.secondary', flexShrink: 0 }} />;
 
@@ -40,16 +41,18 @@ function Crumb({
   );
 }
 
+const NO_ELEMENTS: OutlineNode[] = [];
+
 export function Breadcrumbs({ tab }: { tab: string }) {
-  const cursorLine = useCursorStore((s) => s.cursorLine);
-  const cursorColumn = useCursorStore((s) => s.cursorColumn);
   const cachedFile = useOutlineStore((s) => s.cachedFile);
   const elements = useOutlineStore((s) => s.elements);
   const isSource = tab.endsWith('.vx');
-  const symbols =
-    isSource && cachedFile === tab && elements.length > 0
-      ? symbolChain(elements, cursorLine - 1, cursorColumn - 1)
-      : [];
+  const outline = isSource && cachedFile === tab ? elements : NO_ELEMENTS;
+  // Read as text, so a cursor move within the same symbols (every key typed) draws nothing again.
+  const chain = useCursorStore((s) =>
+    outline.length > 0 ? JSON.stringify(symbolChain(outline, s.cursorLine - 1, s.cursorColumn - 1)) : '[]',
+  );
+  const symbols = useMemo(() => JSON.parse(chain) as SymbolStep[], [chain]);
   const segments = tab.split('/');
   return (
     <Box

@@ -27,6 +27,7 @@ import {
 } from './editorOptions';
 import { addLanguageActions, languageFeatures, registerVexorinLanguage } from './languageRegistration';
 import { monaco, setUpMonaco } from './monacoSetup';
+import { nextChangeSeq, type SourceChange } from './sourceEdits';
 import { isSourceFile, sourceFeatureFactories, type SourceFeature } from './sourceFeatures';
 import type { TextDocumentModel } from './textDocumentModel';
 
@@ -37,7 +38,7 @@ export interface CodeEditorViewProps {
   editorSettings: EditorSettings;
   fontSettings: FontSettings;
   fileName: string;
-  onContentChange(text: string): void;
+  onContentChange(text: string, change?: SourceChange): void;
   modelVersion: number;
   readOnly?: boolean;
 }
@@ -52,6 +53,29 @@ function createEditorModel(fileName: string, text: string, settings: EditorSetti
   const model = monaco.editor.createModel(text, languageIdFor(fileName), uri);
   model.updateOptions(modelOptions(settings));
   return model;
+}
+
+// A change of the editor's text as the compiler copies take it: its stretches, 0-based, each in the text left by
+// the one before it (the editor lists a change's stretches from the end of the text back, so that holds), or none
+// for a change that replaced the whole text or its line breaks.
+function sourceChangeOf(model: editor.ITextModel, e: editor.IModelContentChangedEvent): SourceChange {
+  const seq = nextChangeSeq(model);
+  if (e.isFlush || e.isEolChange) return { model, seq, edits: null };
+  const edits = e.changes.map(({ range, text }) => ({
+    startLine: range.startLineNumber - 1,
+    startCol: range.startColumn - 1,
+    endLine: range.endLineNumber - 1,
+    endCol: range.endColumn - 1,
+    newText: text,
+  }));
+  // Stretches listed otherwise would each have to be moved by the ones before them: the whole text goes then.
+  const backwards = edits.every(
+    (edit, i) =>
+      i === 0 ||
+      edit.endLine < edits[i - 1].startLine ||
+      (edit.endLine === edits[i - 1].startLine && edit.endCol <= edits[i - 1].startCol),
+  );
+  return { model, seq, edits: backwards ? edits : null };
 }
 
 // The editor library cancels its own pending work with a rejection named "Canceled"; nobody needs to hear of it.
@@ -92,13 +116,14 @@ export function CodeEditorView(props: CodeEditorViewProps) {
   const [menu, setMenu] = useState<{ position: MenuPosition; hasSelection: boolean } | null>(null);
   const pendingGoto = useProjectStore((s) => s.pendingGoto);
 
-  // Mirrors every change of the shown model into the tab's model and reports the whole text.
+  // Mirrors every change of the shown model into the tab's model and reports the whole text with the change.
   const followText = (editorModel: editor.ITextModel) => {
-    textListener.current.value = editorModel.onDidChangeContent(() => {
+    textListener.current.value = editorModel.onDidChangeContent((e) => {
+      const change = sourceChangeOf(editorModel, e);
       const text = modelText(editorModel);
       const tab = latest.current.model;
       if (text !== tab.getText()) tab.setText(text);
-      latest.current.onContentChange(text);
+      latest.current.onContentChange(text, change);
     });
   };
 

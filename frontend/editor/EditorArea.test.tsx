@@ -315,7 +315,7 @@ test('edits reach the compiler only while the language store is ready; automatic
   type('ready');
   activate('src/c.md');
   type('# markdown');
-  expect(syncSource.mock.calls).toEqual([['a.vx', 'ready']]);
+  expect(syncSource.mock.calls).toEqual([['a.vx', 'ready', undefined]]);
   expect(requestLintFile.mock.calls).toEqual([['a.vx']]);
   await act(() => vi.advanceTimersByTimeAsync(2000));
   expect(disk.get('/p/a.vx')).toBe('ready');

@@ -29,8 +29,9 @@ function EmptyState() {
   );
 }
 
-// Refreshes the outline store for the active 岚枢 file after every lint result; clears it otherwise.
-function useOutlineOfActiveFile(activeTab: string | null) {
+// Refreshes the outline store for the active 岚枢 file after every lint result; clears it otherwise. A component
+// of its own that draws nothing, so a lint result renders no more than this.
+function ActiveFileOutline({ activeTab }: { activeTab: string | null }) {
   const ready = useVexorinStore((s) => s.ready);
   const diagnosticsVersion = useVexorinStore((s) => s.diagnosticsVersion);
   const source = activeTab !== null && !isDiffTab(activeTab) && activeTab.endsWith('.vx') ? activeTab : null;
@@ -39,6 +40,7 @@ function useOutlineOfActiveFile(activeTab: string | null) {
     if (source === null || !ready) outline.clear();
     else void outline.refresh(source);
   }, [source, ready, diagnosticsVersion]);
+  return null;
 }
 
 export function EditorArea() {
@@ -58,7 +60,6 @@ export function EditorArea() {
   const tabs = useEditorStore((s) => s.tabs);
   const modelVersion = useEditorStore((s) => s.modelVersion);
   const onContentChange = useEditorStore((s) => s.contentChanged);
-  useOutlineOfActiveFile(activeTab);
 
   const active = activeTab !== null && openTabs.includes(activeTab) ? activeTab : null;
   const diff = active !== null && isDiffTab(active) ? diffTabs.get(active) : undefined;
@@ -87,6 +88,7 @@ export function EditorArea() {
       data-testid="editor-area"
       sx={{ flex: 1, minWidth: 0, height: '100%', display: 'flex', flexDirection: 'column', minHeight: 0 }}
     >
+      <ActiveFileOutline activeTab={activeTab} />
       {openTabs.length > 0 && (
         <TabBar
           openTabs={openTabs}

@@ -2,7 +2,14 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { moduleDir } from '../../libvoxc/bind/module.mjs';
-import { compileWasm, instantiateModule, linesPerTurn, pageModuleEnv, platformStdlibDir } from './compilerCopy';
+import {
+  compileWasm,
+  instantiateModule,
+  linesPerTurn,
+  linesWhenQuiet,
+  pageModuleEnv,
+  platformStdlibDir,
+} from './compilerCopy';
 import { nodeModuleEnv } from './testing/nodeModule';
 
 test('the module’s lines of one turn reach the console as one message, in order', async () => {
@@ -30,18 +37,51 @@ test.each([
   expect(platformStdlibDir(platform)).toBe(folder);
 });
 
-test('trace lines reach the console only while the project’s debug setting is on', async () => {
+test('trace lines wait for the module to be quiet, or a few seconds at most; flush writes them at once', () => {
+  vi.useFakeTimers();
+  try {
+    const messages: string[] = [];
+    const print = linesWhenQuiet((text) => messages.push(text), 100, 1000);
+    print('一');
+    vi.advanceTimersByTime(60);
+    print('二');
+    vi.advanceTimersByTime(60);
+    expect(messages).toEqual([]);
+    vi.advanceTimersByTime(40);
+    expect(messages).toEqual(['一\n二']);
+    // A module that never goes quiet still has its lines written once the latest moment comes.
+    for (let t = 0; t < 1100; t += 50) {
+      print(`行${t}`);
+      vi.advanceTimersByTime(50);
+    }
+    expect(messages).toHaveLength(2);
+    expect(messages[1].split('\n')).toHaveLength(20);
+    print('三');
+    print.flush();
+    expect(messages.at(-1)).toContain('三');
+    vi.advanceTimersByTime(1000);
+    expect(messages.at(-1)).toContain('三');
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
+test('trace lines reach the console only while the project’s debug setting is on, before the error lines', async () => {
   const log = vi.spyOn(console, 'log').mockImplementation(() => {});
-  const { print } = pageModuleEnv.factoryArgs!;
+  const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  const order: string[] = [];
+  log.mockImplementation((text: string) => void order.push(text));
+  warn.mockImplementation((text: string) => void order.push(text));
+  const { print, printErr } = pageModuleEnv.factoryArgs!;
   pageModuleEnv.showTrace!(false);
   print!('Trace: 不该出现');
-  await Promise.resolve();
-  expect(log).not.toHaveBeenCalled();
   pageModuleEnv.showTrace!(true);
   print!('Trace: 出现');
+  printErr!('Error: 错误');
   await Promise.resolve();
-  expect(log).toHaveBeenCalledWith('Trace: 出现');
+  expect(order).toEqual(['Trace: 出现', 'Error: 错误']);
   log.mockRestore();
+  warn.mockRestore();
 });
 
 describe('the module’s own compile', () => {

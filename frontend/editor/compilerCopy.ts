@@ -9,7 +9,7 @@
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
 import { importScriptModule } from '../base/scriptModule';
 import type { ProjectConfig } from './projectConfig';
-import { toFileUri, type SourceInput } from './compilerRecords';
+import { textChange, toFileUri, type EditRecord, type SourceInput } from './compilerRecords';
 
 export type LibvoxcModule = Voxc.LibvoxcModule;
 
@@ -57,21 +57,57 @@ export function linesPerTurn(write: (text: string) => void): (line: string) => v
   };
 }
 
-// The module writes a few dozen trace lines per request on its standard output; a console with a debugger
-// attached makes each costly. They are written while the open project's debug setting is on (and before any
-// project is open); its error lines always are.
+// How long the module's trace must be quiet before its lines are written, and how late they may be at most.
+export const TRACE_QUIET_MS = 500;
+export const TRACE_LATEST_MS = 5000;
+
+// The module's trace lines reach the console as one message once the module has been quiet for a moment, or a
+// few seconds after the first of them at the latest: a lint of a large file writes a couple of hundred, and a
+// console with a debugger attached makes each message costly, which would otherwise fall between two keys.
+// `flush` writes what waits at once.
+export function linesWhenQuiet(write: (text: string) => void, quietMs = TRACE_QUIET_MS, latestMs = TRACE_LATEST_MS) {
+  let lines: string[] = [];
+  let first = 0;
+  let last = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const flush = () => {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (lines.length === 0) return;
+    const text = lines.join('\n');
+    lines = [];
+    write(text);
+  };
+  const check = () => {
+    timer = null;
+    const wait = Math.min(last + quietMs, first + latestMs) - Date.now();
+    if (wait > 0) timer = setTimeout(check, wait);
+    else flush();
+  };
+  const add = (line: string) => {
+    last = Date.now();
+    if (lines.length === 0) first = last;
+    lines.push(line);
+    timer ??= setTimeout(check, quietMs);
+  };
+  return Object.assign(add, { flush });
+}
+
+// The trace lines are written while the open project's debug setting is on (and before any project is open); the
+// module's error lines always are, each turn's as one message, after the trace lines before them.
 let traceShown = true;
-const toConsole = (write: (text: string) => void) => {
-  const perTurn = linesPerTurn(write);
-  return (line: string) => traceShown && perTurn(line);
-};
+const traceLines = linesWhenQuiet((text) => console.log(text));
+const errorLines = linesPerTurn((text) => console.warn(text));
 
 // The page's way: the loader is fetched as text and imported from an object URL, so it runs the same in a worker
 // and on the main thread; `locateFile` then points it at the wasm file beside its real address.
 export const pageModuleEnv: ModuleEnv = {
   factoryArgs: {
-    print: toConsole((text) => console.log(text)),
-    printErr: linesPerTurn((text) => console.warn(text)),
+    print: (line) => traceShown && traceLines(line),
+    printErr: (line) => {
+      traceLines.flush();
+      errorLines(line);
+    },
   },
   showTrace: (on) => (traceShown = on),
   importLoader: () => importScriptModule(LOADER_PATH),
@@ -406,6 +442,18 @@ export class CompilerCopy {
       } else {
         this.service!.didCreateSource(uri, text);
         this.known.add(toFileUri(path));
+      }
+    });
+  }
+
+  // One replaced stretch (0-based, columns in code points) of a source the service holds; the known sources stay.
+  changeSourceIncremental(path: string, edit: EditRecord): void {
+    this.withUri(path, (uri) => {
+      const change = textChange(this.module!, edit, edit.newText);
+      try {
+        this.service!.didChangeSourceIncremental(uri, change);
+      } finally {
+        change.delete();
       }
     });
   }

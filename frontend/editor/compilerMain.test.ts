@@ -62,6 +62,84 @@ describe('main-thread compiler copy', () => {
     );
   });
 
+  test('stretches replaced one by one give the diagnostics of the whole text, and of a fresh compile', async () => {
+    const path = 'src/程序.vx';
+    const start = [
+      '包名 演示',
+      '类 程序',
+      '\t变量 计数 : 整数 = 0',
+      '\t方法 增加(步长 : 整数) : 整数',
+      '\t\t计数 = 计数 + 步长',
+      '\t\t变量 名 : 文本 = "一"',
+      '\t\t返回 计数',
+      '\t结束 方法',
+      '结束 类',
+      '',
+    ].join('\n');
+    const project = (text: string) => [{ relativePath: path, content: text }, classFile(1)];
+    const [incremental, whole] = [await loaded(), await loaded()];
+    await incremental.openProject(config, project(start), stdlib);
+    await whole.openProject(config, project(start), stdlib);
+    const pieces = [
+      '\n',
+      '\t',
+      ' ',
+      '计数',
+      '"文本"',
+      '"',
+      '1',
+      ' = ',
+      '变量 乙 : 整数 = "二"',
+      '结束 方法',
+      '😀',
+      '类1',
+      '(',
+    ];
+    let seed = 68;
+    const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x80000000;
+    // A place between two code points, and its line and column in code points.
+    const place = (text: string) => {
+      let at = Math.floor(random() * (text.length + 1));
+      if (at > 0 && at < text.length && /[\uDC00-\uDFFF]/.test(text[at])) at--;
+      return at;
+    };
+    const position = (text: string, at: number) => {
+      const before = text.slice(0, at);
+      const lineStart = before.lastIndexOf('\n') + 1;
+      return { line: before.split('\n').length - 1, col: [...before.slice(lineStart)].length };
+    };
+    let text = start;
+    let found = 0;
+    for (let step = 1; step <= 120; step++) {
+      const a = place(text);
+      const b = random() < 0.5 ? a : Math.max(a, place(text.slice(0, Math.min(text.length, a + 12))));
+      const newText = random() < 0.7 ? pieces[Math.floor(random() * pieces.length)] : '';
+      const [from, to] = [position(text, a), position(text, b)];
+      text = text.slice(0, a) + newText + text.slice(b);
+      incremental.didChangeSourceIncremental(path, {
+        startLine: from.line,
+        startCol: from.col,
+        endLine: to.line,
+        endCol: to.col,
+        newText,
+      });
+      whole.didChangeSource(path, text);
+      if (step % 3 === 0) {
+        const expected = whole.lintFile(path);
+        if (expected.length > 0) found++;
+        expect(incremental.lintFile(path), `step ${step}: ${JSON.stringify(text)}`).toEqual(expected);
+      }
+      if (step % 40 === 0) {
+        const fresh = await loaded();
+        await fresh.openProject(config, project(text), stdlib);
+        expect(fresh.lintFile(path), `step ${step}: ${JSON.stringify(text)}`).toEqual(whole.lintFile(path));
+        fresh.closeProject();
+      }
+    }
+    // The edits broke and mended the program along the way, so the lists compared were not all empty.
+    expect(found).toBeGreaterThan(10);
+  }, 60000);
+
   test('every module object it makes is deleted: a request’s at once, the service and context on close', async () => {
     const env = nodeModuleEnv();
     let census!: ReturnType<typeof handleCensus>;

@@ -13,6 +13,7 @@ import {
   diagnosticRecords,
   type CompletionRecord,
   type DiagnosticRecord,
+  type EditRecord,
   type SourceInput,
 } from './compilerRecords';
 
@@ -117,6 +118,16 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     }
   }
 
+  // One replaced stretch of a source this copy holds (the editor's changes after the first).
+  function didChangeSourceIncremental(path: string, edit: EditRecord): void {
+    if (!ready()) return;
+    try {
+      copy.changeSourceIncremental(path, edit);
+    } catch (e) {
+      console.error(`${TAG} didChangeSourceIncremental 失败:`, e);
+    }
+  }
+
   // A file or folder deleted or moved: its sources go or move with it, so no lint reports them any longer.
   function didDeleteSource(path: string): void {
     if (!ready()) return;
@@ -183,6 +194,7 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     openProject,
     closeProject,
     didChangeSource,
+    didChangeSourceIncremental,
     didDeleteSource,
     didRenameSource,
     complete,

@@ -24,7 +24,6 @@ import {
   signatureRecord,
   smartEnterRecord,
   sourceElementRecords,
-  textChange,
   toFileUri,
   workspaceElementsRecord,
   type SourceInput,
@@ -145,15 +144,8 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
       didChangeSourceIncremental: row(
         'open',
         undefined,
-        (path: string, startLine: number, startCol: number, endLine: number, endCol: number, text: string) =>
-          copy.withUri(path, (uri) => {
-            const change = textChange(M(), { startLine, startCol, endLine, endCol }, text);
-            try {
-              service().didChangeSourceIncremental(uri, change);
-            } finally {
-              change.delete();
-            }
-          }),
+        (path: string, startLine: number, startCol: number, endLine: number, endCol: number, newText: string) =>
+          copy.changeSourceIncremental(path, { startLine, startCol, endLine, endCol, newText }),
       ),
       complete: row(
         'known',

@@ -104,6 +104,8 @@ describe('options from the settings', () => {
     expect(o.readOnlyMessage).toEqual({ value: '此文件属于基本库，无法编辑' });
     expect(o.contextmenu).toBe(false);
     expect(o.theme).toBe('vexorin-theme');
+    // Typing asks nobody for the file's symbols to keep lines at the top.
+    expect(o.stickyScroll).toEqual({ defaultModel: 'indentationModel' });
   });
 
   test.each<[Partial<typeof editorSettings>, Record<string, unknown>]>([

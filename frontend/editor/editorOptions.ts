@@ -187,6 +187,9 @@ export function creationOptions(
     fixedOverflowWidgets: false,
     hover: { above: false },
     definitionLinkOpensInPeek: false,
+    // The lines kept at the top while scrolling are found from the indentation: by default the editor asks for the
+    // file's symbols after every change, which the worker answers by compiling the file each time.
+    stickyScroll: { defaultModel: 'indentationModel' },
     gotoLocation: {
       multipleDefinitions: 'goto',
       multipleTypeDefinitions: 'goto',

@@ -22,6 +22,7 @@ import {
   type ProjectState,
 } from '../project/projectStore';
 import { PendingSaves, type PendingSave } from './pendingSaves';
+import type { SourceChange } from './sourceEdits';
 import { tabTitle } from './tabBar';
 import { syncTabModels, type TabModel } from './tabModels';
 import { useVexorinStore } from './vexorinStore';
@@ -48,8 +49,8 @@ export interface EditorState {
   // The tabs the open question lists ("保存" / "不保存" / "取消"), or null while none is open.
   question: string[] | null;
 
-  // The active tab's editor reports its whole text after a change.
-  contentChanged(text: string): void;
+  // The active tab's editor reports its whole text after a change, and the change when it can tell it.
+  contentChanged(text: string, change?: SourceChange): void;
   // Saves as Ctrl+S does: the active text tab, with the notice the user asked for. True once on disk.
   saveActive(): Promise<boolean>;
   undo(): void;
@@ -161,14 +162,14 @@ export const useEditorStore = create<EditorState>()((set, get) => {
     modelVersion: 0,
     question: null,
 
-    contentChanged(text) {
+    contentChanged(text, change) {
       const { activeTab: tab, openFiles: stored, deletedTabs } = project();
       if (tab === null || isDiffTab(tab)) return;
       const deleted = deletedTabs.has(tab);
       const language = useVexorinStore.getState();
       // A deleted file is no source of the project until it is written again.
       if (language.ready && tab.endsWith('.vx') && !deleted) {
-        language.syncSource(tab, text);
+        language.syncSource(tab, text, change);
         language.requestLintFile(tab);
       }
       const model = get().tabs.get(tab);

@@ -35,7 +35,7 @@ const range = (startLine: number, startCol: number, endLine: number, endCol: num
 function fakeClient(overrides: Partial<LanguageClient> = {}): LanguageClient {
   return {
     isServiceReady: () => true,
-    didChangeSource: vi.fn(),
+    syncSource: vi.fn(),
     complete: vi.fn(() => []),
     hover: vi.fn(async () => null),
     signatureHelp: vi.fn(async () => null),
@@ -223,14 +223,14 @@ describe('providers', () => {
     ];
     const order: string[] = [];
     const client = fakeClient({
-      didChangeSource: vi.fn(() => void order.push('text')),
+      syncSource: vi.fn(() => void order.push('text')),
       complete: vi.fn(() => (order.push('complete'), records)),
     });
     // The editor knows no word at the cursor here, so the run before it decides.
     const model = { ...fakeModel('\t\t变量'), getWordAtPosition: () => null };
     const answer = features(client).provideCompletionItems(model, { lineNumber: 1, column: 5 }, '.');
     expect(order).toEqual(['text', 'complete']);
-    expect(client.didChangeSource).toHaveBeenCalledWith('src/a.vx', '\t\t变量');
+    expect(client.syncSource).toHaveBeenCalledWith('src/a.vx', model);
     expect(client.complete).toHaveBeenCalledWith('src/a.vx', 0, 4, '', '.');
     const insert = { startLineNumber: 1, startColumn: 3, endLineNumber: 1, endColumn: 5 };
     expect(answer).toEqual({

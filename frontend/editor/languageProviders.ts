@@ -27,13 +27,14 @@ import {
   type LineText,
 } from './languageConversions';
 import { compilerMain } from './compilerMain';
-import { flushSourceEdits } from './sourceEdits';
+import { flushSourceEdits, syncSource } from './sourceEdits';
 import type { EditRecord, SmartEnterRecord } from './compilerRecords';
 
 // What the features ask of the compiler copies.
 export interface LanguageClient {
   isServiceReady(): boolean;
-  didChangeSource(path: string, text: string): void;
+  // Makes the copies hold the model's current text before a query answered from it.
+  syncSource(path: string, model: FeatureModel): void;
   complete: typeof compilerMain.complete;
   hover: typeof worker.hover;
   signatureHelp: typeof worker.signatureHelp;
@@ -55,7 +56,7 @@ const afterEdits =
 
 export const pageLanguageClient: LanguageClient = {
   isServiceReady: () => compilerMain.isServiceReady(),
-  didChangeSource: afterEdits((path: string, text: string) => compilerMain.didChangeSource(path, text)),
+  syncSource: (path, model) => syncSource(path, model, () => model.getValue()),
   complete: (...a) => compilerMain.complete(...a),
   hover: afterEdits(worker.hover),
   signatureHelp: afterEdits(worker.signatureHelp),
@@ -179,7 +180,7 @@ export function createLanguageFeatures(client: LanguageClient, kinds: KindTables
         ? { startColumn: known.startColumn, endColumn: known.endColumn }
         : wordBeforeCursor(lineText, column);
       const typed = lineText.slice(word.startColumn - 1, column - 1);
-      client.didChangeSource(file, model.getValue());
+      client.syncSource(file, model);
       const at = compilerCursor(model, position);
       const records = client.complete(file, at.line, at.column, '', triggerCharacter ?? '');
       // Asked again at every keystroke: the compiler, not the editor, decides what the typed word matches.

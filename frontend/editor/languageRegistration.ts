@@ -15,7 +15,10 @@ import {
 
 export const SMART_ENTER_ACTION = 'vexorin.smartEnter';
 
-// The base grammar: comments, quoted strings, a few words, numbers and identifiers.
+// The base grammar: comments, quoted strings, a few words, numbers and identifiers. The editor reads comments and
+// strings from it (no suggestions pop up while typing in one); everything else goes a run at a time, since a line
+// of Han text matched one character after another takes the editor's background pass seconds over a long file,
+// and until that pass reaches a line the editor cannot tell a comment there from code.
 export const VEXORIN_GRAMMAR: languages.IMonarchLanguage = {
   keywords: [
     'if',
@@ -44,9 +47,11 @@ export const VEXORIN_GRAMMAR: languages.IMonarchLanguage = {
       [/'[^']*'/, 'string'],
       [/\b\d+(\.\d+)?\b/, 'number'],
       [/[a-zA-Z_]\w*/, { cases: { '@keywords': 'keyword', '@default': 'identifier' } }],
+      [/[^/"'\w]+/, ''],
     ],
     comment: [
       [/\*\//, 'comment', '@pop'],
+      [/[^*]+/, 'comment'],
       [/./, 'comment'],
     ],
   },

@@ -63,3 +63,19 @@ test('of two refreshes in flight, the one answered last wins', async () => {
   expect(store().cachedFile).toBe('a.vx');
   expect(store().version).toBe(2);
 });
+
+test('an answer equal to the last keeps the stored list; one that changed keeps the elements it did not change', async () => {
+  const answer = async (elements: ElementNode[]) => {
+    const done = store().refresh('a.vx');
+    client.answers.at(-1)!.resolve(structuredClone(elements));
+    await done;
+    return store().elements;
+  };
+  const first = await answer([element('甲'), element('乙')]);
+  expect(await answer([element('甲'), element('乙')])).toBe(first);
+  const renamed = await answer([element('甲'), element('丙')]);
+  expect(renamed).not.toBe(first);
+  expect(renamed[0]).toBe(first[0]);
+  expect(renamed[1]).toEqual(element('丙'));
+  expect(store().version).toBe(3);
+});

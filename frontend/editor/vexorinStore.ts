@@ -31,7 +31,14 @@ import {
 import { DEFAULT_PROJECT_CONFIG, parseProjectConfig, type ProjectConfig } from './projectConfig';
 import { compilerMain } from './compilerMain';
 import type { DiagnosticRecord, SourceInput } from './compilerRecords';
-import { changeSource, dropSourceEdits, flushSourceEdits } from './sourceEdits';
+import {
+  changeSource,
+  dropSourceEdits,
+  flushSourceEdits,
+  forgetSource,
+  moveSource,
+  type SourceChange,
+} from './sourceEdits';
 
 export type { DiagnosticRecord } from './compilerRecords';
 export type { DiagnosticsMap } from './diagnostics';
@@ -50,7 +57,8 @@ export interface VexorinState {
   loadWasm(): Promise<void>;
   openProject(path: string): Promise<void>;
   closeProject(): void;
-  syncSource(path: string, text: string): void;
+  // The editor's whole text after an edit, with the change itself when the editor told it.
+  syncSource(path: string, text: string, change?: SourceChange): void;
   requestLintFile(path: string): void;
   requestLintAll(): void;
   getDiagnosticsForFile(path: string): DiagnosticRecord[];
@@ -111,9 +119,13 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
 }
 
 // The file tree's notes about created .vx files go to the worker only; the main-thread copy learns of a new file
-// at its first edit.
+// at its first edit, which therefore sends the whole text.
 setSourceNotificationReceiver({
-  didCreateSource: (path, text) => (flushSourceEdits(), compilerWorker.didCreateSource(path, text)),
+  didCreateSource(path, text) {
+    flushSourceEdits();
+    forgetSource(path);
+    compilerWorker.didCreateSource(path, text);
+  },
 });
 
 const hideStdlib = () => useLayoutStore.getState().editorSettings.hideStdlibDiagnostics;
@@ -248,9 +260,9 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
     });
   },
 
-  syncSource(path, text) {
+  syncSource(path, text, change) {
     if (!get().ready || !isVx(path)) return;
-    changeSource(path, text);
+    changeSource(path, text, change);
   },
 
   requestLintFile(path) {
@@ -287,9 +299,11 @@ onFileChange((change) => {
   if (change.kind === 'moved') {
     compilerWorker.didRenameSource(change.from, change.to);
     compilerMain.didRenameSource(change.from, change.to);
+    moveSource(change.from, change.to);
   } else {
     compilerWorker.didDeleteSource(change.path);
     compilerMain.didDeleteSource(change.path);
+    forgetSource(change.path);
   }
   useVexorinStore.setState((s) => {
     const diagnostics =

@@ -8,7 +8,14 @@ import type { LumatraceModule, Token } from './engineAdapter';
 import { STYLE_ELEMENT_ID, resetHighlightClasses } from './highlightClasses';
 import { createHighlightService, type HighlightService } from './highlightService';
 import { nodeHighlightEnv } from './testing/nodeEngine';
-import { WasmHighlighter, type ContentChange, type HighlightedEditor, type LineDecoration } from './WasmHighlighter';
+import {
+  KEEP_MARGIN_LINES,
+  PAINT_MARGIN_LINES,
+  WasmHighlighter,
+  type ContentChange,
+  type HighlightedEditor,
+  type LineDecoration,
+} from './WasmHighlighter';
 
 const KEYWORD = 'rgb(86,156,214)';
 const CLASS = 'rgb(78,201,176)';
@@ -331,6 +338,75 @@ function trackingEditor(initial: string) {
     shown: () => described([...live.values()]).sort(),
   };
 }
+
+// A tracking editor that also tells which lines are on screen (30 of them), and scrolls.
+function scrollingEditor(initial: string) {
+  const tracked = trackingEditor(initial);
+  let screen = { startLineNumber: 1, endLineNumber: 30 };
+  let looked = 0;
+  const scrolled = new Set<(e: { scrollTopChanged: boolean }) => void>();
+  Object.assign(tracked.editor, {
+    getVisibleRanges: () => (looked++, [screen]),
+    onDidScrollChange(listener: (e: { scrollTopChanged: boolean }) => void) {
+      scrolled.add(listener);
+      return { dispose: () => void scrolled.delete(listener) };
+    },
+  });
+  return {
+    ...tracked,
+    scrollTo(first: number) {
+      screen = { startLineNumber: first, endLineNumber: first + 29 };
+      for (const l of [...scrolled]) l({ scrollTopChanged: true });
+    },
+    // A scroll sideways: answers how often the screen was looked at meanwhile.
+    scrollSideways() {
+      const before = looked;
+      for (const l of [...scrolled]) l({ scrollTopChanged: false });
+      return looked - before;
+    },
+    listeners: () => scrolled.size,
+  };
+}
+
+const paintedLines = (shown: string[]) => [...new Set(shown.map((d) => Number(d.split(':')[0])))].sort((a, b) => a - b);
+const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
+
+test('only lines near the screen carry decorations; a scroll paints those it brings near at once', async () => {
+  const text = Array.from({ length: 1000 }, (_, i) => `变量 值${i} : 整数 = ${i} // 第 ${i} 行`).join('\n');
+  const ed = scrollingEditor(text);
+  const h = new WasmHighlighter(ed.editor, 'src/长.vx', true, service);
+  await h.started;
+  frame();
+  expect(paintedLines(ed.shown())).toEqual(range(1, 30 + PAINT_MARGIN_LINES));
+  // Far down: the lines around the new screen are painted before the next frame, those at the top let go.
+  ed.scrollTo(900);
+  const lowest = Math.min(1000, 929 + PAINT_MARGIN_LINES);
+  expect(ed.scrollSideways()).toBe(0);
+  expect(paintedLines(ed.shown())).toEqual(range(900 - PAINT_MARGIN_LINES, lowest));
+  // A little back up: lines still within the keeping margin keep their decorations.
+  const back = 900 - (KEEP_MARGIN_LINES - PAINT_MARGIN_LINES) / 2;
+  ed.scrollTo(back);
+  expect(paintedLines(ed.shown())).toEqual(range(back - PAINT_MARGIN_LINES, lowest));
+  // What is painted is what painting the whole file gives on those lines.
+  const whole = trackingEditor(text);
+  const all = new WasmHighlighter(whole.editor, 'src/全.vx', true, service);
+  await all.started;
+  frame();
+  const near = (d: string) => Number(d.split(':')[0]) >= back - PAINT_MARGIN_LINES && Number(d.split(':')[0]) <= lowest;
+  expect(ed.shown()).toEqual(whole.shown().filter(near));
+  all.destroy();
+  // An edit far from the screen paints nothing there; one near it is painted in the next frame.
+  const lines = text.split('\n');
+  lines[4] = '类 甲';
+  lines[899] = '类 乙';
+  ed.edit(lines.join('\n'));
+  frame();
+  expect(ed.shown().filter((d) => d.startsWith('5:'))).toEqual([]);
+  expect(ed.shown().filter((d) => d.startsWith('900:'))).toEqual(['900:1-2 whl-0', '900:3-4 whl-3']);
+  h.destroy();
+  expect(ed.listeners()).toBe(0);
+  expect(ed.shown()).toEqual([]);
+});
 
 // A small deterministic random source (the same edits on every run).
 function seeded(seed: number) {

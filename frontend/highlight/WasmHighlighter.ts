@@ -4,6 +4,11 @@
 // whose tokens are new are painted again (the editor moves the others' decorations with their text). Painting
 // waits for the next animation frame, so a burst of edits paints once; a version counter drops a result meant
 // for a text, file or highlighter that is no longer current.
+//
+// Only the lines on screen and a margin around them carry decorations: the editor looks through all of a
+// model's decorations on every frame it draws, so tens of thousands of them (a long file painted whole) would
+// slow every key. Lines that scroll into the margin are painted as the scroll happens, before the editor draws
+// them; lines far from the screen lose theirs.
 import { modelText } from '../base/modelText';
 import type { Token } from './engineAdapter';
 import type { ReportedEdit } from './textEdit';
@@ -44,7 +49,18 @@ const NEVER_GROWS = 1;
 export interface HighlightedEditor {
   getModel(): HighlightedModel | null;
   deltaDecorations(oldIds: string[], decorations: LineDecoration[]): string[];
+  // The lines on screen (from 1) and the events after which they may be others. An editor without them has every
+  // line painted.
+  getVisibleRanges?(): readonly { startLineNumber: number; endLineNumber: number }[];
+  onDidScrollChange?(listener: (e: { scrollTopChanged: boolean }) => void): { dispose(): void };
+  onDidLayoutChange?(listener: () => void): { dispose(): void };
 }
+
+// Lines painted beyond each end of the screen, and the distance beyond which painted lines lose their
+// decorations again (so scrolling back and forth a little repaints nothing). Few: the editor looks through the
+// decorations of every line its overview (the minimap) shows at each frame.
+export const PAINT_MARGIN_LINES = 20;
+export const KEEP_MARGIN_LINES = 60;
 
 // The frame scheduler (the page's animation frames; tests hand in their own).
 export interface FrameScheduler {
@@ -105,6 +121,7 @@ export class WasmHighlighter {
   // Decorations of lines that left the cache, removed at the next painting.
   private staleIds: string[] = [];
   private changeDisposable: { dispose(): void } | null = null;
+  private readonly viewDisposables: { dispose(): void }[] = [];
   private rafHandle: number | null = null;
   // Settles when the latest start has subscribed (or given up); tests and callers that switch files wait for it.
   started: Promise<void>;
@@ -117,7 +134,25 @@ export class WasmHighlighter {
     private readonly frames: FrameScheduler = animationFrames,
   ) {
     this.uri = fileUri(fileName);
+    const onView = () => {
+      if (this.cachedLines && !this.destroyed) this.paintChangedLines(this.cachedLines);
+    };
+    // A sideways scroll (as typing at the end of a long line makes) leaves the same lines on screen.
+    const scrolled = editor.onDidScrollChange?.((e) => e.scrollTopChanged && onView());
+    const laidOut = editor.onDidLayoutChange?.(onView);
+    for (const follow of [scrolled, laidOut]) if (follow) this.viewDisposables.push(follow);
     this.started = this.initSync();
+  }
+
+  // The 0-based lines [from, to) that are to carry decorations, widened by `margin` beyond the screen; every
+  // line for an editor that does not tell its screen.
+  private linesAround(count: number, margin: number): { from: number; to: number } {
+    const ranges = this.editor.getVisibleRanges?.();
+    if (!ranges) return { from: 0, to: count };
+    // An editor not laid out yet shows no line: the first screenful and its margin then.
+    const first = ranges.length > 0 ? Math.min(...ranges.map((r) => r.startLineNumber)) - 1 : 0;
+    const last = ranges.length > 0 ? Math.max(...ranges.map((r) => r.endLineNumber)) : 0;
+    return { from: Math.max(0, first - margin), to: Math.min(count, last + margin) };
   }
 
   private get path(): string {
@@ -190,7 +225,8 @@ export class WasmHighlighter {
     });
   }
 
-  // Replaces the decorations of the lines waiting for painting and removes those of lines gone, in one call.
+  // Replaces the decorations of the lines near the screen waiting for painting and removes those of lines gone
+  // or far from the screen, in one call.
   private paintChangedLines(lines: CachedLine[]): void {
     const model = this.editor.getModel();
     if (!model) return;
@@ -198,8 +234,18 @@ export class WasmHighlighter {
     const painted: { line: CachedLine; count: number }[] = [];
     const decorations: LineDecoration[] = [];
     const shown = Math.min(lines.length, model.getLineCount());
+    const paint = this.linesAround(shown, PAINT_MARGIN_LINES);
+    const keep = this.linesAround(shown, KEEP_MARGIN_LINES);
     for (let i = 0; i < shown; i++) {
       const line = lines[i];
+      if (i < paint.from || i >= paint.to) {
+        if ((i < keep.from || i >= keep.to) && line.ids.length > 0) {
+          old.push(...line.ids);
+          line.ids = [];
+          line.painted = false;
+        }
+        continue;
+      }
       if (line.painted) continue;
       old.push(...line.ids);
       const own = decorationsOfLine(model, i + 1, line.tokens, this.isDark);
@@ -251,6 +297,7 @@ export class WasmHighlighter {
   destroy(): void {
     this.destroyed = true;
     this.version++;
+    for (const d of this.viewDisposables.splice(0)) d.dispose();
     this.stopFollowing();
     this.service.removeHighlightDocument(this.uri);
   }

@@ -42,12 +42,17 @@ function useCurrentBranch(): string | null {
   return info.branch ?? 'HEAD';
 }
 
-export function StatusBar() {
-  const branch = useCurrentBranch();
-  const activeTab = useProjectStore((s) => s.activeTab);
+// The cursor's place: the one item that follows every move of the cursor, drawn apart from the rest of the bar.
+function CursorPosition() {
   const line = useCursorStore((s) => s.cursorLine);
   const column = useCursorStore((s) => s.cursorColumn);
   const selection = useCursorStore((s) => s.selectionLength);
+  return <Item>{cursorText(line, column, selection)}</Item>;
+}
+
+export function StatusBar() {
+  const branch = useCurrentBranch();
+  const activeTab = useProjectStore((s) => s.activeTab);
   const errorCount = useVexorinStore((s) => s.errorCount);
   const warningCount = useVexorinStore((s) => s.warningCount);
   const icon = { fontSize: 14 };
@@ -84,7 +89,7 @@ export function StatusBar() {
       <Box sx={{ flex: 1 }} />
       {activeTab && (
         <>
-          <Item>{cursorText(line, column, selection)}</Item>
+          <CursorPosition />
           <Item>UTF-8</Item>
           <Item>{languageDisplayName(activeTab)}</Item>
         </>

@@ -36,20 +36,29 @@ const ELEMENT_KINDS: Record<number, OutlineKind> = {
   9: 'annotation',
 };
 
+// Items made for the elements they show: an element the outline store kept from its last answer keeps its item,
+// so the panel redraws only rows whose element changed.
+const converted = new WeakMap<OutlineNode, OutlineItem>();
+
 export function convertElements(nodes: OutlineNode[]): OutlineItem[] {
   return nodes.map((node, p) => {
     const e = node.element;
-    const kind = ELEMENT_KINDS[e.kind] ?? 'variable';
     const { startLine, startCol } = e.identifierRange;
+    const id = `voxc-${startLine}-${startCol}-${p}`;
+    const cached = converted.get(node);
+    if (cached?.id === id) return cached;
+    const kind = ELEMENT_KINDS[e.kind] ?? 'variable';
     const children = node.children?.length ? convertElements(node.children) : undefined;
-    return {
-      id: `voxc-${startLine}-${startCol}-${p}`,
+    const item: OutlineItem = {
+      id,
       label: kind === 'method' || kind === 'function' ? `${e.name}()` : e.name,
       kind,
       line: startLine + 1,
       col: startCol + 1,
       ...(children ? { children } : {}),
     };
+    converted.set(node, item);
+    return item;
   });
 }
 

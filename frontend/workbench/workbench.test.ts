@@ -103,7 +103,7 @@ describe('outline', () => {
       range: range(line, 0),
       identifierRange: range(line, col),
     });
-    const items = convertElements([
+    const nodes = [
       {
         element: el(1, '窗口', 0, 3),
         children: [
@@ -112,7 +112,8 @@ describe('outline', () => {
         ],
       },
       { element: el(0, '计数', 9, 1), children: [] },
-    ]);
+    ];
+    const items = convertElements(nodes);
     expect(items).toEqual([
       {
         id: 'voxc-0-3-0',
@@ -127,5 +128,10 @@ describe('outline', () => {
       },
       { id: 'voxc-9-1-1', label: '计数', kind: 'variable', line: 10, col: 2 },
     ]);
+    // The same elements give the same items; an element at another place among its siblings gets a new one.
+    expect(convertElements(nodes)[0]).toBe(items[0]);
+    const moved = convertElements([nodes[1], nodes[0]]);
+    expect(moved.map((i) => i.id)).toEqual(['voxc-9-1-0', 'voxc-0-3-1']);
+    expect(moved[1].children?.[0]).toBe(items[0].children?.[0]);
   });
 });

@@ -341,7 +341,9 @@ TEST_F(Terminals, WorkingFolderIsCwdWhenItExistsElseHome) {
 
 TEST_F(Terminals, InputForAShellThatDoesNotReadIsBoundedAndNeverBlocks) {
     const std::string script = folder + "/deaf.sh";
-    std::ofstream(script) << "#!/bin/sh\necho ready\nexec sleep 60\n";
+    // In raw mode the line discipline stops taking input once its buffer is full; a line being edited would
+    // take and drop every further byte, so the writer could drain faster than the test writes.
+    std::ofstream(script) << "#!/bin/sh\nstty raw -echo\necho ready\nexec sleep 60\n";
     ::chmod(script.c_str(), 0755);
     ::setenv("SHELL", script.c_str(), 1);
     auto info = term::create_terminal(sink(), state, std::nullopt, std::nullopt);
