@@ -21,6 +21,20 @@ constexpr std::string_view kScript = R"JS((() => {
   const parse = JSON.parse;
   const stringify = JSON.stringify;
 
+  // The host answers with its envelope {"ok":…} as the reply's error text (a reply value would need a
+  // JavaScript context on the host's side); any other text is an error as it stands.
+  function unpack(text) {
+    let answer;
+    try {
+      answer = parse(text);
+    } catch (_) {
+      throw text;
+    }
+    if (answer !== null && typeof answer === 'object' && answer.ok === true) return answer.value;
+    if (answer !== null && typeof answer === 'object' && answer.ok === false) throw answer.error;
+    throw text;
+  }
+
   // Resolves with the reply value, rejects with the raw error text.
   function invoke(cmd, args) {
     const message = { t: TOKEN, cmd: String(cmd) };
@@ -41,9 +55,7 @@ constexpr std::string_view kScript = R"JS((() => {
         if (answer.ok) return answer.value;
         throw answer.error;
       },
-      (e) => {
-        throw e && typeof e.message === 'string' ? e.message : String(e);
-      });
+      (e) => unpack(e && typeof e.message === 'string' ? e.message : String(e)));
   }
 
   const listeners = new Map();

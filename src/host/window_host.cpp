@@ -98,10 +98,6 @@ public:
     explicit GtkMainWindow(WindowHostOptions options)
         : options_(std::move(options)), close_guard_([this] { ask_page_to_close(); }, [this] { destroy_window(); }) {}
 
-    ~GtkMainWindow() override {
-        if (reply_context_) g_object_unref(reply_context_);
-    }
-
     void build() {
         WebKitWebsiteDataManager* data =
             webkit_website_data_manager_new("base-data-directory", options_.data_dir.c_str(), "base-cache-directory",
@@ -173,7 +169,6 @@ public:
         g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkMainWindow::on_configure), this);
         g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkMainWindow::on_window_state), this);
 
-        reply_context_ = jsc_context_new();
         if (options_.on_view_created) options_.on_view_created(view_);
     }
 
@@ -507,7 +502,12 @@ private:
         if (bytes) g_object_unref(bytes);
         call.window = shared_from_this();
 
-        // The reply may come from another thread (a service's queue, a task): answer on the main loop.
+        // The reply may come from another thread (a service's queue, a task): answer on the main loop. The
+        // envelope travels as the reply's error text, never as a value: WebKit reads a reply value with a
+        // JavaScript context of its own, whichever context the value was made in, and a value of any other
+        // context corrupts this process's memory (allocator panics, garbled replies). Its context is dropped
+        // and made anew when idle, so none of ours can be kept the same. A text needs no context; the bridge
+        // script unpacks the envelope from it.
         webkit_script_message_reply_ref(reply);
         struct Pending {
             std::weak_ptr<GtkMainWindow> window;
@@ -520,11 +520,8 @@ private:
             if (answered->exchange(true)) return;
             auto pending = std::make_shared<Pending>(Pending{weak, reply, reply_envelope(r)});
             run_on_main(nullptr, [pending] {
-                if (auto self = pending->window.lock()) {
-                    JSCValue* value = jsc_value_new_string(self->reply_context_, pending->envelope.c_str());
-                    webkit_script_message_reply_return_value(pending->reply, value);
-                    g_object_unref(value);
-                }
+                if (pending->window.lock())
+                    webkit_script_message_reply_return_error_message(pending->reply, pending->envelope.c_str());
                 webkit_script_message_reply_unref(pending->reply);
             });
         };
@@ -709,7 +706,6 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
     GtkWindow* window_ = nullptr;
-    JSCContext* reply_context_ = nullptr;
     guint press_button_ = 0;
     gint press_x_ = 0, press_y_ = 0;
     guint32 press_time_ = 0;

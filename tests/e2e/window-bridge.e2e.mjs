@@ -2,6 +2,8 @@
 // capability table and the opener's scope, navigation refusal and link routing, and the bridge's reach.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 import {
   startDisplay,
   makeHome,
@@ -41,6 +43,24 @@ const calls = {
   afterDeep: await settle(bridge.invoke('greet', { name: 'x' })),
 };
 await r({ calls });
+
+// Many calls in flight together, answered from a few bytes to a few hundred kilobytes: each answer whole.
+const bigText = '岚枢 line\n'.repeat(30000);
+const flight = { rounds: 0, wrong: [] };
+for (let round = 0; round < 60; round++) {
+  const names = Array.from({ length: 20 }, (_, i) => 'n'.repeat(i * 500 + round));
+  const [text, ...greetings] = await Promise.all([
+    settle(bridge.invoke('read_file_content', { path: bigFile })),
+    ...names.map((name) => settle(bridge.invoke('greet', { name }))),
+  ]);
+  if (text.value !== bigText) flight.wrong.push({ round, file: JSON.stringify(text).slice(0, 200) });
+  greetings.forEach((g, i) => {
+    if (g.value !== 'Hello, ' + names[i] + "! You've been greeted from C++!")
+      flight.wrong.push({ round, greet: i, got: JSON.stringify(g).slice(0, 200) });
+  });
+  flight.rounds++;
+}
+await r({ flight: { rounds: flight.rounds, wrong: flight.wrong.slice(0, 3) } });
 
 // Zoom: the web view's own zoom changes the layout width.
 const widths = [innerWidth];
@@ -130,10 +150,10 @@ ${Object.entries(popupButtons)
 before(async () => {
   display = await startDisplay();
   home = makeHome(display);
-  run = launchHarness(
-    home,
-    makeDist(home.root, `const popupTargets = ${JSON.stringify(popupTargets)};\n` + script, { body }),
-  );
+  const bigFile = path.join(home.root, 'big.txt');
+  writeFileSync(bigFile, '岚枢 line\n'.repeat(30000));
+  const prelude = `const popupTargets = ${JSON.stringify(popupTargets)};\nconst bigFile = ${JSON.stringify(bigFile)};\n`;
+  run = launchHarness(home, makeDist(home.root, prelude + script, { body }));
   await run.report((r) => r.ready);
 });
 
@@ -165,6 +185,10 @@ test('calls resolve with the reply value and reject with the raw error text', as
   });
   assert.deepEqual(calls.deepPayload, { error: 'invalid IPC call: JSON nested deeper than 1000 levels' });
   assert.deepEqual(calls.afterDeep, { value: "Hello, x! You've been greeted from C++!" });
+});
+
+test('many calls in flight, answered from a few bytes to a few hundred kilobytes, come back whole', async () => {
+  assert.deepEqual(await run.report((r) => r.flight, 120000), { rounds: 60, wrong: [] });
 });
 
 test('host services follow the capability table and the opener scope', async () => {

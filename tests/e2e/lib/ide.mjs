@@ -1,10 +1,10 @@
 // The IDE with a project open and compiled, behind a flow driver (lib/driver.mjs): `chromiumIde` in browser mode
 // with Debian's Chromium, `windowIde` as the product window under a private Xvfb and openbox. Both take the same
 // options and answer {d, stop()}; everything they start is stopped by `stop`, also after a failed start.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { connectRaw, launchBrowser, startServer } from '../harness.mjs';
-import { cleanup, makeHome, productBinary, productWindows, startDisplay } from '../window-lib.mjs';
+import { buildDir, cleanup, makeHome, productBinary, productWindows, startDisplay } from '../window-lib.mjs';
 import { openWithLayout } from './browser.mjs';
 import { chromiumDriver } from './chromiumDriver.mjs';
 import { openCompiledProject } from './editorPage.mjs';
@@ -39,10 +39,28 @@ export async function chromiumIde({ project, layout, storage = {} }) {
 const welcome = () =>
   !document.querySelector('[data-testid="splash"]') && !!document.querySelector('[data-testid="welcome-page"]');
 
+// What the driver and the window (and its web process) print goes to a file of the launch's own; when the
+// window is gone before the end (its session no longer answers) the file's name and its last lines are printed.
+function outputLog() {
+  const dir = path.join(buildDir, 'test-logs', 'window-output');
+  mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${new Date().toISOString().replace(/[:.]/g, '-')}-${process.pid}.log`);
+  writeFileSync(file, '');
+  return file;
+}
+
+function reportGoneWindow(log, why) {
+  const tail = readFileSync(log, 'utf8').split('\n').slice(-40).join('\n');
+  console.log(`the window was gone (${why}); its output is in ${log}, ending:\n${tail}`);
+}
+
 // The window opens the project as a person does who opened it before: from the welcome page's recent list.
 export async function windowIde({ project, layout, storage = {} }) {
   let driver, session, home;
+  const log = outputLog();
   const stop = async () => {
+    // A window that died before the end no longer answers its session.
+    await session?.run(() => true).catch((e) => reportGoneWindow(log, e.message));
     await session?.end().catch(() => {});
     driver?.stop();
     await cleanup();
@@ -56,7 +74,7 @@ export async function windowIde({ project, layout, storage = {} }) {
     mkdirSync(data, { recursive: true });
     const recent = { name: path.basename(project), path: project, opened_at: new Date().toISOString() };
     writeFileSync(path.join(data, 'recent_projects.json'), JSON.stringify({ projects: [recent] }));
-    driver = await startDriver(home.env);
+    driver = await startDriver(home.env, { onOutput: (text) => appendFileSync(log, text) });
     session = await newSession(driver, productBinary, ['--automation']);
     await session.until(welcome, 'the welcome page', 120000);
     // The old page marks itself, so the wait below sees only the reloaded one.
@@ -77,7 +95,7 @@ export async function windowIde({ project, layout, storage = {} }) {
     await d.click({ css: '[data-testid="recent-project"]', text: recent.name });
     await d.waitFor('[data-testid="title-bar"]', 'the editor page', { timeout: 30000 });
     await d.check(async () => (await d.logs()).includes(COMPILED), 'the compiled project', { timeout: 90000 });
-    return { d, home, display, stop };
+    return { d, home, display, log, stop };
   } catch (e) {
     await stop();
     throw e;
