@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "git/errors.h"
+#include "git/handles.h"
+
 namespace vx::git {
 
 namespace {
@@ -30,6 +33,20 @@ std::uint32_t be32(const unsigned char* p) {
 std::uint64_t be64(const unsigned char* p) { return std::uint64_t(be32(p)) << 32 | be32(p + 4); }
 
 }  // namespace
+
+std::optional<CommitGraph> CommitGraph::of_repository(git_repository* repo) {
+    if (git_repository_is_shallow(repo) == 1) return std::nullopt;
+    int enabled = 1;
+    ConfigPtr config;
+    if (int rc = git_repository_config_snapshot(out(config), repo); rc < 0) {
+        take_last_error(rc);
+    } else if (int r = git_config_get_bool(&enabled, config.get(), "core.commitGraph"); r < 0) {
+        take_last_error(r);
+        enabled = 1;
+    }
+    if (!enabled) return std::nullopt;
+    return open(std::string(git_repository_commondir(repo)) + "objects");
+}
 
 std::optional<CommitGraph> CommitGraph::open(const std::string& objects_dir) {
     {
@@ -54,7 +71,10 @@ std::optional<CommitGraph> CommitGraph::open(const std::string& objects_dir) {
     return graph;
 }
 
-CommitGraph::CommitGraph(CommitGraph&& other) noexcept : layers_(std::move(other.layers_)) { other.layers_.clear(); }
+CommitGraph::CommitGraph(CommitGraph&& other) noexcept
+    : layers_(std::move(other.layers_)), generations_hold_(other.generations_hold_) {
+    other.layers_.clear();
+}
 
 CommitGraph::~CommitGraph() {
     for (const Layer& l : layers_) ::munmap(const_cast<unsigned char*>(l.data), l.size);
@@ -188,6 +208,26 @@ bool CommitGraph::parents_at(std::uint32_t position, std::vector<std::uint32_t>&
         if (edge & kLastEdge) return true;
     }
     return false;  // the list ran past the end of its chunk
+}
+
+std::uint32_t CommitGraph::generation_at(std::uint32_t position) const {
+    const Layer* l = layer_of(position);
+    if (!l) return 0;
+    return be32(l->commits + std::size_t(position - l->base) * kCommitData + kHash + 8) >> 2;
+}
+
+bool CommitGraph::generations_hold() const {
+    if (generations_hold_) return *generations_hold_;
+    bool hold = true;
+    std::vector<std::uint32_t> parents;
+    const std::uint32_t total = layers_.empty() ? 0 : layers_.back().base + layers_.back().count;
+    for (std::uint32_t c = 0; c < total && hold; ++c) {
+        const std::uint32_t generation = generation_at(c);
+        hold = generation != 0 && parents_at(c, parents);
+        for (std::size_t p = 0; hold && p < parents.size(); ++p) hold = generation_at(parents[p]) < generation;
+    }
+    generations_hold_ = hold;
+    return hold;
 }
 
 }  // namespace vx::git
