@@ -3,7 +3,6 @@ import { AppRoot } from './workbench/AppRoot';
 import { PageErrorBoundary } from './workbench/PageErrorBoundary';
 import { installDragRegions } from './base/dragRegion';
 import './base/webFonts';
-import { markWhenPainted } from './base/startupMarks';
 
 // The page offers its own menus; the web view's menu never shows.
 document.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -17,4 +16,3 @@ if (root) {
     </PageErrorBoundary>,
   );
 }
-markWhenPainted('first-paint');

@@ -55,7 +55,15 @@ static void on_scheme_request(WebKitURISchemeRequest* request, gpointer folder) 
         return;
     }
     GInputStream* stream = g_memory_input_stream_new_from_data(content, static_cast<gssize>(size), g_free);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), type_of(path));
+    // With header fields, so that the page sees the type (WebAssembly's streaming compile needs it).
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    webkit_uri_scheme_response_set_content_type(response, type_of(path));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", type_of(path));
+    soup_message_headers_set_content_length(headers, static_cast<goffset>(size));
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
     g_object_unref(stream);
 }
 

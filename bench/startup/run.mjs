@@ -7,8 +7,9 @@
 //         "STARTUP diagnostics-shown" a project's diagnostics published (problems list and status bar)
 //   peer  "MARK first-paint"         its page's first frame, the built page from a file address: no script of
 //                                    the page loads from there, so this is an empty page's first paint
-//         "MARK welcome-painted"     the built page served by the bare program over a URI scheme, as ours is,
-//                                    without our native side: the page's own start-up sequence
+//         "MARK welcome-painted"     the built page served by the bare program over a URI scheme, as ours is
+//                                    (the whole file in memory, type and length as header fields), without our
+//                                    native side: the page's own start-up sequence, the honest like-for-like peer
 // Cold: every launch of either side with a fresh home (no web view data, no caches of ours), no warm-up.
 // Warm: one home per side, one warm-up launch each, then launches in turns. Diagnostics: a cold launch through
 // WebKitWebDriver that clicks the fixture project in the welcome page's recent list as soon as it is painted.
@@ -206,12 +207,23 @@ try {
   console.log(`    project's diagnostics shown ${median(diag.diagnostics).toFixed(0)} ms (${fmt(diag.diagnostics)})`);
   console.log(`    of which click to diagnostics ${median(diag.open).toFixed(0)} ms (${fmt(diag.open)})`);
   const welcome = median(cold.welcome);
-  const bound = 1.5 * median(cold.peer) + SPLASH_STEPS_MS;
+  const empty = median(cold.peer);
+  const bound = 1.5 * empty + SPLASH_STEPS_MS;
+  // Where a cold start's time goes beyond the empty page's paint: up to our splash's first frame (the page's
+  // scripts, styles and first render), then the splash until the welcome page beyond its fixed steps.
+  const toSplash = median(cold.first) - empty;
+  const splashBeyondSteps = median(cold.welcome.map((w, i) => w - cold.first[i])) - SPLASH_STEPS_MS;
+  console.log(
+    `  cold: beyond the empty page's first paint: ${toSplash.toFixed(0)} ms to our splash's first frame, then ` +
+      `${splashBeyondSteps.toFixed(0)} ms of the splash beyond its ${SPLASH_STEPS_MS} ms of fixed steps`,
+  );
   console.log(
     `goal: cold welcome page ≤ 1.5× the bare program's empty first paint + the splash's ${SPLASH_STEPS_MS} ms = ${bound.toFixed(
       0,
     )} ms — ours ${welcome.toFixed(0)} ms (${(welcome / median(cold.page)).toFixed(2)}× the bare program showing the same page): ${
-      welcome <= bound ? 'met' : 'not met'
+      welcome <= bound
+        ? 'met'
+        : `not met, by ${(welcome - bound).toFixed(0)} ms; what remains: ${toSplash.toFixed(0)} ms from the empty page's paint to our splash, ${splashBeyondSteps.toFixed(0)} ms of the splash beyond its steps`
     }`,
   );
 } finally {

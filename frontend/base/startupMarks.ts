@@ -4,8 +4,16 @@ import { reportStartupMark, type StartupMark } from './host';
 
 const sent = new Set<StartupMark>();
 
+const whenPainted = (then: () => void) => requestAnimationFrame(() => requestAnimationFrame(then));
+
+// Settles once the frame that shows what the page has now is on screen (at once where nothing paints).
+export function afterPaint(): Promise<void> {
+  if (typeof requestAnimationFrame === 'undefined') return Promise.resolve();
+  return new Promise((resolve) => whenPainted(resolve));
+}
+
 export function markWhenPainted(mark: StartupMark): void {
   if (sent.has(mark) || typeof requestAnimationFrame === 'undefined') return;
   sent.add(mark);
-  requestAnimationFrame(() => requestAnimationFrame(() => reportStartupMark(mark)));
+  whenPainted(() => reportStartupMark(mark));
 }

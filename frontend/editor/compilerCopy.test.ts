@@ -1,5 +1,9 @@
-import { expect, test, vi } from 'vitest';
-import { linesPerTurn, pageModuleEnv, platformStdlibDir } from './compilerCopy';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { moduleDir } from '../../libvoxc/bind/module.mjs';
+import { compileWasm, instantiateModule, linesPerTurn, pageModuleEnv, platformStdlibDir } from './compilerCopy';
+import { nodeModuleEnv } from './testing/nodeModule';
 
 test('the module’s lines of one turn reach the console as one message, in order', async () => {
   const messages: string[] = [];
@@ -38,4 +42,48 @@ test('trace lines reach the console only while the project’s debug setting is 
   await Promise.resolve();
   expect(log).toHaveBeenCalledWith('Trace: 出现');
   log.mockRestore();
+});
+
+describe('the module’s own compile', () => {
+  // The smallest module there is: the magic number and the version.
+  const EMPTY_MODULE = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]);
+  afterEach(() => vi.unstubAllGlobals());
+
+  test.each([
+    ['application/wasm', true],
+    ['application/octet-stream', false],
+    [null, false],
+  ])('an answer of type %j is fetched once and compiled (streaming: %j)', async (type, streamed) => {
+    const fetches: string[] = [];
+    vi.stubGlobal('fetch', async (path: string) => {
+      fetches.push(path);
+      return new Response(EMPTY_MODULE, { headers: type ? { 'content-type': type } : {} });
+    });
+    const streaming = vi.spyOn(WebAssembly, 'compileStreaming');
+    const module = await compileWasm('/libvoxc/libvoxc.wasm');
+    expect(module).toBeInstanceOf(WebAssembly.Module);
+    expect(fetches).toEqual(['/libvoxc/libvoxc.wasm']);
+    expect(streaming).toHaveBeenCalledTimes(streamed ? 1 : 0);
+    streaming.mockRestore();
+  });
+
+  test('a module the host does not hold is an error with its status', async () => {
+    vi.stubGlobal('fetch', async () => new Response('', { status: 404 }));
+    await expect(compileWasm('/libvoxc/libvoxc.wasm')).rejects.toThrow('/libvoxc/libvoxc.wasm: 404');
+  });
+
+  test('the loader instantiates the module its environment compiled, and fails with it', async () => {
+    const wasm = readFileSync(join(moduleDir, 'libvoxc.wasm'));
+    const compiled = vi.fn(() => WebAssembly.compile(wasm));
+    const env = { ...nodeModuleEnv(), compileModule: compiled };
+    const M = await instantiateModule(env, 'no names');
+    expect(compiled).toHaveBeenCalledTimes(1);
+    const options = new M.Options();
+    expect(options.ideMode).toBe(false);
+    options.delete();
+
+    // Without the race the factory's promise would never settle.
+    const broken = { ...nodeModuleEnv(), compileModule: () => Promise.reject(new Error('编译失败')) };
+    await expect(instantiateModule(broken, 'no names')).rejects.toThrow('编译失败');
+  });
 });

@@ -19,6 +19,9 @@ export interface ModuleEnv {
   importLoader(): Promise<unknown>;
   // Further factory options besides `locateFile` (tests hand in the wasm bytes and quiet streams).
   factoryArgs?: Partial<Voxc.LibvoxcModuleArg>;
+  // The compiled wasm module, when the environment fetches and compiles it itself; the loader's own fetch is
+  // used otherwise.
+  compileModule?(): Promise<WebAssembly.Module>;
   // The text of a page asset, or the status it failed with.
   fetchAsset(path: string): Promise<{ ok: true; text: string } | { ok: false; status: number | string }>;
   // Whether the module's trace lines reach the console, told as each project is set up.
@@ -27,6 +30,17 @@ export interface ModuleEnv {
 
 export const MODULE_FOLDER = '/libvoxc/';
 const LOADER_PATH = MODULE_FOLDER + 'libvoxc.js';
+const WASM_PATH = MODULE_FOLDER + 'libvoxc.wasm';
+
+// One fetch of the module, compiled as its bytes arrive when the answer says it is WebAssembly; an answer of any
+// other type is compiled from the same fetch's bytes once they are all in.
+export async function compileWasm(path: string): Promise<WebAssembly.Module> {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(`${path}: ${response.status}`);
+  if (/^application\/wasm\b/i.test(response.headers.get('content-type') ?? ''))
+    return WebAssembly.compileStreaming(response);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
 
 // The module's standard stream lines reach the console as one message per turn of the page: a single lint
 // writes dozens of trace lines, and each console call of a worker is an exchange with the page.
@@ -61,6 +75,7 @@ export const pageModuleEnv: ModuleEnv = {
   },
   showTrace: (on) => (traceShown = on),
   importLoader: () => importScriptModule(LOADER_PATH),
+  compileModule: () => compileWasm(WASM_PATH),
   async fetchAsset(path) {
     try {
       const response = await fetch(path);
@@ -77,10 +92,28 @@ export const pageModuleEnv: ModuleEnv = {
 };
 
 // Loads the module; throws `missingNames` when the loaded module binds none of the compiler's names.
+// The module's compilation starts before the loader is fetched, so the two travel together and the loader's
+// parse overlaps the compile.
 export async function instantiateModule(env: ModuleEnv, missingNames: string): Promise<LibvoxcModule> {
+  const compiled = env.compileModule?.();
+  // Seen by the race below; a failed compile must not count as unhandled while the loader is still on its way.
+  compiled?.catch(() => {});
   const loaded = (await env.importLoader()) as { default?: unknown };
   const factory = (loaded.default ?? loaded) as (arg: Voxc.LibvoxcModuleArg) => Promise<unknown>;
-  const raw = (await factory({ locateFile: (name) => MODULE_FOLDER + name, ...env.factoryArgs })) as
+  const args: Voxc.LibvoxcModuleArg = { locateFile: (name) => MODULE_FOLDER + name, ...env.factoryArgs };
+  // The factory's promise never settles when an `instantiateWasm` fails, so its failure is raced beside it.
+  let failed: Promise<never> = new Promise(() => {});
+  if (compiled) {
+    failed = new Promise<never>((_, reject) => {
+      args.instantiateWasm = (imports, receive) => {
+        compiled
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch(reject);
+        return {};
+      };
+    });
+  }
+  const raw = (await Promise.race([factory(args), failed])) as
     (LibvoxcModule & { voxc?: Partial<LibvoxcModule> }) | null;
   // A build may group the bound names under `voxc`; the runtime's file system stays on the module itself.
   const names = raw?.voxc ? ({ FS: raw.FS, HEAP8: raw.HEAP8, ...raw.voxc } as LibvoxcModule) : raw;

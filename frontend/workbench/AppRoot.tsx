@@ -1,14 +1,12 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
-import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
 import { WelcomePage } from '../project/WelcomePage';
-import { SettingsPage } from '../settings/SettingsPage';
-import { DocsPage } from '../docs/DocsPage';
 import { BG_IMAGE_EVENT } from '../base/backgroundImageDb';
-import { EditorPage } from './EditorPage';
+import { DocsPage, EditorPage, preloadLaterPages, SettingsPage } from './laterPages';
 import { NotificationStack } from './NotificationStack';
 import { useNotificationStore } from '../base/notificationStore';
 import { useLayoutStore } from '../base/layoutStore';
@@ -19,12 +17,15 @@ import { SurveyPopup } from './SurveyPopup';
 import { defaultStartupDeps, runStartup } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
-import { markWhenPainted } from '../base/startupMarks';
+import { afterPaint, markWhenPainted } from '../base/startupMarks';
 import { installKeyDispatcher } from './keyDispatcher';
 import { PAGE_ACTIONS } from './pageActions';
 import { guardWindowClose } from './windowClose';
 
 let startupStarted = false;
+
+// The welcome page reads its own stores: the root's renders for each splash step pass it by.
+const Welcome = memo(WelcomePage);
 
 const projectWatcher = createProjectWatcher({
   currentPath: () => useProjectStore.getState().currentProjectPath,
@@ -37,6 +38,14 @@ const projectWatcher = createProjectWatcher({
 function useSplash() {
   const [shown, setShown] = useState(true);
   const [exiting, setExiting] = useState(false);
+  // The first commit holds the splash alone, so that it paints as soon as it can. The welcome page under it is
+  // drawn after that frame, while the sequence waits on its reads; at the latest with the fade, which uncovers it.
+  // (Not as a transition: the splash's own steps would then wait for it.)
+  const [welcomeDrawn, setWelcomeDrawn] = useState(false);
+  useLayoutEffect(() => {
+    markWhenPainted('first-paint');
+    void afterPaint().then(() => setWelcomeDrawn(true));
+  }, []);
   const [progress, setProgress] = useState(0);
   const [statusText, setStatusText] = useState('正在初始化...');
   const [errorText, setErrorText] = useState<string | null>(null);
@@ -61,16 +70,20 @@ function useSplash() {
         failure = text;
         setErrorText(text);
       },
-      fadeOut: () => setExiting(true),
+      fadeOut: () => {
+        setWelcomeDrawn(true);
+        setExiting(true);
+      },
       done: () => {
         setShown(false);
         if (useLayoutStore.getState().currentPage === 'welcome') markWhenPainted('welcome-painted');
+        void afterPaint().then(preloadLaterPages);
         // The splash is gone within a second; the failure stays on screen until the user closes it.
         if (failure) useNotificationStore.getState().notify('error', '启动时出错', failure, 0);
       },
     });
   }, []);
-  return { shown, exiting, progress, statusText, errorText, bgImage, setBgImage };
+  return { shown, exiting, welcomeDrawn, progress, statusText, errorText, bgImage, setBgImage };
 }
 
 function useBackgroundImage(bgImage: string | null, setBgImage: (v: string | null) => void, blur: number) {
@@ -256,7 +269,7 @@ export function AppRoot() {
               errorText={splash.errorText}
             />
           )}
-          {pages.welcomeMounted && (
+          {pages.welcomeMounted && splash.welcomeDrawn && (
             <Box
               className={pages.welcomeExiting ? 'page-exit-welcome' : undefined}
               sx={
@@ -265,7 +278,7 @@ export function AppRoot() {
                   : { position: 'relative', zIndex: 1, width: '100%', height: '100%' }
               }
             >
-              <WelcomePage />
+              <Welcome />
             </Box>
           )}
           {pages.editorMounted && (
@@ -273,17 +286,23 @@ export function AppRoot() {
               className={pages.editorEntering ? 'page-enter-editor' : undefined}
               sx={{ position: 'relative', zIndex: 1, width: '100%', height: '100%' }}
             >
-              <EditorPage />
+              <Suspense fallback={null}>
+                <EditorPage />
+              </Suspense>
             </Box>
           )}
           <Slide direction="left" in={pages.currentPage === 'settings'} timeout={slideMs} mountOnEnter unmountOnExit>
             <Box sx={overlaySx} data-testid="settings-overlay">
-              <SettingsPage />
+              <Suspense fallback={null}>
+                <SettingsPage />
+              </Suspense>
             </Box>
           </Slide>
           <Slide direction="left" in={pages.currentPage === 'docs'} timeout={slideMs} mountOnEnter unmountOnExit>
             <Box sx={overlaySx} data-testid="docs-overlay">
-              <DocsPage />
+              <Suspense fallback={null}>
+                <DocsPage />
+              </Suspense>
             </Box>
           </Slide>
           <SurveyPopup />

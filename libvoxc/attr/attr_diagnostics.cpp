@@ -26,8 +26,6 @@ void AttrDiagnostics::report(const TreePtr& at, const char* key, FormatArgs args
     reportAt(*messages_, uri, range, level, key, args);
 }
 
-size_t AttrDiagnostics::errorCount() const { return size_t(messages_->errorCount()); }
-
 bool AttrDiagnostics::lintOff(const char* check) const { return options_->lintDisable.count(check) != 0; }
 
 }  // namespace voxc

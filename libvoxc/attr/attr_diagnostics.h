@@ -1,7 +1,6 @@
 #pragma once
-// How attribution reports: catalogue messages at the range of a tree, the error count that tells
-// whether a step reported, and the lint checks the options switch off.
-#include <cstddef>
+// How attribution reports: catalogue messages at the range of a tree, and the lint checks the options
+// switch off. Whether a step failed is told by the error type it leaves on what it attributed.
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -23,7 +22,6 @@ public:
     // An error, or with `warning` a warning, at the tree's range; at no place for an empty tree.
     void report(const TreePtr& at, const char* key, FormatArgs args = {}, bool warning = false) const;
     void warn(const TreePtr& at, const char* key, FormatArgs args = {}) const { report(at, key, args, true); }
-    size_t errorCount() const;
     // A lint check the options list as disabled ("var.shadowed", …).
     bool lintOff(const char* check) const;
     // While on, a diagnostic equal to one reported before (same place, level and text) is not reported

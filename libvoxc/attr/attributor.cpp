@@ -225,19 +225,18 @@ public:
     void attributeInitializer(const std::shared_ptr<VariableTree>& t, const std::shared_ptr<VarSymbol>& sym, Env env) {
         const Frame& f = *env.f;
         NamePtr name = t->name ? t->name->name : names_->error;
-        size_t before = errorCount();
         if (t->init) {
             Frame vf = f;
             vf.parent = env.f;
             vf.var = sym;
             visitTree(t->init, Env{&vf});
         }
-        bool initFailed = t->init && suppressed(t->init, before);
+        const bool initFailed = failed(t->init);
         TypePtr declared = t->varType ? t->varType->type : nullptr;
         if (declared && declared->getKind() == TypeKind::VOID && sym->type) declared = sym->type;
-        // A declared type that named nothing was reported where it is written; the variable keeps the
-        // void type, which no value is checked against.
-        const bool declaredFailed = declared && declared->getKind() == TypeKind::VOID;
+        // A declared type that named nothing was reported where it is written; the variable is of the
+        // error type, which no value is checked against.
+        const bool declaredFailed = isErroneous(declared);
         TypePtr type = declared;
         bool initIsCode = t->init && t->init->getKind() == TreeKind::CODE_EXPRESSION;
         if (!type) {
@@ -249,7 +248,8 @@ public:
                 type = t->init->type;
             }
         }
-        if (!type) type = symbols_->voidType();
+        // Every way to here without a type reported why: the variable's uses report nothing more.
+        if (!type) type = symbols_->errorType();
         sym->type = type;
         if (t->init) {
             if (initIsCode) {
@@ -405,7 +405,7 @@ public:
         for (auto* part : {&t->from, &t->to, &t->step})
             if (*part) visitTree(*part, e.with(0));
         for (auto* part : {&t->variable, &t->from, &t->to, &t->step}) {
-            if (!*part) continue;
+            if (!*part || failed(*part)) continue;
             TypePtr type = (*part)->type;
             if (!checker_->isClassType(type, symbols_->intClass) && !checker_->isClassType(type, symbols_->longClass))
                 report(*part, "attr.forloop.arg.must-integral");
@@ -418,9 +418,14 @@ public:
         if (t->iterated) visitTree(t->iterated, env.with(0));
         TypePtr source = t->iterated ? t->iterated->type : nullptr;
         TypePtr firstType, secondType;
+        // A variable the loop cannot type was reported (or its source was): it is erroneous in the body.
+        bool reported = failed(t->iterated);
         if (auto array = typeAs<ArrayType>(source)) {
             firstType = array->elementType;
-            if (t->second) report(t->second, "attr.foreach.array.var2.invalid");
+            if (t->second) {
+                report(t->second, "attr.foreach.array.var2.invalid");
+                reported = true;
+            }
         } else if (auto cls = classOf(source)) {
             TypePtr element;
             auto getter = symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->getIterator, Filter::METHOD));
@@ -439,6 +444,7 @@ public:
             }
             if (!element) {
                 report(t->iterated, "attr.foreach.source.not-iterable");
+                reported = true;
             } else if (auto kv = templateArgumentsOf(element, symbols_->mapEntryClass); kv && kv->size() == 2) {
                 if (t->second) {
                     firstType = (*kv)[0];
@@ -450,21 +456,27 @@ public:
                 }
             } else {
                 firstType = element;
-                if (t->second) report(t->second, "attr.foreach.source.var2.invalid");
+                if (t->second) {
+                    report(t->second, "attr.foreach.source.var2.invalid");
+                    reported = true;
+                }
             }
-        } else if (hasType(source) || !t->iterated) {
+        } else if (!failed(t->iterated)) {
             if (t->iterated) report(t->iterated, "attr.foreach.source.not-iterable");
+            reported = true;
         }
+        TypePtr untyped = reported ? TypePtr(symbols_->errorType()) : nullptr;
         Frame f = scopeFrame(*env.f);
-        declareLoopVariable(t->first, firstType, f);
-        declareLoopVariable(t->second, secondType, f);
+        declareLoopVariable(t->first, firstType ? firstType : untyped, f);
+        declareLoopVariable(t->second, secondType ? secondType : untyped, f);
         visitTree(t->body, Env{&f});
     }
 
     void visitSwitch(const std::shared_ptr<SwitchTree>& t, Env env) override {
         if (t->selector) {
             visitTree(t->selector, env.with(0));
-            if (!checker_->isConstantType(t->selector->type)) report(t->selector, "attr.switch.selector.not-const");
+            if (!failed(t->selector) && !checker_->isConstantType(t->selector->type))
+                report(t->selector, "attr.switch.selector.not-const");
         }
         for (auto& c : t->cases) visitTree(c, env.with(0));
         if (t->defaultCase) visitTree(t->defaultCase, env.with(0));
@@ -474,7 +486,7 @@ public:
         for (auto& c : t->conditions) {
             if (!c) continue;
             visitTree(c, env.with(0));
-            if (!checker_->isConstantType(c->type)) report(c, "attr.case.condition.not-const");
+            if (!failed(c) && !checker_->isConstantType(c->type)) report(c, "attr.case.condition.not-const");
         }
         visitTree(t->body, env.with(0));
     }
@@ -483,13 +495,16 @@ public:
         t->type = symbols_->voidType();
         const Frame& f = *env.f;
         TypePtr expected = f.method && f.method->type ? f.method->type : symbols_->voidType();
+        // A declared return type that named nothing was reported; no value is checked against it.
+        if (f.methodTree && f.methodTree->returnType && failed(f.methodTree->returnType))
+            expected = symbols_->errorType();
         if (!t->expression) {
-            if (expected->getKind() != TypeKind::VOID) report(t, "attr.return.cannot.empty", {typeName(expected)});
+            if (expected->getKind() != TypeKind::VOID && !isErroneous(expected))
+                report(t, "attr.return.cannot.empty", {typeName(expected)});
             return;
         }
-        size_t before = errorCount();
         visitTree(t->expression, env.with(0));
-        if (suppressed(t->expression, before)) return;
+        if (failed(t->expression)) return;
         auto conv = checker_->fitValue(t->expression, expected);
         if (!conv.first)
             report(t->expression,
@@ -504,9 +519,8 @@ public:
         t->type = symbols_->voidType();
         for (auto& n : t->names) {
             if (!n) continue;
-            size_t before = errorCount();
             visitTree(n, env.with(0));
-            if (errorCount() != before) continue;
+            if (failed(n)) continue;
             if (!symbolAs<VarSymbol>(n->symbol)) report(n, "attr.subscribe.must-var");
         }
     }
@@ -557,7 +571,8 @@ public:
 
     // ---- expressions ---------------------------------------------------------------------------------
 
-    void visitErroneous(const std::shared_ptr<ErroneousTree>& t, Env) override { t->type = symbols_->voidType(); }
+    // The parser reported what it could not read.
+    void visitErroneous(const std::shared_ptr<ErroneousTree>& t, Env) override { t->type = symbols_->errorType(); }
 
     void visitLiteral(const std::shared_ptr<LiteralTree>& t, Env) override {
         t->type = symbols_->literalType(t->value.kind);
@@ -575,7 +590,10 @@ public:
         t->type = symbols_->voidType();
         const Frame& f = *env.f;
         NamePtr name = t->name;
-        if (!name || name == names_->error) return;
+        if (!name || name == names_->error) {
+            t->type = symbols_->errorType();  // the parser reported it
+            return;
+        }
         if (name == names_->nullName) {
             t->type = symbols_->nullType();
             return;
@@ -593,7 +611,7 @@ public:
             std::shared_ptr<ClassSymbol> super = f.cls ? f.cls->superClass : nullptr;
             if (!super) super = symbols_->defaultBaseClass();
             if (!super || super == f.cls) {
-                report(t, "attr.identifier.super.invalid");
+                fail(t, "attr.identifier.super.invalid");
                 return;
             }
             t->symbol = super->thisVariable;
@@ -622,7 +640,7 @@ public:
         if (use == Resolver::Use::CALLEE) {
             auto called = resolver_->resolveName(name, use, f.cls, f.scope);
             if (!called) {
-                report(t, called.failure, {name->getString()});
+                fail(t, called.failure, {name->getString()});
                 return;
             }
             SymbolPtr m = called.symbol;
@@ -651,7 +669,7 @@ public:
                 if (f.inEvent() && use == Resolver::Use::ASSIGN_TARGET) {
                     auto owner = r.symbol->getOwner();
                     if (owner && owner->getKind() != SymbolKind::CLASS && owner != f.method) {
-                        report(t, "attr.assign.lhs.local-var", {name->getString()});
+                        fail(t, "attr.assign.lhs.local-var", {name->getString()});
                         t->symbol = r.symbol;
                         return;
                     }
@@ -670,7 +688,7 @@ public:
             case Resolver::Found::NOTHING: break;
         }
         if (mayDeclare) declareImplicitMember(t, f);
-        else report(t, r.failure, {name->getString()});
+        else fail(t, r.failure, {name->getString()});
     }
 
     void visitFieldAccess(const std::shared_ptr<FieldAccessTree>& t, Env env) override {
@@ -686,7 +704,10 @@ public:
             return;
         }
         t->type = symbols_->voidType();
-        if (!t->target) return;
+        if (!t->target) {
+            t->type = symbols_->errorType();  // the parser reported the missing target
+            return;
+        }
         visitTree(t->target, env.with(0));
         TypePtr targetType = t->target->type;
         if (!targetType) {
@@ -696,12 +717,16 @@ public:
             }
             return;
         }
-        if (targetType->getKind() == TypeKind::VOID) return;  // the target already failed
+        // A member of an erroneous value is erroneous too, and reported no more.
+        if (targetType->getKind() == TypeKind::ERROR) {
+            t->type = targetType;
+            return;
+        }
         if (auto array = typeAs<ArrayType>(targetType)) {
             if (name == names_->length) {
                 if (symbols_->intClass) t->type = symbols_->intClass->type;
             } else {
-                report(t, "attr.field-access.array.member");
+                fail(t, "attr.field-access.array.member");
             }
             return;
         }
@@ -711,12 +736,12 @@ public:
         }
         auto cls = classOf(targetType);
         if (!cls) {
-            report(t, "attr.field-access.unsupported", {name->getString()});
+            fail(t, "attr.field-access.unsupported", {name->getString()});
             return;
         }
         auto r = resolver_->resolveMember(cls, name, nameUse(env), f.cls);
         if (!r) {
-            report(t, r.failure, {name->getString()});
+            fail(t, r.failure, {name->getString()});
             return;
         }
         SymbolPtr found = r.symbol;
@@ -743,7 +768,9 @@ public:
         if (t->elementType) visitTree(t->elementType, env.with(MARK_TYPE));
         if (t->size) visitTree(t->size, env.with(0));
         TypePtr element = t->elementType ? t->elementType->type : nullptr;
-        t->type = hasType(element) ? TypePtr(std::make_shared<ArrayType>(element)) : TypePtr(symbols_->voidType());
+        if (isErroneous(element)) t->type = symbols_->errorType();
+        else if (hasType(element)) t->type = std::make_shared<ArrayType>(element);
+        else t->type = symbols_->voidType();
     }
 
     void visitTemplateType(const std::shared_ptr<TemplateTypeTree>& t, Env env) override {
@@ -752,17 +779,15 @@ public:
         // concrete, else an open template type of the written arguments.
         EnvNode node = envNode(*env.f);
         TypePtr resolved = enter_->resolveType(t, node);
-        t->type = resolved ? resolved : TypePtr(symbols_->voidType());
+        t->type = resolved ? resolved : TypePtr(symbols_->errorType());  // the enter phase reported why
     }
 
     void visitUnary(const std::shared_ptr<UnaryTree>& t, Env env) override {
         t->type = symbols_->voidType();
         if (!t->operand) return;
-        size_t before = errorCount();
         visitTree(t->operand, env.with(0));
         TypePtr type = t->operand->type;
-        if (!suppressed(t->operand, before) && checker_->numericRank(type) == 0)
-            report(t, "attr.unary.value.must-number");
+        if (!failed(t->operand) && checker_->numericRank(type) == 0) report(t, "attr.unary.value.must-number");
         if (type) t->type = type;
     }
 
@@ -773,7 +798,6 @@ public:
             if (t->right) visitTree(t->right, env.with(0));
             return;
         }
-        size_t before = errorCount();
         visitTree(t->left, env.with(0));
         visitTree(t->right, env.with(0));
         TokenKind op = TokenKind(t->op);
@@ -781,12 +805,16 @@ public:
         TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
         if (op == TokenKind::AND || op == TokenKind::OR) {
             for (auto& side : {t->left, t->right})
-                if (!suppressed(side, before) && !checker_->equals(side->type, boolType))
+                if (!failed(side) && !checker_->equals(side->type, boolType))
                     report(side, "attr.binary.condition.combine.invalid");
             if (boolType) t->type = boolType;
             return;
         }
-        if (errorCount() != before && (isVoid(L) || isVoid(R))) return;
+        // No operator is chosen for an erroneous operand.
+        if (failed(t->left) || failed(t->right)) {
+            t->type = symbols_->errorType();
+            return;
+        }
         NamePtr opName = operatorMethodName(*names_, op);
         if (!opName) opName = names_->error;
         std::shared_ptr<MethodSymbol> M;
@@ -843,12 +871,11 @@ public:
 
     void visitTypeCast(const std::shared_ptr<TypeCastTree>& t, Env env) override {
         t->type = symbols_->voidType();
-        size_t before = errorCount();
         if (t->expression) visitTree(t->expression, env.with(0));
         if (t->targetType) visitTree(t->targetType, env.with(0));
         TypePtr target = t->targetType ? t->targetType->type : nullptr;
         if (target) t->type = target;
-        if (!t->expression || errorCount() != before) return;
+        if (!t->expression || failed(t->expression) || failed(t->targetType)) return;
         TypePtr source = t->expression->type;
         if (!checker_->isAssignable(target, source) && !checker_->isAssignable(source, target))
             report(t, "attr.cast.unsupported", {typeName(source), typeName(target)});
@@ -856,10 +883,9 @@ public:
 
     void visitInstanceOf(const std::shared_ptr<InstanceOfTree>& t, Env env) override {
         t->type = symbols_->boolClass ? symbols_->boolClass->type : TypePtr(symbols_->voidType());
-        size_t before = errorCount();
         if (t->expression) visitTree(t->expression, env.with(0));
         if (t->testedType) visitTree(t->testedType, env.with(0));
-        if (!t->expression || !t->testedType || errorCount() != before) return;
+        if (!t->expression || !t->testedType || failed(t->expression) || failed(t->testedType)) return;
         TypePtr source = t->expression->type, target = t->testedType->type;
         if (!checker_->isAssignable(target, source) && !checker_->isAssignable(source, target))
             report(t, "attr.instanceof.unsupported", {typeName(source), typeName(target)});
@@ -904,16 +930,14 @@ public:
             t->type = symbols_->nullType();
             return;
         }
-        size_t before = errorCount();
         TypePtr element;
-        bool failed = false;
+        bool anyFailed = false;
         for (auto& e : t->elements) {
             if (!e) continue;
-            size_t own = errorCount();
             visitTree(e, env.with(0));
             TypePtr type = e->type;
-            if (errorCount() != own) {
-                failed = true;
+            if (failed(e)) {
+                anyFailed = true;
                 continue;
             }
             if (!type || type->getKind() == TypeKind::VARIANT || type->getKind() == TypeKind::VOID ||
@@ -931,19 +955,20 @@ public:
             element = common;
             if (!element) break;
         }
-        if (element) {
-            t->type = std::make_shared<ArrayType>(element);
-        } else if (!failed || errorCount() == before) {
-            report(t, "attr.array.type.cannot-infer");
-        }
+        if (element) t->type = std::make_shared<ArrayType>(element);
+        else if (anyFailed) t->type = symbols_->errorType();
+        else report(t, "attr.array.type.cannot-infer");
     }
 
     void visitArrayAccess(const std::shared_ptr<ArrayAccessTree>& t, Env env) override {
         t->type = symbols_->voidType();
-        size_t before = errorCount();
         if (t->array) visitTree(t->array, env.with(0));
         if (t->index) visitTree(t->index, env.with(0));
-        if (!t->array || errorCount() != before) return;
+        if (!t->array) return;
+        if (failed(t->array) || failed(t->index)) {
+            t->type = symbols_->errorType();
+            return;
+        }
         TypePtr target = t->array->type;
         if (auto array = typeAs<ArrayType>(target)) {
             if (t->index && !checker_->isClassType(t->index->type, symbols_->intClass))
@@ -954,7 +979,7 @@ public:
         if (auto cls = classOf(target)) {
             auto getter = symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->opIndex, Filter::COMMON_METHOD));
             if (!getter) {
-                report(t, "attr.array-access.cannot.access");
+                fail(t, "attr.array-access.cannot.access");
                 return;
             }
             auto recorded = getter;
@@ -963,8 +988,9 @@ public:
             if (env.has(MARK_ASSIGN_TARGET) || env.has(MARK_EXCHANGE_LEFT)) {
                 auto setter =
                     symbolAs<MethodSymbol>(resolver_->findMember(cls, names_->opIndexAssign, Filter::COMMON_METHOD));
+                // Without a writer the access is no place to store to.
                 if (setter) recorded = setter;
-                else report(t, "attr.array-access.cannot.access-assign");
+                else fail(t, "attr.array-access.cannot.access-assign");
             }
             t->accessMethod = recorded;
             if (!recorded->parameters.empty() && t->index &&
@@ -974,20 +1000,18 @@ public:
             return;
         }
         report(t->index ? TreePtr(t->index) : TreePtr(t), "attr.array-access.cannot.access");
+        t->type = symbols_->errorType();
     }
 
     void visitAssign(const std::shared_ptr<AssignTree>& t, Env env) override {
         t->type = symbols_->voidType();
-        size_t before = errorCount();
         if (t->value) visitTree(t->value, env.with(0));
         if (env.has(MARK_ANNOTATION_ARGUMENT)) return;
-        bool valueFailed = errorCount() != before;
         if (!t->target) return;
         assignedValue_ = t->value ? t->value->type : nullptr;
-        size_t beforeTarget = errorCount();
         visitTree(t->target, env.with(MARK_ASSIGN_TARGET));
         assignedValue_ = nullptr;
-        if (errorCount() != beforeTarget || !t->value) return;
+        if (!t->value || failed(t->target) || failed(t->value)) return;
         TypePtr targetType = t->target->type;
         auto record = std::make_shared<AssignRecord>();
         const char* mismatch = "attr.assign.type.not-match";
@@ -1007,7 +1031,6 @@ public:
             mismatch = "attr.setter-assign.type.not-match";
             writerName = w->nameText();
         }
-        if (valueFailed && isVoid(t->value->type)) return;
         auto conv = checker_->fitValue(t->value, targetType);
         if (!conv.first) {
             if (writerName.empty()) report(t->value, mismatch);
@@ -1020,10 +1043,9 @@ public:
 
     void visitExchange(const std::shared_ptr<ExchangeTree>& t, Env env) override {
         t->type = symbols_->voidType();
-        size_t before = errorCount();
         if (t->left) visitTree(t->left, env.with(MARK_EXCHANGE_LEFT));
         if (t->right) visitTree(t->right, env.with(0));
-        if (!t->left || !t->right || errorCount() != before) return;
+        if (!t->left || !t->right || failed(t->left) || failed(t->right)) return;
         auto la = treeAs<ArrayAccessTree>(t->left), ra = treeAs<ArrayAccessTree>(t->right);
         if (!la && !ra) {
             if (!checker_->equals(t->left->type, t->right->type)) report(t, "attr.exchange.type.not-equal");
@@ -1047,11 +1069,14 @@ public:
         auto M = symbolAs<MethodSymbol>(symbolOfTree(t->callee));
         if (M && M->getKind() == SymbolKind::EVENT) M = nullptr;
         if (!M) {
+            // A call of what failed is erroneous, and its arguments are checked against nothing.
+            if (failed(t->callee)) t->type = symbols_->errorType();
             for (auto& a : t->arguments)
                 if (a) visitTree(a, env.with(0));
             return;
         }
         t->method = M;
+        ensureParametersAttributed(M);
         Substitution subst = substitutionOf(receiverOf(t->callee));
         t->type = M->type ? substitute(M->type, subst) : TypePtr(symbols_->voidType());
         if (f.block) {
@@ -1063,12 +1088,8 @@ public:
         }
         if (M->hasFlag(FLAG_DEBUG) && !env.has(MARK_STATEMENT))
             report(t, "attr.method-invoke.debug.not-statement", {M->nameText()});
-        std::vector<size_t> failed(t->arguments.size(), 0);
-        for (size_t i = 0; i < t->arguments.size(); ++i) {
-            size_t before = errorCount();
-            if (t->arguments[i]) visitTree(t->arguments[i], env.with(0));
-            failed[i] = errorCount() != before;
-        }
+        for (auto& a : t->arguments)
+            if (a) visitTree(a, env.with(0));
         std::vector<std::shared_ptr<VarSymbol>> params;
         for (auto& p : M->parameters) {
             if (!p || subst.map.empty()) {
@@ -1097,6 +1118,10 @@ public:
         for (bool b : filled) missing += b ? 0 : 1;
         bool shifted = false;
         if (missing == 1 && written == n - 1) {
+            // Which parameter is supplied depends on the written arguments' types: with one of them
+            // erroneous that cannot be told, and nothing more is reported of the call.
+            if (std::any_of(t->arguments.begin(), t->arguments.end(), [](const ExprPtr& a) { return failed(a); }))
+                return;
             auto fitsAt = [&](size_t offset) {
                 for (size_t i = 0; i < written; ++i) {
                     auto& a = t->arguments[i];
@@ -1127,7 +1152,7 @@ public:
         if (!shifted) {
             for (size_t i = 0; i < written; ++i) {
                 auto& a = t->arguments[i];
-                if (!a || failed[i]) continue;
+                if (!a || failed(a)) continue;
                 auto conv = checker_->fitValue(a, params[i]->type);
                 if (!conv.first) report(a, "attr.method-invoke.arg.type-err", {M->nameText(), int(i + 1)});
                 else if (conv.second.kind != CONVERSION_NONE) records[i] = conv.second;
@@ -1285,6 +1310,12 @@ private:
         return cls && cls->type ? cls->type : TypePtr(symbols_->voidType());
     }
 
+    // The table's entry of the class tree that declared `cls`, or none.
+    const TreeTable::ClassEntry* declaringTree(const std::shared_ptr<ClassSymbol>& cls) const {
+        auto entry = trees_->findClass(cls->fullName ? cls->fullName->getString() : std::string());
+        return entry && entry->cls && entry->cls->symbol == cls ? entry : nullptr;
+    }
+
     // A member variable read before its own declaration was attributed is attributed first, so its
     // type is known; answers false when the two initializers refer to each other.
     bool ensureMemberAttributed(const TreePtr& at, const std::shared_ptr<VarSymbol>& v, const Frame& f) {
@@ -1301,8 +1332,8 @@ private:
             }
             return true;
         }
-        auto entry = trees_->findClass(owner->fullName ? owner->fullName->getString() : std::string());
-        if (!entry || !entry->cls || entry->cls->symbol != owner) return true;
+        auto entry = declaringTree(owner);
+        if (!entry) return true;
         for (auto& m : entry->cls->members) {
             auto vt = treeAs<VariableTree>(m);
             if (!vt || vt->symbol != v) continue;
@@ -1312,6 +1343,29 @@ private:
             break;
         }
         return true;
+    }
+
+    // A parameter typed by its default value, or whose written type named nothing, has no type until its
+    // method is attributed: a call met before that attributes the method's parameters first, so that the
+    // arguments are checked against what the method declares wherever the call stands.
+    void ensureParametersAttributed(const std::shared_ptr<MethodSymbol>& m) {
+        auto untyped = [](const std::shared_ptr<VarSymbol>& p) {
+            return p && !p->type && p->state < STATE_ATTRIBUTING;
+        };
+        if (std::none_of(m->parameters.begin(), m->parameters.end(), untyped)) return;
+        auto owner = symbolAs<ClassSymbol>(m->getOwner());
+        if (!owner) return;
+        auto entry = declaringTree(owner);
+        if (!entry) return;
+        for (auto& member : entry->cls->members) {
+            auto mt = treeAs<MethodTree>(member);
+            if (!mt || mt->symbol != m) continue;
+            Frame cf = classFrame(entry->cls, owner, entry->unit);
+            Frame bf = bodyFrame(cf, mt, m);
+            for (auto& p : mt->parameters)
+                if (p && untyped(symbolAs<VarSymbol>(p->symbol))) attributeParameter(p, Env{&bf});
+            return;
+        }
     }
 
     void declareImplicitMember(const std::shared_ptr<IdentifierTree>& t, const Frame& f) {
@@ -1355,15 +1409,16 @@ private:
         if (owner && owner != f.cls) report(at, "attr.symbol.member.hidden", {s->nameText()});
     }
 
-    bool accessorCallCheck(const TreePtr& at, const SymbolPtr& m) {
+    // A reader or writer called as a method is reported and leaves the callee erroneous.
+    bool accessorCallCheck(const ExprPtr& callee, const SymbolPtr& m) {
         auto method = symbolAs<MethodSymbol>(m);
         if (!method) return true;
         if (method->methodKind == METHOD_GETTER) {
-            report(at, "attr.method-invoke.getter.invalid", {m->nameText()});
+            fail(callee, "attr.method-invoke.getter.invalid", {m->nameText()});
             return false;
         }
         if (method->methodKind == METHOD_SETTER) {
-            report(at, "attr.method-invoke.setter.invalid", {m->nameText()});
+            fail(callee, "attr.method-invoke.setter.invalid", {m->nameText()});
             return false;
         }
         return true;
@@ -1387,8 +1442,7 @@ private:
             for (auto& tp : f.cls->typeParameters) {
                 if (tp->name != t->name) continue;
                 if (env.has(MARK_CLASS_REQUIRED)) {
-                    report(t, "enter.type.typevar.cannot.be.class", {t->name->getString()});
-                    t->type = nullptr;
+                    fail(t, "enter.type.typevar.cannot.be.class", {t->name->getString()});
                     return;
                 }
                 t->symbol = tp;
@@ -1398,11 +1452,11 @@ private:
         }
         auto& classes = symbols_->findClasses(t->name);
         if (classes.empty()) {
-            report(t, "enter.class.name.not-found", {t->name->getString()});
+            fail(t, "enter.class.name.not-found", {t->name->getString()});
             return;
         }
         if (classes.size() > 1) {
-            report(t, "enter.class.name.ambiguous", {t->name->getString()});
+            fail(t, "enter.class.name.ambiguous", {t->name->getString()});
             return;
         }
         t->symbol = classes[0];
@@ -1426,8 +1480,9 @@ private:
         return node;
     }
 
+    // Every way but the class found reports: the name is erroneous until then.
     void resolveQualifiedClass(const std::shared_ptr<FieldAccessTree>& t, Env) {
-        t->type = symbols_->voidType();
+        t->type = symbols_->errorType();
         std::string packageText;
         NamePtr name = t->member ? t->member->name : names_->error;
         if (!Resolver::dottedText(t->target, packageText)) {
@@ -1515,15 +1570,18 @@ private:
         return fa && fa->target ? fa->target->type : nullptr;
     }
 
-    static bool hasType(const TypePtr& t) { return t && t->getKind() != TypeKind::VOID; }
-    static bool isVoid(const TypePtr& t) { return !t || t->getKind() == TypeKind::VOID; }
+    // A value's type: neither void nor erroneous.
+    static bool hasType(const TypePtr& t) {
+        return t && t->getKind() != TypeKind::VOID && t->getKind() != TypeKind::ERROR;
+    }
+    // Whether the expression's attribution failed (and reported why): nothing is checked against it.
+    static bool failed(const ExprPtr& e) { return e && isErroneous(e->type); }
     static bool isNull(const TypePtr& t) { return t && t->getKind() == TypeKind::NULL_TYPE; }
 
     void checkCondition(const ExprPtr& condition, Env env, const char* key) {
         if (!condition) return;
-        size_t before = errorCount();
         visitTree(condition, env.with(0));
-        if (suppressed(condition, before)) return;
+        if (failed(condition)) return;
         TypePtr boolType = symbols_->boolClass ? symbols_->boolClass->type : nullptr;
         if (!checker_->equals(condition->type, boolType)) report(condition, key);
     }
@@ -1532,14 +1590,12 @@ private:
 
     static TreePtr nameTree(const std::shared_ptr<VariableTree>& t) { return t->name ? TreePtr(t->name) : TreePtr(t); }
 
-    size_t errorCount() const { return diagnostics_.errorCount(); }
-
-    // A value whose own attribution reported an error and left no type is not checked again.
-    bool suppressed(const ExprPtr& e, size_t before) const {
-        return errorCount() != before && isVoid(e ? e->type : nullptr);
-    }
-
     void report(const TreePtr& at, const char* key, FormatArgs args = {}) const { diagnostics_.report(at, key, args); }
+    // Reports why the expression failed and makes it erroneous, so that nothing built on it reports again.
+    void fail(const ExprPtr& e, const char* key, FormatArgs args = {}) const {
+        report(e, key, args);
+        e->type = symbols_->errorType();
+    }
     void warn(const TreePtr& at, const char* key, FormatArgs args = {}) const { diagnostics_.warn(at, key, args); }
 
     Attributor& owner_;

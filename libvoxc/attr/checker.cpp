@@ -55,7 +55,9 @@ bool Checker::sameClass(const std::shared_ptr<ClassSymbol>& a, const std::shared
 
 bool Checker::isClassType(const TypePtr& t, const std::shared_ptr<ClassSymbol>& cls) {
     refresh();
-    return t && cls && cls->type && (t == cls->type || (ideMode_ && equality_->equals(t, cls->type)));
+    // The error type is equal to every type but is no class in particular.
+    if (!t || !cls || !cls->type || t->getKind() == TypeKind::ERROR) return false;
+    return t == cls->type || (ideMode_ && equality_->equals(t, cls->type));
 }
 
 int Checker::numericRank(const TypePtr& t) {
@@ -71,6 +73,8 @@ bool Checker::isConstantType(const TypePtr& t) {
 std::pair<bool, Conversion> Checker::fitValue(const ExprPtr& value, const TypePtr& target) {
     if (!value) return {true, {}};
     if (value->getKind() == TreeKind::CODE_EXPRESSION) return {true, {}};
+    // Either side failed and was reported: nothing is converted, nothing more reported.
+    if (isErroneous(target) || isErroneous(value->type)) return {true, {}};
     if (value->getKind() != TreeKind::MULTI_EXPR && isAssignable(target, value->type)) return {true, {}};
     return implicitConversion(value, target);
 }

@@ -39,6 +39,7 @@ public:
     TypePtr commonBase(const TypePtr& a, const TypePtr& b);
     // Whether two class symbols stand for one class.
     bool sameClass(const std::shared_ptr<ClassSymbol>& a, const std::shared_ptr<ClassSymbol>& b);
+    // Whether `t` is the type of `cls`; never for the error type.
     bool isClassType(const TypePtr& t, const std::shared_ptr<ClassSymbol>& cls);
     // 1 to 5 from 字节 to 小数, 0 for every other type.
     int numericRank(const TypePtr& t);
@@ -47,7 +48,7 @@ public:
 
     // Whether `value` may be stored in a place of type `target`, and the conversion that takes.
     // Reports what goes wrong inside a conversion (the values of a multi-expression, an unsafe
-    // downcast), not the mismatch itself.
+    // downcast), not the mismatch itself. An erroneous value or target fits without a conversion.
     std::pair<bool, Conversion> fitValue(const ExprPtr& value, const TypePtr& target);
     // The value of a parameter that a call leaves out, taken from `cls`: the class's own object, else
     // the first member variable or value method whose type fits.

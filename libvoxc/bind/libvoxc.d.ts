@@ -650,6 +650,11 @@ export interface LibvoxcModuleArg {
   /** 模块的标准错误，默认 console.warn。 */
   printErr?(text: string): void;
   wasmBinary?: ArrayBuffer | Uint8Array;
+  /** 代替模块自己的取得与编译：以 imports 实例化后调用 receive（实例, 模块）；返回 {}。 */
+  instantiateWasm?(
+    imports: WebAssembly.Imports,
+    receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+  ): Record<string, never>;
 }
 
 /** 异步工厂：解析为模块对象。 */

@@ -1,6 +1,6 @@
 #pragma once
 // The symbol table of a compilation: packages, classes by simple and by full name, the default base
-// class, the classes and members the language itself relies on, and the three shared built-in types.
+// class, the classes and members the language itself relies on, and the four shared built-in types.
 #include <map>
 #include <memory>
 #include <regex>
@@ -62,6 +62,7 @@ public:
     const std::shared_ptr<VariantType>& variantType() const { return variant_; }
     const std::shared_ptr<VoidType>& voidType() const { return void_; }
     const std::shared_ptr<NullType>& nullType() const { return null_; }
+    const std::shared_ptr<ErrorType>& errorType() const { return error_; }
 
     // The type of a literal of that kind: its well-known class's type, or void while that class is missing.
     TypePtr literalType(ConstValue::Kind kind) const;
@@ -90,6 +91,7 @@ private:
     std::shared_ptr<VariantType> variant_ = std::make_shared<VariantType>();
     std::shared_ptr<VoidType> void_ = std::make_shared<VoidType>();
     std::shared_ptr<NullType> null_ = std::make_shared<NullType>();
+    std::shared_ptr<ErrorType> error_ = std::make_shared<ErrorType>();
 };
 
 // Registered in every context; holds only its context.

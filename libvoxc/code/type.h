@@ -1,6 +1,6 @@
 #pragma once
 // Types of 岚枢 values. Shared objects whose identity matters: a class's type object is shared by every
-// declaration that names the class, and the variant, void and null types exist once per symbol table.
+// declaration that names the class, and the variant, void, null and error types exist once per symbol table.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +19,7 @@ enum class TypeKind : int32_t {
     VARIANT = 4,
     VOID = 5,
     NULL_TYPE = 6,
+    ERROR = 7,
 };
 
 class Type {
@@ -96,6 +97,24 @@ public:
     TypeKind getKind() const override { return kKind; }
 };
 
+// The type of what failed to attribute: a name that names nothing, a member or call on such a value, a
+// type that could not be resolved. It was reported where it arose; whatever is made from it is of this
+// type again and reports nothing more, and it fits every place and every value.
+class ErrorType : public Type {
+public:
+    static constexpr TypeKind kKind = TypeKind::ERROR;
+    TypeKind getKind() const override { return kKind; }
+};
+
+// Whether the type is the error type or an array of it: a value of it was reported already.
+inline bool isErroneous(const TypePtr& t) {
+    for (TypePtr cur = t; cur; cur = static_cast<const ArrayType&>(*cur).elementType) {
+        if (cur->getKind() == TypeKind::ERROR) return true;
+        if (cur->getKind() != TypeKind::ARRAY) return false;
+    }
+    return false;
+}
+
 // The type as class T when its kind is T's. A template type also counts as a class type.
 template <class T>
 std::shared_ptr<T> typeAs(const TypePtr& t) {
@@ -122,7 +141,7 @@ inline std::shared_ptr<TemplateType> instanceTypeOf(const ClassSymbol& cls) {
     return t && t->templateSymbol().get() != &cls ? t : nullptr;
 }
 
-// Dispatch on the type kind. Slot order: class, array, type variable, template, variant, void, null.
+// Dispatch on the type kind. Slot order: class, array, type variable, template, variant, void, null, error.
 template <class R, class... Args>
 class TypeVisitor {
 public:
@@ -138,6 +157,7 @@ public:
             case TypeKind::VARIANT: return visitVariantType(std::static_pointer_cast<VariantType>(t), args...);
             case TypeKind::VOID: return visitVoidType(std::static_pointer_cast<VoidType>(t), args...);
             case TypeKind::NULL_TYPE: return visitNullType(std::static_pointer_cast<NullType>(t), args...);
+            case TypeKind::ERROR: return visitErrorType(std::static_pointer_cast<ErrorType>(t), args...);
         }
         throw std::runtime_error("TypeVisitor::visitType(): Unknown type kind");
     }
@@ -149,6 +169,7 @@ public:
     virtual R visitVariantType(const std::shared_ptr<VariantType>&, Args...) { return empty(); }
     virtual R visitVoidType(const std::shared_ptr<VoidType>&, Args...) { return empty(); }
     virtual R visitNullType(const std::shared_ptr<NullType>&, Args...) { return empty(); }
+    virtual R visitErrorType(const std::shared_ptr<ErrorType>&, Args...) { return empty(); }
 
 protected:
     static R empty() {
@@ -173,6 +194,7 @@ public:
     TypePtr visitVariantType(const std::shared_ptr<VariantType>& t, Args...) override { return t; }
     TypePtr visitVoidType(const std::shared_ptr<VoidType>& t, Args...) override { return t; }
     TypePtr visitNullType(const std::shared_ptr<NullType>& t, Args...) override { return t; }
+    TypePtr visitErrorType(const std::shared_ptr<ErrorType>& t, Args...) override { return t; }
 };
 
 }  // namespace voxc

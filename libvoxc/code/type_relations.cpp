@@ -11,6 +11,7 @@ namespace {
 bool isClassKind(const TypePtr& t) {
     return t && (t->getKind() == TypeKind::CLASS || t->getKind() == TypeKind::TEMPLATE);
 }
+bool isErrorKind(const TypePtr& t) { return t && t->getKind() == TypeKind::ERROR; }
 }  // namespace
 
 // ---- TypeComparator ------------------------------------------------------------------------------
@@ -18,6 +19,7 @@ bool isClassKind(const TypePtr& t) {
 bool TypeComparator::isAssignable(const TypePtr& target, const TypePtr& source) {
     if (target == source) return true;
     if (!target || !source) return false;
+    if (isErrorKind(target) || isErrorKind(source)) return true;
     if (isDefaultBase(target)) return source->getKind() != TypeKind::VOID;
     if (target->getKind() != source->getKind()) {
         if (target->getKind() == TypeKind::VARIANT) return true;
@@ -112,7 +114,9 @@ bool IDETypeComparatorCompat::sameClass(const std::shared_ptr<ClassSymbol>& a, c
 
 bool TypeEqualityComparator::equals(const TypePtr& a, const TypePtr& b) {
     if (a == b) return true;
-    if (!a || !b || a->getKind() != b->getKind()) return false;
+    if (!a || !b) return false;
+    if (isErrorKind(a) || isErrorKind(b)) return true;
+    if (a->getKind() != b->getKind()) return false;
     return visitType(a, b);
 }
 
@@ -149,6 +153,13 @@ bool TypeEqualityComparator::visitVoidType(const std::shared_ptr<VoidType>&, con
 bool TypeEqualityComparator::visitNullType(const std::shared_ptr<NullType>&, const TypePtr&) { return false; }
 
 // ---- PublicBaseTypeInferer -----------------------------------------------------------------------
+
+TypePtr PublicBaseTypeInferer::infer(const TypePtr& a, const TypePtr& b) {
+    if (!a) return nullptr;
+    if (isErrorKind(a)) return a;
+    if (isErrorKind(b)) return b;
+    return visitType(a, b);
+}
 
 TypePtr PublicBaseTypeInferer::visitClassType(const std::shared_ptr<ClassType>& a, const TypePtr& b) {
     if (!isClassKind(b)) return nullptr;
@@ -203,6 +214,8 @@ void TypeNamePrinter::visitTemplateType(const std::shared_ptr<TemplateType>& t, 
 void TypeNamePrinter::visitVariantType(const std::shared_ptr<VariantType>&, std::ostream& out) { out << "变体型"; }
 void TypeNamePrinter::visitVoidType(const std::shared_ptr<VoidType>&, std::ostream& out) { out << "无类型"; }
 void TypeNamePrinter::visitNullType(const std::shared_ptr<NullType>&, std::ostream&) {}
+// What could not be resolved reads as a missing type.
+void TypeNamePrinter::visitErrorType(const std::shared_ptr<ErrorType>&, std::ostream& out) { out << "无类型"; }
 
 std::string typeName(const TypePtr& t, bool fullNames) { return TypeNamePrinter(fullNames).print(t); }
 

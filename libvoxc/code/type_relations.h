@@ -2,6 +2,8 @@
 // Relations between types: assignability (with and without numeric widening), equality, the common
 // base type of two types, and the type's name as written in messages. The IDE twins count two class
 // symbols as one when SymbolComparator says they are equal, since the IDE may hold one class twice.
+// The error type stands for a failure reported already: it is assignable both ways to every type, equal
+// to every type, and the common base of it and any type.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -94,7 +96,7 @@ protected:
 class PublicBaseTypeInferer : public TypeVisitor<TypePtr, const TypePtr&> {
 public:
     explicit PublicBaseTypeInferer(std::shared_ptr<TypeComparator> comparator) : comparator_(std::move(comparator)) {}
-    TypePtr infer(const TypePtr& a, const TypePtr& b) { return a ? visitType(a, b) : nullptr; }
+    TypePtr infer(const TypePtr& a, const TypePtr& b);
 
     TypePtr visitClassType(const std::shared_ptr<ClassType>& a, const TypePtr& b) override;
     TypePtr visitArrayType(const std::shared_ptr<ArrayType>& a, const TypePtr& b) override;
@@ -123,6 +125,7 @@ public:
     void visitVariantType(const std::shared_ptr<VariantType>& t, std::ostream& out) override;
     void visitVoidType(const std::shared_ptr<VoidType>& t, std::ostream& out) override;
     void visitNullType(const std::shared_ptr<NullType>& t, std::ostream& out) override;
+    void visitErrorType(const std::shared_ptr<ErrorType>& t, std::ostream& out) override;
 
 private:
     void className(const std::shared_ptr<ClassSymbol>& cls, std::ostream& out) const;

@@ -641,7 +641,7 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
             EnvNode inner = env;
             inner.classRequired = false;
             TypePtr element = resolveType(at->elementType, inner);
-            result = std::make_shared<ArrayType>(element ? element : TypePtr(symbols_->voidType()));
+            result = std::make_shared<ArrayType>(element ? element : TypePtr(symbols_->errorType()));
             break;
         }
         case TreeKind::TEMPLATE_TYPE: {
@@ -681,10 +681,10 @@ TypePtr Enter::resolveType(const ExprPtr& expression, const EnvNode& env) {
     return result;
 }
 
-// A type expression the phase could not resolve keeps the void type, so that attribution, which leaves
-// a typed expression alone, neither resolves it again nor reports it a second time.
+// A type expression the phase could not resolve is of the error type, so that attribution, which leaves
+// a typed expression alone, neither resolves it again nor reports it, or what is declared of it, again.
 TypePtr Enter::failed(const ExprPtr& expression) {
-    expression->type = symbols_->voidType();
+    expression->type = symbols_->errorType();
     return nullptr;
 }
 
@@ -713,7 +713,7 @@ TypePtr Enter::instantiate(const std::shared_ptr<ClassSymbol>& templateClass, st
     for (size_t i = 0; i < params.size(); ++i) {
         if (i < arguments.size()) {
             if (!arguments[i]) {
-                arguments[i] = symbols_->voidType();
+                arguments[i] = symbols_->errorType();
                 continue;
             }
             auto k = arguments[i]->getKind();
@@ -725,7 +725,7 @@ TypePtr Enter::instantiate(const std::shared_ptr<ClassSymbol>& templateClass, st
         if (tv && tv->defaultType) {
             arguments.push_back(tv->defaultType);
         } else {
-            arguments.push_back(symbols_->voidType());
+            arguments.push_back(symbols_->errorType());
             report(at, "enter.template.arg.missed", {templateClass->name->getString(), int(i + 1)});
         }
     }

@@ -118,4 +118,8 @@ ExprPtr TemplateTreeInstanceCopier::visitNullType(const std::shared_ptr<NullType
     return identifier(names_->error, at);
 }
 
+ExprPtr TemplateTreeInstanceCopier::visitErrorType(const std::shared_ptr<ErrorType>&, const Tree& at) {
+    return identifier(names_->error, at);
+}
+
 }  // namespace voxc

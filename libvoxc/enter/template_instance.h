@@ -50,6 +50,7 @@ public:
     ExprPtr visitVariantType(const std::shared_ptr<VariantType>& t, const Tree& at) override;
     ExprPtr visitVoidType(const std::shared_ptr<VoidType>& t, const Tree& at) override;
     ExprPtr visitNullType(const std::shared_ptr<NullType>& t, const Tree& at) override;
+    ExprPtr visitErrorType(const std::shared_ptr<ErrorType>& t, const Tree& at) override;
 
 private:
     std::shared_ptr<IdentifierTree> identifier(const NamePtr& name, const Tree& at);

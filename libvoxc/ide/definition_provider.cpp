@@ -6,13 +6,17 @@
 
 namespace voxc {
 
-void IDEDefinitionProvider::findDefinition(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                                           DefinitionResult& result) {
-    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), result.identifierRange);
-    if (!symbol || symbol->origin.source == kNoSource) return;
+DefinitionResult IDEDefinitionProvider::findDefinition(const CompiledFile& file, const CursorParams& params) const {
+    DefinitionResult result;
+    auto named = getNamedSymbolFromTreePath(FindTreePathAtCursor::search(file.unit, params));
+    // The name's range goes back even when it names nothing known.
+    if (named.nameRange) result.identifierRange = *named.nameRange;
+    const auto& symbol = named.symbol;
+    if (!symbol || symbol->origin.source == kNoSource) return result;
     Uri uri = SourceManager::instance(context_)->uriOf(symbol->origin.source);
-    if (uri.toString().empty()) return;
+    if (uri.toString().empty()) return result;
     result.location = {std::move(uri), symbol->origin.range};
+    return result;
 }
 
 }  // namespace voxc

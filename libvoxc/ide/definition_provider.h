@@ -8,9 +8,7 @@ namespace voxc {
 class IDEDefinitionProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    // `root`: the cursor's file, just recompiled.
-    void findDefinition(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                        DefinitionResult& result);
+    DefinitionResult findDefinition(const CompiledFile& file, const CursorParams& params) const;
 };
 
 }  // namespace voxc

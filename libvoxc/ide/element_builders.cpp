@@ -100,13 +100,12 @@ ElementInfo eventElement(const EventTree& tree) {
     return info;
 }
 
-bool buildElement(const TreePtr& tree, ElementInfo& out) {
-    if (auto c = treeAs<ClassTree>(tree)) out = classElement(*c);
-    else if (auto v = treeAs<VariableTree>(tree)) out = variableElement(*v);
-    else if (auto m = treeAs<MethodTree>(tree)) out = methodElement(*m);
-    else if (auto e = treeAs<EventTree>(tree)) out = eventElement(*e);
-    else return false;
-    return true;
+std::optional<ElementInfo> buildElement(const TreePtr& tree) {
+    if (auto c = treeAs<ClassTree>(tree)) return classElement(*c);
+    if (auto v = treeAs<VariableTree>(tree)) return variableElement(*v);
+    if (auto m = treeAs<MethodTree>(tree)) return methodElement(*m);
+    if (auto e = treeAs<EventTree>(tree)) return eventElement(*e);
+    return std::nullopt;
 }
 
 }  // namespace voxc

@@ -2,6 +2,7 @@
 // The description of one declaration (class, variable, method or event handler) that the outline,
 // the project-wide search and the layout designer show: kind, tags, name, detail and ranges.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ ElementInfo methodElement(const MethodTree& tree);
 // EVENT, named "目标:事件"; detail: the name and "(参数: 类型, …)".
 ElementInfo eventElement(const EventTree& tree);
 
-// One of the four builders by the tree's kind; false for any other tree.
-bool buildElement(const TreePtr& tree, ElementInfo& out);
+// One of the four builders by the tree's kind; none for any other tree.
+std::optional<ElementInfo> buildElement(const TreePtr& tree);
 
 }  // namespace voxc

@@ -1,11 +1,16 @@
 #include "ide/elements_provider.h"
 
 #include "ide/element_builders.h"
-#include "ide/ide_service_impl.h"
 #include "tree/tree_table.h"
-#include "util/trace.h"
 
 namespace voxc {
+
+std::vector<TreePtr> KeywordSearchVisitor::search(const std::string& keyword,
+                                                  const std::shared_ptr<CompilationUnitTree>& unit) {
+    KeywordSearchVisitor visitor(keyword);
+    visitor.visitTree(unit, 0);
+    return std::move(visitor.found_);
+}
 
 void KeywordSearchVisitor::collectIfNamed(const TreePtr& t) {
     if (matches(declaredName(static_cast<const AnnotatedTree&>(*t)))) found_.push_back(t);
@@ -31,40 +36,32 @@ void KeywordSearchVisitor::visitEvent(const std::shared_ptr<EventTree>& t, int) 
     if (targetMatches || matches(declaredName(*t))) found_.push_back(t);
 }
 
-void IDEElementsProvider::sourceElements(const Uri& uri, const IDERequestToken& token, SourceElementsResult& result) {
-    auto root = recompileFor(token, uri, "IDEElementsProvider::sourceElements");
-    if (!root) return;
-    for (const auto& d : root->definitions) {
+SourceElementsResult IDEElementsProvider::sourceElements(const CompiledFile& file) const {
+    SourceElementsResult result;
+    for (const auto& d : file.unit->definitions) {
         auto cls = treeAs<ClassTree>(d);
         if (!cls) continue;
         SourceElement element{classElement(*cls), {}};
-        for (const auto& m : cls->members) {
-            SourceElement member;
-            if (m && m->getKind() != TreeKind::CLASS && buildElement(m, member.element))
-                element.children.push_back(std::move(member));
-        }
+        for (const auto& m : cls->members)
+            if (m && m->getKind() != TreeKind::CLASS)
+                if (auto member = buildElement(m)) element.children.push_back({std::move(*member), {}});
         result.elements.push_back(std::move(element));
     }
+    return result;
 }
 
-void IDEElementsProvider::workspaceElements(const std::string& keyword, const IDERequestToken& token,
-                                            WorkspaceElementsResult& result) {
-    if (token.canceled) {
-        traceLine("IDEElementsProvider::workspaceElements, root is nullptr or request canceled");
-        return;
-    }
-    if (keyword.empty()) return;
+WorkspaceElementsResult IDEElementsProvider::workspaceElements(const std::string& keyword) const {
+    WorkspaceElementsResult result;
+    if (keyword.empty()) return result;
     for (const auto& entry : TreeTable::instance(context_)->units()) {
         if (!entry.unit || !entry.source) continue;
-        std::vector<TreePtr> found;
-        KeywordSearchVisitor(keyword, found).visitTree(entry.unit, 0);
+        std::vector<TreePtr> found = KeywordSearchVisitor::search(keyword, entry.unit);
         if (found.empty()) continue;
         auto& list = result.elements[entry.source->getUri()];
-        for (const auto& t : found) {
-            ElementInfo info;
-            if (buildElement(t, info)) list.push_back(std::move(info));
-        }
+        for (const auto& t : found)
+            if (auto info = buildElement(t)) list.push_back(std::move(*info));
     }
+    return result;
 }
 
 }  // namespace voxc

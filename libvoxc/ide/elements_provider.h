@@ -13,8 +13,8 @@ namespace voxc {
 // also when its target's name does); only classes are entered, to reach their members.
 class KeywordSearchVisitor : public TreeVisitor<void, int> {
 public:
-    KeywordSearchVisitor(std::string keyword, std::vector<TreePtr>& found)
-        : keyword_(std::move(keyword)), found_(found) {}
+    // The declarations of the unit whose name holds the keyword, in source order.
+    static std::vector<TreePtr> search(const std::string& keyword, const std::shared_ptr<CompilationUnitTree>& unit);
 
     void visitCompilationUnit(const std::shared_ptr<CompilationUnitTree>& t, int) override;
     void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
@@ -23,20 +23,21 @@ public:
     void visitEvent(const std::shared_ptr<EventTree>& t, int) override;
 
 private:
+    explicit KeywordSearchVisitor(const std::string& keyword) : keyword_(keyword) {}
     bool matches(const std::string& text) const { return text.find(keyword_) != std::string::npos; }
     void collectIfNamed(const TreePtr& t);
 
-    std::string keyword_;
-    std::vector<TreePtr>& found_;
+    const std::string& keyword_;
+    std::vector<TreePtr> found_;
 };
 
 class IDEElementsProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
     // Each class of the file with its variables, methods and event handlers, in source order.
-    void sourceElements(const Uri& uri, const IDERequestToken& token, SourceElementsResult& result);
+    SourceElementsResult sourceElements(const CompiledFile& file) const;
     // Over what earlier compilations left in the tree table; nothing is recompiled.
-    void workspaceElements(const std::string& keyword, const IDERequestToken& token, WorkspaceElementsResult& result);
+    WorkspaceElementsResult workspaceElements(const std::string& keyword) const;
 };
 
 }  // namespace voxc

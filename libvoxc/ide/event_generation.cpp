@@ -6,13 +6,10 @@
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
-#include "ide/ide_service_impl.h"
 #include "util/trace.h"
 
 namespace voxc {
 namespace {
-
-constexpr const char* kLog = "IDESourceGeneratingProvider::generateEvent";
 
 bool isVoid(const TypePtr& type) { return !type || type->getKind() == TypeKind::VOID; }
 
@@ -50,20 +47,18 @@ std::string defaultReturnStatement(const SymbolTable& symbols, const TypePtr& re
     return "返回 空";
 }
 
-void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, const IDERequestToken& token,
-                                                CodeActionResult& result) {
-    auto root = recompileFor(token, params.uri, kLog);
-    if (!root) return;
-    TreePathPtr path = FindClassOrVarPathAt::search(root, params);
+CodeActionResult IDESourceGeneratingProvider::generateEvent(const CompiledFile& file,
+                                                            const CursorParams& params) const {
+    TreePathPtr path = FindClassOrVarPathAt::search(file.unit, params);
     if (!path || !path->leaf()) {
-        traceLine(std::string(kLog) + ", path or leaf is nullptr");
-        return;
+        traceLine(std::string(file.request) + ", path or leaf is nullptr");
+        return {};
     }
     std::shared_ptr<ClassTree> classTree;
     for (auto p = path; p && !classTree; p = p->parent()) classTree = treeAs<ClassTree>(p->leaf());
     if (!classTree) {
-        traceLine(std::string(kLog) + ", cannot find class-path");
-        return;
+        traceLine(std::string(file.request) + ", cannot find class-path");
+        return {};
     }
 
     // After the member that ends last; a class without members continues its header.
@@ -88,9 +83,10 @@ void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, cons
         if (target) targetText = "本对象", targetType = target->type;
     }
     auto targetClass = classOf(targetType);
-    if (!target || !targetClass) return;
+    if (!target || !targetClass) return {};
     const bool classTarget = target->getKind() == SymbolKind::CLASS;
 
+    CodeActionResult result;
     std::set<std::string> handled;
     for (const auto& member : classTree->members) {
         auto event = treeAs<EventTree>(member);
@@ -133,6 +129,7 @@ void IDESourceGeneratingProvider::generateEvent(const CursorParams& params, cons
         }
         return false;
     });
+    return result;
 }
 
 }  // namespace voxc

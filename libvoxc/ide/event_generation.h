@@ -16,7 +16,7 @@ class SymbolTable;
 class IDESourceGeneratingProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void generateEvent(const CursorParams& params, const IDERequestToken& token, CodeActionResult& result);
+    CodeActionResult generateEvent(const CompiledFile& file, const CursorParams& params) const;
 };
 
 // The statement a generated body starts with, by the return type: "返回 0" for numbers, "返回 假" for

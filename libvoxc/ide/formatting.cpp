@@ -6,10 +6,8 @@
 #include <tuple>
 
 #include "code/symbol.h"
-#include "ide/ide_service_impl.h"
 #include "ide/static_functions.h"
 #include "parse/lexer.h"
-#include "util/trace.h"
 
 namespace voxc {
 namespace {
@@ -58,17 +56,16 @@ std::optional<Position> lastOfChain(const IfTree& t) {
 
 }  // namespace
 
-FormattingVisitor::FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document,
-                                     std::vector<TextEdit>& edits)
-    : names_(std::move(names)), document_(document), edits_(edits),
-      levels_(IDEStaticFunctions::lineLevels(document.text())) {}
+FormattingVisitor::FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document)
+    : names_(std::move(names)), document_(document), levels_(IDEStaticFunctions::lineLevels(document.text())) {}
 
-void FormattingVisitor::format(const std::shared_ptr<CompilationUnitTree>& unit) {
+std::vector<TextEdit> FormattingVisitor::format(const std::shared_ptr<CompilationUnitTree>& unit) {
     visitTree(unit, 0);
     indentLines();
     std::stable_sort(edits_.begin(), edits_.end(), [](const TextEdit& a, const TextEdit& b) {
         return std::tie(a.range.start.line, a.range.start.column) < std::tie(b.range.start.line, b.range.start.column);
     });
+    return std::move(edits_);
 }
 
 int FormattingVisitor::levelAt(uint32_t line) const {
@@ -212,15 +209,8 @@ void FormattingVisitor::visitMethodInvoke(const std::shared_ptr<MethodInvokeTree
     }
 }
 
-void IDEFormattingProvider::format(const Uri& uri, const IDERequestToken& token, FormattingResult& result) {
-    DocumentPtr document = workspace_->find(uri);
-    if (!document) {
-        traceLine("IDEWorkspace::getDocument, document == nullptr : " + uri.toString());
-        return;
-    }
-    auto root = recompileFor(token, uri, "IDEFormattingProvider::format");
-    if (!root) return;
-    FormattingVisitor(NameTable::instance(context_), *document, result.edits).format(root);
+FormattingResult IDEFormattingProvider::format(const CompiledFile& file) const {
+    return {FormattingVisitor(NameTable::instance(context_), *file.document).format(file.unit)};
 }
 
 }  // namespace voxc

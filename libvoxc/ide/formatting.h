@@ -19,10 +19,10 @@ namespace voxc {
 // (moved onto a line of their own) and the gaps between arguments.
 class FormattingVisitor : public TreeWalker<int> {
 public:
-    FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document, std::vector<TextEdit>& edits);
+    FormattingVisitor(std::shared_ptr<NameTable> names, const Document& document);
 
     // Walks the unit and answers every edit, in text order.
-    void format(const std::shared_ptr<CompilationUnitTree>& unit);
+    std::vector<TextEdit> format(const std::shared_ptr<CompilationUnitTree>& unit);
 
     void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
     void visitMethod(const std::shared_ptr<MethodTree>& t, int) override;
@@ -49,7 +49,7 @@ private:
 
     std::shared_ptr<NameTable> names_;
     const Document& document_;
-    std::vector<TextEdit>& edits_;
+    std::vector<TextEdit> edits_;
     std::vector<int> levels_;
     // (first line, offset) in line order: where the embedded-code blocks move the lines.
     std::vector<std::pair<uint32_t, int>> shifts_;
@@ -61,7 +61,7 @@ private:
 class IDEFormattingProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void format(const Uri& uri, const IDERequestToken& token, FormattingResult& result);
+    FormattingResult format(const CompiledFile& file) const;
 };
 
 }  // namespace voxc

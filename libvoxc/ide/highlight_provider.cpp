@@ -2,8 +2,6 @@
 
 #include "code/symbol.h"
 #include "ide/element_builders.h"
-#include "ide/ide_service_impl.h"
-#include "util/trace.h"
 
 namespace voxc {
 namespace {
@@ -22,6 +20,12 @@ bool referenceKind(const Symbol& symbol, ElementKind& kind) {
 }
 
 }  // namespace
+
+std::vector<SemanticHighlight> HighlightVisitor::highlightsOf(const std::shared_ptr<CompilationUnitTree>& unit) {
+    HighlightVisitor visitor;
+    visitor.visitTree(unit, 0);
+    return std::move(visitor.highlights_);
+}
 
 void HighlightVisitor::add(const Tree* name, ElementKind kind, const SymbolPtr& tagsOf) {
     // A name the parser made up (the class of a file's top-level members) covers no text.
@@ -74,10 +78,8 @@ void HighlightVisitor::AnnotationNameHighlightVisitor::visitFieldAccess(const st
     visitTree(t->member, p);
 }
 
-void IDEHighlightProvider::highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result) {
-    auto root = recompileFor(token, uri, "IDEHighlightProvider::highlight");
-    if (!root) return;
-    HighlightVisitor(result.highlights).visitTree(root, 0);
+HighlightResult IDEHighlightProvider::highlight(const CompiledFile& file) const {
+    return {HighlightVisitor::highlightsOf(file.unit)};
 }
 
 }  // namespace voxc

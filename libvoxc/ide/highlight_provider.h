@@ -14,7 +14,8 @@ namespace voxc {
 // resolved (packages aside) and each part of an annotation's name adds one entry.
 class HighlightVisitor : public TreeWalker<int> {
 public:
-    explicit HighlightVisitor(std::vector<SemanticHighlight>& highlights) : highlights_(highlights) {}
+    // Every entry of the unit, in walk order.
+    static std::vector<SemanticHighlight> highlightsOf(const std::shared_ptr<CompilationUnitTree>& unit);
 
     void visitClass(const std::shared_ptr<ClassTree>& t, int) override;
     void visitVariable(const std::shared_ptr<VariableTree>& t, int) override;
@@ -37,13 +38,13 @@ private:
 
     void add(const Tree* name, ElementKind kind, const SymbolPtr& tagsOf);
 
-    std::vector<SemanticHighlight>& highlights_;
+    std::vector<SemanticHighlight> highlights_;
 };
 
 class IDEHighlightProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void highlight(const Uri& uri, const IDERequestToken& token, HighlightResult& result);
+    HighlightResult highlight(const CompiledFile& file) const;
 };
 
 }  // namespace voxc

@@ -8,7 +8,6 @@
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
-#include "ide/ide_service_impl.h"
 #include "ide/pinyin_match.h"
 #include "ide/scope_visitor.h"
 #include "ide/signature_text.h"
@@ -17,8 +16,6 @@
 
 namespace voxc {
 namespace {
-
-constexpr const char* kLog = "IDECompletionProvider::complete";
 
 // Outside method bodies.
 const char* const kDeclarationKeywords[] = {
@@ -158,7 +155,7 @@ TreePathPtr eventHeaderAt(const std::shared_ptr<CompilationUnitTree>& unit, cons
 
 std::shared_ptr<ClassSymbol> IDECompletionProvider::completeIdentifier(const std::shared_ptr<CompilationUnitTree>& root,
                                                                        const TreePathPtr& path, const Place& place,
-                                                                       CompletionResult& result) {
+                                                                       CompletionResult& result) const {
     std::shared_ptr<ClassSymbol> enclosing;
     ScopeVisitor visitor;
     visitor.scopeAt(root, path->leaf(), [&](const ScopePtr& scope) {
@@ -179,7 +176,7 @@ std::shared_ptr<ClassSymbol> IDECompletionProvider::completeIdentifier(const std
     return enclosing;
 }
 
-void IDECompletionProvider::addGlobalMembers(const Place& place, CompletionResult& result) {
+void IDECompletionProvider::addGlobalMembers(const Place& place, CompletionResult& result) const {
     Builder build{place.range, place.invoke, place.assign, result};
     for (const auto& cls : SymbolTable::instance(context_)->allClasses()) {
         if (!cls || cls->hasFlag(FLAG_HIDDEN) || !cls->members) continue;
@@ -192,7 +189,7 @@ void IDECompletionProvider::addGlobalMembers(const Place& place, CompletionResul
     }
 }
 
-void IDECompletionProvider::addClassNames(const Place& place, CompletionResult& result) {
+void IDECompletionProvider::addClassNames(const Place& place, CompletionResult& result) const {
     for (const auto& cls : SymbolTable::instance(context_)->allClasses()) {
         if (!cls || cls->hasFlag(FLAG_HIDDEN) || !matches(cls->nameText(), place.typed)) continue;
         const std::string& name = cls->nameText();
@@ -207,17 +204,17 @@ void IDECompletionProvider::logRequest(const CompletionParams& params) {
               ", index : " + std::to_string(at.index) + " }");
 }
 
-void IDECompletionProvider::complete(const CompletionParams& params, const IDERequestToken& token,
-                                     CompletionResult& result) {
-    auto root = recompileFor(token, params.uri, kLog);
-    if (!root) return;
+CompletionResult IDECompletionProvider::complete(const CompiledFile& file, const CompletionParams& params) const {
+    const std::string log(file.request);
+    const auto& root = file.unit;
+    CompletionResult result;
     TreePathPtr path = FindTreePathAtCursor::search(root, params);
     // A header "事件 目标 :" names no event yet, so the search cannot find it; after the colon it is
     // still the place to offer the target's events.
     if ((!path || !path->leaf()) && params.triggerChar == ":") path = eventHeaderAt(root, params.position);
     if (!path || !path->leaf()) {
-        traceLine(std::string(kLog) + ", path or leaf is nullptr");
-        return;
+        traceLine(log + ", path or leaf is nullptr");
+        return result;
     }
     auto annotations = AnnotationManager::instance(context_);
     if (params.triggerChar == "@") {
@@ -225,7 +222,7 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
             if (name)
                 result.items.push_back(
                     insertItem(CompletionItemKind::CLASS, name->getString(), "注解属性", name->getString()));
-        return;
+        return result;
     }
 
     const auto started = std::chrono::steady_clock::now();
@@ -351,9 +348,10 @@ void IDECompletionProvider::complete(const CompletionParams& params, const IDERe
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     char line[160];
-    std::snprintf(line, sizeof line, "%s, kind: %s, cost time: %lu ms, items count: %ld", kLog, kind,
+    std::snprintf(line, sizeof line, "%s, kind: %s, cost time: %lu ms, items count: %ld", log.c_str(), kind,
                   static_cast<unsigned long>(elapsed), static_cast<long>(result.items.size()));
     traceLine(line);
+    return result;
 }
 
 }  // namespace voxc

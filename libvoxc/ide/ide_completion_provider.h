@@ -16,7 +16,7 @@ public:
     using IDEProviderBase::IDEProviderBase;
     // The service's line for each completion request, written before the request starts.
     static void logRequest(const CompletionParams& params);
-    void complete(const CompletionParams& params, const IDERequestToken& token, CompletionResult& result);
+    CompletionResult complete(const CompiledFile& file, const CompletionParams& params) const;
 
 private:
     // What every candidate of one request is matched against and where its text goes.
@@ -30,9 +30,9 @@ private:
     // Locals of the scopes around the leaf, innermost first; answers the enclosing class met on the way.
     std::shared_ptr<ClassSymbol> completeIdentifier(const std::shared_ptr<CompilationUnitTree>& root,
                                                     const TreePathPtr& path, const Place& place,
-                                                    CompletionResult& result);
-    void addGlobalMembers(const Place& place, CompletionResult& result);
-    void addClassNames(const Place& place, CompletionResult& result);
+                                                    CompletionResult& result) const;
+    void addGlobalMembers(const Place& place, CompletionResult& result) const;
+    void addClassNames(const Place& place, CompletionResult& result) const;
 };
 
 }  // namespace voxc

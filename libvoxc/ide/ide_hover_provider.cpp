@@ -5,7 +5,6 @@
 #include "annotate/annotation_manager.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
-#include "ide/ide_service_impl.h"
 #include "ide/signature_text.h"
 #include "tree/tree_api.h"
 #include "util/trace.h"
@@ -13,8 +12,6 @@
 namespace voxc {
 namespace {
 
-constexpr const char* kHoverLog = "IDEHoverProvider::hover";
-constexpr const char* kSignatureLog = "IDEHoverProvider::signatureHelp";
 constexpr const char* kFence = "```";
 
 // "\n`label`: " — the start of every labelled line.
@@ -99,15 +96,13 @@ std::string escapeMarkdown(const std::string& text) {
     return out;
 }
 
-void IDEHoverProvider::hover(const CursorParams& params, const IDERequestToken& token, MarkupContent& result) {
-    if (token.canceled) return;
-    auto root = recompileFor(token, params.uri, kHoverLog);
-    if (!root) return;
-    TreePathPtr path = FindTreePathAtCursor::search(root, params);
+MarkupContent IDEHoverProvider::hover(const CompiledFile& file, const CursorParams& params) const {
+    TreePathPtr path = FindTreePathAtCursor::search(file.unit, params);
     if (!path || !path->leaf()) {
-        traceLine(std::string(kHoverLog) + ", path or leaf is nullptr");
-        return;
+        traceLine(std::string(file.request) + ", path or leaf is nullptr");
+        return {};
     }
+    MarkupContent result;
     result.kind = MarkupKind::MARKDOWN;
 
     if (auto annotation = annotationAt(path)) {
@@ -115,11 +110,11 @@ void IDEHoverProvider::hover(const CursorParams& params, const IDERequestToken& 
         NamePtr name = manager->annotationName(annotation->name);
         auto processor = name ? manager->findProcessor(name) : nullptr;
         if (processor) result.text = annotationText(name->getString(), *processor);
-        return;
+        return result;
     }
 
     SymbolPtr symbol = getSymbolFromTreePath(path);
-    if (!symbol) return;
+    if (!symbol) return result;
     std::string text;
     if (auto cls = symbolAs<ClassSymbol>(symbol)) text = classText(*cls);
     else if (auto variable = symbolAs<VarSymbol>(symbol)) text = variableText(*variable);
@@ -129,27 +124,26 @@ void IDEHoverProvider::hover(const CursorParams& params, const IDERequestToken& 
     if (declaration && declaration->docComment)
         text += "\n`备注`:" + escapeMarkdown(commentBody(declaration->docComment->text));
     result.text = std::move(text);
+    return result;
 }
 
-void IDEHoverProvider::signatureHelp(const SignatureHelpParams& params, const IDERequestToken& token,
-                                     SignatureHelpResult& result) {
-    if (token.canceled) return;
-    auto root = recompileFor(token, params.uri, kSignatureLog);
-    if (!root) return;
-    auto found = FindMethodInvokeAtCursor::search(root, params);
+SignatureHelpResult IDEHoverProvider::signatureHelp(const CompiledFile& file, const SignatureHelpParams& params) const {
+    auto found = FindMethodInvokeAtCursor::search(file.unit, params);
     auto method = symbolAs<MethodSymbol>(found.method);
-    if (!method || token.canceled) {
-        traceLine(std::string(kSignatureLog) + ": not found invoke method");
-        return;
+    if (!method) {
+        traceLine(std::string(file.request) + ": not found invoke method");
+        return {};
     }
     if (found.argumentIndex < 0 || size_t(found.argumentIndex) >= method->parameters.size()) {
-        std::fprintf(stderr, "%s: arg index > param count\n", kSignatureLog);
+        std::fprintf(stderr, "%s: arg index > param count\n", std::string(file.request).c_str());
         std::fflush(stderr);
-        return;
+        return {};
     }
     const auto& parameter = method->parameters[size_t(found.argumentIndex)];
+    SignatureHelpResult result;
     result.signature = methodSignature(*method, true);
     result.activeParameter = parameter->nameText() + ": " + typeName(parameter->type);
+    return result;
 }
 
 }  // namespace voxc

@@ -11,8 +11,8 @@ namespace voxc {
 class IDEHoverProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void hover(const CursorParams& params, const IDERequestToken& token, MarkupContent& result);
-    void signatureHelp(const SignatureHelpParams& params, const IDERequestToken& token, SignatureHelpResult& result);
+    MarkupContent hover(const CompiledFile& file, const CursorParams& params) const;
+    SignatureHelpResult signatureHelp(const CompiledFile& file, const SignatureHelpParams& params) const;
 };
 
 // Project text (a name, a comment) made literal for a Markdown renderer: every ASCII punctuation

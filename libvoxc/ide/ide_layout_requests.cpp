@@ -1,5 +1,5 @@
 // The layout requests of the service: reading layout text, and the layout designer's requests, which
-// recompile the file of their cursor without a request token.
+// compile the file of their cursor without a request token, on Android only.
 #include "ide/ide_service_impl.h"
 
 namespace voxc {
@@ -12,18 +12,22 @@ void IDEServiceImpl::parseKVLEntity(const std::string& text, KVLParsingResult& r
 }
 
 void IDEServiceImpl::supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result) {
-    viewLayout_.supportUIBinding(params, result);
+    result = designerAnswer(params.uri, "IDEViewLayoutProvider::supportViewLayout",
+                            [&](const CompiledFile& file) { return viewLayout_.supportUIBinding(file, params); });
 }
 
 std::string IDEServiceImpl::getUIBindings(const CursorParams& params, KVLSerializeFormat format) {
-    return viewLayout_.getUIBindings(params, format);
+    return designerAnswer(params.uri, "IDEViewLayoutProvider::getViewLayoutData",
+                          [&](const CompiledFile& file) { return viewLayout_.getUIBindings(file, params, format); });
 }
 
 void IDEServiceImpl::editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
                                     UIBindingEditResult& result) {
-    viewLayout_.editUIBindings(params, newData, format, result);
+    result = designerAnswer(params.uri, "IDEViewLayoutProvider::editViewLayoutData", [&](const CompiledFile& file) {
+        return viewLayout_.editUIBindings(file, params, newData, format);
+    });
 }
 
-void IDEServiceImpl::scanUIClasses(ViewClassInfoResult& result) { viewLayout_.scanUIClasses(result); }
+void IDEServiceImpl::scanUIClasses(ViewClassInfoResult& result) { result = viewLayout_.scanUIClasses(); }
 
 }  // namespace voxc

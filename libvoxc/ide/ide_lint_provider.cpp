@@ -22,18 +22,17 @@ const std::vector<Diagnostic>* IDELintProvider::DiagnosticCollector::find(const 
     return it == index_.end() ? nullptr : &lists_[it->second];
 }
 
-void IDELintProvider::DiagnosticCollector::appendAll(std::vector<Diagnostic>& out) const {
+std::vector<Diagnostic> IDELintProvider::DiagnosticCollector::all() const {
+    std::vector<Diagnostic> out;
     for (const auto& list : lists_) out.insert(out.end(), list.begin(), list.end());
+    return out;
 }
 
-IDELintProvider::IDELintProvider(ContextPtr context, std::shared_ptr<IDEWorkspace> workspace)
-    : IDEProviderBase(std::move(context), std::move(workspace)) {}
-
-void IDELintProvider::collectedFor(const Uri& uri, LintResult& result) const {
-    if (const auto* list = collector_->find(uri))
-        result.diagnostics.insert(result.diagnostics.end(), list->begin(), list->end());
+LintResult IDELintProvider::lintFile(const CompiledFile& file) const {
+    const auto* list = collector_->find(file.uri);
+    return list ? LintResult{*list} : LintResult{};
 }
 
-void IDELintProvider::lintAll(LintResult& result) const { collector_->appendAll(result.diagnostics); }
+LintResult IDELintProvider::lintAll() const { return {collector_->all()}; }
 
 }  // namespace voxc

@@ -21,21 +21,21 @@ public:
         void clear(const Uri& uri);
         const std::vector<Diagnostic>* find(const Uri& uri) const;
         // Every list, in the order the URIs first reported.
-        void appendAll(std::vector<Diagnostic>& out) const;
+        std::vector<Diagnostic> all() const;
 
     private:
         std::unordered_map<Uri, size_t, UriHash> index_;
         std::vector<std::vector<Diagnostic>> lists_;
     };
 
-    IDELintProvider(ContextPtr context, std::shared_ptr<IDEWorkspace> workspace);
+    using IDEProviderBase::IDEProviderBase;
 
     const std::shared_ptr<DiagnosticCollector>& collector() const { return collector_; }
 
-    // What the file's last compilation reported for it.
-    void collectedFor(const Uri& uri, LintResult& result) const;
+    // What the file's compilation for the request reported for it.
+    LintResult lintFile(const CompiledFile& file) const;
     // What every compilation so far left; nothing is recompiled.
-    void lintAll(LintResult& result) const;
+    LintResult lintAll() const;
 
 private:
     std::shared_ptr<DiagnosticCollector> collector_ = std::make_shared<DiagnosticCollector>();

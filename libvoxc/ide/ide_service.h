@@ -21,7 +21,8 @@ public:
     virtual void didDeleteSource(const Uri& uri) = 0;
     virtual void didRenameSource(const Uri& uri, const Uri& newUri) = 0;
 
-    // Requests fill a result record the caller passes in empty; nothing to answer leaves it empty.
+    // Requests put their provider's answer into the result record the caller passes in, in place of what
+    // it held; nothing to answer leaves it empty.
     virtual void complete(const CompletionParams& params, CompletionResult& result) = 0;
     virtual void hover(const CursorParams& params, MarkupContent& result) = 0;
     virtual void lintFile(const Uri& uri, LintResult& result) = 0;

@@ -3,7 +3,6 @@
 #include "annotate/annotation_manager.h"
 #include "compiler/context_setup.h"
 #include "compiler/phases.h"
-#include "ide/smart_enter.h"
 #include "tree/tree_table.h"
 #include "util/source_manager.h"
 #include "util/trace.h"
@@ -23,8 +22,7 @@ ContextPtr setUp(ContextPtr context) {
 
 IDEServiceImpl::IDEServiceImpl(ContextPtr context)
     : context_(setUp(std::move(context))), options_(Options::instance(context_)),
-      messages_(Messages::instance(context_)), lint_(context_, workspace_), formatting_(context_, workspace_),
-      sourceGenerating_(context_, workspace_), rename_(context_, workspace_) {
+      messages_(Messages::instance(context_)) {
     messages_->setHandler(lint_.collector());
 }
 
@@ -66,7 +64,7 @@ void IDEServiceImpl::didCreateSource(const Uri& uri, const std::string& initialT
 // as a duplicate, and uses of them as valid.
 void IDEServiceImpl::didDeleteSource(const Uri& uri) {
     workspace_->didDeleteSource(uri);
-    lint_.forget(uri);
+    recompiler_.forget(uri);
 }
 // A moved file's classes are entered again under the new URI at once, so the files that use them keep
 // finding them and the old entries never clash with the new ones.
@@ -74,8 +72,8 @@ void IDEServiceImpl::didRenameSource(const Uri& uri, const Uri& newUri) {
     bool moves = workspace_->find(uri) && !(uri == newUri);
     workspace_->didRenameSource(uri, newUri);
     if (!moves) return;
-    lint_.forget(uri);
-    lint_.recompile(newUri);
+    recompiler_.forget(uri);
+    recompiler_.recompile(newUri);
 }
 
 std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
@@ -86,30 +84,38 @@ std::shared_ptr<IDERequestToken> IDEServiceImpl::beginRequest() {
 
 void IDEServiceImpl::lintFile(const Uri& uri, LintResult& result) {
     auto token = beginRequest();
+    // Emptied first, so the list the answer reads holds what this compilation reported and nothing older.
     lint_.collector()->clear(uri);
     messages_->beginFile(uri);
-    lint_.recompileFor(*token, uri, "IDELintProvider::lintFile");
-    lint_.collectedFor(uri, result);
+    result = answer(*token, uri, "IDELintProvider::lintFile",
+                    [&](const CompiledFile& file) { return lint_.lintFile(file); });
 }
 
 void IDEServiceImpl::lintAll(LintResult& result) {
-    auto token = beginRequest();
-    lint_.lintAll(result);
+    beginRequest();
+    result = lint_.lintAll();
 }
 
 void IDEServiceImpl::format(const Uri& uri, FormattingResult& result) {
     auto token = beginRequest();
-    formatting_.format(uri, *token, result);
+    // Formatting names a missing document itself, before anything is compiled.
+    if (!workspace_->find(uri)) {
+        traceLine("IDEWorkspace::getDocument, document == nullptr : " + uri.toString());
+        result = {};
+        return;
+    }
+    result = answer(*token, uri, "IDEFormattingProvider::format",
+                    [&](const CompiledFile& file) { return formatting_.format(file); });
 }
 
 void IDEServiceImpl::smartEnter(const CursorParams& params, SmartEnterResult& result) {
-    auto token = beginRequest();
-    voxc::smartEnter(rename_, context_, params, *token, result);
+    result = answer(params.uri, "IDERenameProvider::smartEnter",
+                    [&](const CompiledFile& file) { return rename_.smartEnter(file, params); });
 }
 
 void IDEServiceImpl::generateEvent(const CursorParams& params, CodeActionResult& result) {
-    auto token = beginRequest();
-    sourceGenerating_.generateEvent(params, *token, result);
+    result = answer(params.uri, "IDESourceGeneratingProvider::generateEvent",
+                    [&](const CompiledFile& file) { return sourceGenerating_.generateEvent(file, params); });
 }
 
 void IDEServiceImpl::cancel() {

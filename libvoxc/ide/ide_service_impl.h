@@ -1,9 +1,14 @@
 #pragma once
+// The service's one request shape: a request begins (cancelling the one before), the recompiler brings
+// its file up to date once, and the request's provider answers from the compiled file by value.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "diag/messages.h"
 #include "ide/event_generation.h"
+#include "ide/file_recompiler.h"
 #include "ide/formatting.h"
 // completion provider
 #include "ide/ide_completion_provider.h"
@@ -72,30 +77,56 @@ private:
     // Cancels the current request and starts the next; the answer is the new token.
     std::shared_ptr<IDERequestToken> beginRequest();
 
+    // The provider's answer from the request's file, compiled once under the request's name; the empty
+    // answer when there is nothing to compile or the request was cancelled.
+    template <class Answer>
+    std::invoke_result_t<Answer, const CompiledFile&> answer(const IDERequestToken& token, const Uri& uri,
+                                                             std::string_view request, Answer&& provider) {
+        auto file = recompiler_.recompileFor(token, uri, request);
+        if (!file) return {};
+        return provider(*file);
+    }
+    template <class Answer>
+    std::invoke_result_t<Answer, const CompiledFile&> answer(const Uri& uri, std::string_view request,
+                                                             Answer&& provider) {
+        auto token = beginRequest();
+        return answer(*token, uri, request, std::forward<Answer>(provider));
+    }
+    // The same for the layout designer, whose requests take no token and compile nothing off Android.
+    template <class Answer>
+    std::invoke_result_t<Answer, const CompiledFile&> designerAnswer(const Uri& uri, std::string_view request,
+                                                                     Answer&& provider) {
+        if (!viewLayout_.onAndroid()) return {};
+        auto file = recompiler_.recompileForDesigner(uri, request);
+        if (!file) return {};
+        return provider(*file);
+    }
+
     ContextPtr context_;
     std::shared_ptr<Options> options_;
     std::shared_ptr<Messages> messages_;
     std::shared_ptr<IDEWorkspace> workspace_ = std::make_shared<IDEWorkspace>();
     std::shared_ptr<IDERequestToken> token_;
     TaskListenerSet listeners_;
+    FileRecompiler recompiler_{context_, workspace_};
     // Providers last, so they are released first.
     // completion provider
-    IDECompletionProvider completion_{context_, workspace_};
+    IDECompletionProvider completion_{context_};
     // hover provider
-    IDEHoverProvider hover_{context_, workspace_};
-    IDELintProvider lint_;
+    IDEHoverProvider hover_{context_};
+    IDELintProvider lint_{context_};
     // highlight and elements providers
-    IDEHighlightProvider highlight_{context_, workspace_};
-    IDEElementsProvider elements_{context_, workspace_};
-    IDEFormattingProvider formatting_;
+    IDEHighlightProvider highlight_{context_};
+    IDEElementsProvider elements_{context_};
+    IDEFormattingProvider formatting_{context_};
     // definition, reference and rename providers
-    IDEDefinitionProvider definition_{context_, workspace_};
-    IDEReferenceProvider references_{context_, workspace_};
-    IDESourceGeneratingProvider sourceGenerating_;
+    IDEDefinitionProvider definition_{context_};
+    IDEReferenceProvider references_{context_};
+    IDESourceGeneratingProvider sourceGenerating_{context_};
     // The rename provider, which also serves smart enter.
-    IDERenameProvider rename_;
+    IDERenameProvider rename_{context_};
     // layout designer provider
-    IDEViewLayoutProvider viewLayout_{context_, workspace_};
+    IDEViewLayoutProvider viewLayout_{context_};
 };
 
 }  // namespace voxc

@@ -34,11 +34,12 @@ std::vector<Location> ReferenceVisitor::inProject(const ContextPtr& context, con
     return std::move(visitor.locations());
 }
 
-void IDEReferenceProvider::findReferences(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                                          ReferenceResult& result) {
-    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), result.identifierRange);
-    if (!symbol) return;
-    result.locations = ReferenceVisitor::inProject(context_, symbol);
+ReferenceResult IDEReferenceProvider::findReferences(const CompiledFile& file, const CursorParams& params) const {
+    ReferenceResult result;
+    auto named = getNamedSymbolFromTreePath(FindTreePathAtCursor::search(file.unit, params));
+    if (named.nameRange) result.identifierRange = *named.nameRange;
+    if (named.symbol) result.locations = ReferenceVisitor::inProject(context_, named.symbol);
+    return result;
 }
 
 }  // namespace voxc

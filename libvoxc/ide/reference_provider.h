@@ -39,8 +39,7 @@ private:
 class IDEReferenceProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void findReferences(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                        ReferenceResult& result);
+    ReferenceResult findReferences(const CompiledFile& file, const CursorParams& params) const;
 };
 
 }  // namespace voxc

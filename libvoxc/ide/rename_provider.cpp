@@ -2,8 +2,10 @@
 
 #include "ide/cursor_lookups.h"
 #include "ide/reference_provider.h"
+#include "ide/smart_enter.h"
 #include "tree/tree_api.h"
 #include "util/source_manager.h"
+#include "util/trace.h"
 
 namespace voxc {
 
@@ -24,29 +26,30 @@ ElementKind renameKindOf(const Symbol& symbol) {
     }
 }
 
-void IDERenameProvider::prepareRename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                                      RenameSymbolInfo& result) {
-    Range range;
-    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params), range);
-    if (!symbol) return;
-    result.name = symbol->nameText();
-    result.range = range;
-    result.kind = renameKindOf(*symbol);
+RenameSymbolInfo IDERenameProvider::prepareRename(const CompiledFile& file, const CursorParams& params) const {
+    auto named = getNamedSymbolFromTreePath(FindTreePathAtCursor::search(file.unit, params));
+    if (!named.symbol) return {};
+    RenameSymbolInfo info;
+    info.name = named.symbol->nameText();
+    info.range = named.nameRange.value_or(Range{});
+    info.kind = renameKindOf(*named.symbol);
+    return info;
 }
 
-void IDERenameProvider::rename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                               const std::string& newName, RenameResult& result) {
-    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(root, params));
-    if (!symbol) return;
+RenameResult IDERenameProvider::rename(const CompiledFile& file, const CursorParams& params,
+                                       const std::string& newName) const {
+    auto symbol = getSymbolFromTreePath(FindTreePathAtCursor::search(file.unit, params));
+    if (!symbol) return {};
     TreePtr declaration = TreeApi::instance(context_)->declarationOf(symbol);
-    if (!declaration) return;
+    if (!declaration) return {};
     switch (declaration->getKind()) {
         case TreeKind::VARIABLE:
         case TreeKind::METHOD:
         case TreeKind::EVENT:
         case TreeKind::CLASS: break;
-        default: return;
+        default: return {};
     }
+    RenameResult result;
     auto& fileEdits = result.projectEdit.fileEdits;
     // A member declared by its first assignment has that identifier as its name too: one place is
     // edited once, or the editor would apply two overlapping edits.
@@ -60,6 +63,14 @@ void IDERenameProvider::rename(const std::shared_ptr<CompilationUnitTree>& root,
     if (name && declaration->source != kNoSource)
         add(SourceManager::instance(context_)->uriOf(declaration->source), name->range());
     for (auto& location : ReferenceVisitor::inProject(context_, symbol)) add(location.uri, location.range);
+    return result;
+}
+
+SmartEnterResult IDERenameProvider::smartEnter(const CompiledFile& file, const CursorParams& params) const {
+    auto found = FindSmartEnterAtCursor::search(context_, file.unit, params);
+    if (found) return std::move(*found);
+    traceLine(std::string(file.request) + ", SmartEnterInfo is nullptr");
+    return {};
 }
 
 }  // namespace voxc

@@ -11,11 +11,11 @@ namespace voxc {
 class IDERenameProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
-    void prepareRename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                       RenameSymbolInfo& result);
+    RenameSymbolInfo prepareRename(const CompiledFile& file, const CursorParams& params) const;
     // The new name is taken as it is: neither its syntax nor clashes with other names are examined.
-    void rename(const std::shared_ptr<CompilationUnitTree>& root, const CursorParams& params,
-                const std::string& newName, RenameResult& result);
+    RenameResult rename(const CompiledFile& file, const CursorParams& params, const std::string& newName) const;
+    // What the editor offers at the cursor (ide/smart_enter.h); nothing when the cursor is at no such place.
+    SmartEnterResult smartEnter(const CompiledFile& file, const CursorParams& params) const;
 };
 
 // The element kind a rename of that symbol reports.

@@ -4,10 +4,7 @@
 #include "code/type.h"
 #include "code/type_relations.h"
 #include "ide/cursor_lookups.h"
-#include "ide/ide_provider_base.h"
-#include "ide/ide_service_impl.h"
 #include "tree/tree_visitor.h"
-#include "util/trace.h"
 
 namespace voxc {
 namespace {
@@ -154,22 +151,6 @@ std::optional<SmartEnterResult> FindSmartEnterAtCursor::search(const ContextPtr&
     if (!unit) return std::nullopt;
     Searcher searcher(context, params.position);
     return searcher.visitTree(unit, 0);
-}
-
-}  // namespace voxc
-
-namespace voxc {
-
-void smartEnter(IDEProviderBase& provider, const ContextPtr& context, const CursorParams& params,
-                const IDERequestToken& token, SmartEnterResult& result) {
-    auto root = provider.recompileFor(token, params.uri, "IDERenameProvider::smartEnter");
-    if (!root) return;
-    auto found = FindSmartEnterAtCursor::search(context, root, params);
-    if (!found) {
-        traceLine("IDERenameProvider::smartEnter, SmartEnterInfo is nullptr");
-        return;
-    }
-    result = std::move(*found);
 }
 
 }  // namespace voxc

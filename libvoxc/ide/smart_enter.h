@@ -21,11 +21,4 @@ public:
                                                   const CursorParams& params);
 };
 
-class IDEProviderBase;
-struct IDERequestToken;
-
-// The request: recompiles the cursor's file and fills the result from the construct found there.
-void smartEnter(IDEProviderBase& provider, const ContextPtr& context, const CursorParams& params,
-                const IDERequestToken& token, SmartEnterResult& result);
-
 }  // namespace voxc

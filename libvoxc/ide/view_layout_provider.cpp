@@ -28,10 +28,6 @@ namespace voxc {
 
 namespace {
 
-constexpr const char* kSupport = "IDEViewLayoutProvider::supportViewLayout";
-constexpr const char* kRead = "IDEViewLayoutProvider::getViewLayoutData";
-constexpr const char* kEdit = "IDEViewLayoutProvider::editViewLayoutData";
-
 // Generated layout variables are indented by this many levels of three spaces.
 constexpr int kGeneratedIndent = 4;
 
@@ -184,7 +180,7 @@ private:
 // The class's layout as the designer sees it: the entity of its root binding with the entities below it,
 // or null (with a log line under the request's name) when no binding is the root or one names a parent
 // outside the bindings. `shown` receives the variables the layout holds.
-std::shared_ptr<KVLEntity> layoutTree(const ContextPtr& context, const ClassTree& tree, const char* request,
+std::shared_ptr<KVLEntity> layoutTree(const ContextPtr& context, const ClassTree& tree, std::string_view request,
                                       std::unordered_set<const Symbol*>* shown) {
     auto cls = symbolAs<ClassSymbol>(tree.symbol);
     if (!cls || !cls->fullName) return nullptr;
@@ -232,6 +228,15 @@ std::shared_ptr<KVLEntity> layoutTree(const ContextPtr& context, const ClassTree
     return entities[*root];
 }
 
+// The outermost class whose range holds the cursor; null, with a log line under the request's name,
+// when there is none.
+std::shared_ptr<ClassTree> classAt(const CompiledFile& file, const CursorParams& params) {
+    auto path = FindClassPathAt::search(file.unit, params);
+    auto cls = path ? treeAs<ClassTree>(path->leaf()) : nullptr;
+    if (!cls) traceLine(std::string(file.request) + ", path is nullptr");
+    return cls;
+}
+
 }  // namespace
 
 LayoutText readLayoutText(const ContextPtr& context, const std::string& text, const Uri& uri, const std::string& path) {
@@ -249,52 +254,41 @@ bool IDEViewLayoutProvider::onAndroid() const {
     return Options::instance(context_)->platform == TargetPlatform::ANDROID;
 }
 
-std::shared_ptr<ClassTree> IDEViewLayoutProvider::classAt(const CursorParams& params, const char* request) {
-    auto root = recompile(params.uri);
-    if (!root) {
-        traceLine(std::string(request) + ", recompile: root is nullptr");
-        return nullptr;
-    }
-    auto path = FindClassPathAt::search(root, params);
-    auto cls = path ? treeAs<ClassTree>(path->leaf()) : nullptr;
-    if (!cls) traceLine(std::string(request) + ", path is nullptr");
-    return cls;
-}
-
-void IDEViewLayoutProvider::supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result) {
-    if (!onAndroid()) return;
-    auto tree = classAt(params, kSupport);
+UIBindingSupportInfo IDEViewLayoutProvider::supportUIBinding(const CompiledFile& file,
+                                                             const CursorParams& params) const {
+    auto tree = classAt(file, params);
     auto cls = tree ? symbolAs<ClassSymbol>(tree->symbol) : nullptr;
-    if (!cls) return;
+    if (!cls) return {};
     auto symbols = SymbolTable::instance(context_);
     for (const char* base : {android::kActivity, android::kContainer, android::kCustomComponent})
         if (derivesFrom(cls, android::platformClass(*symbols, base))) {
-            result.isSupport = true;
-            result.element = classElement(*tree);
-            return;
+            UIBindingSupportInfo info;
+            info.isSupport = true;
+            info.element = classElement(*tree);
+            return info;
         }
+    return {};
 }
 
-std::string IDEViewLayoutProvider::getUIBindings(const CursorParams& params, KVLSerializeFormat format) {
-    if (!onAndroid()) return {};
-    auto tree = classAt(params, kRead);
-    auto root = tree ? layoutTree(context_, *tree, kRead, nullptr) : nullptr;
+std::string IDEViewLayoutProvider::getUIBindings(const CompiledFile& file, const CursorParams& params,
+                                                 KVLSerializeFormat format) const {
+    auto tree = classAt(file, params);
+    auto root = tree ? layoutTree(context_, *tree, file.request, nullptr) : nullptr;
     if (!root) return {};
     if (format == KVLSerializeFormat::JSON_FORMAT) return kvlJsonText(root);
     return KVLStringifier().stringify(root, 0);
 }
 
-void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std::string& newData,
-                                           KVLSerializeFormat format, UIBindingEditResult& result) {
-    if (!onAndroid()) return;
-    auto tree = classAt(params, kEdit);
-    if (!tree) return;
+UIBindingEditResult IDEViewLayoutProvider::editUIBindings(const CompiledFile& file, const CursorParams& params,
+                                                          const std::string& newData, KVLSerializeFormat format) const {
+    auto tree = classAt(file, params);
+    if (!tree) return {};
     auto annotations = AnnotationManager::instance(context_);
     auto names = NameTable::instance(context_);
     // Only variables the designer was shown may go: a layout variable outside the class's layout (its
     // binding failed, or no root reaches it) would be lost with the edit.
     std::unordered_set<const Symbol*> shown;
-    layoutTree(context_, *tree, kEdit, &shown);
+    layoutTree(context_, *tree, file.request, &shown);
 
     // The layout variables go, annotations included; variables on consecutive lines go as one stretch.
     std::vector<TextEdit> edits;
@@ -309,8 +303,8 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
         }
         if (!layout) continue;
         if (!shown.count(variable->symbol.get())) {
-            traceLine(std::string(kEdit) + ", layout variable outside the layout");
-            return;
+            traceLine(std::string(file.request) + ", layout variable outside the layout");
+            return {};
         }
         Position start = variable->annotations.empty() || !variable->annotations.front()
                              ? variable->start
@@ -319,8 +313,7 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
         else edits.push_back({Range{start, variable->end}, ""}), lastLines.push_back(0);
         lastLines.back() = variable->end.line;
     }
-    if (auto document = workspace_->find(params.uri))
-        for (auto& e : edits) takeWholeLines(e.range, document->lines());
+    for (auto& e : edits) takeWholeLines(e.range, file.document->lines());
 
     std::shared_ptr<KVLEntity> root;
     if (format == KVLSerializeFormat::JSON_FORMAT) {
@@ -337,21 +330,22 @@ void IDEViewLayoutProvider::editUIBindings(const CursorParams& params, const std
     }
     std::string code;
     if (!root || !UIBindingGenerator(kGeneratedIndent).generate(root, code)) {
-        traceLine(std::string(kEdit) + ", parse kvl error");
-        return;
+        traceLine(std::string(file.request) + ", parse kvl error");
+        return {};
     }
     const ExprPtr& header = tree->superclass ? tree->superclass : ExprPtr(tree->name);
     Position at{(header ? header->end.line : tree->start.line) + 1, 0, 0};
     edits.push_back({Range{at, at}, std::move(code)});
-    result.edits = std::move(edits);
+    return {std::move(edits)};
 }
 
-void IDEViewLayoutProvider::scanUIClasses(ViewClassInfoResult& result) {
-    if (!onAndroid()) return;
+ViewClassInfoResult IDEViewLayoutProvider::scanUIClasses() const {
+    if (!onAndroid()) return {};
     auto names = NameTable::instance(context_);
     auto symbols = SymbolTable::instance(context_);
     auto visual = symbols->findClass(names->intern("岚枢.组件"), names->intern("可视化组件"));
-    if (!visual) return;
+    if (!visual) return {};
+    ViewClassInfoResult result;
     auto layout = android::platformClass(*symbols, android::kLayoutComponent);
     EditableProperties editable(context_);
     result.basicProperties = editable.of(*visual);
@@ -366,6 +360,7 @@ void IDEViewLayoutProvider::scanUIClasses(ViewClassInfoResult& result) {
         if (info.isContainer) info.containerProperties = editable.layoutOf(*cls);
         result.viewClasses.push_back(std::move(info));
     }
+    return result;
 }
 
 }  // namespace voxc

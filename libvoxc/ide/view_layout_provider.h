@@ -17,19 +17,16 @@ class IDEViewLayoutProvider : public IDEProviderBase {
 public:
     using IDEProviderBase::IDEProviderBase;
 
-    void supportUIBinding(const CursorParams& params, UIBindingSupportInfo& result);
-    std::string getUIBindings(const CursorParams& params, KVLSerializeFormat format);
+    // Whether the requests answer at all: elsewhere than on Android nothing is compiled for them.
+    bool onAndroid() const;
+
+    UIBindingSupportInfo supportUIBinding(const CompiledFile& file, const CursorParams& params) const;
+    std::string getUIBindings(const CompiledFile& file, const CursorParams& params, KVLSerializeFormat format) const;
     // No edits at all when the new layout cannot be read or written as source, or when a layout variable
     // of the class is missing from the layout getUIBindings answers (its deletion would lose it unseen).
-    void editUIBindings(const CursorParams& params, const std::string& newData, KVLSerializeFormat format,
-                        UIBindingEditResult& result);
-    void scanUIClasses(ViewClassInfoResult& result);
-
-private:
-    bool onAndroid() const;
-    // The file recompiled and the class whose range holds the cursor; null, with a log line under the
-    // request's name, when there is none.
-    std::shared_ptr<ClassTree> classAt(const CursorParams& params, const char* request);
+    UIBindingEditResult editUIBindings(const CompiledFile& file, const CursorParams& params, const std::string& newData,
+                                       KVLSerializeFormat format) const;
+    ViewClassInfoResult scanUIClasses() const;
 };
 
 // Layout text read by the source parser with a handler of its own, so that its reports reach only the

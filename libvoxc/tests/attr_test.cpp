@@ -196,6 +196,50 @@ TEST(AttrErrors, UnknownPackageOfAQualifiedNameInABody) {
     EXPECT_EQ(own[1].range.start.column, 18u);
 }
 
+// Whatever is built on a name that names nothing is erroneous too: its member, a call on that, the
+// value stored in a typed variable, an operator, a variable holding it and the statements that use it
+// report nothing more. Each program reports the one unknown name, in the batch compiler and the IDE.
+TEST(AttrErrors, AChainOfFailuresReportsOnlyTheFirst) {
+    auto inMethod = [](const std::string& body) { return "\t方法 试()\n" + body + "\t结束 方法\n"; };
+    // Each case: the members of the class 样例 that follow its helpers.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"the name", inMethod("\t\t变量 甲 = «没有»\n")},
+        {"its member", inMethod("\t\t变量 甲 = «没有».成员\n")},
+        {"a call on that", inMethod("\t\t«没有».成员.做()\n")},
+        {"stored in a typed variable", inMethod("\t\t变量 甲 : 整数 = «没有».成员.做()\n")},
+        {"assigned to a typed variable", inMethod("\t\t变量 甲 : 文本\n\t\t甲 = «没有».成员.做()\n")},
+        {"an operator with it", inMethod("\t\t变量 甲 = «没有».成员.做() + 1\n")},
+        {"all of it at once", inMethod("\t\t变量 甲 : 逻辑型 = -(«没有».成员.做()[0] 为 整数) * 2 > 1 且 真\n")},
+        {"a variable of it, used later",
+         inMethod("\t\t变量 甲 = «没有»\n\t\t变量 乙 : 整数 = 甲.长度 + 甲\n\t\t甲 = 乙\n\t\t加(甲, 甲)\n")},
+        {"a condition", inMethod("\t\t如果 «没有» + 1 则\n\t\t结束 如果\n")},
+        {"the bounds of a counting loop", inMethod("\t\t循环(i, «没有», 10)\n\t\t结束 循环\n")},
+        {"a loop over it", inMethod("\t\t循环(«没有» -> 项)\n\t\t\t变量 乙 : 整数 = 项 + 1\n\t\t结束 循环\n")},
+        {"a selector", inMethod("\t\t假如 «没有»\n\t\t\t是 1\n\t\t结束 假如\n")},
+        {"an element", inMethod("\t\t变量 甲 = {«没有»}[0] + 1\n")},
+        {"an index", inMethod("\t\t变量 甲 = {1}[«没有».成员] + 1\n")},
+        {"an argument", inMethod("\t\t加(«没有», 1)\n")},
+        {"the argument of a call that supplies one", inMethod("\t\t画(«没有»)\n")},
+        {"a returned value", "\t方法 值() : 整数\n\t\t返回 «没有» * 2\n\t结束 方法\n"},
+    };
+    const std::string helpers =
+        "包名 测试\n类 笔\n结束 类\n类 样例\n\t方法 加(甲 : 整数, 乙 : 整数)\n\t结束 方法\n"
+        "\t方法 画(甲 : 笔, 乙 : 整数)\n\t结束 方法\n";
+    for (const auto& [title, members] : cases) {
+        SCOPED_TRACE(title);
+        ErrorProgram p;
+        stripMarkers(p, helpers + members + "结束 类\n");
+        for (OptionsSetter mode : {OptionsSetter(nullptr), OptionsSetter([](Options& o) { o.ideMode = true; })}) {
+            auto compiled = compileText(p.text, mode);
+            auto own = compiled.own();
+            ASSERT_EQ(own.size(), 1u) << compiled.listing(own);
+            EXPECT_EQ(own[0].key, "attr.symbol.any.not-found");
+            EXPECT_EQ(own[0].range.start.line, p.range.start.line);
+            if (!mode) EXPECT_EQ(own[0].range, p.range) << compiled.listing(own);
+        }
+    }
+}
+
 // A template instance's class tree, the enter phase's copy of its template's, is attributed: its bodies
 // refer to the instance's own members, a for-each over it refers to the iterator methods it calls, and
 // an error of the template's body is reported once, not again for every instance.

@@ -29,9 +29,8 @@ std::vector<TextEdit> formatEdits(const std::string& text) {
     auto service = std::make_shared<IDEServiceImpl>(Context::create(options));
     Uri uri = Uri::fromString("file:///工程/甲.vx");
     service->didCreateSource(uri, text);
-    IDEFormattingProvider provider(service->getContext(), service->workspace());
     FormattingResult result;
-    provider.format(uri, IDERequestToken{}, result);
+    service->format(uri, result);
     return result.edits;
 }
 
@@ -104,13 +103,13 @@ TEST(Format, BrokenTextNeverThrowsAndEditsStayInsideTheDocument) {
 
 TEST(Format, MissingDocumentGivesNoEdits) {
     auto service = std::make_shared<IDEServiceImpl>(Context::create(std::make_shared<Options>()));
-    IDEFormattingProvider provider(service->getContext(), service->workspace());
+    testing::internal::CaptureStdout();
     FormattingResult result;
-    provider.format(Uri::fromString("file:///无.vx"), IDERequestToken{}, result);
+    service->format(Uri::fromString("file:///无.vx"), result);
+    std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(result.edits.empty());
-    service->didCreateSource(Uri::fromString("file:///有.vx"), "类 甲\n  变量 a\n结束 类\n");
-    provider.format(Uri::fromString("file:///有.vx"), IDERequestToken{true}, result);
-    EXPECT_TRUE(result.edits.empty()) << "a cancelled request answers nothing";
+    EXPECT_NE(log.find("IDEWorkspace::getDocument, document == nullptr : file:///无.vx"), std::string::npos) << log;
+    EXPECT_EQ(log.find("recompile"), std::string::npos) << "nothing is compiled for it: " << log;
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -1,6 +1,8 @@
 // The IDE service over a real project: full compilation, per-file recompilation and lint.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "code/symbol_table.h"
 #include "code/type_relations.h"
 #include "diag/messages.h"
@@ -50,7 +52,7 @@ TEST(IDEService, RecompilingNeverDoublesAFilesDiagnostics) {
     EXPECT_EQ(first.diagnostics.size(), fromFullBuild);
     EXPECT_EQ(first.toJson(), second.toJson());
     // Any recompilation of the file replaces what the file had, not only lintFile's.
-    IDEProviderBase(service->getContext(), service->workspace()).recompile(bad);
+    FileRecompiler(service->getContext(), service->workspace()).recompile(bad);
     EXPECT_EQ(test::lintAll(*service).diagnostics.size(), fromFullBuild);
 }
 
@@ -241,6 +243,75 @@ TEST(IDEService, WithoutIdeModeARecompiledClassNoLongerMatchesOtherFiles) {
     ASSERT_TRUE(test::lintAll(*files.service).diagnostics.empty());
     EXPECT_FALSE(test::lintFile(*files.service, files.point).diagnostics.empty())
         << "this is the fault the IDE comparators are there for";
+}
+
+// Whichever provider answers, a request compiles its file once; the requests over what earlier
+// compilations left compile nothing. A file with a report never takes the one-member path, so each
+// compilation drops the file's unit once.
+TEST(IDEService, EachRequestCompilesItsFileOnce) {
+    TempProject project;
+    auto service = test::ideService();
+    service->compileSources(test::withLibrary(
+        project,
+        {project.write("坏.vx", "类 坏\n\t变量 : 整数\n\t方法 加一(n : 整数)\n\t\t加一(1)\n\t结束 方法\n结束 类\n")}));
+    const Uri uri = project.uri("坏.vx");
+    CompletionParams at;
+    at.uri = uri;
+    at.position = {3, 3, 0};
+    SignatureHelpParams call;
+    call.uri = uri;
+    call.position = {3, 5, 0};
+    struct Request {
+        const char* name;
+        size_t compilations;
+        std::function<void()> run;
+    };
+    // A request with a fresh record of its kind.
+    auto ask = [](auto record, auto request) -> std::function<void()> { return [=]() mutable { request(record); }; };
+    const Request requests[] = {
+        {"lintFile", 1, ask(LintResult{}, [&](auto& r) { service->lintFile(uri, r); })},
+        {"complete", 1, ask(CompletionResult{}, [&](auto& r) { service->complete(at, r); })},
+        {"hover", 1, ask(MarkupContent{}, [&](auto& r) { service->hover(at, r); })},
+        {"signatureHelp", 1, ask(SignatureHelpResult{}, [&](auto& r) { service->signatureHelp(call, r); })},
+        {"highlight", 1, ask(HighlightResult{}, [&](auto& r) { service->highlight(uri, r); })},
+        {"format", 1, ask(FormattingResult{}, [&](auto& r) { service->format(uri, r); })},
+        {"sourceElements", 1, ask(SourceElementsResult{}, [&](auto& r) { service->sourceElements(uri, r); })},
+        {"findDefinition", 1, ask(DefinitionResult{}, [&](auto& r) { service->findDefinition(at, r); })},
+        {"findReferences", 1, ask(ReferenceResult{}, [&](auto& r) { service->findReferences(at, r); })},
+        {"prepareRename", 1, ask(RenameSymbolInfo{}, [&](auto& r) { service->prepareRename(at, r); })},
+        {"rename", 1, ask(RenameResult{}, [&](auto& r) { service->rename(at, "加二", r); })},
+        {"smartEnter", 1, ask(SmartEnterResult{}, [&](auto& r) { service->smartEnter(at, r); })},
+        {"generateEvent", 1, ask(CodeActionResult{}, [&](auto& r) { service->generateEvent(at, r); })},
+        {"lintAll", 0, ask(LintResult{}, [&](auto& r) { service->lintAll(r); })},
+        {"workspaceElements", 0, ask(WorkspaceElementsResult{}, [&](auto& r) { service->workspaceElements("坏", r); })},
+    };
+    // Only 坏.vx is ever compiled again here.
+    const std::string dropped = "TreeTable::removeTreesBySource, remove unit: ";
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        testing::internal::CaptureStdout();
+        request.run();
+        std::string log = testing::internal::GetCapturedStdout();
+        size_t count = 0;
+        for (size_t found = log.find(dropped); found != std::string::npos; found = log.find(dropped, found + 1))
+            ++count;
+        EXPECT_EQ(count, request.compilations) << log;
+    }
+}
+
+// A request cancelled while its file compiled hands its provider nothing, and names itself once.
+TEST(IDEService, ACancelledRequestCompilesForNoProvider) {
+    TempProject project;
+    auto service = test::ideService();
+    service->compileSources(test::withLibrary(project, {project.write("好.vx", kGood)}));
+    FileRecompiler recompiler(service->getContext(), service->workspace());
+    Uri good = project.uri("好.vx");
+    ASSERT_TRUE(recompiler.recompileFor(IDERequestToken{}, good, "请求"));
+    testing::internal::CaptureStdout();
+    auto file = recompiler.recompileFor(IDERequestToken{true}, good, "请求");
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(file);
+    EXPECT_NE(log.find("请求, recompile: root is nullptr or request canceled"), std::string::npos) << log;
 }
 
 TEST(IDEService, CancelWithoutARequestDoesNothing) {

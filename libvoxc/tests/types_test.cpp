@@ -17,6 +17,7 @@ struct Relations : BasicUniverse {
     TypePtr t = list->typeParameters[0]->type;
     TypePtr k = map->typeParameters[0]->type;
     TypePtr variant = table->variantType(), voidT = table->voidType(), null = table->nullType();
+    TypePtr error = table->errorType();
 };
 
 TEST(TypeComparator, AssignabilityWithAndWithoutNumericWidening) {
@@ -55,6 +56,12 @@ TEST(TypeComparator, AssignabilityWithAndWithoutNumericWidening) {
         {"猫 → 列表 (class to template)", u.list->type, u.cat->type, false, false},
         {"nothing → 文本", u.textC->type, nullptr, false, false},
         {"文本 → nothing", nullptr, u.textC->type, false, false},
+        // What failed fits everywhere, both ways, so nothing built on it is reported again.
+        {"error → 整数", u.intC->type, u.error, true, true},
+        {"猫 → error", u.error, u.cat->type, true, true},
+        {"无类型 → error", u.error, u.voidT, true, true},
+        {"error[] → 整数[]", arrayOf(u.intC->type), arrayOf(u.error), true, true},
+        {"error → nothing", nullptr, u.error, false, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +138,8 @@ TEST(TypeEqualityComparator, SameTypes) {
         {"空, 空", u.null, u.null, true},
         {"变体型, a second variant", u.variant, std::make_shared<VariantType>(), false},
         {"整数, nothing", u.intC->type, nullptr, false},
+        {"error, 文本", u.error, u.textC->type, true},
+        {"列表<整数>, 列表<error>", listOf({u.intC->type}), listOf({u.error}), true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +156,8 @@ TEST(PublicBaseTypeInferer, CommonBaseOfTwoTypes) {
     EXPECT_EQ(infer.infer(arrayOf(u.textC->type), arrayOf(u.intC->type)), nullptr);
     EXPECT_EQ(infer.infer(u.textC->type, arrayOf(u.textC->type)), nullptr);
     EXPECT_EQ(infer.infer(u.variant, u.textC->type), nullptr);
+    EXPECT_EQ(infer.infer(u.textC->type, u.error), u.error);
+    EXPECT_EQ(infer.infer(u.error, u.cat->type), u.error);
     auto arrays = typeAs<ArrayType>(infer.infer(arrayOf(u.cat->type), arrayOf(u.animal->type)));
     ASSERT_NE(arrays, nullptr);
     EXPECT_EQ(arrays->elementType, u.animal->type);
@@ -166,6 +177,8 @@ TEST(TypeNamePrinter, NamesAsWrittenInMessages) {
         {u.list->type, false, "列表"},
         {u.variant, false, "变体型"},
         {u.voidT, false, "无类型"},
+        {u.error, false, "无类型"},  // hovers show what failed as a missing type
+        {arrayOf(u.error), false, "无类型[]"},
         {u.null, false, ""},
         {nullptr, false, ""},
     };

@@ -451,11 +451,18 @@ private:
         auto* content = new std::string(std::move(answer.body));
         GBytes* bytes = g_bytes_new_with_free_func(
             content->data(), content->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, content);
+        const auto size = static_cast<goffset>(g_bytes_get_size(bytes));
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        WebKitURISchemeResponse* response =
-            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
         webkit_uri_scheme_response_set_status(response, 200, nullptr);
         webkit_uri_scheme_response_set_content_type(response, type.c_str());
+        // The type alone reaches the loader but not the page: a response without header fields answers null for
+        // its Content-Type, and WebAssembly's streaming compile refuses it (the module is then fetched twice and
+        // compiled only once all of it is in).
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", type.c_str());
+        soup_message_headers_set_content_length(headers, size);
+        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);

@@ -50,6 +50,38 @@ describe('start-up', () => {
       assert.deepEqual(state, { classes: 'gpu-accelerated', theme: null, bg: false, zoom: '' });
     }));
 
+  test('the splash paints alone, the welcome page is under it when it fades, and the other pages load after', () =>
+    withPage(async ({ page, host }) => {
+      // What the document holds when the splash first shows and when its fade starts, and when it goes.
+      await page.addInitScript(() => {
+        const moments = (window.vxMoments = {});
+        const welcome = () => !!document.querySelector('[data-testid="welcome-page"]');
+        new MutationObserver(() => {
+          const splash = document.querySelector('[data-testid="splash"]');
+          if (splash && !moments.shown) moments.shown = { welcome: welcome() };
+          if (splash?.classList.contains('splash-exit') && !moments.fading) moments.fading = { welcome: welcome() };
+          if (!splash && moments.shown && !moments.gone) moments.gone = performance.now();
+        }).observe(document, { subtree: true, childList: true, attributes: true });
+      });
+      await page.goto(host.url);
+      await waitForStart(page);
+      const chunk = (name) => new RegExp(`/assets/${name}-[^/]*\\.js$`);
+      const loads = async () =>
+        page.evaluate(() => performance.getEntriesByType('resource').map((e) => [e.name, e.startTime]));
+      await page.waitForFunction(
+        (names) => names.every((n) => performance.getEntriesByType('resource').some((e) => e.name.includes(n))),
+        ['/assets/EditorPage-', '/assets/SettingsPage-', '/assets/DocsPage-'],
+      );
+      const moments = await page.evaluate(() => window.vxMoments);
+      assert.deepEqual([moments.shown, moments.fading], [{ welcome: false }, { welcome: true }]);
+      const loaded = await loads();
+      for (const name of ['EditorPage', 'SettingsPage', 'DocsPage']) {
+        const started = loaded.filter(([url]) => chunk(name).test(url)).map(([, at]) => at);
+        assert.equal(started.length, 1, `${name} is fetched once`);
+        assert.ok(started[0] > moments.gone, `${name} is fetched after the splash has gone`);
+      }
+    }));
+
   test('a stored zoom applies at start, Ctrl+0 resets it, and the reset survives a reload', () =>
     withPage(async ({ page, host }) => {
       await startWith(page, host, { appearanceSettings: { uiScale: 250 } });

@@ -1,6 +1,7 @@
 // The workbench in Chromium: window buttons, panel sizes, notifications and the context menu.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { waitForStart } from './lib/browser.mjs';
 import { openWorkbench } from './lib/workbench.mjs';
 
 const box = (page, sel) => page.locator(sel).boundingBox();
@@ -83,7 +84,7 @@ test('side and bottom panels resize by drag and keys within their limits, and ke
       assert.equal((await stored()).leftSidebar.width, expected);
     }
     await page.reload();
-    await page.waitForSelector('[data-testid="splash"]', { state: 'detached' });
+    await waitForStart(page);
     await w.enter();
     assert.equal((await box(page, '[data-testid="left-panel"]')).width, 488);
     assert.equal((await box(page, '[data-testid="right-panel"]')).width, 150);

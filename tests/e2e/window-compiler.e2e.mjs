@@ -1,7 +1,7 @@
 // The page's workers in the real window under Xvfb. The compiler worker script runs as a module worker from the
-// window's own scheme, loads the compiler module (its loader imported from an object URL, the wasm found through
-// locateFile), fetches the page's standard library and lints a file; the code editor's workers start the same
-// way. The scheme serves the built page's files.
+// window's own scheme, loads the compiler module (its loader imported from an object URL, the wasm fetched and
+// compiled beside it), fetches the page's standard library and lints a file; the code editor's workers start the
+// same way. The scheme serves the built page's files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';

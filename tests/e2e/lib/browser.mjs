@@ -39,9 +39,14 @@ export async function launchBrowser({ width = 1280, height = 800, args = [] } = 
   };
 }
 
-// Waits until the splash has gone and answers the page.
+// Waits until the splash has given way to the welcome page. (The splash's absence alone is also true before the
+// page's first render has committed.)
 export async function waitForStart(page) {
-  await page.waitForSelector('[data-testid="splash"]', { state: 'detached', timeout: 15000 });
+  await page.waitForFunction(
+    () => !document.querySelector('[data-testid="splash"]') && document.querySelector('[data-testid="welcome-page"]'),
+    null,
+    { timeout: 15000 },
+  );
 }
 
 // Opens the page at `url` with `state` as its stored layout and settings (and `storage`'s further records), and
