@@ -1,15 +1,11 @@
 #include "git/commit_graph.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 
 #include "git/errors.h"
 #include "git/handles.h"
+#include "git/mapped_file.h"
 
 namespace vx::git {
 
@@ -77,21 +73,12 @@ CommitGraph::CommitGraph(CommitGraph&& other) noexcept
 }
 
 CommitGraph::~CommitGraph() {
-    for (const Layer& l : layers_) ::munmap(const_cast<unsigned char*>(l.data), l.size);
+    for (const Layer& l : layers_) unmap_file(l.data, l.size);
 }
 
 bool CommitGraph::add_layer(const std::string& file, const std::vector<git_oid>& bases) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) return false;
     Layer layer;
-    layer.data = static_cast<const unsigned char*>(map);
-    layer.size = static_cast<std::size_t>(st.st_size);
+    if (!map_file(file, layer.data, layer.size)) return false;
     layers_.push_back(layer);  // unmapped with the graph, whatever follows
 
     const unsigned char* d = layer.data;

@@ -1,14 +1,12 @@
 #include "git/pack_objects.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <climits>
 #include <cstring>
+
+#include "git/mapped_file.h"
 
 namespace vx::git {
 
@@ -23,20 +21,6 @@ constexpr std::uint32_t kLargeOffset = 0x80000000u;
 
 std::uint32_t be32(const unsigned char* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
-bool map_file(const std::string& path, const unsigned char*& data, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) return false;
-    data = static_cast<const unsigned char*>(map);
-    size = static_cast<std::size_t>(st.st_size);
-    return true;
 }
 
 }  // namespace
@@ -57,8 +41,8 @@ PackObjects::PackObjects(const std::string& objects_dir) {
 
 PackObjects::~PackObjects() {
     for (const Pack& p : packs_) {
-        ::munmap(const_cast<unsigned char*>(p.idx), p.idx_size);
-        ::munmap(const_cast<unsigned char*>(p.pack), p.pack_size);
+        unmap_file(p.idx, p.idx_size);
+        unmap_file(p.pack, p.pack_size);
     }
     if (zs_) inflateEnd(zs_.get());
 }
@@ -67,8 +51,8 @@ bool PackObjects::map_pack(const std::string& idx_path, const std::string& pack_
     Pack p;
     if (!map_file(idx_path, p.idx, p.idx_size)) return false;
     auto give_up = [&p] {
-        if (p.idx) ::munmap(const_cast<unsigned char*>(p.idx), p.idx_size);
-        if (p.pack) ::munmap(const_cast<unsigned char*>(p.pack), p.pack_size);
+        unmap_file(p.idx, p.idx_size);
+        unmap_file(p.pack, p.pack_size);
         return false;
     };
     // Version 1 indexes (without the magic) are left to the library.
