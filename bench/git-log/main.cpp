@@ -13,6 +13,7 @@
 
 #include "git_bench.h"
 #include "git/git_commands.h"
+#include "lib/long_text.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int run_ours(const std::string& repo, std::uint32_t limit) {
     const auto t1 = std::chrono::steady_clock::now();
     const std::string value = std::move(std::move(log).value().text);
     std::string frame;
-    frame.reserve(value.size() + 32);
+    vx::reserve_long_text(frame, value.size() + 32);  // as the transports do
     frame += R"({"id":1,"ok":true,"value":)";
     frame += value;
     frame += '}';
@@ -42,10 +43,12 @@ int run_ours(const std::string& repo, std::uint32_t limit) {
 }
 
 // The child that writes `bytes` of memory it has just taken, as a reply and its frame do: what first use of
-// memory costs on this machine.
+// that memory costs on this machine.
 int run_touch(std::size_t bytes) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::string block(bytes, 'x');
+    std::string block;
+    vx::reserve_long_text(block, bytes);  // as the reply and the frame are
+    block.resize(bytes, 'x');
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count() + (block[bytes / 2] == 'y'));
     return 0;
