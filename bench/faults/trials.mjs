@@ -5,7 +5,8 @@
 //   - `git fsck` is clean and `git status` works;
 //   - after the next operation of a new process, no lock file, temporary file, status copy, revert record or mark
 //     of a dead process is left;
-//   - the user's uncommitted edits are on disk after an interrupted revert.
+//   - the user's uncommitted edits are on disk after an interrupted revert, and the stash list holds the user's own
+//     stash only, refs/stash naming it.
 //
 //   node bench/faults/trials.mjs [TRIALS_PER_OPERATION] [OPERATION...]     (prints the table; exit 1 on a fault)
 //
@@ -18,6 +19,7 @@ import { connectRaw, startServer } from '../../tests/e2e/harness.mjs';
 
 const FILES = 1200; // tracked files of the generated repository
 const EDITS = 100; // the user's uncommitted edits before a revert
+const USER_STASHED = 2; // the file of the user's own stash, made before those edits (neither reverted nor edited)
 const SAVED = 24 * 1024 * 1024; // bytes of the file a save writes
 
 function git(dir, args, options = {}) {
@@ -64,11 +66,28 @@ function makeTemplate(root) {
   return dir;
 }
 
-// Every tracked file of a commit: path → content.
+// Every tracked file of a commit: path → content (read in one `git cat-file --batch`, not a process a file).
 function filesAt(dir, rev) {
+  const entries = git(dir, ['ls-tree', '-r', '-z', rev])
+    .split('\0')
+    .filter(Boolean)
+    .map((line) => {
+      const [meta, path] = line.split('\t');
+      return { id: meta.split(' ')[2], path };
+    });
+  const batch = execFileSync('git', ['cat-file', '--batch'], {
+    cwd: dir,
+    input: entries.map((e) => e.id).join('\n') + '\n',
+    maxBuffer: 1 << 30,
+  });
   const out = new Map();
-  for (const path of git(dir, ['ls-tree', '-r', '--name-only', rev]).split('\n').filter(Boolean))
-    out.set(path, git(dir, ['show', `${rev}:${path}`], { maxBuffer: 64 << 20 }));
+  let at = 0;
+  for (const { path } of entries) {
+    const headerEnd = batch.indexOf(10, at);
+    const size = Number(batch.toString('latin1', at, headerEnd).split(' ')[2]);
+    out.set(path, batch.toString('utf8', headerEnd + 1, headerEnd + 1 + size));
+    at = headerEnd + 1 + size + 1; // the content, then a newline
+  }
   return out;
 }
 
@@ -125,6 +144,8 @@ function fsckClean(dir) {
 function operations(template, before, afterThird, other) {
   const edited = (i) => content(i, 'user edit');
   const editIndex = (k) => 3 * k + 1; // never a file the reverted commit changes
+  let resetFiles; // read once, when a reset is first judged
+  const resetTarget = () => (resetFiles ??= filesAt(template, 'HEAD~2'));
   const oldOrNewFiles = (dir, oldFiles, newFiles) => {
     const paths = new Set([...oldFiles.keys(), ...newFiles.keys()]);
     return [...paths].every((p) => {
@@ -202,6 +223,8 @@ function operations(template, before, afterThird, other) {
     },
     revert: {
       prepare: (dir) => {
+        writeFileSync(join(dir, fileName(USER_STASHED)), 'stashed by the user\n');
+        git(dir, ['stash', 'push', '-q', '-m', 'mine']);
         for (let k = 0; k < EDITS; k++) writeFileSync(join(dir, fileName(editIndex(k))), edited(editIndex(k)));
       },
       call: (dir) => ['git_revert_commit', { path: dir, commitId: git(dir, ['rev-parse', 'HEAD']).trim() }],
@@ -216,6 +239,10 @@ function operations(template, before, afterThird, other) {
         'edits on disk': [...Array(EDITS).keys()].every(
           (k) => read(join(dir, fileName(editIndex(k)))) === edited(editIndex(k)),
         ),
+        'stash kept':
+          git(dir, ['stash', 'list', '--format=%s']) === 'On main: mine\n' &&
+          git(dir, ['rev-parse', 'refs/stash']) === git(dir, ['rev-parse', 'stash@{0}']) &&
+          git(dir, ['show', `stash@{0}:${fileName(USER_STASHED)}`]) === 'stashed by the user\n',
       }),
     },
     reset: {
@@ -223,7 +250,7 @@ function operations(template, before, afterThird, other) {
         'git_reset_to_commit',
         { path: dir, commitId: git(dir, ['rev-parse', 'HEAD~2']).trim(), mode: 'hard' },
       ],
-      check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, filesAt(template, 'HEAD~2')) }),
+      check: (dir) => ({ 'old or new': oldOrNewFiles(dir, afterThird, resetTarget()) }),
       settledByNext: true,
       next: (dir) => ['git_status', { path: dir }],
     },

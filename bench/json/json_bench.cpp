@@ -2,7 +2,18 @@
 // in the same run, taking turns: nlohmann/json's dump and parse, RapidJSON's Writer over the same records,
 // and simdjson's on-demand parser filling the same records.
 //
-//   vx_bench_json [megabytes]
+// Like for like: every writer goes over the same records, made as the index build makes them (each file's
+// texts one after the other, among the other allocations, so that a list's texts lie scattered in memory),
+// and every reader fills the same records, which are freed inside the timing on both sides. Ours hands over
+// a std::string; RapidJSON's text stays in its own buffer (no copy out), and simdjson's padded input is made
+// once, outside the timing, with one parser kept for every turn. RapidJSON runs as configured by default:
+// its optional SSE2 string scan (RAPIDJSON_SSE2) was measured slower on this document (about 400 against
+// 690 MB/s), as the texts hold a line break or a tab every few dozen bytes.
+//
+//   vx_bench_json [megabytes] [side [turns]]
+//
+// With a side (ours-write, nlohmann-write, rapidjson-write, ours-read, nlohmann-read, simdjson-read) only that
+// one runs, `turns` times (200), and prints its best and median: for a profiler, or to compare two builds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +22,8 @@
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,9 +42,6 @@ using Meta = vx::code_index::IndexMeta;
 using Snippet = vx::code_index::CodeSnippet;
 using Summary = vx::code_index::FileSummary;
 using Index = vx::code_index::CodeIndex;
-
-std::string expected_text;  // our text, which RapidJSON's must equal
-bool sink_text = false;
 
 // Source-like text: keywords, identifiers, quotes, tabs and line breaks (which the writer escapes).
 std::string code_lines(std::mt19937& rng, int lines) {
@@ -125,8 +135,9 @@ nlohmann::ordered_json as_document(const Index& index) {
               {"file_summaries", summaries}};
 }
 
-// RapidJSON's SAX writer over the same records, into its own string buffer (not copied out).
-std::size_t rapidjson_write(const Index& index) {
+// RapidJSON's SAX writer over the same records, into its own string buffer, copied out only into `copy`
+// (for the check before the timing).
+std::size_t rapidjson_write(const Index& index, std::string* copy = nullptr) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     const auto text = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
@@ -181,7 +192,7 @@ std::size_t rapidjson_write(const Index& index) {
     }
     w.EndObject();
     w.EndObject();
-    sink_text = std::string_view(buffer.GetString(), buffer.GetSize()) == expected_text;
+    if (copy) copy->assign(buffer.GetString(), buffer.GetSize());
     return buffer.GetSize();
 }
 
@@ -287,8 +298,9 @@ int main(int argc, char** argv) {
     std::printf("document: %.1f MB, %zu snippets, %zu files\n", static_cast<double>(text.size()) / 1e6,
                 index.snippets.size(), index.file_summaries.size());
 
-    expected_text = text;
-    if (rapidjson_write(index), !sink_text) {
+    std::string rapidjson_text;
+    rapidjson_write(index, &rapidjson_text);
+    if (rapidjson_text != text) {
         std::fprintf(stderr, "RapidJSON's text differs from ours\n");
         return 1;
     }
@@ -299,17 +311,40 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const std::vector<std::pair<std::string, std::function<void()>>> sides = {
+        {"ours-write", [&] { sink = vx::write_json_compact(index).size(); }},
+        {"nlohmann-write", [&] { sink = document.dump().size(); }},
+        {"rapidjson-write", [&] { sink = rapidjson_write(index); }},
+        {"ours-read", [&] { sink = std::get<0>(vx::read_json_strict<Index>(text)).snippets.size(); }},
+        {"nlohmann-read", [&] { sink = nlohmann::json::parse(text).size(); }},
+        {"simdjson-read", [&] { sink = simdjson_read(parser, padded).snippets.size(); }},
+    };
+    const auto side = [&](std::string_view name) {
+        return std::find_if(sides.begin(), sides.end(), [&](const auto& s) { return s.first == name; })->second;
+    };
+    if (argc > 2) {
+        if (std::none_of(sides.begin(), sides.end(), [&](const auto& s) { return s.first == argv[2]; })) {
+            std::fprintf(stderr, "no side %s\n", argv[2]);
+            return 1;
+        }
+        const auto run = side(argv[2]);
+        const int turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
+        std::vector<double> times;
+        for (int i = 0; i < turns; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            run();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(times.begin(), times.end());
+        const double mb = static_cast<double>(text.size()) / 1e6;
+        std::printf("%s alone, %d turns: best %.0f MB/s, median %.0f MB/s\n", argv[2], turns, mb / times[0],
+                    mb / times[times.size() / 2]);
+        return 0;
+    }
+
     const int runs = 9;
-    const auto write = race(text.size(), runs,
-                            {[&] { sink = vx::write_json_compact(index).size(); },
-                             [&] { sink = document.dump().size(); }, [&] { sink = rapidjson_write(index); }});
-    const auto read = race(text.size(), runs,
-                           {[&] {
-                                auto r = vx::read_json_strict<Index>(text);
-                                sink = std::get<0>(r).snippets.size();
-                            },
-                            [&] { sink = nlohmann::json::parse(text).size(); },
-                            [&] { sink = simdjson_read(parser, padded).snippets.size(); }});
+    const auto write = race(text.size(), runs, {side("ours-write"), side("nlohmann-write"), side("rapidjson-write")});
+    const auto read = race(text.size(), runs, {side("ours-read"), side("nlohmann-read"), side("simdjson-read")});
 
     std::printf("medians of %d turns each, after one warm-up each\n", runs);
     std::printf(
@@ -319,8 +354,9 @@ int main(int argc, char** argv) {
         "read:  ours %.0f MB/s; nlohmann parse %.0f MB/s (ratio %.2f); simdjson on-demand into the records "
         "%.0f MB/s (ratio %.2f)\n",
         read[0], read[1], read[0] / read[1], read[2], read[0] / read[2]);
-    const bool met = write[0] / write[2] >= 2 && read[0] / read[2] >= 1;
-    std::printf("goal: write >= 2x RapidJSON's Writer (%.2fx), strict read >= 1x simdjson on-demand (%.2fx): %s\n",
-                write[0] / write[2], read[0] / read[2], met ? "met" : "NOT met");
+    const double write_ratio = write[0] / write[2];
+    const double read_ratio = read[0] / read[2];
+    std::printf("goal: write >= 2x RapidJSON's Writer (%.2fx): %s; strict read >= 1x simdjson on-demand (%.2fx): %s\n",
+                write_ratio, write_ratio >= 2 ? "met" : "NOT met", read_ratio, read_ratio >= 1 ? "met" : "NOT met");
     return 0;
 }

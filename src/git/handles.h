@@ -39,6 +39,8 @@ using RevwalkPtr = Owned<git_revwalk, git_revwalk_free>;
 using ConfigPtr = Owned<git_config, git_config_free>;
 using OdbPtr = Owned<git_odb, git_odb_free>;
 using OdbObjectPtr = Owned<git_odb_object, git_odb_object_free>;
+using ReflogPtr = Owned<git_reflog, git_reflog_free>;
+using TransactionPtr = Owned<git_transaction, git_transaction_free>;
 
 // Lets a C "out" parameter fill a handle: git_repository_index(out(index), repo.get()).
 // The handle takes the pointer when the full expression ends.

@@ -22,6 +22,7 @@
 #include "lib/json_writer.h"
 #include "platform/files.h"
 #include "platform/processes.h"
+#include "platform/text.h"
 
 namespace vx::git {
 
@@ -273,33 +274,91 @@ bool reset_index(git_repository* repo, const git_commit* source, const std::set<
     return true;
 }
 
-std::optional<std::size_t> stash_position(git_repository* repo, const git_oid& stash) {
-    struct Find {
-        git_oid wanted;
-        std::optional<std::size_t> at;
-    } find{stash, std::nullopt};
-    const int rc = git_stash_foreach(
-        repo,
-        [](std::size_t index, const char*, const git_oid* id, void* payload) {
-            auto* f = static_cast<Find*>(payload);
-            if (!git_oid_equal(id, &f->wanted)) return 0;
-            f->at = index;
-            return 1;
-        },
-        &find);
-    if (rc < 0) take_last_error(rc);
-    return find.at;
+// ---- the stash list ---------------------------------------------------------------------------------------------
+
+constexpr const char* kStashRef = "refs/stash";
+
+// The position of `stash` in the stash list (refs/stash's log, newest first).
+std::optional<std::size_t> position_in(git_reflog* list, const git_oid& stash) {
+    const std::size_t n = git_reflog_entrycount(list);
+    for (std::size_t i = 0; i < n; ++i)
+        if (git_oid_equal(git_reflog_entry_id_new(git_reflog_entry_byindex(list, i)), &stash)) return i;
+    return std::nullopt;
 }
 
-void drop_stash(git_repository* repo, const git_oid& stash) {
-    if (const auto at = stash_position(repo, stash))
-        if (int rc = git_stash_drop(repo, *at); rc < 0) take_last_error(rc);
+// The stash list; nothing where there is none (reading a list that does not exist would make an empty one). Answers
+// false when it cannot be read.
+bool read_stash_list(git_repository* repo, ReflogPtr& list) {
+    list.reset();
+    const int has = git_reference_has_log(repo, kStashRef);
+    if (has < 0) return take_last_error(has), false;
+    if (has == 0) return true;
+    if (int rc = git_reflog_read(out(list), repo, kStashRef); rc < 0) return take_last_error(rc), false;
+    return true;
+}
+
+std::optional<std::size_t> stash_position(git_repository* repo, const git_oid& stash) {
+    ReflogPtr list;
+    if (!read_stash_list(repo, list) || !list) return std::nullopt;
+    return position_in(list.get(), stash);
+}
+
+// Takes the stash `ours` out of the stash list when `drop`, and points refs/stash at the newest entry of the list (no
+// entry: no refs/stash) where it names `ours` or lags behind an entry of `ours`. The library writes the list before
+// the reference, both as it saves a stash and as it drops one: a kill between leaves them apart, and every tool that
+// pops "the newest stash" then takes a different one. The other entries, the user's own stashes, stay as they are.
+// Answers whether the list is set right.
+bool settle_stash_list(git_repository* repo, const git_oid& ours, bool drop) {
+    TransactionPtr tx;
+    if (int rc = git_transaction_new(out(tx), repo); rc < 0) return take_last_error(rc), false;
+    if (int rc = git_transaction_lock_ref(tx.get(), kStashRef); rc < 0) return take_last_error(rc), false;
+    ReflogPtr list;
+    if (!read_stash_list(repo, list)) return false;
+    const auto at = list ? position_in(list.get(), ours) : std::nullopt;
+    bool changed = false;
+    if (drop && at) {
+        if (int rc = git_reflog_drop(list.get(), *at, 1); rc < 0) return take_last_error(rc), false;
+        changed = true;
+    }
+    const git_oid* newest = list && git_reflog_entrycount(list.get()) > 0
+                                ? git_reflog_entry_id_new(git_reflog_entry_byindex(list.get(), 0))
+                                : nullptr;
+    git_oid named;
+    const bool has_ref = git_reference_name_to_id(&named, repo, kStashRef) == 0;
+    if (!has_ref) git_error_clear();
+    const bool ours_named = (has_ref && git_oid_equal(&named, &ours)) || (newest && git_oid_equal(newest, &ours));
+    const bool apart = newest ? !has_ref || !git_oid_equal(&named, newest) : has_ref;
+    const bool move = ours_named && apart;
+    // The list goes with the change, so that moving the reference adds no entry of its own.
+    if (list && (changed || move)) {
+        if (int rc = git_transaction_set_reflog(tx.get(), kStashRef, list.get()); rc < 0)
+            return take_last_error(rc), false;
+    }
+    if (move) {
+        const int rc = newest ? git_transaction_set_target(tx.get(), kStashRef, newest, nullptr, nullptr)
+                              : git_transaction_remove(tx.get(), kStashRef);
+        if (rc < 0) return take_last_error(rc), false;
+    }
+    if (int rc = git_transaction_commit(tx.get()); rc < 0) return take_last_error(rc), false;
+    return true;
 }
 
 // ---- the interrupted revert -----------------------------------------------------------------------------------
 
-// The stash the revert saved: the one its record names, or a newer one of the revert's own that the record had no
-// time to name.
+// Whether the stash `id` is the one the revert of `j` saved: its message, the commit it was saved on and the time it
+// is signed with are the revert's, written down before the stash was made.
+bool is_revert_stash(git_repository* repo, const git_oid& id, const RevertJournal& j, const git_commit* head_before) {
+    CommitPtr stash;
+    if (!head_before || git_commit_lookup(out(stash), repo, &id) < 0) return git_error_clear(), false;
+    const char* message = git_commit_message(stash.get());
+    const git_signature* signer = git_commit_committer(stash.get());
+    return message && trim_white_space(message).ends_with(kStashMessage) && signer && signer->when.time >= 0 &&
+           static_cast<std::uint64_t>(signer->when.time) == j.stash_time && git_commit_parentcount(stash.get()) >= 2 &&
+           git_oid_equal(git_commit_parent_id(stash.get(), 0), git_commit_id(head_before));
+}
+
+// The stash the revert saved: the one its record names, or else the revert's own among the entries the stash list
+// gained since the record was written (the kill came before the record named it, perhaps before refs/stash did).
 std::optional<git_oid> revert_stash(git_repository* repo, const RevertJournal& j, const git_commit* head_before) {
     git_oid id;
     if (!j.stash.empty()) {
@@ -307,19 +366,15 @@ std::optional<git_oid> revert_stash(git_repository* repo, const RevertJournal& j
         git_error_clear();
         return std::nullopt;
     }
-    if (git_reference_name_to_id(&id, repo, "refs/stash") < 0) {
-        git_error_clear();
-        return std::nullopt;
+    ReflogPtr list;
+    if (!read_stash_list(repo, list) || !list) return std::nullopt;
+    const std::size_t n = git_reflog_entrycount(list.get());
+    for (std::size_t i = 0; i < n; ++i) {
+        const git_oid* entry = git_reflog_entry_id_new(git_reflog_entry_byindex(list.get(), i));
+        if (object_id_to_string(*entry) == j.stash_before) break;  // it and what is older were there before
+        if (is_revert_stash(repo, *entry, j, head_before)) return *entry;
     }
-    if (object_id_to_string(id) == j.stash_before) return std::nullopt;
-    CommitPtr stash;
-    if (git_commit_lookup(out(stash), repo, &id) < 0) return git_error_clear(), std::nullopt;
-    const char* message = git_commit_message(stash.get());
-    const git_oid* base = git_commit_parent_id(stash.get(), 0);
-    if (!message || !std::string_view(message).ends_with(kStashMessage) || !base || !head_before ||
-        !git_oid_equal(base, git_commit_id(head_before)))
-        return std::nullopt;
-    return id;
+    return std::nullopt;
 }
 
 // Takes back what the revert of `reverted` onto `head` wrote to the tree and the index, file by file: a file is put
@@ -414,14 +469,28 @@ std::optional<Journal> record_of_ended_writer(const std::string& path) {
     return std::move(*j);
 }
 
+// Whether one of the locks an operation's recovery takes is still there, kept by a writer at work (or by a program
+// that is not ours): the recovery then waits for the next command instead of stopping halfway.
+bool lock_taken(const std::string& git_dir, std::string_view operation, std::initializer_list<std::string_view> locks) {
+    for (std::string_view lock : locks) {
+        const std::string path = git_dir + std::string(lock);
+        if (!path_exists(path)) continue;
+        log_line("an interrupted " + std::string(operation) + " is cleared up once " + path + " is released");
+        return true;
+    }
+    return false;
+}
+
 void recover_revert(git_repository* repo, const std::string& git_dir, const std::string& workdir) {
     const std::string record = git_dir + std::string(kRevertRecord);
     const auto journal = record_of_ended_writer<RevertJournal>(record);
-    if (!journal) return;
+    if (!journal || lock_taken(git_dir, "revert", {"index.lock", "refs/stash.lock", "logs/refs/stash.lock"})) return;
     const RevertJournal* j = &*journal;
 
     const CommitPtr before = commit_by_id(repo, j->head), reverted = commit_by_id(repo, j->commit);
     const std::optional<git_oid> stash_id = revert_stash(repo, *j, before.get());
+    // The stash while it is in the stash list: its work has not been given back yet. (Once its drop has begun the
+    // pop's work is on the tree.)
     CommitPtr stash;
     if (stash_id && stash_position(repo, *stash_id) && git_commit_lookup(out(stash), repo, &*stash_id) < 0)
         git_error_clear();
@@ -443,9 +512,14 @@ void recover_revert(git_repository* repo, const std::string& git_dir, const std:
         if (int rc = git_repository_state_cleanup(repo); rc < 0) take_last_error(rc);
         if (stash) work_back = reapply_stash(repo, stash.get(), before.get(), head.get(), *stash_id, workdir);
     }
-    if (stash && work_back) drop_stash(repo, *stash_id);
     if (stash && !work_back)
         log_line("the work stashed by an interrupted revert stays in the stash " + object_id_to_string(*stash_id));
+    // A stash that is back on the tree but still listed would be applied twice: the record stays for the next
+    // command until the list is set right.
+    if (stash_id && !settle_stash_list(repo, *stash_id, stash && work_back)) {
+        log_line("could not take the stash of an interrupted revert out of the stash list yet");
+        return;
+    }
     ::unlink(record.c_str());
 }
 
@@ -453,7 +527,7 @@ void recover_revert(git_repository* repo, const std::string& git_dir, const std:
 void recover_worktree(git_repository* repo, const std::string& git_dir, const std::string& workdir) {
     const std::string record = git_dir + std::string(kWorktreeRecord);
     const auto j = record_of_ended_writer<WorktreeJournal>(record);
-    if (!j) return;
+    if (!j || lock_taken(git_dir, j->kind, {"index.lock", "HEAD.lock"})) return;
     const CommitPtr from = commit_by_id(repo, j->from), to = commit_by_id(repo, j->to);
     git_oid head_id{};
     const bool has_head = git_reference_name_to_id(&head_id, repo, "HEAD") == 0;
@@ -535,6 +609,8 @@ void recover_interrupted_work(git_repository* repo) {
     clear_stale_locks(repo, git_dir);
     recover_worktree(repo, git_dir, workdir);
     recover_revert(repo, git_dir, workdir);
+    for (std::string_view record : {kWorktreeRecord, kRevertRecord})
+        remove_stale_write_temps_of(git_dir + std::string(record));
 }
 
 OperationRecord::OperationRecord(git_repository* repo, std::string_view name) {

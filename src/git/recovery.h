@@ -11,14 +11,20 @@
 //
 // An interrupted revert. The revert stashes the user's uncommitted work around the operation, so a kill in between
 // would leave that work in the stash only. Before it stashes, the revert writes what it is about to do to
-// "vexorin-revert.json" in the git folder. The next Git command finds the record of a revert whose writer is gone:
-// when the revert made no commit, it takes back what the revert wrote and puts the stashed work back on the tree;
-// when it did, it clears the revert state and brings the stash back as the revert would have. Files whose content
-// is neither what the revert wrote nor what it found (edited since) are left as they are, and then the stash stays.
+// "vexorin-revert.json" in the git folder, the time its stash will be signed with included: that tells the revert's
+// stash from every other one when a kill came before the record could name it. The next Git command finds the record
+// of a revert whose writer is gone: when the revert made no commit, it takes back what the revert wrote and puts the
+// stashed work back on the tree (staged as it was); when it did, it clears the revert state and brings the stash back
+// as the revert would have. The revert's stash then leaves the stash list, and refs/stash names the newest entry left
+// (the library writes the list before the reference, so a kill between leaves them apart); the user's own stashes
+// stay. Files whose content is neither what the revert wrote nor what it found (edited since) are left as they are,
+// and then the stash stays. A record whose recovery needs a lock that is still taken waits for the next command, and
+// what killed writers of the records left beside them (their temporary files) is removed.
 #pragma once
 
 #include <git2.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,11 +46,12 @@ void recover_interrupted_work(git_repository* repo);
 
 // What a revert records before it stashes ("vexorin-revert.json").
 struct RevertJournal {
-    std::string writer;        // the reverting process, "PID START"
-    std::string head;          // HEAD's commit before the revert
-    std::string commit;        // the commit being reverted
-    std::string stash_before;  // what refs/stash named before ("" when there was no stash)
-    std::string stash;         // the stash saved for the revert ("" while there is none)
+    std::string writer;            // the reverting process, "PID START"
+    std::string head;              // HEAD's commit before the revert
+    std::string commit;            // the commit being reverted
+    std::string stash_before;      // what refs/stash named before ("" when there was no stash)
+    std::uint64_t stash_time = 0;  // the time, in seconds, the stash is signed with
+    std::string stash;             // the stash saved for the revert ("" while there is none, or not named yet)
 };
 
 // What a checkout of a branch or a hard reset records before the library writes the files
@@ -89,9 +96,9 @@ WorktreeJournal worktree_journal(git_repository* repo, std::string_view kind, co
 // A checkout's progress callback: revert_step("checking out") once, halfway through the files.
 void halfway_step(const char* path, std::size_t completed, std::size_t total, void* payload);
 
-// Test seam: called with the name of each step of an operation ("recorded", "stashed", "reverted", "committed" of a
-// revert; "checking out" of a checkout or a hard reset, between two files), so a test can end its process there as a
-// kill would.
+// Test seam: called with the name of each step of an operation, so a test can end its process there as a kill would.
+// A revert's: "recorded", "stash saved" (before the record names it), "stashed", "reverted", "committed", "stash
+// applied" (before its drop), "popped"; a checkout's or a hard reset's: "checking out", between two files.
 using RevertStepHook = void (*)(std::string_view step);
 void set_revert_step_hook(RevertStepHook hook);
 void revert_step(std::string_view step);
@@ -113,5 +120,6 @@ struct vx::Record<vx::git::RevertJournal> {
     static constexpr std::string_view name = "RevertJournal";
     static constexpr auto fields =
         std::make_tuple(vx::field("writer", &T::writer), vx::field("head", &T::head), vx::field("commit", &T::commit),
-                        vx::field("stash_before", &T::stash_before), vx::field("stash", &T::stash));
+                        vx::field("stash_before", &T::stash_before), vx::field("stash_time", &T::stash_time),
+                        vx::field("stash", &T::stash));
 };

@@ -11,10 +11,16 @@ namespace {
 
 constexpr const char* kStashMessage = "auto-stash before revert";
 
+// The library's pop, in its two steps, so that a test can end the process between them.
 void pop_stash(git_repository* repo) {
     git_stash_apply_options options;
     git_stash_apply_options_init(&options, GIT_STASH_APPLY_OPTIONS_VERSION);
-    if (int rc = git_stash_pop(repo, 0, &options); rc < 0) take_last_error(rc);
+    if (int rc = git_stash_apply(repo, 0, &options); rc < 0) {
+        take_last_error(rc);
+        return;
+    }
+    revert_step("stash applied");
+    if (int rc = git_stash_drop(repo, 0); rc < 0) take_last_error(rc);
 }
 
 }  // namespace
@@ -33,9 +39,10 @@ Result<std::string> git_revert_commit(std::string_view path, std::string_view co
     if (int rc = git_signature_default(out(signature), r); rc < 0) return lib_error(rc);
 
     // Recorded before the user's work moves into the stash, so that a revert killed from here on is finished or
-    // taken back by the next Git command (recovery.h).
+    // taken back by the next Git command (recovery.h); the stash's time tells its stash apart before it is named.
     OperationRecord record(r, kRevertRecord);
-    RevertJournal journal{process_text(this_process()), {}, {}, {}, {}};
+    RevertJournal journal{
+        process_text(this_process()), {}, {}, {}, static_cast<std::uint64_t>(signature->when.time), {}};
     if (git_oid id; git_reference_name_to_id(&id, r, "HEAD") == 0) journal.head = object_id_to_string(id);
     else git_error_clear();
     if (git_oid id; git_reference_name_to_id(&id, r, "refs/stash") == 0) journal.stash_before = object_id_to_string(id);
@@ -55,6 +62,7 @@ Result<std::string> git_revert_commit(std::string_view path, std::string_view co
         return rc >= 0;
     }();
     if (stashed) {
+        revert_step("stash saved");
         journal.stash = object_id_to_string(stash_id);
         if (Status s = record.write(journal); !s) {
             pop_stash(r);
@@ -92,6 +100,7 @@ Result<std::string> git_revert_commit(std::string_view path, std::string_view co
 
     if (int rc = git_repository_state_cleanup(r); rc < 0) take_last_error(rc);
     if (stashed) pop_stash(r);
+    revert_step("popped");
     return object_id_to_string(id).substr(0, 7);
 }
 

@@ -1,5 +1,6 @@
 #include "lib/json_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -120,21 +121,60 @@ char* Cursor::read_escape(char* out) {
     return write_utf8(out, cp);
 }
 
-// `out` holds the text before p_, which stands at an escape or a byte a string cannot hold. The rest is
-// decoded in place in one pass, plain runs sixteen bytes at a time; the string grows when its room runs out
-// (an escape is never shorter than what it stands for, so the text left bounds what is needed).
-void Cursor::read_string_slow(std::string& out) {
-    constexpr std::size_t kSlack = 16;  // a sixteen-byte copy may pass the decoded text's end
-    const auto left = static_cast<std::size_t>(end_ - p_);
-    std::size_t kept = out.size();
-    out.resize(kept + std::min<std::size_t>(left, std::max<std::size_t>(256, 2 * kept)) + kSlack);
+// The string began at `start`, and p_ stands at its first escape or byte a string cannot hold. It is
+// decoded in one pass into the cursor's buffer: sixty-four bytes at a time while the text goes on long enough
+// to be read past them, each block copied whole and again after each escape in it, then sixteen and one at a
+// time. The buffer grows when its room runs out (an escape is never shorter than what it stands for, so the
+// text left bounds what is needed).
+std::string_view Cursor::read_string_slow(const char* start) {
+    // Room for one block: up to 75 bytes decoded (an escape may reach 11 bytes past its end) and a copy of 64.
+    constexpr std::size_t kStep = 160;
+    std::string& out = decoded_;
+    const auto ensure_room = [&](char* w) {
+        const auto kept = static_cast<std::size_t>(w - out.data());
+        if (out.size() - kept >= kStep) return w;
+        out.resize(kept + std::max(kept, std::min<std::size_t>(static_cast<std::size_t>(end_ - p_), 256)) + kStep);
+        return out.data() + kept;
+    };
+    const auto kept = static_cast<std::size_t>(p_ - start);
+    if (out.size() < kept + kStep) out.resize(kept + kStep);
+    std::memcpy(out.data(), start, kept);
     char* w = out.data() + kept;
     for (;;) {
-        if (static_cast<std::size_t>(out.data() + out.size() - w) < kSlack + 4) {
-            // Room for the longest step (sixteen bytes, or the four an escape may write) runs out.
-            kept = static_cast<std::size_t>(w - out.data());
-            out.resize(kept + std::min<std::size_t>(static_cast<std::size_t>(end_ - p_), kept) + kSlack + 4);
-            w = out.data() + kept;
+        w = ensure_room(w);
+        if (end_ - p_ >= 144) {  // the block, and a copy of 64 from 11 bytes past it
+            // `from`: the first byte of the block not yet in place; the bytes before each special one are.
+            // Kept out of p_, which every byte written might alias, until a call needs it.
+            const char* const block = p_;
+            const char* from = block;
+            std::uint64_t mask = json_text::special_mask64(block);
+            std::memcpy(w, block, 64);
+            for (; mask; mask &= mask - 1) {
+                const char* special = block + std::countr_zero(mask);
+                if (special < from) continue;  // the letter of an escape just read
+                w += special - from;
+                if (*special != '\\') {
+                    p_ = special + 1;
+                    if (*special == '"') return {out.data(), static_cast<std::size_t>(w - out.data())};
+                    fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+                }
+                if (const char plain = kUnescaped[static_cast<unsigned char>(special[1])]) {
+                    *w++ = plain;
+                    from = special + 2;
+                } else {
+                    p_ = special + 1;
+                    w = read_escape(w);
+                    from = p_;
+                }
+                std::memcpy(w, from, 64);
+            }
+            if (from < block + 64) {
+                w += block + 64 - from;
+                p_ = block + 64;
+            } else {
+                p_ = from;
+            }
+            continue;
         }
         if (end_ - p_ >= 16) {
             const unsigned mask = json_text::special_mask16(p_);
@@ -165,7 +205,7 @@ void Cursor::read_string_slow(std::string& out) {
             w = read_escape(w);
         }
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    return {out.data(), static_cast<std::size_t>(w - out.data())};
 }
 
 void Cursor::skip_string() {
@@ -260,6 +300,18 @@ Cursor::Number Cursor::read_number(bool value) {
 std::uint64_t Cursor::read_count() {
     const int c = peek_value();
     if (c != '-' && !is_digit(c)) invalid_type("usize");
+    // Most counts: at most 19 digits (which cannot overflow), no leading zero, nothing of a float after them.
+    if (c != '-') {
+        std::uint64_t u = 0;
+        const char* q = p_;
+        const char* const last = end_ - p_ > 19 ? p_ + 19 : end_;
+        for (; q != last && is_digit(*q); ++q) u = u * 10 + static_cast<std::uint64_t>(*q - '0');
+        const bool more = q != end_ && (is_digit(*q) || *q == '.' || *q == 'e' || *q == 'E');
+        if (!more && (c != '0' || q == p_ + 1)) {
+            p_ = q;
+            return u;
+        }
+    }
     const Number n = read_number(true);
     switch (n.kind) {
         case NumberKind::Unsigned: return n.u;

@@ -44,31 +44,47 @@ public:
         return c;
     }
 
-    // After '"': the string's text, escapes decoded. A text without escapes is copied once.
-    void read_string(std::string& out) {
-        const char* start = p_;
-        const char* q = scan_plain(p_);
-        if (q != end_ && *q == '"') {
-            out.assign(start, static_cast<std::size_t>(q - start));
-            p_ = q + 1;
-            return;
-        }
-        out.assign(start, static_cast<std::size_t>(q - start));
-        p_ = q;
-        read_string_slow(out);
-    }
-    // After '"': a member name, as a view into the text or into `scratch` when it has escapes.
-    std::string_view read_key(std::string& scratch) {
+    // After '"': the string's text, escapes decoded, as a view into the text when it has none, else into
+    // the cursor's own buffer (until the next string is read).
+    std::string_view read_string_view() {
         const char* start = p_;
         const char* q = scan_plain(p_);
         if (q != end_ && *q == '"') {
             p_ = q + 1;
             return {start, static_cast<std::size_t>(q - start)};
         }
-        scratch.assign(start, static_cast<std::size_t>(q - start));
         p_ = q;
-        read_string_slow(scratch);
-        return scratch;
+        return read_string_slow(start);
+    }
+    // After '"' of a member name: takes the name when it is `name` as it is, with no escape (the next
+    // member of a record written in field order).
+    bool take_plain_key(std::string_view name) {
+        if (static_cast<std::size_t>(end_ - p_) <= name.size() || p_[name.size()] != '"' ||
+            std::memcmp(p_, name.data(), name.size()) != 0)
+            return false;
+        p_ += name.size() + 1;
+        return true;
+    }
+    // The same into `out`, which is allocated once, at the text's length.
+    void read_string(std::string& out) { out.assign(read_string_view()); }
+
+    // After '[': how many texts the list starts with (at most `most`), counted ahead without reading them
+    // and without failing, so that their list is made once at its length.
+    std::size_t count_texts(std::size_t most) const {
+        const auto blank = [](char ch) { return ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r'; };
+        std::size_t count = 0;
+        for (const char* q = p_; count < most;) {
+            while (q != end_ && blank(*q)) ++q;
+            if (q == end_ || *q != '"') break;
+            for (q = json_text::next_special(q + 1, end_); q != end_ && *q == '\\' && end_ - q > 2;)
+                q = json_text::next_special(q + 2, end_);
+            if (q == end_ || *q != '"') break;
+            ++count;
+            for (++q; q != end_ && blank(*q);) ++q;
+            if (q == end_ || *q != ',') break;
+            ++q;
+        }
+        return count;
     }
 
     // Between a member name and its value.
@@ -148,7 +164,7 @@ public:
 private:
     // The end of the run of bytes that a string copies unchanged.
     const char* scan_plain(const char* q) const { return json_text::next_special(q, end_); }
-    void read_string_slow(std::string& out);
+    std::string_view read_string_slow(const char* start);
     void skip_string();
     void skip_word();
     char* read_escape(char* out);
@@ -168,6 +184,8 @@ private:
     const char* p_;
     const char* begin_;
     const char* end_;
+    // Where texts with escapes are decoded; kept from one to the next.
+    std::string decoded_;
 };
 
 template <class T>
@@ -221,15 +239,25 @@ void read_record(Cursor& c, T& out) {
     c.eat();
     std::uint64_t seen = 0;
     bool first = true;
-    std::string scratch;
+    std::size_t expected = 0;  // the field that follows the last one read, in field order
     while (c.next_key(first)) {
-        const std::string_view key = c.read_key(scratch);
         std::size_t index = n;
+        std::string_view key;
         std::size_t i = 0;
         for_each_field<T>([&](const auto& fd) {
-            if (index == n && fd.name == key) index = i;
-            ++i;
+            if (i++ == expected && c.take_plain_key(fd.name)) {
+                index = expected;
+                key = fd.name;
+            }
         });
+        if (index == n) {
+            key = c.read_string_view();
+            i = 0;
+            for_each_field<T>([&](const auto& fd) {
+                if (index == n && fd.name == key) index = i;
+                ++i;
+            });
+        }
         if (index == n) {
             c.colon();
             c.skip_value();
@@ -243,6 +271,7 @@ void read_record(Cursor& c, T& out) {
         seen |= bit;
         c.colon();
         read_field(c, out, index);
+        expected = index + 1;
     }
     c.end_object();
     std::size_t i = 0;
@@ -266,6 +295,7 @@ void read_value(Cursor& c, T& out) {
         if (c.peek_value() != '[') c.invalid_type("a sequence");
         c.eat();
         out.clear();
+        if constexpr (std::is_same_v<typename T::value_type, std::string>) out.reserve(c.count_texts(1024));
         bool first = true;
         while (c.next_element(first)) read_value(c, out.emplace_back());
         c.end_list();

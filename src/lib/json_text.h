@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -47,6 +48,34 @@ inline unsigned special_mask16(const char* p) {
 #else
     return special_mask16_words(p);
 #endif
+}
+
+// Bit i set when byte i of the sixty-four at `p` is special.
+inline std::uint64_t special_mask64(const char* p) {
+    return std::uint64_t{special_mask16(p)} | std::uint64_t{special_mask16(p + 16)} << 16 |
+           std::uint64_t{special_mask16(p + 32)} << 32 | std::uint64_t{special_mask16(p + 48)} << 48;
+}
+
+// The `n` (at most 32) bytes at `p` copied to `out` (nothing is written past them); answers which of them
+// are special (bit i for byte i), read without going past the text's end: 16 or 8 bytes from each end,
+// overlapping.
+inline unsigned copy_short(char* out, const char* p, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(out, p, 16);
+        std::memcpy(out + n - 16, p + n - 16, 16);
+        return special_mask16(p) | special_mask16(p + n - 16) << (n - 16);
+    }
+    if (n >= 8) {
+        std::memcpy(out, p, 8);
+        std::memcpy(out + n - 8, p + n - 8, 8);
+        return special_mask8_words(p) | special_mask8_words(p + n - 8) << (n - 8);
+    }
+    unsigned mask = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = p[i];
+        mask |= static_cast<unsigned>(special(p[i])) << i;
+    }
+    return mask;
 }
 
 // The first special byte of [p, end), or `end`.

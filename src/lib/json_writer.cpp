@@ -45,63 +45,45 @@ char* write_escape(char* out, unsigned char c) {
     return out;
 }
 
-// Writes the `n` (at most 16) bytes at `block`, whose special bytes `mask` marks, escaped at `out`; answers
-// the end. `block` must be readable for 32 bytes and `out` writable for 16 bytes beyond the escaped text:
-// the plain bytes go sixteen at a time, again after each escape, which costs less than finding where to stop.
-char* escape_block(char* out, const char* block, std::size_t n, unsigned mask) {
+// Writes the `n` (at most B) bytes at `block`, whose special bytes `mask` marks, escaped at `out`; answers
+// the end. `block` must be readable for 2B bytes and `out` writable for B bytes beyond the escaped text: the
+// plain bytes go B at a time, again after each escape, which costs less than finding where to stop.
+template <std::size_t B, class Mask>
+char* escape_block(char* out, const char* block, std::size_t n, Mask mask) {
     const char* p = block;
-    std::memcpy(out, p, 16);
+    std::memcpy(out, p, B);
     for (; mask; mask &= mask - 1) {
         const char* special = block + std::countr_zero(mask);
         out = write_escape(out + (special - p), static_cast<unsigned char>(*special));
         p = special + 1;
-        std::memcpy(out, p, 16);
+        std::memcpy(out, p, B);
     }
     return out + (block + n - p);
 }
 
-// Each byte as it is written: its text (the byte itself, or its escape) in the first bytes, the text's
-// length in the last.
-struct Written {
-    char text[7];
-    unsigned char size;
-};
-constexpr auto kWritten = [] {
-    std::array<Written, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        Written& w = table[c];
-        const char kind = kEscape[c];
-        if (!kind) {
-            w.text[0] = static_cast<char>(c);
-            w.size = 1;
-        } else if (kind != 'u') {
-            w.text[0] = '\\';
-            w.text[1] = kind;
-            w.size = 2;
-        } else {
-            const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-            for (int i = 0; i < 6; ++i) w.text[i] = u[i];
-            w.size = 6;
-        }
-    }
-    return table;
-}();
-
-// Writes `v` escaped (without quotes) at `out`, which has room for six bytes per byte of `v` and 16 more;
-// answers the end of what was written.
+// Writes `v` escaped (without quotes) at `out`, which has room for six bytes per byte of `v` and
+// kEscapeSlack more; answers the end of what was written. Plain bytes are found 64 at a time: a block of
+// source text mostly holds a special byte or two, and it is the jumps on how many there are that cost, not
+// the copies.
 char* escape_into(char* out, std::string_view v) {
     const char* p = v.data();
     const char* const end = p + v.size();
-    for (; end - p >= 32; p += 16) out = escape_block(out, p, 16, json_text::special_mask16(p));
-    // The last bytes one at a time, each through the table without a branch (eight bytes stored, its own
-    // length kept).
-    for (; p != end; ++p) {
-        const Written& w = kWritten[static_cast<unsigned char>(*p)];
-        std::memcpy(out, &w, 8);
-        out += w.size;
-    }
+    for (; end - p >= 128; p += 64) out = escape_block<64>(out, p, 64, json_text::special_mask64(p));
+    for (; end - p > 32; p += 16) out = escape_block<16>(out, p, 16, json_text::special_mask16(p));
+    // The last bytes (at most 32), most often with nothing to escape; else again as blocks, from a copy
+    // that may be read past them.
+    const auto left = static_cast<std::size_t>(end - p);
+    const unsigned mask = json_text::copy_short(out, p, left);
+    if (!mask) return out + left;
+    char tail[64] = {};
+    std::memcpy(tail, p, left);
+    out = escape_block<16>(out, tail, std::min<std::size_t>(left, 16), mask & 0xFFFFu);
+    if (left > 16) out = escape_block<16>(out, tail + 16, left - 16, mask >> 16);
     return out;
 }
+
+// What escape_into may write beyond the escaped text.
+constexpr std::size_t kEscapeSlack = 64;
 
 // Bytes `v` takes once escaped.
 std::size_t escaped_size(std::string_view v) {
@@ -111,9 +93,6 @@ std::size_t escaped_size(std::string_view v) {
         size += kEscape[static_cast<unsigned char>(*p)] == 'u' ? 5 : 1;
     return size;
 }
-
-// What escape_into may write beyond the escaped text.
-constexpr std::size_t kEscapeSlack = 16;
 
 }  // namespace
 
@@ -208,10 +187,10 @@ JsonWriter::JsonWriter(Layout layout, std::size_t size_hint) : layout_(layout) {
 
 void JsonWriter::grow(std::size_t n) {
     const std::size_t needed = used_ + n;
-    // Past the reserved capacity the string moves, so it doubles.
-    const std::size_t step =
-        needed <= out_.capacity() ? std::min(out_.capacity(), out_.size() + kRoomStep) : out_.size() * 2;
-    out_.resize(std::max(step, needed));
+    // Past the reserved capacity the text moves, so the capacity doubles; the room is still made a step at
+    // a time.
+    if (needed > out_.capacity()) out_.reserve(std::max(needed, out_.capacity() * 2));
+    out_.resize(std::min(out_.capacity(), std::max(needed, out_.size() + kRoomStep)));
 }
 
 void JsonWriter::put(std::string_view s) {
@@ -302,18 +281,30 @@ void JsonWriter::boolean(bool v) {
 
 void JsonWriter::integer(std::int64_t v) {
     before_value();
-    char* p = room(20);
-    wrote(std::to_chars(p, p + 20, v).ptr);
+    integer_body(v);
 }
 
 void JsonWriter::unsigned_integer(std::uint64_t v) {
     before_value();
-    char* p = room(20);
-    wrote(std::to_chars(p, p + 20, v).ptr);
+    unsigned_body(v);
 }
 
 void JsonWriter::floating(double v) {
     before_value();
+    floating_body(v);
+}
+
+void JsonWriter::integer_body(std::int64_t v) {
+    char* p = room(20);
+    wrote(std::to_chars(p, p + 20, v).ptr);
+}
+
+void JsonWriter::unsigned_body(std::uint64_t v) {
+    char* p = room(20);
+    wrote(std::to_chars(p, p + 20, v).ptr);
+}
+
+void JsonWriter::floating_body(double v) {
     char* p = room(kFloatRoom);
     wrote(format_float(p, v));
 }
@@ -324,7 +315,7 @@ void JsonWriter::text(std::string_view v) {
 }
 
 // The quoted text, escaped a piece at a time so that the room asked for stays small for a long text.
-void JsonWriter::text_body(std::string_view v) {
+void JsonWriter::text_body_escaped(std::string_view v) {
     constexpr std::size_t kPiece = 4096;
     if (v.size() <= kPiece) {
         char* p = room(v.size() * 6 + 2 + kEscapeSlack);

@@ -4,19 +4,29 @@
 // Texts escape only '"', '\\' and U+0000..U+001F; floats use the shortest text that reads back exactly.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "lib/json_text.h"
 #include "lib/record.h"
 
 namespace vx {
+
+namespace detail {
+struct CompactWriter;
+}
 
 class JsonWriter {
 public:
@@ -51,6 +61,10 @@ public:
     std::string_view view() const { return {out_.data(), used_}; }
 
 private:
+    template <class T>
+    friend void write_value(JsonWriter& w, const T& v);
+    friend struct detail::CompactWriter;
+
     void before_value();
     void newline_and_indent();
     // At least `n` bytes that may be written at the end of the text; wrote() then says where the writing
@@ -66,7 +80,29 @@ private:
         ++used_;
     }
     void put(std::string_view s);
-    void text_body(std::string_view v);
+    // `n` bytes known when compiling (a field's name with its punctuation).
+    template <std::size_t N>
+    void put_fixed(const std::array<char, N>& bytes) {
+        std::memcpy(room(N), bytes.data(), N);
+        used_ += N;
+    }
+    // The quoted text: a short one with nothing to escape here, the rest in text_body_escaped.
+    void text_body(std::string_view v) {
+        if (v.size() <= 32) {
+            char* p = room(v.size() + 2);
+            if (!json_text::copy_short(p + 1, v.data(), v.size())) {
+                p[0] = '"';
+                p[v.size() + 1] = '"';
+                used_ += v.size() + 2;
+                return;
+            }
+        }
+        text_body_escaped(v);
+    }
+    void text_body_escaped(std::string_view v);
+    void integer_body(std::int64_t v);
+    void unsigned_body(std::uint64_t v);
+    void floating_body(double v);
 
     struct Level {
         bool empty = true;
@@ -119,18 +155,155 @@ constexpr bool plain_field_names() {
     });
     return plain;
 }
-// Asks for the bytes of a record's texts ahead of writing it: they lie elsewhere in memory, and a list of
-// records written one after the other would otherwise wait for each of them in turn.
+// Asking for memory ahead of its use. A record's texts and lists lie elsewhere in memory, and written one
+// record after the other each would be waited for in turn; lists and maps are therefore gone through with
+// their elements asked for ahead, so that the waits overlap: the texts and lists of the element
+// 2 * kPrefetchAhead places on, and the texts in the lists of the one kPrefetchAhead places on (whose
+// list itself has arrived by then).
+constexpr std::size_t kPrefetchAhead = 6;
 template <class T>
-void prefetch_texts(const T& v) {
-    if constexpr (IsRecord<T>) {
-        for_each_field<T>([&](const auto& fd) {
-            const auto& member = v.*(fd.member);
-            if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>)
-                __builtin_prefetch(member.data());
-        });
+void prefetch_near(const T& v) {
+    if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+        __builtin_prefetch(v.data());
+    } else if constexpr (is_optional<T>::value) {
+        if (v) prefetch_near(*v);
+    } else if constexpr (IsRecord<T>) {
+        for_each_field<T>([&](const auto& fd) { prefetch_near(v.*(fd.member)); });
     }
 }
+template <class T>
+constexpr bool holds_lists() {
+    if constexpr (is_vector<T>::value) return true;
+    else if constexpr (is_optional<T>::value) return holds_lists<typename T::value_type>();
+    else if constexpr (IsRecord<T>) {
+        bool lists = false;
+        for_each_field<T>(
+            [&](const auto& fd) { lists |= holds_lists<std::decay_t<decltype(std::declval<T>().*(fd.member))>>(); });
+        return lists;
+    } else return false;
+}
+template <class T>
+void prefetch_in_lists(const T& v) {
+    if constexpr (is_vector<T>::value) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(v.size(), 16); ++i) prefetch_near(v[i]);
+    } else if constexpr (is_optional<T>::value) {
+        if (v) prefetch_in_lists(*v);
+    } else if constexpr (IsRecord<T>) {
+        for_each_field<T>([&](const auto& fd) { prefetch_in_lists(v.*(fd.member)); });
+    }
+}
+// Calls visit(e) for each element e of `list` in order, and far(e) and near(e) on the elements
+// 2 * kPrefetchAhead and kPrefetchAhead places further before. The list is gone through once (a map's
+// nodes are reached one from the other), the elements ahead kept in a ring.
+template <class List, class Far, class Near, class Visit>
+void for_each_ahead(const List& list, Far far, Near near, Visit visit) {
+    constexpr std::size_t kRing = 16;
+    static_assert(2 * kPrefetchAhead < kRing);
+    const typename List::value_type* ring[kRing];
+    auto it = list.begin();
+    const auto end = list.end();
+    std::size_t loaded = 0;
+    const auto load = [&] {
+        if (it == end) return;
+        ring[loaded++ % kRing] = &*it;
+        far(*it);
+        ++it;
+    };
+    for (std::size_t k = 0; k < 2 * kPrefetchAhead; ++k) load();
+    for (std::size_t k = 0; k < kPrefetchAhead && k < loaded; ++k) near(*ring[k]);
+    for (std::size_t i = 0; i < loaded; ++i) {
+        load();
+        if (i + kPrefetchAhead < loaded) near(*ring[(i + kPrefetchAhead) % kRing]);
+        visit(*ring[i % kRing]);
+    }
+}
+template <class List, class Visit>
+void for_each_prefetched(const List& list, Visit visit) {
+    using E = typename List::value_type;
+    if constexpr (is_string_map<List>::value) {
+        for_each_ahead(
+            list,
+            [](const E& e) {
+                prefetch_near(e.first);
+                prefetch_near(e.second);
+            },
+            [](const E& e) {
+                if constexpr (holds_lists<typename List::mapped_type>()) prefetch_in_lists(e.second);
+            },
+            visit);
+    } else {
+        for_each_ahead(
+            list, [](const E& e) { prefetch_near(e); },
+            [](const E& e) {
+                if constexpr (holds_lists<E>()) prefetch_in_lists(e);
+            },
+            visit);
+    }
+}
+
+// For sizing: only the lists of the elements are asked for ahead (the sizes of their texts are in them).
+template <class T>
+void prefetch_lists(const T& v) {
+    if constexpr (is_vector<T>::value) {
+        __builtin_prefetch(v.data());
+    } else if constexpr (is_optional<T>::value) {
+        if (v) prefetch_lists(*v);
+    } else if constexpr (IsRecord<T>) {
+        for_each_field<T>([&](const auto& fd) { prefetch_lists(v.*(fd.member)); });
+    }
+}
+template <class List, class Visit>
+void for_each_sized(const List& list, Visit visit) {
+    using E = typename List::value_type;
+    if constexpr (is_string_map<List>::value) {
+        if constexpr (holds_lists<typename List::mapped_type>())
+            return for_each_ahead(
+                list, [](const E& e) { prefetch_lists(e.second); }, [](const E&) {}, visit);
+    } else if constexpr (holds_lists<E>()) {
+        return for_each_ahead(
+            list, [](const E& e) { prefetch_lists(e); }, [](const E&) {}, visit);
+    }
+    for (const auto& e : list) visit(e);
+}
+
+// The compact layout written from the types alone: a record's member names with their punctuation are
+// texts made when compiling, and lists and maps place their own commas, so no nesting state is kept.
+struct CompactWriter {
+    // `{"name":` for a record's first field, `,"name":` for the others.
+    template <class T, std::size_t I>
+    static constexpr auto member_opening = [] {
+        constexpr std::string_view name = std::get<I>(Record<T>::fields).name;
+        std::array<char, name.size() + 4> bytes{};
+        bytes[0] = I == 0 ? '{' : ',';
+        bytes[1] = '"';
+        for (std::size_t k = 0; k < name.size(); ++k) bytes[k + 2] = name[k];
+        bytes[name.size() + 2] = '"';
+        bytes[name.size() + 3] = ':';
+        return bytes;
+    }();
+
+    template <class T>
+    static void value(JsonWriter& w, const T& v);
+
+    template <class T, std::size_t... I>
+    static void record(JsonWriter& w, const T& v, std::index_sequence<I...>) {
+        static_assert(!std::get<0>(Record<T>::fields).omit_when_absent, "a record's first field is always written");
+        (field<T, I>(w, v), ...);
+        w.put('}');
+    }
+
+    template <class T, std::size_t I>
+    static void field(JsonWriter& w, const T& v) {
+        constexpr auto fd = std::get<I>(Record<T>::fields);
+        const auto& member = v.*(fd.member);
+        if constexpr (fd.omit_when_absent) {
+            if (!member) return;
+        }
+        w.put_fixed(member_opening<T, I>);
+        value(w, member);
+    }
+};
+
 }  // namespace detail
 
 template <class T>
@@ -152,23 +325,19 @@ void write_value(JsonWriter& w, const T& v) {
     } else if constexpr (detail::is_optional<T>::value) {
         if (v) write_value(w, *v);
         else w.null();
+    } else if (w.layout_ == JsonWriter::Layout::Compact) {
+        w.before_value();
+        detail::CompactWriter::value(w, v);
     } else if constexpr (detail::is_vector<T>::value) {
         w.begin_array();
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (i + 1 < v.size()) detail::prefetch_texts(v[i + 1]);
-            write_value(w, v[i]);
-        }
+        detail::for_each_prefetched(v, [&](const auto& e) { write_value(w, e); });
         w.end_array();
     } else if constexpr (detail::is_string_map<T>::value) {
         w.begin_object();
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            if (auto next = std::next(it); next != v.end()) {
-                __builtin_prefetch(next->first.data());
-                detail::prefetch_texts(next->second);
-            }
-            w.key(it->first);
-            write_value(w, it->second);
-        }
+        detail::for_each_prefetched(v, [&](const auto& e) {
+            w.key(e.first);
+            write_value(w, e.second);
+        });
         w.end_object();
     } else if constexpr (IsRecord<T>) {
         static_assert(detail::plain_field_names<T>(), "a field name holds a character that JSON escapes");
@@ -187,6 +356,53 @@ void write_value(JsonWriter& w, const T& v) {
     }
 }
 
+template <class T>
+void detail::CompactWriter::value(JsonWriter& w, const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        w.put(v ? std::string_view("true") : std::string_view("false"));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.integer_body(static_cast<std::int64_t>(v));
+    } else if constexpr (std::is_integral_v<T>) {
+        w.unsigned_body(static_cast<std::uint64_t>(v));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        w.floating_body(static_cast<double>(v));
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        w.text_body(std::string_view(v));
+    } else if constexpr (std::is_base_of_v<JsonText, T>) {
+        w.put(v.text);
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        w.put("null");
+    } else if constexpr (is_optional<T>::value) {
+        if (v) value(w, *v);
+        else w.put("null");
+    } else if constexpr (is_vector<T>::value) {
+        w.put('[');
+        bool first = true;
+        for_each_prefetched(v, [&](const auto& e) {
+            if (!first) w.put(',');
+            first = false;
+            value(w, e);
+        });
+        w.put(']');
+    } else if constexpr (is_string_map<T>::value) {
+        w.put('{');
+        bool first = true;
+        for_each_prefetched(v, [&](const auto& e) {
+            if (!first) w.put(',');
+            first = false;
+            w.text_body(e.first);
+            w.put(':');
+            value(w, e.second);
+        });
+        w.put('}');
+    } else if constexpr (IsRecord<T>) {
+        static_assert(plain_field_names<T>(), "a field name holds a character that JSON escapes");
+        record(w, v, std::make_index_sequence<field_count<T>()>());
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON form for this type");
+    }
+}
+
 // About the length of `v`'s compact text, counting sizes only: each text is taken as unescaped with a
 // little room for escapes, each number as a few digits. `per_value` is added for each value and member
 // (the line break and indent of the indented layout).
@@ -200,13 +416,24 @@ std::size_t json_size_hint(const T& v, std::size_t per_value = 0) {
     } else if constexpr (detail::is_optional<T>::value) {
         return v ? json_size_hint(*v, per_value) : 4 + per_value;
     } else if constexpr (detail::is_vector<T>::value) {
+        // A long list is sized from a sample of its elements, spread over it, with a margin.
+        constexpr std::size_t kSample = 32;
         std::size_t size = 2 + per_value;
-        for (const auto& e : v) size += json_size_hint(e, per_value) + 1;
-        return size;
+        if (v.size() <= 2 * kSample) {
+            for (const auto& e : v) size += json_size_hint(e, per_value) + 1;
+            return size;
+        }
+        std::size_t sample = 0;
+        for (std::size_t k = 0; k < kSample; ++k) sample += json_size_hint(v[k * v.size() / kSample], per_value) + 1;
+        return size + sample / kSample * v.size() * 5 / 4;
     } else if constexpr (detail::is_string_map<T>::value) {
+        constexpr std::size_t kSample = 32;
         std::size_t size = 2 + per_value;
-        for (const auto& [k, e] : v) size += json_size_hint(k) + json_size_hint(e, per_value) + 2;
-        return size;
+        std::size_t count = 0;
+        for (auto it = v.begin(); it != v.end() && count < kSample; ++it, ++count)
+            size += json_size_hint(it->first) + json_size_hint(it->second, per_value) + 2;
+        if (count == v.size()) return size;
+        return size / count * v.size() * 5 / 4;
     } else if constexpr (IsRecord<T>) {
         std::size_t size = 2 + per_value;
         for_each_field<T>(

@@ -476,6 +476,8 @@ void remove_leftovers_once(const std::string& key, const std::string& folder, co
     }
 }
 
+void remove_stale_write_temps_of(const std::string& path) { sweep_stale_temps_of(path); }
+
 bool is_write_temp(std::string_view path) { return parse_temp_name(last_component(path)).has_value(); }
 
 bool remove_if_stale_write_temp(const std::string& folder, std::string_view name) {

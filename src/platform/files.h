@@ -85,6 +85,10 @@ Result<std::string> rename_aside(const std::string& path, std::string_view tag);
 // ".NAME.tmp-RANDOM" of earlier versions. Such files are never shown or staged as the user's own.
 bool is_write_temp(std::string_view path);
 
+// Removes the temporary files of replace_file_with that killed writers of `path` left beside it, as the first write
+// of `path` in a process does: for a file that is written seldom (a record of work in progress).
+void remove_stale_write_temps_of(const std::string& path);
+
 // Removes `name` in `folder` when it is a temporary file of replace_file_with whose writer is gone: it is older
 // than this process and the process that wrote it no longer runs. Answers whether it removed it.
 bool remove_if_stale_write_temp(const std::string& folder, std::string_view name);

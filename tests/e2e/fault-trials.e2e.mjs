@@ -17,7 +17,5 @@ async function trialsOf(t, only) {
 test('kills at random points leave every file old or new and nothing behind after the next operation', (t) =>
   trialsOf(t, ['save', 'folder copy', 'index build', 'commit', 'stage-all', 'checkout', 'reset']));
 
-// Now and then the next command leaves the edits of a revert killed at some point in the stash instead of on disk.
-test('a revert killed at a random point leaves the edits on disk', { todo: 'edits sometimes stay in the stash' }, (t) =>
-  trialsOf(t, ['revert']),
-);
+test('a revert killed at a random point leaves the edits on disk and the stash list as it was', (t) =>
+  trialsOf(t, ['revert']));

@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "git/recovery.h"
 #include "lib/json_writer.h"
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/text.h"
 #include "testing/child_process.h"
@@ -38,6 +39,11 @@ struct History : Repo {
     fs::path git_dir() const { return dir() / ".git"; }
 };
 
+void age(const fs::path& file, int seconds) {
+    const auto when = fs::last_write_time(file) - std::chrono::seconds(seconds);
+    fs::last_write_time(file, when);
+}
+
 std::string g_end_at;
 
 // Ends the process at the step named in g_end_at, as a kill would: nothing is cleaned up.
@@ -56,22 +62,129 @@ void revert_killed_at(const History& repo, const std::string& step) {
                        });
 }
 
-TEST(InterruptedRevert, TheNextCommandFinishesOrTakesBackARevertKilledAtAnyStep) {
+// The user's work before a revert: an edit, a staged edit edited again, an untracked file.
+void edit_as_the_user(const History& repo) {
+    repo.write("c.txt", "local edit\n");
+    repo.write("d.txt", "staged edit\n");
+    repo.git({"add", "d.txt"});
+    repo.write("d.txt", "staged, then edited again\n");
+    repo.write("untracked.txt", "stays\n");
+}
+
+// What is left in the git folder that no process should leave for long: locks, temporary files, records, marks.
+std::vector<std::string> leftovers(const fs::path& git_dir) {
+    std::vector<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(git_dir); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && name == "objects") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (name.ends_with(".lock") || is_write_temp(name) || name.starts_with("vexorin-"))
+            found.push_back(fs::relative(it->path(), git_dir).string());
+    }
+    return found;
+}
+
+// A stale lock as a killed writer leaves it: taken and never renamed into place.
+void leave_lock(const History& repo, const std::string& rel) { write_file(repo.git_dir() / rel, "taken\n"); }
+
+// The revert's stash, as the record of a killed revert names it.
+std::string recorded_stash(const History& repo) {
+    return nlohmann::json::parse(read_file(repo.git_dir() / "vexorin-revert.json"))["stash"].get<std::string>();
+}
+
+// Points refs/stash at `id` (none: no refs/stash) without touching the stash list, as a kill between the library's
+// two writes leaves it.
+void set_stash_ref_only(const History& repo, const std::string& id) {
+    const fs::path ref = repo.git_dir() / "refs/stash";
+    if (id.empty()) fs::remove(ref);
+    else write_file(ref, id + "\n");
+}
+
+// A revert killed at each of its steps, and at points inside the library's own steps (a state made from the step
+// before: files of a checkout half written, a list written before its reference), with the user's work and with or
+// without a stash of the user's own. The next Git command puts the work back on the tree, leaves the user's stash as
+// it was, and either finishes the revert or takes it back, leaving nothing behind.
+TEST(InterruptedRevert, TheNextCommandFinishesOrTakesBackARevertKilledAtAnyPoint) {
     struct Case {
-        const char* step;
-        bool committed;  // the revert's commit was made before the kill
+        const char* name;
+        const char* step;  // where the process ends
+        bool committed;    // the revert's commit was made before the kill
+        bool user_stash;   // the user has a stash of their own
+        std::function<void(const History&, const std::string& user_stash)> then;  // what the kill left besides
     };
-    const Case cases[] = {{"recorded", false}, {"stashed", false}, {"reverted", false}, {"committed", true}};
+    const auto nothing = [](const History&, const std::string&) {};
+    const Case cases[] = {
+        {"before the stash", "recorded", false, true, nothing},
+        {"the record's first write cut short", "recorded", false, false,
+         [](const History& r, const std::string&) {
+             fs::remove(r.git_dir() / "vexorin-revert.json");
+             const fs::path temp = r.git_dir() / (".vexorin-revert.json.vexorin-tmp-" +
+                                                  std::to_string(vx::test::ended_process_id()) + "-0123456789ab");
+             write_file(temp, "{\"wri");
+             age(temp, 3600);  // written before this process began, as by a process before it
+         }},
+        {"stash saved, not yet named by the record", "stash saved", false, true, nothing},
+        {"the stash's reset of the files halfway", "stash saved", false, true,
+         [](const History& r, const std::string&) {
+             r.write("c.txt", "local edit\n");  // not reached yet
+             r.write("d.txt", "");              // being written
+             leave_lock(r, "index.lock");
+         }},
+        {"the stash listed, refs/stash not yet moved", "stash saved", false, true,
+         [](const History& r, const std::string& mine) {
+             edit_as_the_user(r);  // the files were not reset yet
+             set_stash_ref_only(r, mine);
+             leave_lock(r, "refs/stash.lock");
+         }},
+        {"the first stash listed, refs/stash not yet written", "stash saved", false, false,
+         [](const History& r, const std::string&) {
+             edit_as_the_user(r);
+             set_stash_ref_only(r, "");
+             leave_lock(r, "refs/stash.lock");
+         }},
+        {"stashed", "stashed", false, true, nothing},
+        {"reverted", "reverted", false, false, nothing},
+        {"the revert's files halfway", "reverted", false, true,
+         [](const History& r, const std::string&) {
+             r.write("a.txt", "");                 // being written
+             r.write("e.txt", "new in second\n");  // not removed yet
+             leave_lock(r, "index.lock");
+         }},
+        {"committed", "committed", true, true, nothing},
+        {"the pop halfway", "committed", true, true,
+         [](const History& r, const std::string&) {
+             r.write("c.txt", "local edit\n");  // written
+             r.write("d.txt", "staged, t");     // being written
+             leave_lock(r, "index.lock");
+         }},
+        {"the stash applied, not dropped", "stash applied", true, true, nothing},
+        {"the drop's list written, refs/stash not yet moved", "popped", true, true,
+         [](const History& r, const std::string&) {
+             set_stash_ref_only(r, recorded_stash(r));
+             leave_lock(r, "refs/stash.lock");
+         }},
+        {"the drop's emptied list written, refs/stash not yet removed", "popped", true, false,
+         [](const History& r, const std::string&) {
+             write_file(r.git_dir() / "logs/refs/stash", "");
+             set_stash_ref_only(r, recorded_stash(r));
+             leave_lock(r, "refs/stash.lock");
+         }},
+        {"popped, the record not yet cleared", "popped", true, true, nothing},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.name);
         History repo;
-        repo.write("c.txt", "local edit\n");
-        repo.write("d.txt", "staged edit\n");
-        repo.git({"add", "d.txt"});
-        repo.write("d.txt", "staged, then edited again\n");
-        repo.write("untracked.txt", "stays\n");
+        std::string mine;
+        if (c.user_stash) {
+            repo.write("d.txt", "mine\n");
+            repo.git({"stash", "push", "-q", "-m", "mine"});
+            mine = repo.git({"rev-parse", "refs/stash"}).substr(0, 40);
+        }
+        edit_as_the_user(repo);
         revert_killed_at(repo, c.step);
-        EXPECT_TRUE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
+        c.then(repo, mine);
 
         // Any Git command of the repository clears up first.
         auto status = git_status(repo.str());
@@ -80,10 +193,16 @@ TEST(InterruptedRevert, TheNextCommandFinishesOrTakesBackARevertKilledAtAnyStep)
         EXPECT_EQ(repo.read("c.txt"), "local edit\n");
         EXPECT_EQ(repo.read("d.txt"), "staged, then edited again\n");
         EXPECT_EQ(repo.read("untracked.txt"), "stays\n");
-        EXPECT_EQ(repo.stash_list(), "");
+        if (c.user_stash) {
+            EXPECT_EQ(repo.stash_list(), "On main: mine\n");
+            EXPECT_EQ(repo.git({"rev-parse", "refs/stash"}), mine + "\n");
+        } else {
+            EXPECT_EQ(repo.stash_list(), "");
+            EXPECT_NE(git_rc(repo.dir(), {"rev-parse", "-q", "--verify", "refs/stash"}), 0);
+        }
         EXPECT_FALSE(fs::exists(repo.git_dir() / "REVERT_HEAD"));
-        EXPECT_FALSE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
-        EXPECT_FALSE(fs::exists(repo.git_dir() / "index.lock"));
+        EXPECT_EQ(leftovers(repo.git_dir()), std::vector<std::string>{});
+        EXPECT_EQ(repo.git({"fsck", "--no-progress", "--no-dangling"}), "");
         const std::string porcelain = repo.git({"status", "--porcelain"});
         EXPECT_NE(porcelain.find(" M c.txt"), std::string::npos) << porcelain;
         EXPECT_EQ(porcelain.find("a.txt"), std::string::npos) << porcelain;
@@ -91,6 +210,7 @@ TEST(InterruptedRevert, TheNextCommandFinishesOrTakesBackARevertKilledAtAnyStep)
         if (c.committed) {
             // As the revert's own last step does it: the work comes back onto the new commit, unstaged.
             EXPECT_EQ(repo.git({"log", "-1", "--format=%s"}), "Revert \"second\"\n");
+            EXPECT_EQ(repo.git({"rev-parse", "HEAD^"}), repo.third + "\n");
             EXPECT_EQ(repo.read("a.txt"), "a1\n");
             EXPECT_FALSE(repo.exists("e.txt"));
         } else {
@@ -144,15 +264,31 @@ TEST(InterruptedRevert, OnlyARevertWhoseWriterHasEndedIsClearedUp) {
     }
 }
 
+TEST(InterruptedRevert, TheRecoveryWaitsWhileALockItTakesIsHeld) {
+    History repo;
+    edit_as_the_user(repo);
+    revert_killed_at(repo, "stashed");
+    // The index lock of a program at work: held open, so it is not cleared as a killed writer's.
+    write_file(repo.git_dir() / "index.lock", "taken\n");
+    const int held = ::open((repo.git_dir() / "index.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_TRUE(fs::exists(repo.git_dir() / "vexorin-revert.json"));
+    EXPECT_EQ(repo.stash_list(), "On main: auto-stash before revert\n");
+    // Once the program is done with it, the next command clears up.
+    ::close(held);
+    fs::remove(repo.git_dir() / "index.lock");
+    ASSERT_TRUE(git_status(repo.str()).ok());
+    EXPECT_EQ(repo.read("c.txt"), "local edit\n");
+    EXPECT_EQ(repo.git({"show", ":d.txt"}), "staged edit\n");
+    EXPECT_EQ(repo.stash_list(), "");
+    EXPECT_EQ(leftovers(repo.git_dir()), std::vector<std::string>{});
+}
+
 // A mark of an IDE process that has ended, written now.
 void mark_of_ended_process(const fs::path& git_dir) {
     const pid_t gone = vx::test::ended_process_id();
     write_file(git_dir / ("vexorin-git-" + std::to_string(gone)), std::to_string(gone) + " 12345\n");
-}
-
-void age(const fs::path& file, int seconds) {
-    const auto when = fs::last_write_time(file) - std::chrono::seconds(seconds);
-    fs::last_write_time(file, when);
 }
 
 TEST(StaleLocks, OnlyALockOfOursWhoseWriterIsGoneIsCleared) {

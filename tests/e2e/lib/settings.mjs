@@ -4,10 +4,11 @@
 export const storedLayout = (page) =>
   page.evaluate(() => JSON.parse(localStorage.getItem('vexorin-layout') ?? '{"state":{}}').state);
 
-// From the workbench through the title bar, from the welcome page through its own button.
+// From the workbench through the title bar, from the welcome page through its own button. The workbench's
+// code arrives in a chunk of its own, so the page may still be on its way: wait until one of the two is drawn.
 export async function openSettings(page) {
-  const titleBar = page.getByTestId('title-bar');
-  const from = (await titleBar.count()) > 0 ? titleBar : page.getByTestId('welcome-page');
+  const from = page.locator('[data-testid="title-bar"], [data-testid="welcome-page"]').first();
+  await from.waitFor();
   await from.getByRole('button', { name: '设置', exact: true }).click();
   await page.getByTestId('settings-page').waitFor();
 }
@@ -15,6 +16,8 @@ export async function openSettings(page) {
 export async function leaveSettings(page) {
   await page.getByRole('button', { name: '返回' }).click();
   await page.getByTestId('settings-page').waitFor({ state: 'detached' });
+  // "返回" leads to the workbench, whose chunk may still be loading.
+  await page.getByTestId('title-bar').waitFor();
 }
 
 export async function showSection(page, id) {
