@@ -30,40 +30,30 @@ interface Slot {
   chips: HTMLSpanElement[];
 }
 
+// An element of `tag` with `className` and, for a text of its own, an empty text node to change later.
+function part<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, withText = false) {
+  const el = document.createElement(tag);
+  el.className = className;
+  if (withText) el.append('');
+  return el;
+}
+
 function template(): HTMLDivElement {
-  const row = document.createElement('div');
-  row.className = 'vx-commit-row';
+  const row = part('div', 'vx-commit-row');
   row.dataset.testid = 'git-commit-row';
   const graph = document.createElementNS(SVG, 'svg');
   graph.setAttribute('data-testid', 'git-graph');
   graph.setAttribute('height', String(HISTORY_ROW_HEIGHT));
   graph.style.cssText = 'flex-shrink:0;display:block';
-  const text = document.createElement('div');
-  text.className = 'vx-commit-text';
-  const first = document.createElement('div');
-  first.className = 'vx-commit-line';
-  const id = document.createElement('span');
-  id.className = 'vx-id-chip';
-  id.append('');
-  const message = document.createElement('span');
-  message.className = 'vx-commit-message';
-  message.append('');
-  first.append(id, message);
-  const second = document.createElement('div');
-  second.className = 'vx-commit-line vx-commit-meta';
-  const avatar = document.createElement('span');
+  const text = part('div', 'vx-commit-text');
+  const first = part('div', 'vx-commit-line');
+  first.append(part('span', 'vx-id-chip', true), part('span', 'vx-commit-message', true));
+  const second = part('div', 'vx-commit-line vx-commit-meta');
+  const avatar = part('span', 'vx-avatar', true);
   avatar.setAttribute('aria-hidden', 'true');
-  avatar.className = 'vx-avatar';
   const size = `${AVATAR_SIZE}px`;
   avatar.style.cssText = `width:${size};height:${size};line-height:${size};font-size:${Math.round(AVATAR_SIZE * 0.6)}px`;
-  avatar.append('');
-  const author = document.createElement('span');
-  author.className = 'vx-commit-author';
-  author.append('');
-  const date = document.createElement('span');
-  date.className = 'vx-commit-date';
-  date.append('');
-  second.append(avatar, author, date);
+  second.append(avatar, part('span', 'vx-commit-author', true), part('span', 'vx-commit-date', true));
   text.append(first, second);
   row.append(graph, text);
   return row;
