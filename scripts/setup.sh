@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   build-essential cmake pkg-config ccache git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgit2-dev libbrotli-dev libsecret-1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgit2-dev zlib1g-dev libbrotli-dev libsecret-1-dev
   nlohmann-json3-dev rapidjson-dev libsimdjson-dev libutfcpp-dev libxxhash-dev libicu-dev gperf re2c brotli
   libgtest-dev libgmock-dev
   emscripten node-acorn nodejs npm

@@ -8,11 +8,13 @@
 //     log coming in as it goes; frame times with frames not capped to the display's rate, so a frame lasts as
 //     long as its work. Frames spent at the end of the list waiting for the next page are counted apart.
 //     The peer is the same scroll over 2,000 plain rows drawn once in the same browser.
+// The sides run in turns, each after one unmeasured run of its own; the last line says whether the goals (each
+// side at most 1.2× its peer) are met, and if not, which measured cost remains.
 //
 //   node bench/git-history/run.mjs [samples]      (after `make build`)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { connectRaw, launchBrowser, startServer } from '../../tests/e2e/harness.mjs';
 import { waitForStart } from '../../tests/e2e/lib/browser.mjs';
@@ -89,28 +91,28 @@ try {
         }),
     );
 
+  // In turns: a fresh page's first rows, the log command alone over the bridge, the git program; the first
+  // round of each is a warm-up (it also brings the repository's files into the page cache).
   const ours = [];
+  const native = [];
+  const peer = [];
   for (let i = 0; i <= samples; i++) {
     await openFresh(i === 0);
     const t = await firstRows();
-    if (i > 0) ours.push(t); // the first launch warms the repository's files into the page cache
-  }
-  // The native side's share: the log command alone, over the bridge.
-  const native = [];
-  for (let i = 0; i < samples; i++) {
     const t0 = performance.now();
     await control.call('git_log', { path: repo, limit: 50 });
-    native.push(performance.now() - t0);
-  }
-  const peer = [];
-  for (let i = 0; i <= samples; i++) {
-    const t0 = process.hrtime.bigint();
+    const n = performance.now() - t0;
+    const t1 = process.hrtime.bigint();
     execFileSync('git', ['log', '--graph', '--topo-order', '--date-order', '-n', '50', '--format=%h %d %s %an %ad'], {
       cwd: repo,
       env,
       maxBuffer: 1 << 24,
     });
-    if (i > 0) peer.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    const p = Number(process.hrtime.bigint() - t1) / 1e6;
+    if (i === 0) continue;
+    ours.push(t);
+    native.push(n);
+    peer.push(p);
   }
 
   // Scrolls the box three rows a frame until `rows` rows lie above its bottom; frames in which the box could
@@ -158,7 +160,9 @@ try {
     const collect = (e) => events.push(...e.value);
     cdp.on('Tracing.dataCollected', collect);
     const complete = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-    await cdp.send('Tracing.start', { traceConfig: { includedCategories: ['toplevel'] } });
+    await cdp.send('Tracing.start', {
+      traceConfig: { includedCategories: ['toplevel', 'devtools.timeline', 'blink'] },
+    });
     const result = await run();
     await cdp.send('Tracing.end');
     await complete;
@@ -176,16 +180,30 @@ try {
       cpu += (t.tdur ?? t.dur) / 1000;
       end = t.ts + t.dur;
     }
-    return { ...result, cpuPerFrame: cpu / (result.moving.length + result.waiting) };
+    const frames = result.moving.length + result.waiting;
+    // The main thread's stages, per frame; script without the style and layout it forces.
+    const on = events.filter((e) => e.ph === 'X' && e.pid === main?.pid && e.tid === main?.tid);
+    const named = (name) => on.filter((e) => e.name === name);
+    const total = (list) => list.reduce((a, e) => a + (e.tdur ?? e.dur) / 1000, 0);
+    const forced = named('UpdateLayoutTree').concat(named('Layout'));
+    const calls = named('FunctionCall');
+    const inside = forced.filter((f) => calls.some((c) => f.ts >= c.ts && f.ts + f.dur <= c.ts + c.dur));
+    const costs = {
+      style: total(named('UpdateLayoutTree')) / frames,
+      layout: total(named('Layout')) / frames,
+      paint: total(named('LocalFrameView::RunPaintLifecyclePhase')) / frames,
+      script: (total(calls) - total(inside)) / frames,
+    };
+    return { ...result, cpuPerFrame: cpu / frames, costs };
   };
-  const scroll = await traced(() => scrollThrough('[data-testid="git-log-list"]', ROWS));
-
-  // The peer: 2,000 rows of the same height, each with a line of text and a drawn lane, all in the document.
+  // The peer: 2,000 rows of the same height, each with a line of text and a drawn lane, all in the document,
+  // over the history view; hidden while the view scrolls.
   await page.evaluate((rows) => {
     const box = document.createElement('div');
     box.id = 'plain-list';
     box.style.cssText =
-      'position:fixed;left:300px;top:380px;width:980px;height:380px;overflow-y:auto;z-index:9999;background:#1e1e1e';
+      'position:fixed;left:300px;top:380px;width:980px;height:380px;overflow-y:auto;z-index:9999;background:#1e1e1e;' +
+      'display:none';
     const parts = [];
     for (let i = 0; i < rows + 20; i++)
       parts.push(
@@ -196,20 +214,95 @@ try {
     box.innerHTML = parts.join('');
     document.body.appendChild(box);
   }, ROWS);
-  const plain = await traced(() => scrollThrough('#plain-list', ROWS));
+  const side = async (plain) => {
+    await page.evaluate((plain) => {
+      document.getElementById('plain-list').style.display = plain ? 'block' : 'none';
+      document.getElementById('plain-list').scrollTop = 0;
+      document.querySelector('[data-testid="git-log-list"]').scrollTop = 0;
+    }, plain);
+    // The pointer rests over the middle of the list, as it does for a scroll by the wheel.
+    const selector = plain ? '#plain-list' : '[data-testid="git-log-list"]';
+    const box = await page.locator(selector).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForTimeout(300);
+    return traced(() => scrollThrough(selector, ROWS));
+  };
+  // The first round loads the log's pages and is a warm-up of both sides; the next ones are measured, in turns.
+  const rounds = Math.max(2, Math.ceil(samples / 2));
+  const scrolls = { ours: [], plain: [] };
+  const firstScroll = await side(false);
+  await side(true);
+  for (let i = 0; i < rounds; i++) {
+    scrolls.ours.push(await side(false));
+    scrolls.plain.push(await side(true));
+  }
+  const merged = (runs) => ({
+    moving: runs.flatMap((r) => r.moving),
+    waiting: runs.reduce((a, r) => a + r.waiting, 0),
+    waitingMs: runs.reduce((a, r) => a + r.waitingMs, 0),
+    cpuPerFrame: runs.reduce((a, r) => a + r.cpuPerFrame, 0) / runs.length,
+    costs: Object.fromEntries(
+      Object.keys(runs[0].costs).map((k) => [k, runs.reduce((a, r) => a + r.costs[k], 0) / runs.length]),
+    ),
+  });
+  const scroll = merged(scrolls.ours);
+  const plain = merged(scrolls.plain);
 
   const loaded = await page.getByTestId('git-log-count').innerText();
-  console.log(`time to first rows, median of ${samples} fresh page loads (${COMMITS} commits):`);
+  const first = median(ours) / median(peer);
+  console.log(
+    `load average ${loadavg()
+      .map((v) => v.toFixed(1))
+      .join(' ')}`,
+  );
+  console.log(`time to first rows, median of ${samples} fresh page loads in turns with the peer (${COMMITS} commits):`);
   console.log(`  history view            ${ms(median(ours))}   (${ours.map((v) => v.toFixed(0)).join(' ')})`);
   console.log(`    of which git_log alone ${ms(median(native))}   (${native.map((v) => v.toFixed(0)).join(' ')})`);
   console.log(`  git log --graph -n 50   ${ms(median(peer))}   (${peer.map((v) => v.toFixed(0)).join(' ')})`);
-  console.log(`scroll through ${ROWS} rows, ${STEP} px a frame, frames uncapped (log loaded: ${loaded}):`);
+  console.log(`  ratio ${first.toFixed(2)}×`);
+  console.log(
+    `scroll through ${ROWS} rows, ${STEP} px a frame, frames uncapped, ${rounds} runs a side in turns after a ` +
+      `warm-up (log loaded: ${loaded}; the warm-up waited ${firstScroll.waiting} frames, ` +
+      `${ms(firstScroll.waitingMs)}, for pages):`,
+  );
   const line = (name, r) =>
     `  ${name} frame p50 ${ms(quantile(r.moving, 0.5))}, p95 ${ms(quantile(r.moving, 0.95))}, ` +
     `max ${ms(Math.max(...r.moving))} over ${r.moving.length} frames; ` +
-    `${r.waiting} frames (${ms(r.waitingMs)}) waiting for a page; main thread ${ms(r.cpuPerFrame)} a frame`;
+    `${r.waiting} frames (${ms(r.waitingMs)}) waiting for a page; main thread ${ms(r.cpuPerFrame)} a frame ` +
+    `(${Object.entries(r.costs)
+      .map(([k, v]) => `${k} ${v.toFixed(2)}`)
+      .join(', ')})`;
   console.log(line('history view ', scroll));
   console.log(line('plain rows   ', plain));
+  const p95 = quantile(scroll.moving, 0.95) / quantile(plain.moving, 0.95);
+  console.log(
+    `  ratio p95 ${p95.toFixed(2)}×, p50 ${(quantile(scroll.moving, 0.5) / quantile(plain.moving, 0.5)).toFixed(2)}×, ` +
+      `main thread ${(scroll.cpuPerFrame / plain.cpuPerFrame).toFixed(2)}×`,
+  );
+
+  // What remains when a goal is not met: for the first rows, the log command against the page's own part; for
+  // the scroll, the per-frame stage that costs the most over the plain rows.
+  const remains = [];
+  if (first > 1.2) {
+    const page = median(ours) - median(native);
+    remains.push(
+      `first rows ${first.toFixed(2)}× (git_log ${ms(median(native))} against the peer's ${ms(median(peer))}, ` +
+        `the page's own part ${ms(page)})`,
+    );
+  }
+  if (p95 > 1.2) {
+    const extra = Object.keys(scroll.costs)
+      .map((k) => [k, scroll.costs[k] - plain.costs[k]])
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 3)
+      .map(([k, v]) => `${k} +${v.toFixed(2)} ms`);
+    remains.push(`scroll p95 ${p95.toFixed(2)}× (a frame costs the view over the plain rows: ${extra.join(', ')})`);
+  }
+  console.log(
+    remains.length === 0
+      ? 'goals met: first rows and scroll p95 each at most 1.2× the peer'
+      : `goal not met: ${remains.join('; ')}`,
+  );
 } finally {
   control?.close();
   await browser?.close();

@@ -4,6 +4,8 @@
 // includes writing the reply as the command layer does.
 //
 //   build/native/bench/git-log/bench_git_log [commits] [runs]
+//   build/native/bench/git-log/bench_git_log --make DIR [commits]   (only writes the history, for profiling)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,39 +13,48 @@
 
 #include "git_bench.h"
 #include "git/git_commands.h"
+#include "lib/long_text.h"
 
 namespace {
 
 using namespace vx::bench;
 
 // The child: the whole log as the page would receive it, in the frame the browser transport puts around a
-// reply (the one copy of the text between the walk and the socket).
+// reply (the one copy of the text between the walk and the socket). Prints the reply's size, then the
+// milliseconds of git_log and of the copy.
 int run_ours(const std::string& repo, std::uint32_t limit) {
+    const auto t0 = std::chrono::steady_clock::now();
     auto log = vx::git::git_log(repo, limit);
     if (!log) {
         std::fprintf(stderr, "git_log failed: %s\n", log.error().c_str());
         return 1;
     }
+    const auto t1 = std::chrono::steady_clock::now();
     const std::string value = std::move(std::move(log).value().text);
     std::string frame;
-    frame.reserve(value.size() + 32);
+    vx::reserve_long_text(frame, value.size() + 32);  // as the transports do
     frame += R"({"id":1,"ok":true,"value":)";
     frame += value;
     frame += '}';
-    std::printf("%zu\n", frame.size());
+    const auto t2 = std::chrono::steady_clock::now();
+    using ms = std::chrono::duration<double, std::milli>;
+    std::printf("%zu %.1f %.1f\n", frame.size(), ms(t1 - t0).count(), ms(t2 - t1).count());
     return 0;
 }
 
-}  // namespace
+// The child that writes `bytes` of memory it has just taken, as a reply and its frame do: what first use of
+// that memory costs on this machine.
+int run_touch(std::size_t bytes) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string block;
+    vx::reserve_long_text(block, bytes);  // as the reply and the frame are
+    block.resize(bytes, 'x');
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count() + (block[bytes / 2] == 'y'));
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--ours")
-        return run_ours(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
-    const int commits = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-
-    GitSandbox sandbox("git-log");
-    const fs::path repo = sandbox.root() / "repo";
+void make_history(const fs::path& repo, int commits) {
     fs::create_directories(repo);
     git(repo, {"init", "-q"});
     std::printf("generating %d commits...\n", commits);
@@ -52,38 +63,83 @@ int main(int argc, char** argv) {
     history.set_ref("refs/heads/main", tip);
     history.set_ref("refs/heads/scratch", tip);
     fast_import(repo, history.stream());
+}
+
+Measured checked(const Measured& m, const char* side) {
+    if (m.exit_code != 0) {
+        std::fprintf(stderr, "%s exited with %d\n", side, m.exit_code);
+        std::exit(1);
+    }
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--ours")
+        return run_ours(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+    if (argc == 3 && std::string(argv[1]) == "--touch") return run_touch(std::strtoull(argv[2], nullptr, 10));
+    const bool make_only = argc >= 3 && std::string(argv[1]) == "--make";
+    const int arg = make_only ? 3 : 1;
+    const int commits = argc > arg ? std::max(1, std::atoi(argv[arg])) : 100000;
+    const int runs = argc > arg + 1 ? std::max(1, std::atoi(argv[arg + 1])) : 5;
+
+    GitSandbox sandbox("git-log");
+    const fs::path repo = make_only ? fs::absolute(argv[2]) : sandbox.root() / "repo";
+    make_history(repo, commits);
+    if (make_only) return 0;
     const std::string rows = git(repo, {"rev-list", "--count", "HEAD"});
     const std::string limit = std::to_string(commits * 2);
 
+    const std::vector<std::string> ours_argv = {self_executable(), "--ours", repo.string(), limit};
     const std::vector<std::string> peer_argv = {"git",
                                                 "log",
                                                 "--graph",
                                                 "--date-order",
                                                 "--date=format-local:%Y-%m-%d %H:%M",
                                                 "--format=%H %h %an <%ae> %ct %cd %P %D%n%B"};
-    std::vector<double> ours_ms, peer_ms;
+    // One unmeasured run of each side first, so both find the repository's files in the page cache.
+    checked(run_measured(ours_argv, repo, true), "ours");
+    checked(run_measured(peer_argv, repo), "peer");
+    std::vector<double> ours_ms, peer_ms, log_ms, copy_ms, touch_ms;
     long ours_kb = 0, peer_kb = 0;
-    std::string reply_bytes;
+    std::size_t reply_bytes = 0;
     for (int r = 0; r < runs; ++r) {
-        Measured ours = run_measured({self_executable(), "--ours", repo.string(), limit}, repo, true);
-        if (ours.exit_code != 0) return 1;
-        reply_bytes = ours.out;
-        Measured peer = run_measured(peer_argv, repo);
-        if (peer.exit_code != 0) return 1;
+        const Measured ours = checked(run_measured(ours_argv, repo, true), "ours");
+        double walked = 0, copied = 0;
+        std::sscanf(ours.out.c_str(), "%zu %lf %lf", &reply_bytes, &walked, &copied);
+        const Measured peer = checked(run_measured(peer_argv, repo), "peer");
         ours_ms.push_back(ours.ms);
+        log_ms.push_back(walked);
+        copy_ms.push_back(copied);
         peer_ms.push_back(peer.ms);
         ours_kb = std::max(ours_kb, ours.peak_kb);
         peer_kb = std::max(peer_kb, peer.peak_kb);
+        const Measured touch =
+            checked(run_measured({self_executable(), "--touch", std::to_string(reply_bytes)}, repo, true), "touch");
+        touch_ms.push_back(std::atof(touch.out.c_str()));
     }
     const double a = median(ours_ms), b = median(peer_ms);
     std::printf("rows: %s", rows.c_str());
-    std::printf("reply: %s", reply_bytes.c_str());
-    std::printf("runs: %d (median time, highest peak)\n", runs);
+    std::printf("reply: %zu bytes\n", reply_bytes);
+    std::printf("runs: %d, the sides in turns after one warm-up run each (median time, highest peak)\n", runs);
     std::printf("ours  git_log + reply:               %8.1f ms  %8.1f MB peak\n", a, ours_kb / 1024.0);
+    std::printf("        of which git_log             %8.1f ms\n", median(log_ms));
+    std::printf("        of which the frame's copy    %8.1f ms\n", median(copy_ms));
     std::printf("peer  git log --graph --date-order:  %8.1f ms  %8.1f MB peak\n", b, peer_kb / 1024.0);
+    std::printf("first use of %.1f MB of memory (the reply's size, taken twice: reply and frame): %.1f ms each\n",
+                reply_bytes / 1048576.0, median(touch_ms));
     const bool met = a / b <= 1.2 && ours_kb / 1024.0 < 200;
     std::printf("ratio ours/peer: time %.2f; peak %.1f MB\n", a / b, ours_kb / 1024.0);
-    std::printf("goal: time at most 1.2x the git program's graph log (%.2fx), peak under 200 MB (%.1f MB): %s\n", a / b,
-                ours_kb / 1024.0, met ? "met" : "NOT met");
+    if (met) {
+        std::printf("goal: time at most 1.2x the git program's graph log (%.2fx), peak under 200 MB (%.1f MB): met\n",
+                    a / b, ours_kb / 1024.0);
+    } else {
+        std::printf(
+            "goal: time at most 1.2x the git program's graph log (%.2fx), peak under 200 MB (%.1f MB): NOT met; "
+            "what remains: the reply's and the frame's memory, first used (%.0f ms of the %.0f ms), the frame's "
+            "copy (%.0f ms), the walk and the rows (the rest of git_log)\n",
+            a / b, ours_kb / 1024.0, 2 * median(touch_ms), a, median(copy_ms));
+    }
     return 0;
 }

@@ -20,7 +20,6 @@ import {
 } from '@mui/material';
 import type { Theme } from '@mui/material/styles';
 import {
-  memo,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -37,10 +36,10 @@ import { CommitDetailView } from './CommitDetailView';
 import { LOG_LIMIT, LOG_PAGE, useGitStore } from './gitStore';
 import { graphWidth, HISTORY_ROW_HEIGHT } from './historyGraph';
 import { filterCommits } from './historyLook';
-import { Avatar, CommitGraph, historyViewSx, RefChip, ShortIdChip } from './historyParts';
+import { historyViewSx } from './historyParts';
 import type { CommitInfo } from './records';
 import { RESET_MODES, ResetDialog, type ResetMode, type ResetRequest } from './ResetDialog';
-import { useRowWindow } from './virtualWindow';
+import { CommitRowPainter } from './commitRowPainter';
 
 const git = () => useGitStore.getState();
 
@@ -50,8 +49,6 @@ function closeCommit() {
   useGitStore.setState({ commitDetail: null, commitDiffResults: [] });
 }
 
-// Lists longer than the first page are drawn virtually.
-export const isWindowed = (count: number) => count > LOG_LIMIT;
 // A scroll that comes within half a page of the end of the list asks for the next page, so that it is there
 // before a steady scroll reaches the end.
 const PREFETCH_PX = (LOG_PAGE / 2) * HISTORY_ROW_HEIGHT;
@@ -95,13 +92,21 @@ export function GitHistoryPanel() {
   // Where the list was scrolled to, so coming back from a commit's detail finds the same rows.
   const listScroll = useRef(0);
 
+  // The log is asked for as soon as the view is being made, before React builds and the browser lays out the
+  // rest of the panel, so that the native side walks the history meanwhile. Asking changes nothing in the store
+  // until the answer comes, so it is safe here.
+  const asked = useRef<string | null>(null);
+  if (asked.current !== path) {
+    asked.current = path;
+    if (path !== null) {
+      // Opened before the Git panel ever read this project, the view would not know that it is a repository. The
+      // native side answers in turn, so the quick summary is asked first: the rows show as soon as the log is in.
+      if (git().repoInfo === null) void git().fetchRepoInfo(path);
+      void git().fetchLog(path);
+    }
+  }
   useEffect(() => {
     listScroll.current = 0;
-    if (path === null) return;
-    // Opened before the Git panel ever read this project, the view would not know that it is a repository. The
-    // native side answers in turn, so the quick summary is asked first: the rows show as soon as the log is in.
-    if (git().repoInfo === null) void git().fetchRepoInfo(path);
-    void git().fetchLog(path);
   }, [path]);
 
   const openCommit = useCallback(
@@ -271,16 +276,6 @@ function HistoryList({
   );
 }
 
-// The rows of a window in slot order: row r is drawn by slot r mod the window's length, so a scroll by a few
-// rows hands the slots of the rows that left to the rows that came in. The slots' elements stay in place and
-// only take new text, which costs the browser far less than new elements.
-export function slotted(start: number, end: number): number[] {
-  const length = end - start;
-  const indexes = new Array<number>(length);
-  for (let r = start; r < end; r++) indexes[r % length] = r;
-  return indexes;
-}
-
 interface CommitRowsProps {
   path: string;
   commits: readonly CommitInfo[];
@@ -291,38 +286,72 @@ interface CommitRowsProps {
   scrollMemory: MutableRefObject<number>;
 }
 
+// The scrolling list. Its rows are drawn by a painter of their own (commitRowPainter.ts), not by React: a
+// scroll reaches them in the same frame and costs only the rows that come into view. Clicks and the context
+// menu are heard once, on the list.
 function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMenu, scrollMemory }: CommitRowsProps) {
-  const count = commits.length;
-  const windowed = isWindowed(count);
-  const { box, shown, onScroll } = useRowWindow(count, HISTORY_ROW_HEIGHT, (el) => {
-    scrollMemory.current = el.scrollTop;
-    if (nearEnd(el)) void git().fetchMoreLog(path);
-  });
+  const box = useRef<HTMLDivElement>(null);
+  const rows = useRef<HTMLDivElement>(null);
+  const painter = useRef<CommitRowPainter | null>(null);
   useLayoutEffect(() => {
-    if (box.current) box.current.scrollTop = scrollMemory.current;
-    // Only when the list appears: later scrolls are the user's.
+    const el = box.current!;
+    painter.current = new CommitRowPainter(el, rows.current!);
+    // The rows first, so that the list is as high as they are; then the place it was left at. Only when the list
+    // appears: later scrolls are the user's.
+    painter.current.show(commits, width, LOG_LIMIT);
+    el.scrollTop = scrollMemory.current;
+    painter.current.follow(el.scrollTop, el.clientHeight);
   }, []);
-  const drawn = windowed ? slotted(shown.start, shown.end) : commits.map((_, i) => i);
+  const shown = useRef({ commits, width });
+  useLayoutEffect(() => {
+    if (shown.current.commits === commits && shown.current.width === width) return;
+    shown.current = { commits, width };
+    painter.current?.show(commits, width, LOG_LIMIT);
+  }, [commits, width]);
+  const follow = useRef<() => void>(() => {});
+  follow.current = () => {
+    // Measured once, before the painter writes anything.
+    const el = box.current!;
+    const at = { scrollTop: el.scrollTop, clientHeight: el.clientHeight, scrollHeight: el.scrollHeight };
+    painter.current?.follow(at.scrollTop, at.clientHeight);
+    scrollMemory.current = at.scrollTop;
+    if (nearEnd(at)) void git().fetchMoreLog(path);
+  };
+  useEffect(() => {
+    const el = box.current!;
+    // Heard straight from the element, passively, without React's event system in between.
+    const onScroll = () => follow.current();
+    el.addEventListener('scroll', onScroll, { passive: true });
+    const observer =
+      typeof ResizeObserver === 'undefined'
+        ? null
+        : new ResizeObserver(() => painter.current?.follow(el.scrollTop, el.clientHeight));
+    observer?.observe(el);
+    return () => {
+      el.removeEventListener('scroll', onScroll);
+      observer?.disconnect();
+    };
+  }, []);
+  const commitOf = (e: MouseEvent) => painter.current?.commitAt(e.target) ?? null;
   return (
-    <div ref={box} className="git-log-scroll vx-log-scroll" data-testid="git-log-list" onScroll={onScroll}>
-      {count === 0 ? (
-        emptyText && <Notice text={emptyText} />
-      ) : (
-        // Each row sits at its own place, so a scroll leaves the drawn ones where they are; the places go inline,
-        // as a style rule per value would make the browser restyle the whole page.
-        <div style={{ height: count * HISTORY_ROW_HEIGHT, position: 'relative' }}>
-          {drawn.map((index, slot) => (
-            <CommitRow
-              key={windowed ? slot : commits[index].id}
-              commit={commits[index]}
-              top={index * HISTORY_ROW_HEIGHT}
-              width={width}
-              onOpen={onOpenCommit}
-              onContextMenu={onContextMenu}
-            />
-          ))}
-        </div>
-      )}
+    <div
+      ref={box}
+      className="git-log-scroll vx-log-scroll"
+      data-testid="git-log-list"
+      // Moves of the pointer only: rows scrolling under a pointer at rest do not each take a title.
+      onPointerMove={(e) => painter.current?.hover(e.target)}
+      onClick={(e) => {
+        const commit = commitOf(e);
+        if (commit) onOpenCommit(commit);
+      }}
+      onContextMenu={(e) => {
+        const commit = commitOf(e);
+        if (commit) onContextMenu(e, commit);
+      }}
+    >
+      {commits.length === 0 && emptyText && <Notice text={emptyText} />}
+      {/* Each row sits at its own place inside; the rows are the painter's, React never touches them. */}
+      <div ref={rows} style={{ position: 'relative', display: commits.length === 0 ? 'none' : undefined }} />
     </div>
   );
 }
@@ -340,11 +369,14 @@ const listClasses = (theme: Theme) => ({
     contain: 'strict',
     fontFamily: theme.typography.fontFamily ?? 'inherit',
   },
+  // A row is moved to its place, never laid out there, and what changes inside it stays inside it.
   '& .vx-commit-row': {
     position: 'absolute',
+    top: 0,
     left: 0,
     right: 0,
     height: HISTORY_ROW_HEIGHT,
+    contain: 'strict',
     display: 'flex',
     alignItems: 'center',
     paddingRight: '8px',
@@ -354,6 +386,9 @@ const listClasses = (theme: Theme) => ({
     boxShadow: `inset 0 -1px 0 ${theme.palette.divider}`,
     '&:hover': { backgroundColor: theme.palette.action.hover },
   },
+  // A list drawn whole (a first page of fifty): the rows out of sight are in the document but not styled, laid out
+  // or painted until they come near. A windowed list has only a few rows out of sight, which it fills ahead.
+  '& .vx-rows-whole > .vx-commit-row': { contentVisibility: 'auto' },
   '& .vx-commit-text': {
     flex: 1,
     minWidth: 0,
@@ -372,47 +407,4 @@ const listClasses = (theme: Theme) => ({
   '& .vx-commit-message': { fontSize: 12, color: theme.palette.text.primary },
   '& .vx-commit-meta': { fontSize: 11, color: theme.palette.text.secondary },
   '& .vx-commit-date': { flexShrink: 0 },
-});
-
-const CommitRow = memo(function CommitRow({
-  commit,
-  top,
-  width,
-  onOpen,
-  onContextMenu,
-}: {
-  commit: CommitInfo;
-  top: number;
-  width: number;
-  onOpen(commit: CommitInfo): void;
-  onContextMenu(e: MouseEvent, commit: CommitInfo): void;
-}) {
-  return (
-    <div
-      className="vx-commit-row"
-      style={{ top }}
-      data-testid="git-commit-row"
-      data-id={commit.id}
-      onClick={() => onOpen(commit)}
-      onContextMenu={(e) => onContextMenu(e, commit)}
-    >
-      <CommitGraph commit={commit} width={width} />
-      <div className="vx-commit-text">
-        <div className="vx-commit-line">
-          <ShortIdChip id={commit.short_id} />
-          {commit.refs.map((r, i) => (
-            <RefChip key={i} label={r} />
-          ))}
-          <span className="vx-commit-message" title={commit.message}>
-            {commit.message}
-          </span>
-        </div>
-        <div className="vx-commit-line vx-commit-meta">
-          <Avatar name={commit.author} size={14} />
-          <span className="vx-commit-author">{commit.author}</span>
-          <span className="vx-commit-date">{commit.date}</span>
-        </div>
-      </div>
-    </div>
-  );
 });

@@ -1,12 +1,8 @@
-// Small pieces the history list and the commit detail share: the row graph, the author avatar, the id and
-// reference chips, and a file's change bar. They are plain elements with class names, styled once by
-// `historyViewSx` on the view's root: a scroll through thousands of commits mounts rows every frame, and
-// per-element style objects would be worked out again for each of them.
+// The look the history list and the commit detail share, given once by `historyViewSx` on the view's root (the
+// list's rows, drawn by commitRowPainter.ts, carry the same class names), and the detail's small pieces: the
+// author avatar, the id chip and a file's change bar.
 import { alpha, type Theme } from '@mui/material/styles';
-import { memo } from 'react';
-import { HISTORY_ROW_HEIGHT, NODE_RADIUS, rowNode, rowSegments } from './historyGraph';
-import { avatarColor, avatarLetter, changeBarBlocks, refChipLook } from './historyLook';
-import type { CommitInfo } from './records';
+import { avatarColor, avatarLetter, changeBarBlocks } from './historyLook';
 import { ADDED_COLOR, DELETED_COLOR } from './statusLook';
 
 export const MONO_FONT = "'JetBrains Mono', 'Noto Sans Mono', monospace";
@@ -52,33 +48,6 @@ export const historyViewSx = (theme: Theme) => ({
   '& .vx-change-bar > span': { width: 3, height: 8, borderRadius: '1px' },
 });
 
-// One row's part of the graph: its segments, then its node on top of them.
-export const CommitGraph = memo(function CommitGraph({ commit, width }: { commit: CommitInfo; width: number }) {
-  const node = rowNode(commit);
-  return (
-    <svg
-      data-testid="git-graph"
-      width={width}
-      height={HISTORY_ROW_HEIGHT}
-      viewBox={`0 0 ${width} ${HISTORY_ROW_HEIGHT}`}
-      style={{ flexShrink: 0, display: 'block' }}
-    >
-      {rowSegments(commit).map((s, i) => (
-        <path key={i} d={s.d} stroke={s.color} strokeWidth={1.5} fill="none" />
-      ))}
-      <circle
-        data-testid="git-graph-node"
-        cx={node.cx}
-        cy={node.cy}
-        r={NODE_RADIUS}
-        fill={node.color}
-        stroke="#1e1e1e"
-        strokeWidth={1}
-      />
-    </svg>
-  );
-});
-
 export function Avatar({ name, size }: { name: string; size: number }) {
   return (
     <span
@@ -98,20 +67,6 @@ export function Avatar({ name, size }: { name: string; size: number }) {
 }
 
 export const ShortIdChip = ({ id }: { id: string }) => <span className="vx-id-chip">{id}</span>;
-
-export function RefChip({ label }: { label: string }) {
-  const look = refChipLook(label);
-  return (
-    <span
-      data-testid="git-ref-chip"
-      className="vx-ref-chip"
-      title={label}
-      style={{ backgroundColor: look.background, color: look.color, borderColor: look.border }}
-    >
-      {look.text}
-    </span>
-  );
-}
 
 export function CommitChangeBar({ additions, deletions }: { additions: number; deletions: number }) {
   const { green, red } = changeBarBlocks(additions, deletions);

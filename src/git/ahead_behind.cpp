@@ -102,30 +102,11 @@ private:
     std::unordered_map<git_oid, std::uint32_t, ObjectIdHash, ObjectIdEqual> index_;
 };
 
-// The git program reads the commit-graph unless told not to, and never in a shallow repository, whose cut
-// history the graph does not describe.
-bool use_commit_graph(git_repository* repo) {
-    if (git_repository_is_shallow(repo) == 1) return false;
-    ConfigPtr config;
-    if (int rc = git_repository_config_snapshot(out(config), repo); rc < 0) {
-        take_last_error(rc);
-        return true;
-    }
-    int enabled = 1;
-    if (int rc = git_config_get_bool(&enabled, config.get(), "core.commitGraph"); rc < 0) {
-        take_last_error(rc);
-        return true;
-    }
-    return enabled != 0;
-}
-
 }  // namespace
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> count_ahead_behind(git_repository* repo, const git_oid& local,
                                                                           const git_oid& upstream) {
-    const std::optional<CommitGraph> graph =
-        use_commit_graph(repo) ? CommitGraph::open(std::string(git_repository_commondir(repo)) + "objects")
-                               : std::nullopt;
+    const std::optional<CommitGraph> graph = CommitGraph::of_repository(repo);
     History history(repo, graph ? &*graph : nullptr);
     const auto local_node = history.node(local);
     const auto upstream_node = history.node(upstream);

@@ -1,12 +1,11 @@
 #include "git/commit_graph.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
+
+#include "git/errors.h"
+#include "git/handles.h"
+#include "git/mapped_file.h"
 
 namespace vx::git {
 
@@ -31,6 +30,20 @@ std::uint64_t be64(const unsigned char* p) { return std::uint64_t(be32(p)) << 32
 
 }  // namespace
 
+std::optional<CommitGraph> CommitGraph::of_repository(git_repository* repo) {
+    if (git_repository_is_shallow(repo) == 1) return std::nullopt;
+    int enabled = 1;
+    ConfigPtr config;
+    if (int rc = git_repository_config_snapshot(out(config), repo); rc < 0) {
+        take_last_error(rc);
+    } else if (int r = git_config_get_bool(&enabled, config.get(), "core.commitGraph"); r < 0) {
+        take_last_error(r);
+        enabled = 1;
+    }
+    if (!enabled) return std::nullopt;
+    return open(std::string(git_repository_commondir(repo)) + "objects");
+}
+
 std::optional<CommitGraph> CommitGraph::open(const std::string& objects_dir) {
     {
         CommitGraph single;
@@ -54,24 +67,18 @@ std::optional<CommitGraph> CommitGraph::open(const std::string& objects_dir) {
     return graph;
 }
 
-CommitGraph::CommitGraph(CommitGraph&& other) noexcept : layers_(std::move(other.layers_)) { other.layers_.clear(); }
+CommitGraph::CommitGraph(CommitGraph&& other) noexcept
+    : layers_(std::move(other.layers_)), generations_hold_(other.generations_hold_) {
+    other.layers_.clear();
+}
 
 CommitGraph::~CommitGraph() {
-    for (const Layer& l : layers_) ::munmap(const_cast<unsigned char*>(l.data), l.size);
+    for (const Layer& l : layers_) unmap_file(l.data, l.size);
 }
 
 bool CommitGraph::add_layer(const std::string& file, const std::vector<git_oid>& bases) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) return false;
     Layer layer;
-    layer.data = static_cast<const unsigned char*>(map);
-    layer.size = static_cast<std::size_t>(st.st_size);
+    if (!map_file(file, layer.data, layer.size)) return false;
     layers_.push_back(layer);  // unmapped with the graph, whatever follows
 
     const unsigned char* d = layer.data;
@@ -188,6 +195,26 @@ bool CommitGraph::parents_at(std::uint32_t position, std::vector<std::uint32_t>&
         if (edge & kLastEdge) return true;
     }
     return false;  // the list ran past the end of its chunk
+}
+
+std::uint32_t CommitGraph::generation_at(std::uint32_t position) const {
+    const Layer* l = layer_of(position);
+    if (!l) return 0;
+    return be32(l->commits + std::size_t(position - l->base) * kCommitData + kHash + 8) >> 2;
+}
+
+bool CommitGraph::generations_hold() const {
+    if (generations_hold_) return *generations_hold_;
+    bool hold = true;
+    std::vector<std::uint32_t> parents;
+    const std::uint32_t total = layers_.empty() ? 0 : layers_.back().base + layers_.back().count;
+    for (std::uint32_t c = 0; c < total && hold; ++c) {
+        const std::uint32_t generation = generation_at(c);
+        hold = generation != 0 && parents_at(c, parents);
+        for (std::size_t p = 0; hold && p < parents.size(); ++p) hold = generation_at(parents[p]) < generation;
+    }
+    generations_hold_ = hold;
+    return hold;
 }
 
 }  // namespace vx::git

@@ -103,20 +103,58 @@ bool read_plain_commit(std::string_view object, CommitFields& out) {
     return true;
 }
 
-CommitReader::CommitReader(git_repository* repo) : repo_(repo) {
+CommitReader::CommitReader(git_repository* repo)
+    : repo_(repo), packs_(std::string(git_repository_commondir(repo)) + "objects") {
     if (int rc = git_repository_odb(out(odb_), repo); rc < 0) take_last_error(rc);
 }
 
-int CommitReader::read(const git_oid& id, CommitFields& fields) {
-    commit_.reset();
-    object_.reset();
-    if (odb_) {
-        if (int rc = git_odb_read(out(object_), odb_.get(), &id); rc < 0) take_last_error(rc);
+int CommitReader::read_text(const git_oid& id, std::string& text) {
+    const std::size_t before = text.size();
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (packs_.read(id, text, type)) {
+        if (type == GIT_OBJECT_COMMIT) return 0;
+        text.resize(before);
     }
-    if (object_ && git_odb_object_type(object_.get()) == GIT_OBJECT_COMMIT &&
-        read_plain_commit(
-            {static_cast<const char*>(git_odb_object_data(object_.get())), git_odb_object_size(object_.get())}, fields))
+    OdbObjectPtr object;
+    if (odb_) {
+        if (int rc = git_odb_read(out(object), odb_.get(), &id); rc < 0) take_last_error(rc);
+    }
+    if (object && git_odb_object_type(object.get()) == GIT_OBJECT_COMMIT) {
+        text.append(static_cast<const char*>(git_odb_object_data(object.get())), git_odb_object_size(object.get()));
         return 0;
+    }
+    // Missing, or not a commit: the library's lookup says which, in its own words.
+    CommitPtr commit;
+    if (int rc = git_commit_lookup(out(commit), repo_, &id); rc < 0) return rc;
+    git_error_set_str(GIT_ERROR_INVALID, "the object is not a readable commit");
+    return GIT_ERROR;
+}
+
+int CommitReader::read_head(const git_oid& id, std::string& text) {
+    const std::size_t before = text.size();
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (packs_.read_head(id, text, type)) {
+        if (type == GIT_OBJECT_COMMIT) return 0;
+        text.resize(before);
+    }
+    return read_text(id, text);
+}
+
+bool CommitReader::is_commit(const git_oid& id) {
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (packs_.type_of(id, type)) return type == GIT_OBJECT_COMMIT;
+    std::size_t size = 0;
+    if (!odb_) return false;
+    if (int rc = git_odb_read_header(&size, &type, odb_.get(), &id); rc < 0) {
+        take_last_error(rc);
+        return false;
+    }
+    return type == GIT_OBJECT_COMMIT;
+}
+
+int CommitReader::parse(const git_oid& id, std::string_view text, CommitFields& fields) {
+    commit_.reset();
+    if (read_plain_commit(text, fields)) return 0;
     if (int rc = git_commit_lookup(out(commit_), repo_, &id); rc < 0) return rc;
     const git_signature* author = git_commit_author(commit_.get());
     const char* message = git_commit_message(commit_.get());
@@ -129,6 +167,12 @@ int CommitReader::read(const git_oid& id, CommitFields& fields) {
         if (const git_oid* pid = git_commit_parent_id(commit_.get(), p)) fields.parents.push_back(*pid);
     }
     return 0;
+}
+
+int CommitReader::read(const git_oid& id, CommitFields& fields) {
+    text_.clear();
+    if (int rc = read_text(id, text_); rc < 0) return rc;
+    return parse(id, text_, fields);
 }
 
 }  // namespace vx::git

@@ -29,6 +29,7 @@
 #include "host/headless.h"
 #include "host/router.h"
 #include "lib/call_json.h"
+#include "lib/long_text.h"
 #include "lib/task_executor.h"
 #include "platform/text.h"
 #include "terminal/shell_command.h"
@@ -284,7 +285,7 @@ private:
             // stand inside a string, where U+FFFD takes their place.
             if (!is_valid_utf8(r.json)) r.json = utf8_lossy(r.json);
             std::string text;
-            text.reserve(7 + id.size() + head.size() + r.json.size() + 1);  // a large reply is copied once
+            reserve_long_text(text, 7 + id.size() + head.size() + r.json.size() + 1);  // a large reply is copied once
             text += "{\"id\":";
             text += id;
             text += head;

@@ -17,6 +17,7 @@
 #include "host/close_guard.h"
 #include "host/event_sink.h"
 #include "host/router.h"
+#include "lib/long_text.h"
 
 namespace vx::host {
 
@@ -49,7 +50,7 @@ std::string reply_envelope(const CommandReply& r) {
     // A reply without text still gives the page a well-formed envelope.
     const std::string_view value = !r.json.empty() ? std::string_view(r.json) : r.ok ? "null" : R"("")";
     std::string text;
-    text.reserve(head.size() + value.size() + 1);
+    reserve_long_text(text, head.size() + value.size() + 1);
     text += head;
     text += value;
     text += '}';

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lib/json_text.h"
+#include "lib/long_text.h"
 
 namespace vx {
 
@@ -180,7 +181,7 @@ constexpr std::size_t kRoomStep = 256 * 1024;
 }  // namespace
 
 JsonWriter::JsonWriter(Layout layout, std::size_t size_hint) : layout_(layout) {
-    out_.reserve(size_hint);
+    reserve_long_text(out_, size_hint);
     out_.resize(std::min(out_.capacity(), kRoomStep));
 }
 

@@ -230,6 +230,19 @@ test('scrolling to the end pages in the rest of the log, drawn a window at a tim
   const inDom = await page.getByTestId('git-commit-row').count();
   assert.ok(inDom < 107, `only the rows near the view are drawn (${inDom})`);
   assert.equal(await row(root).locator('path').count(), 0, 'the root leaves no segment');
+  // A commit opened far down the list and closed again finds the list where it was left.
+  const left = await list.evaluate((el) => (el.scrollTop = 60 * 40));
+  // The row two rows below the list's top edge.
+  const id = await list.evaluate((el) => {
+    const top = el.getBoundingClientRect().top;
+    const rows = [...el.querySelectorAll('[data-testid="git-commit-row"]')];
+    return rows.find((r) => Math.round(r.getBoundingClientRect().top - top) === 80).dataset.id;
+  });
+  await row(id).click();
+  await page.getByTestId('git-commit-detail').waitFor();
+  await page.getByRole('button', { name: '返回列表' }).click();
+  await row(id).waitFor();
+  assert.equal(await list.evaluate((el) => el.scrollTop), left);
   await list.evaluate((el) => (el.scrollTop = 0));
   await row(ids.M2).waitFor();
 });

@@ -1,0 +1,158 @@
+import { describe, expect, test } from 'vitest';
+import { CommitRowPainter } from './commitRowPainter';
+import { HISTORY_ROW_HEIGHT, rowNode, rowSegments } from './historyGraph';
+import { avatarColor, avatarLetter, refChipLook } from './historyLook';
+import type { CommitInfo } from './records';
+import { commit } from './testRecords';
+
+// A log of `n` commits with lanes, labels and authors that differ from row to row, the same for a seed.
+function log(n: number, seed: number): CommitInfo[] {
+  let s = seed;
+  const next = (m: number) => {
+    s = (s * 1103515245 + 12345) % 2147483648;
+    return Math.floor(s / 65536) % m; // the high bits: the low ones of this generator repeat quickly
+  };
+  const refs = ['main', 'origin/main', 'tag: v1', 'topic', 'HEAD -> main'];
+  return Array.from({ length: n }, (_, i) => {
+    const col = next(3);
+    const lines = Array.from({ length: next(4) }, () => [next(3), next(3), next(6)] as [number, number, number]);
+    return commit(`c${i}-${seed}`, col, lines, {
+      message: `提交 ${i} ${'x'.repeat(next(5))}`,
+      author: `作者${next(4)}`,
+      date: `2024-01-${String(1 + next(28)).padStart(2, '0')} 08:00`,
+      refs: Array.from({ length: next(3) }, () => refs[next(refs.length)]),
+    });
+  });
+}
+
+function setup(height: number) {
+  const box = document.createElement('div');
+  const rows = document.createElement('div');
+  box.append(rows);
+  document.body.append(box);
+  Object.defineProperty(box, 'clientHeight', { value: height });
+  return { box, rows, painter: new CommitRowPainter(box, rows) };
+}
+
+const drawnRows = (rows: HTMLElement) => [...rows.children] as HTMLElement[];
+const indexOf = (row: HTMLElement) =>
+  Number(/translateY\((\d+)px\)/.exec(row.style.transform)![1]) / HISTORY_ROW_HEIGHT;
+
+// What a row shows, read from the document, against what its commit says it should show.
+function shown(row: HTMLElement) {
+  const svg = row.querySelector('svg')!;
+  const circle = svg.querySelector('[data-testid="git-graph-node"]')!;
+  const avatar = row.querySelector<HTMLElement>('.vx-avatar')!;
+  return {
+    id: row.dataset.id,
+    shortId: row.querySelector('.vx-id-chip')!.textContent,
+    chips: [...row.querySelectorAll('[data-testid="git-ref-chip"]')].map((c) => [
+      c.textContent,
+      c.getAttribute('title'),
+    ]),
+    message: row.querySelector('.vx-commit-message')!.textContent,
+    avatar: [avatar.textContent, avatar.style.backgroundColor],
+    author: row.querySelector('.vx-commit-author')!.textContent,
+    date: row.querySelector('.vx-commit-date')!.textContent,
+    width: svg.getAttribute('width'),
+    node: [circle.getAttribute('cx'), circle.getAttribute('cy'), circle.getAttribute('fill')],
+    // The paths in any order: a lane a recycled row already had keeps its element.
+    paths: [...svg.querySelectorAll('path')].map((p) => `${p.getAttribute('d')} ${p.getAttribute('stroke')}`).sort(),
+  };
+}
+
+function expected(c: CommitInfo, width: number) {
+  const node = rowNode(c);
+  const probe = document.createElement('span');
+  probe.style.backgroundColor = avatarColor(c.author);
+  return {
+    id: c.id,
+    shortId: c.short_id,
+    chips: c.refs.map((r) => [refChipLook(r).text, r]),
+    message: c.message,
+    avatar: [avatarLetter(c.author), probe.style.backgroundColor],
+    author: c.author,
+    date: c.date,
+    width: String(width),
+    node: [String(node.cx), String(node.cy), node.color],
+    paths: rowSegments(c)
+      .map((s) => `${s.d} ${s.color}`)
+      .sort(),
+  };
+}
+
+function expectRows(rows: HTMLElement, commits: CommitInfo[], first: number, end: number, width: number) {
+  const drawn = drawnRows(rows).sort((a, b) => indexOf(a) - indexOf(b));
+  expect(drawn.map(indexOf)).toEqual(Array.from({ length: end - first }, (_, i) => first + i));
+  for (const row of drawn) expect(shown(row)).toEqual(expected(commits[indexOf(row)], width));
+}
+
+describe('the rows drawn', () => {
+  test('fifty rows or fewer are drawn whole, in order, and marked as such', () => {
+    const { rows, painter } = setup(0);
+    const commits = log(50, 1);
+    painter.show(commits, 40, 50);
+    expect(drawnRows(rows).map(indexOf)).toEqual(commits.map((_, i) => i));
+    expectRows(rows, commits, 0, 50, 40);
+    expect(rows.classList.contains('vx-rows-whole')).toBe(true);
+    expect(rows.style.height).toBe(`${50 * HISTORY_ROW_HEIGHT}px`);
+  });
+
+  // A box 400 px high shows ten rows and draws ten more on each side; scrolls by a few rows hand the elements
+  // of the rows that left to the rows that came in, jumps hand them all.
+  test.each<[string, number[]]>([
+    ['down three rows a frame', Array.from({ length: 40 }, (_, i) => i * 3 * HISTORY_ROW_HEIGHT)],
+    ['down and back up', [0, 200, 440, 1000, 1020, 700, 300, 0, 90]],
+    ['jumps', [0, 12000, 3000, 23_960, 5, 11_111]],
+  ])('a long list scrolled %s: each drawn row shows its own commit', (_name, tops) => {
+    const { box, rows, painter } = setup(400);
+    const commits = log(600, 7);
+    painter.show(commits, 56, 50);
+    expect(rows.classList.contains('vx-rows-whole')).toBe(false);
+    for (const top of tops) {
+      box.scrollTop = top;
+      painter.follow(top, 400);
+      // An offset past the end is where the box stops.
+      const at = Math.min(top, 600 * HISTORY_ROW_HEIGHT - 400);
+      const first = Math.max(0, Math.floor(at / HISTORY_ROW_HEIGHT) - 10);
+      const end = Math.min(600, Math.ceil((at + 400) / HISTORY_ROW_HEIGHT) + 10);
+      expectRows(rows, commits, first, end, 56);
+    }
+  });
+
+  test('a new list keeps the rows that stay, puts the elements in row order and redraws a new graph width', () => {
+    const { box, rows, painter } = setup(400);
+    const commits = log(600, 3);
+    painter.show(commits, 56, 50);
+    for (let top = 0; top <= 2400; top += 120) painter.follow(top, 400);
+    box.scrollTop = 2400;
+    const longer = [...commits, ...log(500, 4)];
+    painter.show(longer, 70, 50);
+    expect(drawnRows(rows).map(indexOf)).toEqual(Array.from({ length: 30 }, (_, i) => 50 + i));
+    expectRows(rows, longer, 50, 80, 70);
+    // Another list under the same rows (a search) draws its own commits.
+    const other = log(600, 5);
+    painter.show(other, 70, 50);
+    expectRows(rows, other, 50, 80, 70);
+  });
+
+  test('a message takes its title once the pointer moves over its row, and keeps it right when the row is handed on', () => {
+    const { box, rows, painter } = setup(400);
+    const commits = log(600, 9);
+    painter.show(commits, 56, 50);
+    const messages = () => [...rows.querySelectorAll<HTMLElement>('.vx-commit-message')];
+    expect(messages().filter((m) => m.hasAttribute('title'))).toHaveLength(0);
+    const row = drawnRows(rows).find((r) => indexOf(r) === 2)!;
+    painter.hover(row.querySelector('.vx-commit-date'));
+    expect(row.querySelector('.vx-commit-message')!.getAttribute('title')).toBe(commits[2].message);
+    expect(painter.commitAt(row.querySelector('.vx-avatar'))).toBe(commits[2]);
+    // Scrolled far enough for the row's element to show another commit.
+    box.scrollTop = 4000;
+    painter.follow(4000, 400);
+    expect(indexOf(row)).not.toBe(2);
+    expect(row.querySelector('.vx-commit-message')!.getAttribute('title')).toBe(commits[indexOf(row)].message);
+    expect(painter.commitAt(row)).toBe(commits[indexOf(row)]);
+    expect(messages().filter((m) => m.hasAttribute('title'))).toHaveLength(1);
+    expect(painter.commitAt(box)).toBeNull();
+  });
+});

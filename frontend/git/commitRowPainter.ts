@@ -1,0 +1,276 @@
+// Draws the history list's rows straight into the document, without React: a row is a clone of one template,
+// and a row that shows another commit only takes the texts and attributes that differ. A scroll by a few rows
+// hands the elements of the rows that left to the rows that came in, and each row is contained, so the work of
+// a frame is those few rows' new texts: nothing else is styled or laid out again.
+import { HISTORY_ROW_HEIGHT, NODE_RADIUS, rowNode, rowSegments } from './historyGraph';
+import { avatarColor, avatarLetter, refChipLook } from './historyLook';
+import type { CommitInfo } from './records';
+import { rowWindow, type RowWindow } from './virtualWindow';
+
+const SVG = 'http://www.w3.org/2000/svg';
+const AVATAR_SIZE = 14;
+
+// The parts of one drawn row, and what they show now, so that only changes reach the document.
+interface Slot {
+  row: HTMLDivElement;
+  graph: SVGSVGElement;
+  line: HTMLDivElement;
+  id: Text;
+  message: HTMLSpanElement;
+  messageText: Text;
+  avatar: HTMLSpanElement;
+  avatarText: Text;
+  avatarColor: string;
+  author: Text;
+  date: Text;
+  index: number;
+  shown: CommitInfo | null;
+  graphKey: string;
+  refsKey: string;
+  chips: HTMLSpanElement[];
+}
+
+// An element of `tag` with `className` and, for a text of its own, an empty text node to change later.
+function part<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, withText = false) {
+  const el = document.createElement(tag);
+  el.className = className;
+  if (withText) el.append('');
+  return el;
+}
+
+function template(): HTMLDivElement {
+  const row = part('div', 'vx-commit-row');
+  row.dataset.testid = 'git-commit-row';
+  const graph = document.createElementNS(SVG, 'svg');
+  graph.setAttribute('data-testid', 'git-graph');
+  graph.setAttribute('height', String(HISTORY_ROW_HEIGHT));
+  graph.style.cssText = 'flex-shrink:0;display:block';
+  const text = part('div', 'vx-commit-text');
+  const first = part('div', 'vx-commit-line');
+  first.append(part('span', 'vx-id-chip', true), part('span', 'vx-commit-message', true));
+  const second = part('div', 'vx-commit-line vx-commit-meta');
+  const avatar = part('span', 'vx-avatar', true);
+  avatar.setAttribute('aria-hidden', 'true');
+  const size = `${AVATAR_SIZE}px`;
+  avatar.style.cssText = `width:${size};height:${size};line-height:${size};font-size:${Math.round(AVATAR_SIZE * 0.6)}px`;
+  second.append(avatar, part('span', 'vx-commit-author', true), part('span', 'vx-commit-date', true));
+  text.append(first, second);
+  row.append(graph, text);
+  return row;
+}
+
+function slotOf(row: HTMLDivElement): Slot {
+  const graph = row.firstElementChild as SVGSVGElement;
+  const [line, meta] = row.lastElementChild!.children as unknown as [HTMLDivElement, HTMLDivElement];
+  const [id, message] = line.children as unknown as [HTMLSpanElement, HTMLSpanElement];
+  const [avatar, author, date] = meta.children as unknown as HTMLSpanElement[];
+  return {
+    row,
+    graph,
+    line,
+    id: id.firstChild as Text,
+    message,
+    messageText: message.firstChild as Text,
+    avatar,
+    avatarText: avatar.firstChild as Text,
+    avatarColor: '',
+    author: author.firstChild as Text,
+    date: date.firstChild as Text,
+    index: -1,
+    shown: null,
+    graphKey: '',
+    refsKey: '',
+    chips: [],
+  };
+}
+
+function setText(node: Text, value: string) {
+  if (node.data !== value) node.data = value;
+}
+
+const graphKey = (c: CommitInfo, width: number) =>
+  `${width}:${c.graph_col}:${c.graph_lines.map((l) => `${l.from_col},${l.to_col},${l.color_idx}`).join(';')}`;
+
+function setAttribute(el: Element, name: string, value: string) {
+  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+}
+
+// The segments, then the node over them, as the shared geometry gives them. Every change of a shape or colour
+// restyles that element, so a segment the row already has (a lane that runs on through rows) keeps its path, and
+// only the others are given new shapes; only a row with more or fewer segments makes or drops paths.
+function drawGraph(svg: SVGSVGElement, c: CommitInfo, width: number) {
+  setAttribute(svg, 'width', String(width));
+  setAttribute(svg, 'viewBox', `0 0 ${width} ${HISTORY_ROW_HEIGHT}`);
+  let circle = svg.lastElementChild as SVGCircleElement | null;
+  if (!circle) {
+    circle = document.createElementNS(SVG, 'circle');
+    circle.setAttribute('data-testid', 'git-graph-node');
+    circle.setAttribute('r', String(NODE_RADIUS));
+    circle.setAttribute('stroke', '#1e1e1e');
+    circle.setAttribute('stroke-width', '1');
+    svg.append(circle);
+  }
+  const segments = rowSegments(c);
+  const paths = [...svg.children].slice(0, -1) as SVGPathElement[];
+  const kept = new Set<SVGPathElement>();
+  const left: number[] = [];
+  segments.forEach((segment, i) => {
+    const same = paths.find(
+      (p) => !kept.has(p) && p.getAttribute('d') === segment.d && p.getAttribute('stroke') === segment.color,
+    );
+    if (same) kept.add(same);
+    else left.push(i);
+  });
+  const free = paths.filter((p) => !kept.has(p));
+  for (const i of left) {
+    let path = free.pop();
+    if (!path) {
+      path = document.createElementNS(SVG, 'path');
+      path.setAttribute('stroke-width', '1.5');
+      path.setAttribute('fill', 'none');
+      svg.insertBefore(path, circle);
+    }
+    setAttribute(path, 'd', segments[i].d);
+    setAttribute(path, 'stroke', segments[i].color);
+  }
+  for (const path of free) path.remove();
+  const node = rowNode(c);
+  setAttribute(circle, 'cx', String(node.cx));
+  setAttribute(circle, 'cy', String(node.cy));
+  setAttribute(circle, 'fill', node.color);
+}
+
+function chip(label: string): HTMLSpanElement {
+  const look = refChipLook(label);
+  const span = document.createElement('span');
+  span.dataset.testid = 'git-ref-chip';
+  span.className = 'vx-ref-chip';
+  span.title = label;
+  span.style.cssText = `background-color:${look.background};color:${look.color};border-color:${look.border}`;
+  span.textContent = look.text;
+  return span;
+}
+
+function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
+  if (slot.index !== index) {
+    slot.row.style.transform = `translateY(${index * HISTORY_ROW_HEIGHT}px)`;
+    slot.index = index;
+  }
+  const before = slot.shown;
+  slot.shown = c;
+  if (before === c && slot.graphKey.startsWith(`${width}:`)) return;
+  if (slot.row.dataset.id !== c.id) slot.row.dataset.id = c.id;
+  setText(slot.id, c.short_id);
+  const refsKey = c.refs.join('\0');
+  if (refsKey !== slot.refsKey) {
+    for (const old of slot.chips) old.remove();
+    slot.chips = c.refs.map(chip);
+    for (const made of slot.chips) slot.line.insertBefore(made, slot.message);
+    slot.refsKey = refsKey;
+  }
+  // The full message shows on hover: the title is given when the pointer moves over the row (see `hover`), as a
+  // page rule on titles would otherwise restyle every row that takes a new one.
+  if (slot.message.hasAttribute('title') && slot.message.title !== c.message) slot.message.title = c.message;
+  setText(slot.messageText, c.message);
+  if (before?.author !== c.author || slot.avatarText.data === '') {
+    const color = avatarColor(c.author);
+    if (slot.avatarColor !== color) slot.avatar.style.backgroundColor = slot.avatarColor = color;
+    setText(slot.avatarText, avatarLetter(c.author));
+  }
+  setText(slot.author, c.author);
+  setText(slot.date, c.date);
+  const key = graphKey(c, width);
+  if (key !== slot.graphKey) {
+    drawGraph(slot.graph, c, width);
+    slot.graphKey = key;
+  }
+}
+
+export class CommitRowPainter {
+  private readonly template = template();
+  private slots = new Map<number, Slot>();
+  private readonly bySlot = new WeakMap<Element, Slot>();
+  private commits: readonly CommitInfo[] = [];
+  private width = 0;
+  private windowed = false;
+  private drawn: RowWindow = { start: 0, end: 0 };
+  private top = 0;
+  private height = 0;
+
+  // `rows` holds the rows (and is as high as all of them); `box` is the scrolling box around it.
+  constructor(
+    private readonly box: HTMLElement,
+    private readonly rows: HTMLElement,
+  ) {}
+
+  // A new list (a new page, another filter) or graph width: every drawn row is checked, the unchanged ones
+  // are left alone. A list of `whole` rows or fewer is drawn entire.
+  show(commits: readonly CommitInfo[], width: number, whole: number) {
+    this.top = this.box.scrollTop;
+    this.height = this.box.clientHeight;
+    this.commits = commits;
+    this.width = width;
+    this.windowed = commits.length > whole;
+    this.rows.classList.toggle('vx-rows-whole', !this.windowed);
+    this.rows.style.height = `${commits.length * HISTORY_ROW_HEIGHT}px`;
+    this.draw(true);
+    // Scrolls leave the elements in the order they were made; a new list puts them back in the order of the
+    // rows, as a reader of the document meets them.
+    const ordered = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
+    if (ordered.some((row, i) => this.rows.children[i] !== row)) this.rows.append(...ordered);
+  }
+
+  // The box scrolled to `top` or changed its height: both measured by the caller before anything is written,
+  // so that reading them costs no layout.
+  follow(top: number, height: number) {
+    this.top = top;
+    this.height = height;
+    this.draw(false);
+  }
+
+  // The commit of the row an event happened in.
+  commitAt(target: EventTarget | null): CommitInfo | null {
+    const row = target instanceof Element ? target.closest('.vx-commit-row') : null;
+    return (row && this.bySlot.get(row)?.shown) ?? null;
+  }
+
+  // The pointer moved over `target`: its row's message takes its title.
+  hover(target: EventTarget | null) {
+    const row = target instanceof Element ? target.closest('.vx-commit-row') : null;
+    const slot = row && this.bySlot.get(row);
+    if (slot?.shown && slot.message.title !== slot.shown.message) slot.message.title = slot.shown.message;
+  }
+
+  private draw(refill: boolean) {
+    const count = this.commits.length;
+    const next = this.windowed ? rowWindow(count, this.top, this.height, HISTORY_ROW_HEIGHT) : { start: 0, end: count };
+    if (!refill && next.start === this.drawn.start && next.end === this.drawn.end) return;
+    // Rows that stay keep their elements; the elements of rows that left go to the rows that came in.
+    const free: Slot[] = [];
+    for (const [index, slot] of this.slots)
+      if (index < next.start || index >= next.end) {
+        free.push(slot);
+        this.slots.delete(index);
+      }
+    for (let index = next.start; index < next.end; index++) {
+      let slot = this.slots.get(index);
+      if (!slot) {
+        slot = free.pop() ?? this.make();
+        this.slots.set(index, slot);
+      }
+      if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width);
+    }
+    for (const slot of free) {
+      slot.row.remove();
+      this.bySlot.delete(slot.row);
+    }
+    this.drawn = next;
+  }
+
+  private make(): Slot {
+    const slot = slotOf(this.template.cloneNode(true) as HTMLDivElement);
+    this.bySlot.set(slot.row, slot);
+    this.rows.append(slot.row);
+    return slot;
+  }
+}

@@ -1,0 +1,24 @@
+#include "lib/long_text.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace vx {
+
+namespace {
+constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+constexpr std::size_t kLongText = 16 * 1024 * 1024;
+}  // namespace
+
+void reserve_long_text(std::string& text, std::size_t size) {
+    text.reserve(size);
+    if (text.capacity() < kLongText) return;
+    // Only the whole large pages inside the reserved room; marking them takes no memory.
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(kLargePage - 1);
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace vx
