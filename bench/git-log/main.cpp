@@ -20,8 +20,8 @@ namespace {
 using namespace vx::bench;
 
 // The child: the whole log as the page would receive it, in the frame the browser transport puts around a
-// reply (the one copy of the text between the walk and the socket). Prints the reply's size, then the
-// milliseconds of git_log and of the copy.
+// reply (the text moves within its own room to make space for the envelope). Prints the reply's size, then the
+// milliseconds of git_log and of framing it.
 int run_ours(const std::string& repo, std::uint32_t limit) {
     const auto t0 = std::chrono::steady_clock::now();
     auto log = vx::git::git_log(repo, limit);
@@ -30,24 +30,20 @@ int run_ours(const std::string& repo, std::uint32_t limit) {
         return 1;
     }
     const auto t1 = std::chrono::steady_clock::now();
-    const std::string value = std::move(std::move(log).value().text);
-    std::string frame;
-    vx::reserve_long_text(frame, value.size() + 32);  // as the transports do
-    frame += R"({"id":1,"ok":true,"value":)";
-    frame += value;
-    frame += '}';
+    std::string frame = std::move(std::move(log).value().text);
+    vx::wrap_long_text(frame, R"({"id":1,"ok":true,"value":)", "}");  // as the transports do
     const auto t2 = std::chrono::steady_clock::now();
     using ms = std::chrono::duration<double, std::milli>;
     std::printf("%zu %.1f %.1f\n", frame.size(), ms(t1 - t0).count(), ms(t2 - t1).count());
     return 0;
 }
 
-// The child that writes `bytes` of memory it has just taken, as a reply and its frame do: what first use of
+// The child that writes `bytes` of memory it has just taken, as the reply does: what first use of
 // that memory costs on this machine.
 int run_touch(std::size_t bytes) {
     const auto t0 = std::chrono::steady_clock::now();
     std::string block;
-    vx::reserve_long_text(block, bytes);  // as the reply and the frame are
+    vx::reserve_long_text(block, bytes);  // as the reply is
     block.resize(bytes, 'x');
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count() + (block[bytes / 2] == 'y'));
@@ -125,10 +121,10 @@ int main(int argc, char** argv) {
     std::printf("runs: %d, the sides in turns after one warm-up run each (median time, highest peak)\n", runs);
     std::printf("ours  git_log + reply:               %8.1f ms  %8.1f MB peak\n", a, ours_kb / 1024.0);
     std::printf("        of which git_log             %8.1f ms\n", median(log_ms));
-    std::printf("        of which the frame's copy    %8.1f ms\n", median(copy_ms));
+    std::printf("        of which framing the reply   %8.1f ms\n", median(copy_ms));
     std::printf("peer  git log --graph --date-order:  %8.1f ms  %8.1f MB peak\n", b, peer_kb / 1024.0);
-    std::printf("first use of %.1f MB of memory (the reply's size, taken twice: reply and frame): %.1f ms each\n",
-                reply_bytes / 1048576.0, median(touch_ms));
+    std::printf("first use of %.1f MB of memory (the reply's size): %.1f ms\n", reply_bytes / 1048576.0,
+                median(touch_ms));
     const bool met = a / b <= 1.2 && ours_kb / 1024.0 < 200;
     std::printf("ratio ours/peer: time %.2f; peak %.1f MB\n", a / b, ours_kb / 1024.0);
     if (met) {
@@ -137,9 +133,9 @@ int main(int argc, char** argv) {
     } else {
         std::printf(
             "goal: time at most 1.2x the git program's graph log (%.2fx), peak under 200 MB (%.1f MB): NOT met; "
-            "what remains: the reply's and the frame's memory, first used (%.0f ms of the %.0f ms), the frame's "
-            "copy (%.0f ms), the walk and the rows (the rest of git_log)\n",
-            a / b, ours_kb / 1024.0, 2 * median(touch_ms), a, median(copy_ms));
+            "what remains: the reply's memory, first used (%.0f ms of the %.0f ms), framing it (%.0f ms), the "
+            "walk and the rows (the rest of git_log)\n",
+            a / b, ours_kb / 1024.0, median(touch_ms), a, median(copy_ms));
     }
     return 0;
 }

@@ -284,13 +284,8 @@ private:
             // A text frame must be UTF-8, or the connection is dropped: bytes of a name that are not UTF-8 can only
             // stand inside a string, where U+FFFD takes their place.
             if (!is_valid_utf8(r.json)) r.json = utf8_lossy(r.json);
-            std::string text;
-            reserve_long_text(text, 7 + id.size() + head.size() + r.json.size() + 1);  // a large reply is copied once
-            text += "{\"id\":";
-            text += id;
-            text += head;
-            text += r.json;
-            text += '}';
+            std::string text = std::move(r.json);
+            wrap_long_text(text, "{\"id\":" + id + std::string(head), "}");  // a long reply moves in place
             // Calls off the main loop answer from their own thread; frames are sent on the main loop only.
             run_on_main(nullptr, [weak, text = std::move(text)]() mutable {
                 if (auto conn = weak.lock()) conn->send_text(std::move(text));

@@ -44,16 +44,12 @@ bool in_app_origin(std::string_view uri) {
 }
 
 // What the bridge script unpacks: {"ok":true,"value":VALUE} or {"ok":false,"error":TEXT}. A long reply (a
-// log) is copied once, into this text.
-std::string reply_envelope(const CommandReply& r) {
+// log) moves into it in place.
+std::string reply_envelope(CommandReply r) {
     const std::string_view head = r.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
     // A reply without text still gives the page a well-formed envelope.
-    const std::string_view value = !r.json.empty() ? std::string_view(r.json) : r.ok ? "null" : R"("")";
-    std::string text;
-    reserve_long_text(text, head.size() + value.size() + 1);
-    text += head;
-    text += value;
-    text += '}';
+    std::string text = !r.json.empty() ? std::move(r.json) : r.ok ? "null" : R"("")";
+    wrap_long_text(text, head, "}");
     return text;
 }
 
@@ -519,7 +515,7 @@ private:
         auto answered = std::make_shared<std::atomic<bool>>(false);
         call.reply = [weak, reply, answered](CommandReply r) {
             if (answered->exchange(true)) return;
-            auto pending = std::make_shared<Pending>(Pending{weak, reply, reply_envelope(r)});
+            auto pending = std::make_shared<Pending>(Pending{weak, reply, reply_envelope(std::move(r))});
             run_on_main(nullptr, [pending] {
                 if (pending->window.lock())
                     webkit_script_message_reply_return_error_message(pending->reply, pending->envelope.c_str());

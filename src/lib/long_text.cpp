@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace vx {
 
@@ -19,6 +20,21 @@ void reserve_long_text(std::string& text, std::size_t size) {
     const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t last = (begin + text.capacity()) & ~(kLargePage - 1);
     if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void wrap_long_text(std::string& text, std::string_view head, std::string_view tail) {
+    const std::size_t size = head.size() + text.size() + tail.size();
+    if (size <= text.capacity()) {
+        text.insert(0, head);
+        text += tail;
+        return;
+    }
+    std::string wrapped;
+    reserve_long_text(wrapped, size);
+    wrapped += head;
+    wrapped += text;
+    wrapped += tail;
+    text = std::move(wrapped);
 }
 
 }  // namespace vx
