@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/json_reader.h"
+#include "json_read_results.h"
 #include "lib/json_writer.h"
 
 namespace {
@@ -78,22 +79,8 @@ struct vx::Record<Wrapper> {
 
 namespace {
 
-template <class T>
-std::string error_of(std::string_view text) {
-    auto r = vx::read_json_strict<T>(text);
-    if (r.index() == 0) return "(read without error)";
-    return vx::format_json_error(std::get<1>(r));
-}
-
-template <class T>
-T value_of(std::string_view text) {
-    auto r = vx::read_json_strict<T>(text);
-    if (r.index() == 1) {
-        ADD_FAILURE() << vx::format_json_error(std::get<1>(r)) << " reading " << text;
-        return T{};
-    }
-    return std::get<0>(std::move(r));
-}
+using vx::json_tests::error_of;
+using vx::json_tests::value_of;
 
 TEST(JsonReader, ErrorsNameTheProblemAndItsBytePosition) {
     struct Case {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/json_reader.h"
+#include "json_read_results.h"
 #include "lib/json_writer.h"
 
 namespace {
@@ -42,22 +43,8 @@ struct vx::Record<Padded> {
 
 namespace {
 
-template <class T>
-std::string error_of(std::string_view text) {
-    auto r = vx::read_json_strict<T>(text);
-    if (r.index() == 0) return "(read without error)";
-    return vx::format_json_error(std::get<1>(r));
-}
-
-template <class T>
-T value_of(std::string_view text) {
-    auto r = vx::read_json_strict<T>(text);
-    if (r.index() == 1) {
-        ADD_FAILURE() << vx::format_json_error(std::get<1>(r)) << " reading " << text.substr(0, 200);
-        return T{};
-    }
-    return std::get<0>(std::move(r));
-}
+using vx::json_tests::error_of;
+using vx::json_tests::value_of;
 
 // Each length up to past two wide blocks, with one byte to escape at each position (and two side by side),
 // written as the independent writer writes them and read back, at the end of the text and inside a
