@@ -1,5 +1,5 @@
 import { createRoot } from 'react-dom/client';
-import { AppRoot } from './workbench/AppRoot';
+import { AppRoot, startStartupReads } from './workbench/AppRoot';
 import { PageErrorBoundary } from './workbench/PageErrorBoundary';
 import { installDragRegions } from './base/dragRegion';
 import './base/webFonts';
@@ -7,6 +7,7 @@ import './base/webFonts';
 // The page offers its own menus; the web view's menu never shows.
 document.addEventListener('contextmenu', (e) => e.preventDefault());
 installDragRegions();
+startStartupReads();
 
 const root = document.getElementById('root');
 if (root) {

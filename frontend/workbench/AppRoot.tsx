@@ -14,7 +14,7 @@ import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
 import { SurveyPopup } from './SurveyPopup';
-import { defaultStartupDeps, runStartup } from './startup';
+import { defaultStartupDeps, runStartup, startReadsEarly, type StartupDeps } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 import { afterPaint, markWhenPainted } from '../base/startupMarks';
@@ -23,6 +23,18 @@ import { PAGE_ACTIONS } from './pageActions';
 import { guardWindowClose } from './windowClose';
 
 let startupStarted = false;
+let startupDeps: StartupDeps | null = null;
+
+// Starts the start-up sequence's reads; called as the page's scripts run, before the root is rendered.
+export function startStartupReads(): void {
+  startupDeps ??= startReadsEarly(
+    defaultStartupDeps(
+      () => useProjectStore.getState().fetchRecentProjects(),
+      () => useVexorinStore.getState().loadWasm(),
+      () => useVexorinStore.getState().error,
+    ),
+  );
+}
 
 // The welcome page reads its own stores: the root's renders for each splash step pass it by.
 const Welcome = memo(WelcomePage);
@@ -54,11 +66,8 @@ function useSplash() {
     // Once per page load, also when the mount step runs twice.
     if (startupStarted) return;
     startupStarted = true;
-    const deps = defaultStartupDeps(
-      () => useProjectStore.getState().fetchRecentProjects(),
-      () => useVexorinStore.getState().loadWasm(),
-      () => useVexorinStore.getState().error,
-    );
+    startStartupReads();
+    const deps = startupDeps!;
     let failure: string | null = null;
     void runStartup(deps, {
       progress: (p, text) => {

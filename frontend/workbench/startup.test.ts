@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { runStartup, type StartupDeps } from './startup';
+import { runStartup, startReadsEarly, type StartupDeps } from './startup';
 
 function recorder() {
   const seen: Array<string> = [];
@@ -95,5 +95,29 @@ describe('start-up sequence', () => {
     expect(r.seen).toContain('bg null');
     expect(r.seen).toContain('error 编译器加载失败: WASM 加载失败');
     expect(r.seen.slice(-3)).toEqual(['100 准备就绪', 'fade', 'done']);
+  });
+
+  test('reads started early run once: the sequence awaits the same ones, failures included', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const calls: string[] = [];
+    const counted =
+      <T>(name: string, answer: () => Promise<T>) =>
+      () => (calls.push(name), answer());
+    const early = startReadsEarly(
+      deps({
+        loadBackgroundImage: counted('bg', async () => 'data:image/png;base64,AAAA'),
+        preloadImage: vi.fn(async () => void calls.push('preload')),
+        fetchRecentProjects: counted('recent', async () => Promise.reject(new Error('x'))),
+        loadWasm: counted('wasm', async () => {}),
+      }),
+    );
+    expect(calls).toEqual(['bg', 'recent', 'wasm']);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const r = recorder();
+    await runStartup(early, r.view);
+    expect(calls).toEqual(['bg', 'recent', 'wasm', 'preload']);
+    expect(r.seen).toContain('bg data:image/png;base64,AAAA');
+    expect(r.seen.slice(-3)).toEqual(['100 准备就绪', 'fade', 'done']);
+    expect(console.error).toHaveBeenCalledWith('[App] 最近项目加载失败:', expect.any(Error));
   });
 });

@@ -35,6 +35,42 @@ export const defaultStartupDeps = (
   compilerError: () => string | null,
 ): StartupDeps => ({ loadBackgroundImage, preloadImage, fetchRecentProjects, loadWasm, compilerError, wait });
 
+const once = <A extends unknown[], T>(read: (...args: A) => Promise<T>) => {
+  const started = new Map<string, Promise<T>>();
+  return (...args: A): Promise<T> => {
+    const key = JSON.stringify(args);
+    let answer = started.get(key);
+    if (!answer) {
+      answer = read(...args);
+      // Whoever awaits it later still sees a failure; until then it is not an unhandled one.
+      answer.catch(() => {});
+      started.set(key, answer);
+    }
+    return answer;
+  };
+};
+
+// The sequence's reads started at once, before the root mounts: a cold start's first open of the picture
+// database and the engine's set-up take hundreds of milliseconds that would otherwise only begin after the
+// bundle's first render. The answered deps hand the sequence the same reads (each runs once), so its steps
+// still follow them in order.
+export function startReadsEarly(deps: StartupDeps): StartupDeps {
+  const early: StartupDeps = {
+    ...deps,
+    loadBackgroundImage: once(deps.loadBackgroundImage),
+    preloadImage: once(deps.preloadImage),
+    fetchRecentProjects: once(deps.fetchRecentProjects),
+    loadWasm: once(deps.loadWasm),
+  };
+  void early.loadBackgroundImage().then(
+    (url) => (url ? early.preloadImage(url) : undefined),
+    () => {},
+  );
+  void early.fetchRecentProjects();
+  void early.loadWasm();
+  return early;
+}
+
 // The three reads start together, so the slowest alone sets how long the splash waits; the splash still passes
 // its steps in order, each when its read and the steps before it are done. A read that fails is reported on the
 // splash and the sequence goes on, so that the welcome page is always reached.
