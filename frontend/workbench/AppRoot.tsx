@@ -51,13 +51,11 @@ function useSplash() {
   const [shown, setShown] = useState(true);
   const [exiting, setExiting] = useState(false);
   // The first commit holds the splash alone, so that it paints as soon as it can. The welcome page under it is
-  // drawn after that frame, while the sequence waits on its reads; at the latest with the fade, which uncovers it.
+  // drawn once the frame showing the last step is on screen, during that step's 300 ms: drawn any earlier, it
+  // would hold up the replies of the reads the steps wait on. At the latest it is drawn with the fade.
   // (Not as a transition: the splash's own steps would then wait for it.)
   const [welcomeDrawn, setWelcomeDrawn] = useState(false);
-  useLayoutEffect(() => {
-    markWhenPainted('first-paint');
-    void afterPaint().then(() => setWelcomeDrawn(true));
-  }, []);
+  useLayoutEffect(() => markWhenPainted('first-paint'), []);
   const [progress, setProgress] = useState(0);
   const [statusText, setStatusText] = useState('正在初始化...');
   const [errorText, setErrorText] = useState<string | null>(null);
@@ -73,6 +71,7 @@ function useSplash() {
       progress: (p, text) => {
         setProgress(p);
         setStatusText(text);
+        if (p === 100) void afterPaint().then(() => setWelcomeDrawn(true));
       },
       background: setBgImage,
       error: (text) => {
