@@ -1,4 +1,5 @@
-import { cpSync, existsSync, mkdirSync, readdirSync, statSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
@@ -44,6 +45,9 @@ function copyWasmModules(): Plugin {
           cpSync(built, join(outDir, folder, file));
         }
       }
+      // The compiler module's compressed copy, which the page fetches in its place (editor/compilerCopy.ts).
+      const compiler = join(outDir, 'libvoxc', 'libvoxc.wasm');
+      if (existsSync(compiler)) writeFileSync(compiler + '.gz', gzipSync(readFileSync(compiler), { level: 9 }));
       const settings = join(repo, 'Highlight', 'HighlightSettings');
       if (existsSync(settings)) cpSync(settings, join(outDir, 'Highlight', 'HighlightSettings'), { recursive: true });
       // The page's own standard library, for projects without a 基本库 folder (the web platform's list).

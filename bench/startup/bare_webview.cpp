@@ -26,6 +26,7 @@ static const char* type_of(const std::string& path) {
                   {".js", "text/javascript; charset=utf-8"},
                   {".css", "text/css; charset=utf-8"},
                   {".wasm", "application/wasm"},
+                  {".gz", "application/gzip"},
                   {".json", "application/json"},
                   {".svg", "image/svg+xml"},
                   {".png", "image/png"},

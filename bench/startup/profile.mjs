@@ -114,6 +114,13 @@ function probedPage(work) {
     index,
     readFileSync(index, 'utf8').replace(/<head[^>]*>/i, (m) => m + PAGE_PROBE),
   );
+  // The module's loader tells when its own code starts running (it is imported from an object address).
+  const loader = path.join(dist, 'libvoxc', 'libvoxc.js');
+  writeFileSync(
+    loader,
+    `self.postMessage({ __profile: true, name: 'worker: loader runs', t: performance.timeOrigin + performance.now() });\n` +
+      readFileSync(loader, 'utf8'),
+  );
   const assets = path.join(dist, 'assets');
   for (const name of readdirSync(assets)) {
     const file = path.join(assets, name);

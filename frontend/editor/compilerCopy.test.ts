@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { moduleDir } from '../../libvoxc/bind/module.mjs';
 import {
@@ -97,13 +98,30 @@ describe('the module’s own compile', () => {
     const fetches: string[] = [];
     vi.stubGlobal('fetch', async (path: string) => {
       fetches.push(path);
+      // Without a compressed copy the page server answers with the page document.
+      if (path.endsWith('.gz')) return new Response('<!doctype html>', { headers: { 'content-type': 'text/html' } });
       return new Response(EMPTY_MODULE, { headers: type ? { 'content-type': type } : {} });
     });
     const streaming = vi.spyOn(WebAssembly, 'compileStreaming');
     const module = await compileWasm('/libvoxc/libvoxc.wasm');
     expect(module).toBeInstanceOf(WebAssembly.Module);
-    expect(fetches).toEqual(['/libvoxc/libvoxc.wasm']);
+    expect(fetches).toEqual(['/libvoxc/libvoxc.wasm.gz', '/libvoxc/libvoxc.wasm']);
     expect(streaming).toHaveBeenCalledTimes(streamed ? 1 : 0);
+    streaming.mockRestore();
+  });
+
+  test('the compressed copy, where the page has it, is the one fetched, decompressed and compiled streaming', async () => {
+    const wasm = readFileSync(join(moduleDir, 'libvoxc.wasm'));
+    const fetches: string[] = [];
+    vi.stubGlobal('fetch', async (path: string) => {
+      fetches.push(path);
+      return new Response(gzipSync(wasm), { headers: { 'content-type': 'application/gzip' } });
+    });
+    const streaming = vi.spyOn(WebAssembly, 'compileStreaming');
+    const module = await compileWasm('/libvoxc/libvoxc.wasm');
+    expect(fetches).toEqual(['/libvoxc/libvoxc.wasm.gz']);
+    expect(streaming).toHaveBeenCalledTimes(1);
+    expect(WebAssembly.Module.exports(module)).toEqual(WebAssembly.Module.exports(new WebAssembly.Module(wasm)));
     streaming.mockRestore();
   });
 

@@ -32,9 +32,27 @@ export const MODULE_FOLDER = '/libvoxc/';
 const LOADER_PATH = MODULE_FOLDER + 'libvoxc.js';
 const WASM_PATH = MODULE_FOLDER + 'libvoxc.wasm';
 
-// One fetch of the module, compiled as its bytes arrive when the answer says it is WebAssembly; an answer of any
-// other type is compiled from the same fetch's bytes once they are all in.
+// The module also travels gzip-compressed beside itself, at a third of its size: the window's scheme relays an
+// answer in small pieces, one turn of the host's loop each, so fewer bytes arrive sooner. It is decompressed and
+// compiled as it streams in. A page without the compressed copy (the development server) fetches the module.
+export const COMPRESSED_SUFFIX = '.gz';
+
+async function compileCompressed(path: string): Promise<WebAssembly.Module | null> {
+  if (typeof DecompressionStream === 'undefined') return null;
+  const response = await fetch(path + COMPRESSED_SUFFIX).catch(() => null);
+  // A page server answers a path it does not hold with the page document, so the type tells.
+  if (!response?.ok || !response.body || !/^application\/gzip\b/i.test(response.headers.get('content-type') ?? ''))
+    return null;
+  const wasm = response.body.pipeThrough(new DecompressionStream('gzip'));
+  return WebAssembly.compileStreaming(new Response(wasm, { headers: { 'content-type': 'application/wasm' } }));
+}
+
+// The module compiled as its bytes arrive, from its compressed copy when the page has one; otherwise from one
+// fetch of the module itself, streaming when the answer says it is WebAssembly, or from the same fetch's bytes
+// once they are all in.
 export async function compileWasm(path: string): Promise<WebAssembly.Module> {
+  const compressed = await compileCompressed(path);
+  if (compressed) return compressed;
   const response = await fetch(path);
   if (!response.ok) throw new Error(`${path}: ${response.status}`);
   if (/^application\/wasm\b/i.test(response.headers.get('content-type') ?? ''))
@@ -128,13 +146,14 @@ export const pageModuleEnv: ModuleEnv = {
 };
 
 // Loads the module; throws `missingNames` when the loaded module binds none of the compiler's names.
-// The module's compilation starts before the loader is fetched, so the two travel together and the loader's
-// parse overlaps the compile.
+// The loader, the smaller of the two, is asked for first and the module's compilation right after it, so the
+// loader's bytes come in ahead and its parse overlaps the module's transfer and compile.
 export async function instantiateModule(env: ModuleEnv, missingNames: string): Promise<LibvoxcModule> {
+  const loading = env.importLoader();
   const compiled = env.compileModule?.();
   // Seen by the race below; a failed compile must not count as unhandled while the loader is still on its way.
   compiled?.catch(() => {});
-  const loaded = (await env.importLoader()) as { default?: unknown };
+  const loaded = (await loading) as { default?: unknown };
   const factory = (loaded.default ?? loaded) as (arg: Voxc.LibvoxcModuleArg) => Promise<unknown>;
   const args: Voxc.LibvoxcModuleArg = { locateFile: (name) => MODULE_FOLDER + name, ...env.factoryArgs };
   // The factory's promise never settles when an `instantiateWasm` fails, so its failure is raced beside it.

@@ -59,7 +59,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string type_by_extension(std::string_view key) {
-    static const std::array<std::pair<std::string_view, std::string_view>, 23> table = {{
+    static const std::array<std::pair<std::string_view, std::string_view>, 24> table = {{
         {"html", "text/html"},
         {"htm", "text/html"},
         {"js", "text/javascript"},
@@ -75,6 +75,7 @@ std::string type_by_extension(std::string_view key) {
         {"webp", "image/webp"},
         {"ico", "image/x-icon"},
         {"wasm", "application/wasm"},
+        {"gz", "application/gzip"},  // the compiler module's compressed copy
         {"ttf", "application/font-sfnt"},
         {"otf", "application/font-sfnt"},
         {"woff", "font/woff"},

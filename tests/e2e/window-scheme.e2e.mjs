@@ -133,6 +133,15 @@ test('the compiler module from the executable’s table: its type and length, th
       },
     ]);
     assert.deepEqual(streamed, { sections: [] });
+    // The copy the page fetches in the module's place: gzip, decompressed by the page to the same bytes.
+    const compressed = await ide.run(async (p) => {
+      const reply = await fetch(p);
+      const bytes = await new Response(reply.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+      const digest = await crypto.subtle.digest('SHA-256', bytes);
+      const hex = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+      return { type: reply.headers.get('content-type'), sha256: hex };
+    }, '/libvoxc/libvoxc.wasm.gz');
+    assert.deepEqual(compressed, { type: 'application/gzip', sha256: sha256(wasm) });
   } finally {
     await ide.run(() => window.__VEXORIN_BRIDGE__.invoke('plugin:window|close')).catch(() => {});
     await ide.end().catch(() => {});

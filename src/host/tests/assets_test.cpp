@@ -159,6 +159,7 @@ TEST(AssetServing, SignatureDecidesOverExtensionExceptForSvg) {
         {"/x.svg", "<html>", "image/svg+xml"},
         {"/x.ttf", std::string("\0\1\0\0\0", 5), "application/font-sfnt"},
         {"/x.css", "body{}", "text/css"},
+        {"/libvoxc/libvoxc.wasm.gz", std::string("\x1f\x8b\x08\0", 4), "application/gzip"},
         {"/x.unknown", "plain words", "text/html; charset=utf-8"},
         {"/stdlib/web/数值.vx", "类 数值\n结束 类\n", "text/plain; charset=utf-8"},
     };
