@@ -59,6 +59,28 @@ function copyWasmModules(): Plugin {
   };
 }
 
+// The compiler worker carries the module's loader in its own script (`virtual:libvoxc-loader`), so the loader is
+// parsed as the worker starts instead of being fetched and imported once the worker runs: a worker's fetches
+// and imports reach it through the page's main thread, which is busy with the page's own start just then.
+// Without a built module the name stands for null and the worker fetches the loader as the main thread does.
+const LOADER_MODULE = 'virtual:libvoxc-loader';
+function bundledCompilerLoader(): Plugin {
+  return {
+    name: 'vexorin-bundled-compiler-loader',
+    resolveId(id) {
+      if (id !== LOADER_MODULE) return null;
+      return (
+        findFile(join(repo, 'build', 'wasm'), 'libvoxc.js') ??
+        findFile(join(repo, 'libvoxc'), 'libvoxc.js') ??
+        '\0' + id
+      );
+    },
+    load(id) {
+      return id === '\0' + LOADER_MODULE ? 'export default null;' : null;
+    },
+  };
+}
+
 // The page's fonts come from the npm font packages and are served with the page, never fetched from outside. The
 // packages name their families "X Variable"; the page and the user's font settings name them "X", so the
 // families are renamed as they are bundled. One variable file per subset carries every weight, and it is
@@ -114,5 +136,5 @@ export default defineConfig({
     emptyOutDir: true,
     chunkSizeWarningLimit: 8000,
   },
-  worker: { format: 'es' },
+  worker: { format: 'es', plugins: () => [bundledCompilerLoader()] },
 });

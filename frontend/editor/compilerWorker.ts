@@ -2,10 +2,15 @@
 // ({id, method, args}); each gets one reply ({id, result} or {id, error}). Requests are handled as they come,
 // so a request that arrives while `init` or `openProject` waits is answered at once (with its empty answer
 // until the project is compiled).
+import bundledLoader from 'virtual:libvoxc-loader';
 import { pageModuleEnv } from './compilerCopy';
 import { createCompilerWorkerHandlers, type WorkerRequest } from './compilerWorkerHandlers';
 
-const handlers = createCompilerWorkerHandlers(pageModuleEnv);
+// The module's loader comes with this script when the page was built with the module (see vite.config.ts).
+const env = bundledLoader
+  ? { ...pageModuleEnv, importLoader: async () => ({ default: bundledLoader }) }
+  : pageModuleEnv;
+const handlers = createCompilerWorkerHandlers(env);
 const scope = self as unknown as {
   onmessage: ((e: MessageEvent<WorkerRequest>) => void) | null;
   postMessage(message: unknown): void;
