@@ -220,7 +220,9 @@ function timeLintRuns([idleBound, noticeDelay]) {
   let handedOver = 0;
   const post = Worker.prototype.postMessage;
   Worker.prototype.postMessage = function (message, ...rest) {
-    if (typeof message?.method === 'string' && message.method.startsWith('didChangeSource')) handedOver++;
+    // A message of the edits of one pause carries their list; the other notices one stretch or text each.
+    if (message?.method === 'didChangeSourceEdits') handedOver += message.args[1].length;
+    else if (typeof message?.method === 'string' && message.method.startsWith('didChangeSource')) handedOver++;
     return post.call(this, message, ...rest);
   };
   // Kept once the microtasks queued so far (and the ones they queue, a few deep) have run.
@@ -314,14 +316,17 @@ async function inTheIde() {
       }
       let profile = null;
       if (process.env.VX_PROFILE === '1') {
-        const stop = await startCpuProfile(page);
-        for (let i = 0; i < 15; i++) await typed(page, typeBurst);
-        const { profile: samples, ...all } = await stop(25);
-        profile = {
-          all,
-          runs: topFunctions(samples, 25, 'inLintRun'),
-          notices: topFunctions(samples, 25, 'inPauseTimer'),
+        const inside = async (edit, times) => {
+          const stop = await startCpuProfile(page);
+          for (let i = 0; i < times; i++) await typed(page, edit);
+          const { profile: samples, ...all } = await stop(25);
+          return {
+            all,
+            runs: topFunctions(samples, 25, 'inLintRun'),
+            notices: topFunctions(samples, 25, 'inPauseTimer'),
+          };
         };
+        profile = { single: await inside(() => flip(++round), 40), bursts: await inside(typeBurst, 15) };
       }
       return { single, bursts, profile };
     });
@@ -421,11 +426,15 @@ console.log(
 console.log(
   `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
 );
-if (ide.profile) {
-  printCpuProfile('IDE, 15 profiled bursts', ide.profile.all);
-  printCpuProfile('  inside their lint runs', ide.profile.runs);
-  printCpuProfile('  inside the notices after the typing pause', ide.profile.notices);
-}
+if (ide.profile)
+  for (const [name, { all, runs, notices }] of [
+    ['40 typed stretches', ide.profile.single],
+    ['15 bursts', ide.profile.bursts],
+  ]) {
+    printCpuProfile(`IDE, ${name} profiled`, all);
+    printCpuProfile('  inside their lint runs', runs);
+    printCpuProfile('  inside the notices after the typing pause', notices);
+  }
 const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
 const goal = (list, peer) => {
   const ours = percentile(list.map(spent), 95);
