@@ -1,21 +1,22 @@
 // Diagnostics of a generated 20,000-line project in Chromium against the same module driven directly under node,
-// in the same run. Three parts:
+// in the same run. Two parts:
 // - The IDE's own path, what the user gets: the IDE in browser mode with the real native side, the project open
-//   and compiled, one of its files in the editor tab. A typed stretch (one digit typed over another) and a burst of
-//   25 keys ending in the same text are typed with the keyboard; the file's lint run that follows (the stretches
-//   handed to both compiler copies, the main-thread copy's lintFile, the store and the editor's markers updated,
-//   and what the page renders of it before the next task) is timed in the page, p50 and p95. The edits' own
-//   notice, which hands the stretches over after the typing pause when nothing asked for them earlier, is timed
-//   apart. The peer: the same stretches and lintFile in node.
+//   and compiled, one of its files in the editor tab. One typed stretch (a digit typed over another) and a burst of
+//   25 keys ending in the same text are typed with the keyboard. A round's figure is the main thread's work from
+//   its keys to the diagnostics published, timed in the page: the notice that hands the stretches to both
+//   compiler copies after the typing pause, and the file's lint run (the main-thread copy's lintFile, the store and
+//   the editor's markers updated, and what the page renders of them before the next task). The peer: the same
+//   stretches and lintFile in node.
 // - The page's compiler worker, which answers the editor's other queries (hover, outline, definition …): the
 //   time from opening the project there (its sources and the standard library sent over) to its complete
 //   diagnostics (the answer of lintAll), after the warm-up on a small program the page has it do while the splash
 //   shows. The IDE lints on its main-thread copy, so the worker's re-lints (the whole new text or the typed
 //   stretch, then lintFile) stand for a worker query after an edit: its messages and the worker's thread.
 // Goals: the worker's first diagnostics at most twice the module's in node plus the module's load; the IDE's
-// re-lint after the typed stretch (and after the burst) p95 at most three times node's and under 16 ms.
+// rounds after the typed stretch (and after the burst) p95 at most three times node's and under 16 ms.
 //   node bench/page-lint/run.mjs [rounds]   (default 30)
-//   VX_PROFILE=1: one more burst in the IDE under Chromium's profiler, its busiest functions printed.
+//   VX_PROFILE=1: 40 more typed stretches and 15 more bursts in the IDE under Chromium's profiler; the busiest
+//   functions of the main thread are printed, in all and inside the lint runs and the notices.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -25,7 +26,7 @@ import { extname, join, normalize } from 'node:path';
 import { loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { accountProject } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
-import { loadAverage, withIdeProject } from '../lib/editor_bench.mjs';
+import { loadAverage, ms, percentile, withIdeProject } from '../lib/editor_bench.mjs';
 import { printCpuProfile, startCpuProfile, topFunctions } from '../lib/cpu_profile.mjs';
 import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { CHROMIUM_ARGS, DIST } from '../../tests/e2e/lib/browser.mjs';
@@ -69,12 +70,6 @@ const burst = (round) => [
 ];
 const inputs = (files) => Object.entries(files).map(([relativePath, content]) => ({ relativePath, content }));
 const config = { packageName: '基准', platform: 'html', debug: true };
-
-const percentile = (list, p) => {
-  const sorted = [...list].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-};
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 // The page: the built compiler worker, started as the page starts it, in a bench page on the same origin as
 // the built page's files. Chromium runs without a debugger attached (a debugger makes every console line of
@@ -232,7 +227,7 @@ function timeLintRuns([idleBound, noticeDelay]) {
     if (!always && stretches === 0) return;
     const end = (depth) =>
       depth === 0
-        ? window.__lintRuns.push({ kind, ms: performance.now() - start, sync, stretches })
+        ? window.__lintRuns.push({ kind, at: start, ms: performance.now() - start, sync, stretches })
         : queueMicrotask(() => end(depth - 1));
     end(4);
   };
@@ -269,11 +264,15 @@ function timeLintRuns([idleBound, noticeDelay]) {
   };
 }
 
-// One edit typed: `keys` pressed, then the file's lint run waited for; answers the records of the runs and notices.
+// One edit typed: `keys` pressed, then the file's lint run after the last of them waited for (a pause among the
+// keys may have started one before); answers the records of the runs and notices.
 async function typed(page, keys) {
   await page.evaluate(() => (window.__lintRuns = []));
   await keys();
-  await page.waitForFunction(() => window.__lintRuns.some((r) => r.kind === 'lint'), null, { timeout: 10000 });
+  const typedAt = await page.evaluate(() => performance.now());
+  await page.waitForFunction((after) => window.__lintRuns.some((r) => r.kind === 'lint' && r.at > after), typedAt, {
+    timeout: 10000,
+  });
   // What follows a lint result (the outline asked again) is left to settle before the next edit.
   await page.waitForTimeout(250);
   return page.evaluate(() => window.__lintRuns);
@@ -436,10 +435,21 @@ if (ide.profile)
     printCpuProfile('  inside the notices after the typing pause', notices);
   }
 const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
+// Where a round's time goes at p50 beside the module's own time: what the path adds.
 const goal = (list, peer) => {
   const ours = percentile(list.map(spent), 95);
   const bound = 3 * percentile(peer, 95);
-  return `${ms(ours)} against ≤ 3× node (${ms(bound)}) and under 16 ms: ${ours <= bound && ours < 16 ? 'met' : 'not met'}`;
+  const median = (kind) =>
+    ms(
+      percentile(
+        kinds(list, kind).map((r) => r.ms),
+        50,
+      ),
+    );
+  const met = ours <= bound && ours < 16 ? 'met' : ours < 16 ? 'not met (under 16 ms, over 3× node)' : 'not met';
+  return `${ms(ours)} against ≤ 3× node (${ms(bound)}) and under 16 ms: ${met}; at p50 the notice ${median(
+    'notice',
+  )} and the lint run ${median('lint')} against the module's ${ms(percentile(peer, 50))}`;
 };
 console.log(
   `goal (load average ${load}): worker's first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
