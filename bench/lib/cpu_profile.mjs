@@ -7,12 +7,13 @@ export async function startCpuProfile(page) {
   await session.send('Performance.enable');
   const before = await metrics(session);
   await session.send('Profiler.start');
+  // Answers the busiest functions, the counters, and the profile itself for a closer look (topFunctions).
   return async function stop(top = 15) {
     const { profile } = await session.send('Profiler.stop');
     const after = await metrics(session);
     await session.detach();
     const spent = Object.fromEntries(Object.keys(after).map((k) => [k, after[k] - (before[k] ?? 0)]));
-    return { ...topFunctions(profile, top), spent };
+    return { ...topFunctions(profile, top), spent, profile };
   };
 }
 
@@ -32,11 +33,19 @@ async function metrics(session) {
 }
 
 // Self time per function (name and file), from the samples' time deltas; idle and the program's own root left out.
-export function topFunctions(profile, top) {
+// With `under`, only the samples taken inside a function of that name (a named wrapper around the work looked at).
+export function topFunctions(profile, top, under) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parents = new Map(profile.nodes.flatMap((n) => (n.children ?? []).map((c) => [c, n.id])));
+  const inside = (id) => {
+    for (let at = id; at !== undefined; at = parents.get(at))
+      if (byId.get(at).callFrame.functionName === under) return true;
+    return false;
+  };
   const self = new Map();
   let busy = 0;
   profile.samples.forEach((id, i) => {
+    if (under && !inside(id)) return;
     const { functionName, url, lineNumber, columnNumber } = byId.get(id).callFrame;
     if (functionName === '(idle)' || functionName === '(program)') return;
     const file = url.split('/').pop().split('?')[0];

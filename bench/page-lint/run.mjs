@@ -1,11 +1,22 @@
-// Diagnostics of a generated 20,000-line project through the page's compiler worker in Chromium: the time from opening the project in the worker (its sources and the
-// standard library sent over) to the first complete diagnostics (the answer of lintAll), and the re-lint of one
-// file after an edit (the whole new text, then lintFile; and the typed stretch alone, as the editor sends it, then
-// lintFile), p50 and p95 of 30. The peer is the same module driven
-// directly under node, without the worker and its messages, in the same run. The page's worker warms the module up
-// on a small program once it is loaded, as the page has it do while the splash shows. Goals: first diagnostics at
-// most twice the module's in node plus the module's load, re-lint p95 at most three times node's and under 16 ms.
+// Diagnostics of a generated 20,000-line project in Chromium against the same module driven directly under node,
+// in the same run. Two parts:
+// - The IDE's own path, what the user gets: the IDE in browser mode with the real native side, the project open
+//   and compiled, one of its files in the editor tab. One typed stretch (a digit typed over another) and a burst of
+//   25 keys ending in the same text are typed with the keyboard. A round's figure is the main thread's work from
+//   its keys to the diagnostics published, timed in the page: the notice that hands the stretches to both
+//   compiler copies after the typing pause, and the file's lint run (the main-thread copy's lintFile, the store and
+//   the editor's markers updated, and what the page renders of them before the next task). The peer: the same
+//   stretches and lintFile in node.
+// - The page's compiler worker, which answers the editor's other queries (hover, outline, definition …): the
+//   time from opening the project there (its sources and the standard library sent over) to its complete
+//   diagnostics (the answer of lintAll), after the warm-up on a small program the page has it do while the splash
+//   shows. The IDE lints on its main-thread copy, so the worker's re-lints (the whole new text or the typed
+//   stretch, then lintFile) stand for a worker query after an edit: its messages and the worker's thread.
+// Goals: the worker's first diagnostics at most twice the module's in node plus the module's load; the IDE's
+// rounds after the typed stretch (and after the burst) p95 at most three times node's and under 16 ms.
 //   node bench/page-lint/run.mjs [rounds]   (default 30)
+//   VX_PROFILE=1: 40 more typed stretches and 15 more bursts in the IDE under Chromium's profiler; the busiest
+//   functions of the main thread are printed, in all and inside the lint runs and the notices.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -15,7 +26,12 @@ import { extname, join, normalize } from 'node:path';
 import { loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { accountProject } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
+import { loadAverage, ms, percentile, withIdeProject } from '../lib/editor_bench.mjs';
+import { printCpuProfile, startCpuProfile, topFunctions } from '../lib/cpu_profile.mjs';
+import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { CHROMIUM_ARGS, DIST } from '../../tests/e2e/lib/browser.mjs';
+import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
+import { until } from '../../tests/e2e/lib/wait.mjs';
 
 const rounds = Number(process.argv[2] ?? 30);
 const targetLines = 20000;
@@ -25,23 +41,35 @@ const library = stdlibFiles();
 const edited = '基准/模块0.vx';
 // The edit flips one initial value back and forth, so every round changes the text.
 const editedText = (round) => userFiles[edited].replace('次数 : 整数 = 0', `次数 : 整数 = ${round % 2}`);
-// The same edit as the editor sends it: the one character replaced (0-based line and column in code points).
-const flipped = (() => {
+// Where the edits go: the digit of the first "次数 : 整数 = 0" (0-based line and column in code points), the
+// last character of its line.
+const digitAt = (() => {
   const text = userFiles[edited];
   const at = text.indexOf('次数 : 整数 = 0') + '次数 : 整数 = '.length;
   const before = text.slice(0, at);
-  const line = before.split('\n').length - 1;
-  const col = [...before.slice(before.lastIndexOf('\n') + 1)].length;
-  return (round) => ({ startLine: line, startCol: col, endLine: line, endCol: col + 1, newText: `${round % 2}` });
+  return { line: before.split('\n').length - 1, col: [...before.slice(before.lastIndexOf('\n') + 1)].length };
 })();
+const stretch = (startCol, endCol, newText) => ({
+  startLine: digitAt.line,
+  startCol,
+  endLine: digitAt.line,
+  endCol,
+  newText,
+});
+// The same edit as the editor sends it: the one character replaced.
+const flipped = (round) => stretch(digitAt.col, digitAt.col + 1, `${round % 2}`);
+// A burst of 25 keys with the cursor after the digit, as the editor reports them: twelve ones typed, the twelve
+// deleted again, the digit selected and typed over.
+const BURST_TYPED = 12;
+const burst = (round) => [
+  ...Array.from({ length: BURST_TYPED }, (_, k) => stretch(digitAt.col + 1 + k, digitAt.col + 1 + k, '1')),
+  ...Array.from({ length: BURST_TYPED }, (_, k) =>
+    stretch(digitAt.col + BURST_TYPED - k, digitAt.col + BURST_TYPED + 1 - k, ''),
+  ),
+  flipped(round),
+];
 const inputs = (files) => Object.entries(files).map(([relativePath, content]) => ({ relativePath, content }));
 const config = { packageName: '基准', platform: 'html', debug: true };
-
-const percentile = (list, p) => {
-  const sorted = [...list].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
-};
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 // The page: the built compiler worker, started as the page starts it, in a bench page on the same origin as
 // the built page's files. Chromium runs without a debugger attached (a debugger makes every console line of
@@ -176,6 +204,137 @@ async function inThePage() {
   }
 }
 
+// The IDE's side. Installed before the page's scripts: the file lint runs are the idle callbacks asked with the
+// store's file-lint bound, each timed to the end of the microtasks its updates queue (the rendering of what they
+// changed); a timer task that hands edits to the compiler copies is timed as their notice. The wrappers are named
+// so that a profile can be narrowed to what runs inside them.
+const FILE_LINT_IDLE_MS = 200;
+const NOTICE_DELAY_MS = 100;
+function timeLintRuns([idleBound, noticeDelay]) {
+  window.__lintRuns = [];
+  let handedOver = 0;
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    // A message of the edits of one pause carries their list; the other notices one stretch or text each.
+    if (message?.method === 'didChangeSourceEdits') handedOver += message.args[1].length;
+    else if (typeof message?.method === 'string' && message.method.startsWith('didChangeSource')) handedOver++;
+    return post.call(this, message, ...rest);
+  };
+  // Kept once the microtasks queued so far (and the ones they queue, a few deep) have run.
+  const record = (kind, start, before, always) => {
+    const sync = performance.now() - start;
+    const stretches = handedOver - before;
+    if (!always && stretches === 0) return;
+    const end = (depth) =>
+      depth === 0
+        ? window.__lintRuns.push({ kind, at: start, ms: performance.now() - start, sync, stretches })
+        : queueMicrotask(() => end(depth - 1));
+    end(4);
+  };
+  const idle = window.requestIdleCallback;
+  window.requestIdleCallback = function (run, options) {
+    if (options?.timeout !== idleBound || typeof run !== 'function') return idle.call(this, run, options);
+    return idle.call(
+      this,
+      function inLintRun(deadline) {
+        const [before, start] = [handedOver, performance.now()];
+        try {
+          return run(deadline);
+        } finally {
+          record('lint', start, before, true);
+        }
+      },
+      options,
+    );
+  };
+  const timer = window.setTimeout;
+  window.setTimeout = function (run, delay, ...rest) {
+    if (typeof run !== 'function') return timer.call(this, run, delay, ...rest);
+    function inTimerTask(...args) {
+      const [before, start] = [handedOver, performance.now()];
+      try {
+        return run.apply(this, args);
+      } finally {
+        record('notice', start, before, false);
+      }
+    }
+    // The edits' notice after the typing pause, apart from the other timers.
+    const inPauseTimer = (...args) => inTimerTask(...args);
+    return timer.call(this, delay === noticeDelay ? inPauseTimer : inTimerTask, delay, ...rest);
+  };
+}
+
+// One edit typed: `keys` pressed, then the file's lint run after the last of them waited for (a pause among the
+// keys may have started one before); answers the records of the runs and notices.
+async function typed(page, keys) {
+  await page.evaluate(() => (window.__lintRuns = []));
+  await keys();
+  const typedAt = await page.evaluate(() => performance.now());
+  await page.waitForFunction((after) => window.__lintRuns.some((r) => r.kind === 'lint' && r.at > after), typedAt, {
+    timeout: 10000,
+  });
+  // What follows a lint result (the outline asked again) is left to settle before the next edit.
+  await page.waitForTimeout(250);
+  return page.evaluate(() => window.__lintRuns);
+}
+
+const WARM_ROUNDS = 5;
+async function inTheIde() {
+  const scratch = mkdtempSync(join(tmpdir(), 'page-lint-ide-'));
+  const browser = await launchBrowser({ width: 1280, height: 800 });
+  try {
+    await browser.context.addInitScript(timeLintRuns, [FILE_LINT_IDLE_MS, NOTICE_DELAY_MS]);
+    const files = { ...userFiles, 'vexorin.json': JSON.stringify(config) };
+    return await withIdeProject(browser, join(scratch, '基准项目'), files, async (page, logs) => {
+      await openFromTree(page, edited);
+      await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 120000);
+      await page.waitForTimeout(2500); // the project-wide lint after the compile
+      await page.locator('[data-testid="code-editor"] .view-lines').click();
+      await page.keyboard.press('Control+Home');
+      for (let i = 0; i < digitAt.line; i++) await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('End');
+      const flip = async (round) => {
+        await page.keyboard.press('Shift+ArrowLeft');
+        await page.keyboard.type(`${round % 2}`);
+      };
+      const single = [];
+      const bursts = [];
+      let round = 0;
+      for (let i = 0; i < WARM_ROUNDS + rounds; i++) {
+        const runs = await typed(page, () => flip(++round));
+        if (i >= WARM_ROUNDS) single.push(runs);
+      }
+      const typeBurst = async () => {
+        await page.keyboard.type('1'.repeat(BURST_TYPED));
+        for (let k = 0; k < BURST_TYPED; k++) await page.keyboard.press('Backspace');
+        await flip(++round);
+      };
+      for (let i = 0; i < 2 + rounds; i++) {
+        const runs = await typed(page, typeBurst);
+        if (i >= 2) bursts.push(runs);
+      }
+      let profile = null;
+      if (process.env.VX_PROFILE === '1') {
+        const inside = async (edit, times) => {
+          const stop = await startCpuProfile(page);
+          for (let i = 0; i < times; i++) await typed(page, edit);
+          const { profile: samples, ...all } = await stop(25);
+          return {
+            all,
+            runs: topFunctions(samples, 25, 'inLintRun'),
+            notices: topFunctions(samples, 25, 'inPauseTimer'),
+          };
+        };
+        profile = { single: await inside(() => flip(++round), 40), bursts: await inside(typeBurst, 15) };
+      }
+      return { single, bursts, profile };
+    });
+  } finally {
+    await browser.close();
+    rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
 // The peer: the module under node, called directly.
 async function inNode() {
   const M = await loadModule({ print: () => {}, printErr: () => {} });
@@ -199,49 +358,99 @@ async function inNode() {
     result.diagnostics.delete();
     result.delete();
   }
-  const typed = [];
-  for (let i = 1; i <= rounds; i++) {
-    await betweenMessages();
-    const { newText, ...range } = flipped(rounds + i);
-    start = performance.now();
-    const change = new M.TextChange();
-    const moduleRange = change.range;
+  // Each stretch as the page's copy hands it over, one module call each.
+  const change = (stretch) => {
+    const { newText, ...range } = stretch;
+    const record = new M.TextChange();
+    const moduleRange = record.range;
     const [from, to] = [moduleRange.start, moduleRange.end];
     [from.line, from.column, to.line, to.column] = [range.startLine, range.startCol, range.endLine, range.endCol];
     [moduleRange.start, moduleRange.end] = [from, to];
-    change.range = moduleRange;
-    change.newText = newText;
-    service.didChangeSourceIncremental(uri, change);
+    record.range = moduleRange;
+    record.newText = newText;
+    service.didChangeSourceIncremental(uri, record);
+    for (const handle of [from, to, moduleRange, record]) handle.delete();
+  };
+  const typedThenLinted = async (stretches) => {
+    await betweenMessages();
+    const start = performance.now();
+    for (const stretch of stretches) change(stretch);
     const result = service.lintFile(uri);
-    typed.push(performance.now() - start);
-    for (const handle of [from, to, moduleRange, change, result.diagnostics, result]) handle.delete();
-  }
+    const spent = performance.now() - start;
+    result.diagnostics.delete();
+    result.delete();
+    return spent;
+  };
+  const typed = [];
+  for (let i = 1; i <= rounds; i++) typed.push(await typedThenLinted([flipped(rounds + i)]));
+  const bursts = [];
+  for (let i = 1; i <= rounds; i++) bursts.push(await typedThenLinted(burst(2 * rounds + i)));
   uri.delete();
   dispose();
-  return { firstMs, diagnostics, relint, typed };
+  return { firstMs, diagnostics, relint, typed, bursts };
 }
 
 const page = await inThePage();
+const ide = await inTheIde();
 const node = await inNode();
+const load = loadAverage();
 const allLines = Object.values({ ...library, ...userFiles }).reduce((n, t) => n + t.split('\n').length - 1, 0);
 console.log(
   `project: ${projectLines} generated lines + the standard library = ${allLines} lines in ${
     Object.keys(userFiles).length + Object.keys(library).length
   } files; re-lint of ${edited} (${userFiles[edited].split('\n').length - 1} lines), ${rounds} rounds`,
 );
+// The IDE's rounds. A round's figure is the main thread's work from its keys to the diagnostics published: the
+// notice that handed its stretches over and its lint run (more of either where a pause split the keys).
+const spent = (round) => round.reduce((sum, r) => sum + r.ms, 0);
+const kinds = (list, kind) => list.flat().filter((r) => r.kind === kind);
+const p50p95 = (list) => `p50 ${ms(percentile(list, 50))}, p95 ${ms(percentile(list, 95))}`;
+const ideLine = (name, list) => {
+  const runs = kinds(list, 'lint');
+  const handed = kinds(list, 'notice');
+  const count = (records) => records.reduce((n, r) => n + r.stretches, 0);
+  return `${name}: ${p50p95(list.map(spent))}; of it the lint run ${p50p95(runs.map((r) => r.ms))} (${
+    runs.length
+  } runs), the notice ${handed.length ? p50p95(handed.map((r) => r.ms)) : 'none'} (${handed.length} notices, ${count(
+    handed,
+  )} stretches; ${count(runs)} went with the runs)`;
+};
+console.log(`IDE (Chromium, main thread), typed to published: ${ideLine('one typed stretch', ide.single)}`);
+console.log(`                                                  ${ideLine('a burst of 25 keys', ide.bursts)}`);
 const pageRelint = percentile(page.relint, 95);
-const nodeRelint = percentile(node.relint, 95);
 const pageTyped = percentile(page.typed, 95);
-const nodeTyped = percentile(node.typed, 95);
 console.log(
-  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; re-lint p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
+  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; a worker query after the whole new text p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
 );
 console.log(
-  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint p50 ${ms(percentile(node.relint, 50))}, p95 ${ms(nodeRelint)}; after the typed stretch p50 ${ms(percentile(node.typed, 50))}, p95 ${ms(nodeTyped)}`,
+  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
 );
+if (ide.profile)
+  for (const [name, { all, runs, notices }] of [
+    ['40 typed stretches', ide.profile.single],
+    ['15 bursts', ide.profile.bursts],
+  ]) {
+    printCpuProfile(`IDE, ${name} profiled`, all);
+    printCpuProfile('  inside their lint runs', runs);
+    printCpuProfile('  inside the notices after the typing pause', notices);
+  }
 const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
-const relintMet = pageRelint <= 3 * nodeRelint && pageRelint < 16;
-const typedMet = pageTyped <= 3 * nodeTyped && pageTyped < 16;
+// Where a round's time goes at p50 beside the module's own time: what the path adds.
+const goal = (list, peer) => {
+  const ours = percentile(list.map(spent), 95);
+  const bound = 3 * percentile(peer, 95);
+  const median = (kind) =>
+    ms(
+      percentile(
+        kinds(list, kind).map((r) => r.ms),
+        50,
+      ),
+    );
+  const met = ours <= bound && ours < 16 ? 'met' : ours < 16 ? 'not met (under 16 ms, over 3× node)' : 'not met';
+  return `${ms(ours)} against ≤ 3× node (${ms(bound)}) and under 16 ms: ${met}; at p50 the notice ${median(
+    'notice',
+  )} and the lint run ${median('lint')} against the module's ${ms(percentile(peer, 50))}`;
+};
 console.log(
-  `goal: first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; re-lint p95 ≤ 3× node (${ms(3 * nodeRelint)}) and under 16 ms: ${relintMet ? 'met' : 'not met'}; after the typed stretch ≤ 3× node (${ms(3 * nodeTyped)}) and under 16 ms: ${typedMet ? 'met' : 'not met'}`,
+  `goal (load average ${load}): worker's first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
 );

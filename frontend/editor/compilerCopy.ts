@@ -465,14 +465,17 @@ export class CompilerCopy {
     });
   }
 
-  // One replaced stretch (0-based, columns in code points) of a source the service holds; the known sources stay.
-  changeSourceIncremental(path: string, edit: EditRecord): void {
+  // Replaced stretches (0-based, columns in code points) of a source the service holds, each in the text the one
+  // before it left, applied in order under one address; the known sources stay.
+  changeSourceEdits(path: string, edits: readonly EditRecord[]): void {
     this.withUri(path, (uri) => {
-      const change = textChange(this.module!, edit, edit.newText);
-      try {
-        this.service!.didChangeSourceIncremental(uri, change);
-      } finally {
-        change.delete();
+      for (const edit of edits) {
+        const change = textChange(this.module!, edit, edit.newText);
+        try {
+          this.service!.didChangeSourceIncremental(uri, change);
+        } finally {
+          change.delete();
+        }
       }
     });
   }

@@ -7,7 +7,7 @@ import type { LibvoxcModule } from './compilerCopy';
 import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
 import { createCompilerMain } from './compilerMain';
-import type { SourceInput } from './compilerRecords';
+import type { EditRecord, SourceInput } from './compilerRecords';
 
 const config = { ...DEFAULT_PROJECT_CONFIG };
 const stdlib = stdlibInputs();
@@ -62,7 +62,7 @@ describe('main-thread compiler copy', () => {
     );
   });
 
-  test('stretches replaced one by one give the diagnostics of the whole text, and of a fresh compile', async () => {
+  test('stretches replaced one by one and in groups give the diagnostics of the whole text, and of a fresh compile', async () => {
     const path = 'src/程序.vx';
     const start = [
       '包名 演示',
@@ -110,20 +110,17 @@ describe('main-thread compiler copy', () => {
     };
     let text = start;
     let found = 0;
+    const waiting: EditRecord[] = [];
     for (let step = 1; step <= 120; step++) {
       const a = place(text);
       const b = random() < 0.5 ? a : Math.max(a, place(text.slice(0, Math.min(text.length, a + 12))));
       const newText = random() < 0.7 ? pieces[Math.floor(random() * pieces.length)] : '';
       const [from, to] = [position(text, a), position(text, b)];
       text = text.slice(0, a) + newText + text.slice(b);
-      incremental.didChangeSourceIncremental(path, {
-        startLine: from.line,
-        startCol: from.col,
-        endLine: to.line,
-        endCol: to.col,
-        newText,
-      });
+      waiting.push({ startLine: from.line, startCol: from.col, endLine: to.line, endCol: to.col, newText });
       whole.didChangeSource(path, text);
+      // The stretches go as the page sends them after a pause: those of several keys at once, in order.
+      if (step % 3 === 0 || step % 5 === 0) incremental.didChangeSourceEdits(path, waiting.splice(0));
       if (step % 3 === 0) {
         const expected = whole.lintFile(path);
         if (expected.length > 0) found++;

@@ -118,13 +118,13 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     }
   }
 
-  // One replaced stretch of a source this copy holds (the editor's changes after the first).
-  function didChangeSourceIncremental(path: string, edit: EditRecord): void {
+  // The replaced stretches of a source this copy holds (the editor's changes after the first), in order.
+  function didChangeSourceEdits(path: string, edits: readonly EditRecord[]): void {
     if (!ready()) return;
     try {
-      copy.changeSourceIncremental(path, edit);
+      copy.changeSourceEdits(path, edits);
     } catch (e) {
-      console.error(`${TAG} didChangeSourceIncremental 失败:`, e);
+      console.error(`${TAG} didChangeSourceEdits 失败:`, e);
     }
   }
 
@@ -194,7 +194,7 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
     openProject,
     closeProject,
     didChangeSource,
-    didChangeSourceIncremental,
+    didChangeSourceEdits,
     didDeleteSource,
     didRenameSource,
     complete,

@@ -179,17 +179,10 @@ export const openProject = (config: ProjectConfig, userFiles: SourceInput[], std
   callWorker<boolean>('openProject', config, userFiles, stdlibFiles);
 export const closeProject = () => notifyWorker('closeProject');
 export const didChangeSource = (path: string, text: string) => notifyWorker('didChangeSource', path, text);
-// One replaced stretch of a source the worker holds (0-based, columns in code points).
-export const didChangeSourceIncremental = (path: string, edit: EditRecord) =>
-  notifyWorker(
-    'didChangeSourceIncremental',
-    path,
-    edit.startLine,
-    edit.startCol,
-    edit.endLine,
-    edit.endCol,
-    edit.newText,
-  );
+// Replaced stretches of a source the worker holds (0-based, columns in code points), each in the text the one
+// before it left: one message however many.
+export const didChangeSourceEdits = (path: string, edits: readonly EditRecord[]) =>
+  notifyWorker('didChangeSourceEdits', path, edits);
 export const didCreateSource = (path: string, text = '') => notifyWorker('didCreateSource', path, text);
 export const didDeleteSource = (path: string) => notifyWorker('didDeleteSource', path);
 export const didRenameSource = (oldPath: string, newPath: string) => notifyWorker('didRenameSource', oldPath, newPath);

@@ -154,6 +154,25 @@ describe('compiler worker', () => {
     expect(await ask('lintAll')).toEqual([]);
   });
 
+  test('the stretches of one message apply in order, each in the text the one before it left', async () => {
+    const { ask } = await started();
+    await ask('openProject', config, files({ 'src/主程序.vx': BROKEN }), stdlib);
+    expect(await ask('lintFile', 'src/主程序.vx')).toMatchObject([{ level: 'error' }]);
+    // "一" with its quotes replaced by 1, then a 2 typed after the 1: the second stretch lies past the line's
+    // end in the text before the first.
+    const stretch = (startCol: number, endCol: number, newText: string) => ({
+      startLine: 3,
+      startCol,
+      endLine: 3,
+      endCol,
+      newText,
+    });
+    await ask('didChangeSourceEdits', 'src/主程序.vx', [stretch(14, 17, '1'), stretch(15, 15, '2')]);
+    expect(await ask('lintFile', 'src/主程序.vx')).toEqual([]);
+    await ask('didChangeSourceEdits', 'src/主程序.vx', [stretch(14, 16, '"二"')]);
+    expect(await ask('lintFile', 'src/主程序.vx')).toMatchObject([{ level: 'error' }]);
+  });
+
   test('two library files of one name are both compiled under their own addresses', async () => {
     const { ask, worker } = await started();
     const library = [
@@ -284,6 +303,10 @@ describe('the module heap', () => {
       () => ask('generateEvent', 'src/计数器.vx', 4, 3),
       () => ask('workspaceElements', '计'),
       () => ask('didChangeSourceIncremental', 'src/计数器.vx', 2, 14, 2, 15, '0'),
+      () =>
+        ask('didChangeSourceEdits', 'src/计数器.vx', [
+          { startLine: 2, startCol: 14, endLine: 2, endCol: 15, newText: '1' },
+        ]),
       () => ask('newLine', '如果 真 则', 0, 6),
       () => ask('didCreateSource', 'src/新.vx', GOOD.replace('计数器', '新类')),
       () => ask('didRenameSource', 'src/新.vx', 'src/另.vx'),

@@ -26,6 +26,7 @@ import {
   sourceElementRecords,
   toFileUri,
   workspaceElementsRecord,
+  type EditRecord,
   type SourceInput,
 } from './compilerRecords';
 
@@ -145,7 +146,11 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
         'open',
         undefined,
         (path: string, startLine: number, startCol: number, endLine: number, endCol: number, newText: string) =>
-          copy.changeSourceIncremental(path, { startLine, startCol, endLine, endCol, newText }),
+          copy.changeSourceEdits(path, [{ startLine, startCol, endLine, endCol, newText }]),
+      ),
+      // The stretches that waited for one pause in typing, in order: one message for a burst of keys.
+      didChangeSourceEdits: row('open', undefined, (path: string, edits: EditRecord[]) =>
+        copy.changeSourceEdits(path, edits),
       ),
       complete: row(
         'known',

@@ -144,10 +144,8 @@ const pageEdits = createSourceEdits({
     compilerMain.didChangeSource(path, text);
   },
   ranges(path, edits) {
-    for (const edit of edits) {
-      compilerWorker.didChangeSourceIncremental(path, edit);
-      compilerMain.didChangeSourceIncremental(path, edit);
-    }
+    compilerWorker.didChangeSourceEdits(path, edits);
+    compilerMain.didChangeSourceEdits(path, edits);
   },
 });
 export const changeSource = pageEdits.change;

@@ -58,7 +58,7 @@ vi.mock('../editor/compilerWorkerClient', async (original) => ({
   ...(await original<typeof import('../editor/compilerWorkerClient')>()),
   sourceElements: async () => structuredClone(OUTLINE),
   didChangeSource: () => {},
-  didChangeSourceIncremental: () => {},
+  didChangeSourceEdits: () => {},
 }));
 
 const { EditorArea } = await import('../editor/EditorArea');
