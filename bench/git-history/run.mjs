@@ -6,8 +6,10 @@
 //     in the same topological, time-ordered walk;
 //   - scrolling through 2,000 rows: a steady scroll of three rows a frame until row 2,000 shows, pages of the
 //     log coming in as it goes; frame times with frames not capped to the display's rate, so a frame lasts as
-//     long as its work. Frames spent at the end of the list waiting for the next page are counted apart.
-//     The peer is the same scroll over 2,000 plain rows drawn once in the same browser.
+//     long as its work, taken from the frames' own timestamps with no trace running. Frames spent at the end of
+//     the list waiting for the next page are counted apart. The peer is the same scroll over 2,000 plain rows
+//     drawn once in the same browser, in a box of the list's place and size, under the same resting pointer.
+//     Further runs of both, traced, give the main thread's stages per frame.
 // The sides run in turns, each after one unmeasured run of its own; the last line says whether the goals (each
 // side at most 1.2× its peer) are met, and if not, which measured cost remains.
 //
@@ -152,8 +154,10 @@ try {
       { selector, rows, step: STEP, rowHeight: 40 },
     );
 
-  // The renderer's main-thread time per frame during a scroll, from a trace: on a busy machine wall-clock frame
-  // times swing with the load, the thread's own time much less.
+  // The renderer's main-thread time per frame during a scroll, and its stages, from a trace of its own runs: the
+  // frame times above are taken without one. Only the timeline's own events and the thread's tasks are
+  // recorded, the same few per frame on both sides (finer categories add an event per element styled or laid
+  // out, which would weigh on the side with more elements).
   const cdp = await page.context().newCDPSession(page);
   const traced = async (run) => {
     const events = [];
@@ -161,7 +165,7 @@ try {
     cdp.on('Tracing.dataCollected', collect);
     const complete = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
     await cdp.send('Tracing.start', {
-      traceConfig: { includedCategories: ['toplevel', 'devtools.timeline', 'blink'] },
+      traceConfig: { includedCategories: ['toplevel', 'devtools.timeline'], excludedCategories: ['*'] },
     });
     const result = await run();
     await cdp.send('Tracing.end');
@@ -191,62 +195,71 @@ try {
     const costs = {
       style: total(named('UpdateLayoutTree')) / frames,
       layout: total(named('Layout')) / frames,
-      paint: total(named('LocalFrameView::RunPaintLifecyclePhase')) / frames,
+      paint: total(named('PrePaint').concat(named('Paint'))) / frames,
       script: (total(calls) - total(inside)) / frames,
     };
-    return { ...result, cpuPerFrame: cpu / frames, costs };
+    return { cpuPerFrame: cpu / frames, costs };
   };
   // The peer: 2,000 rows of the same height, each with a line of text and a drawn lane, all in the document,
-  // over the history view; hidden while the view scrolls.
-  await page.evaluate((rows) => {
-    const box = document.createElement('div');
-    box.id = 'plain-list';
-    box.style.cssText =
-      'position:fixed;left:300px;top:380px;width:980px;height:380px;overflow-y:auto;z-index:9999;background:#1e1e1e;' +
-      'display:none';
-    const parts = [];
-    for (let i = 0; i < rows + 20; i++)
-      parts.push(
-        `<div style="height:40px;display:flex;align-items:center;color:#ccc;font:12px sans-serif">` +
-          `<svg width="28" height="40"><path d="M 7 0 L 7 40" stroke="#4ec9b0" stroke-width="1.5"/>` +
-          `<circle cx="7" cy="20" r="3.5" fill="#4ec9b0"/></svg>提交 ${i} · 作者 · 2026-01-01 10:00</div>`,
-      );
-    box.innerHTML = parts.join('');
-    document.body.appendChild(box);
-  }, ROWS);
-  const side = async (plain) => {
+  // in a box of the history list's own place and size over it; hidden while the view scrolls.
+  const listBox = await page.getByTestId('git-log-list').boundingBox();
+  await page.evaluate(
+    ({ rows, box: b }) => {
+      const box = document.createElement('div');
+      box.id = 'plain-list';
+      box.style.cssText =
+        `position:fixed;left:${b.x}px;top:${b.y}px;width:${b.width}px;height:${b.height}px;overflow-y:auto;` +
+        'z-index:9999;background:#1e1e1e;display:none';
+      const parts = [];
+      for (let i = 0; i < rows + 20; i++)
+        parts.push(
+          `<div style="height:40px;display:flex;align-items:center;color:#ccc;font:12px sans-serif">` +
+            `<svg width="28" height="40"><path d="M 7 0 L 7 40" stroke="#4ec9b0" stroke-width="1.5"/>` +
+            `<circle cx="7" cy="20" r="3.5" fill="#4ec9b0"/></svg>提交 ${i} · 作者 · 2026-01-01 10:00</div>`,
+        );
+      box.innerHTML = parts.join('');
+      document.body.appendChild(box);
+    },
+    { rows: ROWS, box: listBox },
+  );
+  // The pointer rests at one place over the middle of both lists, as it does for a scroll by the wheel.
+  await page.mouse.move(listBox.x + listBox.width / 2, listBox.y + listBox.height / 2);
+  const side = async (plain, trace = false) => {
     await page.evaluate((plain) => {
       document.getElementById('plain-list').style.display = plain ? 'block' : 'none';
       document.getElementById('plain-list').scrollTop = 0;
       document.querySelector('[data-testid="git-log-list"]').scrollTop = 0;
     }, plain);
-    // The pointer rests over the middle of the list, as it does for a scroll by the wheel.
-    const selector = plain ? '#plain-list' : '[data-testid="git-log-list"]';
-    const box = await page.locator(selector).boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.waitForTimeout(300);
-    return traced(() => scrollThrough(selector, ROWS));
+    const run = () => scrollThrough(plain ? '#plain-list' : '[data-testid="git-log-list"]', ROWS);
+    return trace ? traced(run) : run();
   };
-  // The first round loads the log's pages and is a warm-up of both sides; the next ones are measured, in turns.
+  // The first round loads the log's pages and is a warm-up of both sides; the next ones are timed, in turns,
+  // and then traced, in turns.
   const rounds = Math.max(2, Math.ceil(samples / 2));
   const scrolls = { ours: [], plain: [] };
+  const traces = { ours: [], plain: [] };
   const firstScroll = await side(false);
   await side(true);
   for (let i = 0; i < rounds; i++) {
     scrolls.ours.push(await side(false));
     scrolls.plain.push(await side(true));
   }
-  const merged = (runs) => ({
+  for (let i = 0; i < rounds; i++) {
+    traces.ours.push(await side(false, true));
+    traces.plain.push(await side(true, true));
+  }
+  const merged = (runs, traced) => ({
     moving: runs.flatMap((r) => r.moving),
     waiting: runs.reduce((a, r) => a + r.waiting, 0),
     waitingMs: runs.reduce((a, r) => a + r.waitingMs, 0),
-    cpuPerFrame: runs.reduce((a, r) => a + r.cpuPerFrame, 0) / runs.length,
+    cpuPerFrame: traced.reduce((a, r) => a + r.cpuPerFrame, 0) / traced.length,
     costs: Object.fromEntries(
-      Object.keys(runs[0].costs).map((k) => [k, runs.reduce((a, r) => a + r.costs[k], 0) / runs.length]),
+      Object.keys(traced[0].costs).map((k) => [k, traced.reduce((a, r) => a + r.costs[k], 0) / traced.length]),
     ),
   });
-  const scroll = merged(scrolls.ours);
-  const plain = merged(scrolls.plain);
+  const scroll = merged(scrolls.ours, traces.ours);
+  const plain = merged(scrolls.plain, traces.plain);
 
   const loaded = await page.getByTestId('git-log-count').innerText();
   const first = median(ours) / median(peer);
@@ -263,7 +276,7 @@ try {
   console.log(
     `scroll through ${ROWS} rows, ${STEP} px a frame, frames uncapped, ${rounds} runs a side in turns after a ` +
       `warm-up (log loaded: ${loaded}; the warm-up waited ${firstScroll.waiting} frames, ` +
-      `${ms(firstScroll.waitingMs)}, for pages):`,
+      `${ms(firstScroll.waitingMs)}, for pages), untraced; the main thread's time from ${rounds} traced runs more:`,
   );
   const line = (name, r) =>
     `  ${name} frame p50 ${ms(quantile(r.moving, 0.5))}, p95 ${ms(quantile(r.moving, 0.95))}, ` +

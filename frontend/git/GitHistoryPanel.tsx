@@ -320,7 +320,10 @@ function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMe
   useEffect(() => {
     const el = box.current!;
     // Heard straight from the element, passively, without React's event system in between.
-    const onScroll = () => follow.current();
+    const onScroll = () => {
+      painter.current?.scrolled();
+      follow.current();
+    };
     el.addEventListener('scroll', onScroll, { passive: true });
     const observer =
       typeof ResizeObserver === 'undefined'
@@ -330,16 +333,18 @@ function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMe
     return () => {
       el.removeEventListener('scroll', onScroll);
       observer?.disconnect();
+      painter.current?.dispose();
     };
   }, []);
-  const commitOf = (e: MouseEvent) => painter.current?.commitAt(e.target) ?? null;
+  const commitOf = (e: MouseEvent) => painter.current?.commitAt(e.target, e.clientY) ?? null;
   return (
     <div
       ref={box}
       className="git-log-scroll vx-log-scroll"
       data-testid="git-log-list"
-      // Moves of the pointer only: rows scrolling under a pointer at rest do not each take a title.
-      onPointerMove={(e) => painter.current?.hover(e.target)}
+      // Moves of the pointer only: rows scrolling under a pointer at rest are not each lit and given a title.
+      onPointerMove={(e) => painter.current?.pointer(e.target, e.clientY)}
+      onPointerLeave={(e) => painter.current?.pointer(null, e.clientY)}
       onClick={(e) => {
         const commit = commitOf(e);
         if (commit) onOpenCommit(commit);
@@ -384,11 +389,14 @@ const listClasses = (theme: Theme) => ({
     userSelect: 'none',
     // The divider is painted under the graph, so lanes run on unbroken from row to row.
     boxShadow: `inset 0 -1px 0 ${theme.palette.divider}`,
-    '&:hover': { backgroundColor: theme.palette.action.hover },
+    // The row under the pointer, lit by the painter (not by :hover, see its `scrolled`).
+    '&.vx-row-lit': { backgroundColor: theme.palette.action.hover },
   },
   // A list drawn whole (a first page of fifty): the rows out of sight are in the document but not styled, laid out
   // or painted until they come near. A windowed list has only a few rows out of sight, which it fills ahead.
   '& .vx-rows-whole > .vx-commit-row': { contentVisibility: 'auto' },
+  // While the list scrolls (see the painter's `scrolled`), the rows let the pointer through to the box of rows.
+  '& .vx-rows-scrolling > .vx-commit-row': { pointerEvents: 'none' },
   '& .vx-commit-text': {
     flex: 1,
     minWidth: 0,

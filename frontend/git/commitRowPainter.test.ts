@@ -1,5 +1,5 @@
-import { describe, expect, test } from 'vitest';
-import { CommitRowPainter } from './commitRowPainter';
+import { describe, expect, test, vi } from 'vitest';
+import { CommitRowPainter, SCROLL_SETTLE_MS } from './commitRowPainter';
 import { HISTORY_ROW_HEIGHT, rowNode, rowSegments } from './historyGraph';
 import { avatarColor, avatarLetter, refChipLook } from './historyLook';
 import type { CommitInfo } from './records';
@@ -143,16 +143,63 @@ describe('the rows drawn', () => {
     const messages = () => [...rows.querySelectorAll<HTMLElement>('.vx-commit-message')];
     expect(messages().filter((m) => m.hasAttribute('title'))).toHaveLength(0);
     const row = drawnRows(rows).find((r) => indexOf(r) === 2)!;
-    painter.hover(row.querySelector('.vx-commit-date'));
+    painter.pointer(row.querySelector('.vx-commit-date'), 0);
     expect(row.querySelector('.vx-commit-message')!.getAttribute('title')).toBe(commits[2].message);
-    expect(painter.commitAt(row.querySelector('.vx-avatar'))).toBe(commits[2]);
+    expect(painter.commitAt(row.querySelector('.vx-avatar'), 0)).toBe(commits[2]);
     // Scrolled far enough for the row's element to show another commit.
     box.scrollTop = 4000;
     painter.follow(4000, 400);
     expect(indexOf(row)).not.toBe(2);
     expect(row.querySelector('.vx-commit-message')!.getAttribute('title')).toBe(commits[indexOf(row)].message);
-    expect(painter.commitAt(row)).toBe(commits[indexOf(row)]);
+    expect(painter.commitAt(row, 0)).toBe(commits[indexOf(row)]);
     expect(messages().filter((m) => m.hasAttribute('title'))).toHaveLength(1);
-    expect(painter.commitAt(box)).toBeNull();
+    expect(painter.commitAt(box, 0)).toBeNull();
+  });
+
+  test('while scrolling and for a moment after, the rows ignore the pointer; then the row under it is lit', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      const { box, rows, painter } = setup(400);
+      const commits = log(600, 11);
+      painter.show(commits, 56, 50);
+      // The box of rows starts where the document starts (jsdom lays nothing out), so a height names a row.
+      const at = (index: number) => drawnRows(rows).find((r) => indexOf(r) === index)!;
+      const lit = () =>
+        drawnRows(rows)
+          .filter((r) => r.classList.contains('vx-row-lit'))
+          .map(indexOf);
+      const scrolling = () => rows.classList.contains('vx-rows-scrolling');
+      painter.pointer(at(2).querySelector('.vx-commit-author'), 2 * HISTORY_ROW_HEIGHT + 5);
+      expect(lit()).toEqual([2]);
+      // A scroll event every 100 ms keeps the state; it ends SCROLL_SETTLE_MS after the last one. Meanwhile no
+      // row is lit, also when the pointer moves.
+      for (let i = 0; i < 5; i++) {
+        painter.scrolled();
+        painter.pointer(rows, 3 * HISTORY_ROW_HEIGHT + 5);
+        expect([scrolling(), lit()]).toEqual([true, []]);
+        vi.advanceTimersByTime(100);
+      }
+      vi.advanceTimersByTime(SCROLL_SETTLE_MS - 100 - 1);
+      expect([scrolling(), lit()]).toEqual([true, []]);
+      vi.advanceTimersByTime(1);
+      expect([scrolling(), lit()]).toEqual([false, [3]]);
+      // A click while the rows ignore the pointer lands on the box of rows: its height names the row.
+      expect(painter.commitAt(rows, 2 * HISTORY_ROW_HEIGHT + 5)).toBe(commits[2]);
+      expect(painter.commitAt(rows, 600 * HISTORY_ROW_HEIGHT + 5)).toBeNull();
+      // The pointer leaves: nothing is lit, also after a scroll.
+      painter.pointer(null, 0);
+      expect(lit()).toEqual([]);
+      box.scrollTop = 4000;
+      painter.scrolled();
+      painter.follow(4000, 400);
+      vi.advanceTimersByTime(SCROLL_SETTLE_MS);
+      expect([scrolling(), lit()]).toEqual([false, []]);
+      // A list that goes away mid-scroll leaves no timer behind.
+      painter.scrolled();
+      painter.dispose();
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

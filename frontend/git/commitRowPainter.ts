@@ -9,6 +9,8 @@ import { rowWindow, type RowWindow } from './virtualWindow';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const AVATAR_SIZE = 14;
+// How long after the last scroll event the list counts as still scrolling.
+export const SCROLL_SETTLE_MS = 150;
 
 // The parts of one drawn row, and what they show now, so that only changes reach the document.
 interface Slot {
@@ -168,7 +170,7 @@ function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
     for (const made of slot.chips) slot.line.insertBefore(made, slot.message);
     slot.refsKey = refsKey;
   }
-  // The full message shows on hover: the title is given when the pointer moves over the row (see `hover`), as a
+  // The full message shows on hover: the title is given when the pointer moves over the row (see `pointer`), as a
   // page rule on titles would otherwise restyle every row that takes a new one.
   if (slot.message.hasAttribute('title') && slot.message.title !== c.message) slot.message.title = c.message;
   setText(slot.messageText, c.message);
@@ -196,6 +198,10 @@ export class CommitRowPainter {
   private drawn: RowWindow = { start: 0, end: 0 };
   private top = 0;
   private height = 0;
+  private lastScroll = 0;
+  private settle: ReturnType<typeof setTimeout> | null = null;
+  private pointerY: number | null = null;
+  private lit: Slot | null = null;
 
   // `rows` holds the rows (and is as high as all of them); `box` is the scrolling box around it.
   constructor(
@@ -228,17 +234,66 @@ export class CommitRowPainter {
     this.draw(false);
   }
 
-  // The commit of the row an event happened in.
-  commitAt(target: EventTarget | null): CommitInfo | null {
-    const row = target instanceof Element ? target.closest('.vx-commit-row') : null;
-    return (row && this.bySlot.get(row)?.shown) ?? null;
+  // The box scrolled. While it scrolls, and a moment after, its rows ignore the pointer and none is lit: otherwise
+  // the browser finds on every frame which moving row lies under a pointer at rest, restyles the rows it leaves
+  // and enters and sends their pointer events. Once the list stands still, the row under the pointer is lit
+  // again (the browser itself looks again only when the pointer moves).
+  scrolled() {
+    this.lastScroll = performance.now();
+    if (this.settle !== null) return;
+    this.light(null);
+    this.rows.classList.add('vx-rows-scrolling');
+    const wait = (ms: number) => {
+      this.settle = setTimeout(() => {
+        const left = this.lastScroll + SCROLL_SETTLE_MS - performance.now();
+        if (left > 0) return wait(left);
+        this.settle = null;
+        this.rows.classList.remove('vx-rows-scrolling');
+        if (this.pointerY !== null) this.light(this.slots.get(this.indexAt(this.pointerY)) ?? null);
+      }, ms);
+    };
+    wait(SCROLL_SETTLE_MS);
   }
 
-  // The pointer moved over `target`: its row's message takes its title.
-  hover(target: EventTarget | null) {
+  // The list goes away: nothing is left waiting for it.
+  dispose() {
+    if (this.settle !== null) clearTimeout(this.settle);
+    this.settle = null;
+  }
+
+  // The commit of the row an event at `clientY` happened in. While the rows ignore the pointer the event lands on
+  // the element around them, and the row is the one at that height.
+  commitAt(target: EventTarget | null, clientY: number): CommitInfo | null {
     const row = target instanceof Element ? target.closest('.vx-commit-row') : null;
-    const slot = row && this.bySlot.get(row);
+    if (row) return this.bySlot.get(row)?.shown ?? null;
+    return target === this.rows ? (this.commits[this.indexAt(clientY)] ?? null) : null;
+  }
+
+  // The pointer moved to `clientY` over `target`, or (null) left the list: the row under it is lit, and its
+  // message takes its title.
+  pointer(target: EventTarget | null, clientY: number) {
+    if (target === null) {
+      this.pointerY = null;
+      this.light(null);
+      return;
+    }
+    this.pointerY = clientY;
+    if (this.settle !== null) return;
+    const row = target instanceof Element ? target.closest('.vx-commit-row') : null;
+    const slot = (row && this.bySlot.get(row)) ?? null;
+    this.light(slot);
     if (slot?.shown && slot.message.title !== slot.shown.message) slot.message.title = slot.shown.message;
+  }
+
+  private indexAt(clientY: number) {
+    return Math.floor((clientY - this.rows.getBoundingClientRect().top) / HISTORY_ROW_HEIGHT);
+  }
+
+  private light(slot: Slot | null) {
+    if (this.lit === slot) return;
+    this.lit?.row.classList.remove('vx-row-lit');
+    slot?.row.classList.add('vx-row-lit');
+    this.lit = slot;
   }
 
   private draw(refill: boolean) {
@@ -258,9 +313,12 @@ export class CommitRowPainter {
         slot = free.pop() ?? this.make();
         this.slots.set(index, slot);
       }
+      // A lit row handed on to another place no longer lies under the pointer.
+      if (slot === this.lit && slot.index !== index) this.light(null);
       if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width);
     }
     for (const slot of free) {
+      if (slot === this.lit) this.light(null);
       slot.row.remove();
       this.bySlot.delete(slot.row);
     }

@@ -1,8 +1,8 @@
 // The history view end to end: the real native side in browser mode, Chromium, and a repository made with the
 // `git` program: a hundred linear commits, then two topic branches merged back, a lightweight and an annotated
 // tag. The tests run in order on one page: the rows and their drawn lanes, a commit's files against
-// `git show --numstat` and a file's patch, paging the rest of the log in by scrolling, and a reset through the
-// dialog, checked with `git`.
+// `git show --numstat` and a file's patch, paging the rest of the log in by scrolling, the pointer over a list
+// that scrolls, and a reset through the dialog, checked with `git`.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
@@ -238,11 +238,70 @@ test('scrolling to the end pages in the rest of the log, drawn a window at a tim
     const rows = [...el.querySelectorAll('[data-testid="git-commit-row"]')];
     return rows.find((r) => Math.round(r.getBoundingClientRect().top - top) === 80).dataset.id;
   });
+  // Rows ignore the pointer for a moment after a scroll; a locator's click would meanwhile scroll the row itself.
+  await until(() => row(id).evaluate((r) => getComputedStyle(r).pointerEvents === 'auto'), 'the list at rest');
   await row(id).click();
   await page.getByTestId('git-commit-detail').waitFor();
   await page.getByRole('button', { name: '返回列表' }).click();
   await row(id).waitFor();
   assert.equal(await list.evaluate((el) => el.scrollTop), left);
+  await list.evaluate((el) => (el.scrollTop = 0));
+  await row(ids.M2).waitFor();
+});
+
+test('while the list scrolls no row takes the pointer; a click opens its commit, the highlight returns', async () => {
+  const list = page.getByTestId('git-log-list');
+  await list.evaluate((el) => (el.scrollTop = 0));
+  const box = await list.boundingBox();
+  // The middle of the list's third row, at every scroll position used here.
+  const [x, y] = [box.x + box.width / 2, box.y + 2 * 40 + 20];
+  // The row drawn at the pointer's height, and the rows whose background is lit.
+  const drawnAt = () =>
+    list.evaluate((el, y) => {
+      const r = [...el.querySelectorAll('[data-testid="git-commit-row"]')].find((r) => {
+        const b = r.getBoundingClientRect();
+        return b.top <= y && y < b.bottom;
+      });
+      return { id: r.dataset.id, message: r.querySelector('.vx-commit-message').textContent };
+    }, y);
+  const lit = () =>
+    list.evaluate((el) =>
+      [...el.querySelectorAll('[data-testid="git-commit-row"]')]
+        .filter((r) => getComputedStyle(r).backgroundColor !== 'rgba(0, 0, 0, 0)')
+        .map((r) => r.dataset.id),
+    );
+  const litAtPointer = async () => {
+    const [ids, at] = [await lit(), await drawnAt()];
+    return ids.length === 1 && ids[0] === at.id;
+  };
+  await page.mouse.move(x, y);
+  await until(litAtPointer, 'the highlight of the row under the pointer');
+
+  // A scroll that goes on (a pixel back and forth every 20 ms): no row is lit or under the pointer meanwhile.
+  await list.evaluate((el) => {
+    el.scrollTop = 200;
+    window.jiggle = setInterval(() => (el.scrollTop = el.scrollTop === 200 ? 201 : 200), 20);
+  });
+  await page.waitForTimeout(200);
+  assert.deepEqual(await lit(), [], 'nothing lit while the list moves');
+  assert.equal(await page.evaluate(() => document.querySelector('[data-testid="git-commit-row"]:hover')), null);
+  const target = await drawnAt();
+  await page.mouse.click(x, y);
+  await page.evaluate(() => clearInterval(window.jiggle));
+  const detail = page.getByTestId('git-commit-detail');
+  await detail.waitFor();
+  assert.equal(await detail.getByTitle(target.message).count(), 1, 'the clicked commit opened');
+  await page.getByRole('button', { name: '返回列表' }).click();
+  await row(target.id).waitFor();
+
+  // Once a scroll by the wheel stops, the row now under the pointer at rest is lit.
+  await page.mouse.move(x, y);
+  await until(litAtPointer, 'the highlight of the row under the pointer again');
+  const before = await list.evaluate((el) => el.scrollTop);
+  await page.mouse.wheel(0, 120);
+  await until(async () => (await list.evaluate((el) => el.scrollTop)) !== before, "the wheel's scroll");
+  await until(litAtPointer, 'the highlight back after the scroll');
+  assert.notEqual((await drawnAt()).id, target.id, 'another row under the pointer');
   await list.evaluate((el) => (el.scrollTop = 0));
   await row(ids.M2).waitFor();
 });
