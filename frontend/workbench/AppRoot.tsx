@@ -60,7 +60,9 @@ function useSplash() {
   const [statusText, setStatusText] = useState('正在初始化...');
   const [errorText, setErrorText] = useState<string | null>(null);
   const [bgImage, setBgImage] = useState<string | null>(null);
-  useEffect(() => {
+  // Right as the root mounts, before its first frame: the reads it waits on were started earlier, so its first
+  // steps show in that frame.
+  useLayoutEffect(() => {
     // Once per page load, also when the mount step runs twice.
     if (startupStarted) return;
     startupStarted = true;

@@ -35,19 +35,11 @@ export const defaultStartupDeps = (
   compilerError: () => string | null,
 ): StartupDeps => ({ loadBackgroundImage, preloadImage, fetchRecentProjects, loadWasm, compilerError, wait });
 
-const once = <A extends unknown[], T>(read: (...args: A) => Promise<T>) => {
-  const started = new Map<string, Promise<T>>();
-  return (...args: A): Promise<T> => {
-    const key = JSON.stringify(args);
-    let answer = started.get(key);
-    if (!answer) {
-      answer = read(...args);
-      // Whoever awaits it later still sees a failure; until then it is not an unhandled one.
-      answer.catch(() => {});
-      started.set(key, answer);
-    }
-    return answer;
-  };
+// Whoever awaits a read later still sees its failure; until then it is not an unhandled one.
+const handled = <T>(answer: Promise<T>) => (answer.catch(() => {}), answer);
+const once = <T>(read: () => Promise<T>) => {
+  let answer: Promise<T> | undefined;
+  return () => (answer ??= handled(read()));
 };
 
 // The sequence's reads started at once, before the root mounts: a cold start's first open of the picture
@@ -55,10 +47,13 @@ const once = <A extends unknown[], T>(read: (...args: A) => Promise<T>) => {
 // bundle's first render. The answered deps hand the sequence the same reads (each runs once), so its steps
 // still follow them in order.
 export function startReadsEarly(deps: StartupDeps): StartupDeps {
+  let preloaded: { url: string; done: Promise<void> } | undefined;
   const early: StartupDeps = {
     ...deps,
     loadBackgroundImage: once(deps.loadBackgroundImage),
-    preloadImage: once(deps.preloadImage),
+    // The sequence preloads the picture the early read preloaded.
+    preloadImage: (url) =>
+      preloaded?.url === url ? preloaded.done : (preloaded = { url, done: handled(deps.preloadImage(url)) }).done,
     fetchRecentProjects: once(deps.fetchRecentProjects),
     loadWasm: once(deps.loadWasm),
   };
