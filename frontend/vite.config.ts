@@ -126,11 +126,44 @@ function startCompilerWorkerFirst(): Plugin {
   };
 }
 
+// One change to the editor library, made as it is bundled. With smooth scrolling on, the library animates every
+// sideways scroll that keeps the cursor in view, so typing at the right edge of the view starts a 125 ms animation
+// per key that redraws the whole editor (minimap included) in every frame, three to four times per key. Up and
+// down it already scrolls at once when the step is at most a line; this gives the sideways step the same rule:
+// at most two wide characters scroll at once, a longer jump is still animated. The build fails if the library's
+// code no longer has the line it replaces, so an upgrade cannot drop the change unnoticed.
+const VIEW_LINES =
+  /[\\/]monaco-editor[\\/]esm[\\/]vs[\\/]editor[\\/]browser[\\/]viewParts[\\/]viewLines[\\/]viewLines\.js$/;
+const SIDEWAYS_REVEAL = `this._context.viewModel.viewLayout.setScrollPosition({
+                        scrollLeft: newScrollLeft.scrollLeft
+                    }, horizontalRevealRequest.scrollType);`;
+const SIDEWAYS_REVEAL_SMALL_STEPS_AT_ONCE = `this._context.viewModel.viewLayout.setScrollPosition({
+                        scrollLeft: newScrollLeft.scrollLeft
+                    }, Math.abs(this._context.viewLayout.getCurrentScrollLeft() - newScrollLeft.scrollLeft) <= 4 * this._typicalHalfwidthCharacterWidth ? 1 /* ScrollType.Immediate */ : horizontalRevealRequest.scrollType);`;
+function editorSidewaysRevealAtOnce(): Plugin {
+  return {
+    name: 'vexorin-editor-sideways-reveal',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!VIEW_LINES.test(id.split('?')[0])) return null;
+      if (!code.includes(SIDEWAYS_REVEAL)) throw new Error(`${id}: the sideways reveal to change is not there`);
+      return code.replace(SIDEWAYS_REVEAL, SIDEWAYS_REVEAL_SMALL_STEPS_AT_ONCE);
+    },
+  };
+}
+
 export default defineConfig({
   root: here,
   publicDir: join(here, 'public'),
   base: '/',
-  plugins: [bundledFontNames(), react(), tailwindcss(), copyWasmModules(), startCompilerWorkerFirst()],
+  plugins: [
+    bundledFontNames(),
+    editorSidewaysRevealAtOnce(),
+    react(),
+    tailwindcss(),
+    copyWasmModules(),
+    startCompilerWorkerFirst(),
+  ],
   build: {
     outDir,
     emptyOutDir: true,
