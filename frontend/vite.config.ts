@@ -130,8 +130,10 @@ function startCompilerWorkerFirst(): Plugin {
 // sideways scroll that keeps the cursor in view, so typing at the right edge of the view starts a 125 ms animation
 // per key that redraws the whole editor (minimap included) in every frame, three to four times per key. Up and
 // down it already scrolls at once when the step is at most a line; this gives the sideways step the same rule:
-// at most two wide characters scroll at once, a longer jump is still animated. The build fails if the library's
-// code no longer has the line it replaces, so an upgrade cannot drop the change unnoticed.
+// at most two wide characters scroll at once, a longer jump is still animated, and so is any step while a scroll
+// is still on its way (an immediate one would stop it where it is: a jump to a far line would stop short). The
+// build fails if the library's code no longer has the line it replaces, so an upgrade cannot drop the change
+// unnoticed.
 const VIEW_LINES =
   /[\\/]monaco-editor[\\/]esm[\\/]vs[\\/]editor[\\/]browser[\\/]viewParts[\\/]viewLines[\\/]viewLines\.js$/;
 const SIDEWAYS_REVEAL = `this._context.viewModel.viewLayout.setScrollPosition({
@@ -139,7 +141,7 @@ const SIDEWAYS_REVEAL = `this._context.viewModel.viewLayout.setScrollPosition({
                     }, horizontalRevealRequest.scrollType);`;
 const SIDEWAYS_REVEAL_SMALL_STEPS_AT_ONCE = `this._context.viewModel.viewLayout.setScrollPosition({
                         scrollLeft: newScrollLeft.scrollLeft
-                    }, Math.abs(this._context.viewLayout.getCurrentScrollLeft() - newScrollLeft.scrollLeft) <= 4 * this._typicalHalfwidthCharacterWidth ? 1 /* ScrollType.Immediate */ : horizontalRevealRequest.scrollType);`;
+                    }, ((now, future) => now.scrollTop === future.scrollTop && now.scrollLeft === future.scrollLeft && Math.abs(now.scrollLeft - newScrollLeft.scrollLeft) <= 4 * this._typicalHalfwidthCharacterWidth)(this._context.viewLayout.getCurrentScrollPosition(), this._context.viewLayout.getFutureScrollPosition()) ? 1 /* ScrollType.Immediate */ : horizontalRevealRequest.scrollType);`;
 function editorSidewaysRevealAtOnce(): Plugin {
   return {
     name: 'vexorin-editor-sideways-reveal',
