@@ -25,15 +25,16 @@ import { guardWindowClose } from './windowClose';
 let startupStarted = false;
 let startupDeps: StartupDeps | null = null;
 
-// Starts the start-up sequence's reads; called as the page's scripts run, before the root is rendered.
-export function startStartupReads(): void {
-  startupDeps ??= startReadsEarly(
+// Starts the start-up sequence's reads once (called as the page's scripts run, before the root is rendered) and
+// answers the deps that hand the sequence those same reads.
+export function startStartupReads(): StartupDeps {
+  return (startupDeps ??= startReadsEarly(
     defaultStartupDeps(
       () => useProjectStore.getState().fetchRecentProjects(),
       () => useVexorinStore.getState().loadWasm(),
       () => useVexorinStore.getState().error,
     ),
-  );
+  ));
 }
 
 // The welcome page reads its own stores: the root's renders for each splash step pass it by.
@@ -66,8 +67,7 @@ function useSplash() {
     // Once per page load, also when the mount step runs twice.
     if (startupStarted) return;
     startupStarted = true;
-    startStartupReads();
-    const deps = startupDeps!;
+    const deps = startStartupReads();
     let failure: string | null = null;
     void runStartup(deps, {
       progress: (p, text) => {
