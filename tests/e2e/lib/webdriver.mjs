@@ -1,6 +1,7 @@
 // A small W3C WebDriver client for the product window: WebKitWebDriver (Debian's webkit2gtk-driver) launches
 // `build/vexorin-ide --automation` and drives its one web view. Only what the window tests use: scripts,
-// elements, clicks and keys (screenshots come from X: the driver's can wait on a frame that never comes).
+// elements, clicks, keys, and the pointer and the wheel as W3C input actions (screenshots come from X: the
+// driver's can wait on a frame that never comes).
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 
@@ -19,6 +20,16 @@ export const Keys = {
   Right: '\uE014',
   Down: '\uE015',
 };
+
+const BUTTONS = { left: 0, middle: 1, right: 2 };
+
+// Where a pointer or wheel action happens: {x, y} a viewport point, {element, x?, y?} an element (its id from
+// `find`/`element`) and an offset from its centre. The driver answers "move target out of bounds" for a point
+// outside the viewport, as it would for a person's pointer.
+function origin(target) {
+  const at = { x: Math.round(target.x ?? 0), y: Math.round(target.y ?? 0) };
+  return target.element ? { origin: { [ELEMENT]: target.element }, ...at } : { origin: 'viewport', ...at };
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -105,6 +116,32 @@ export async function newSession(driver, binary, args, { signal } = {}) {
       for (const k of [...chord].reverse()) actions.push({ type: 'keyUp', value: k });
       return call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     },
+    // The pointer: one input source kept through the session, so it stays where the last action left it (a
+    // later press happens there). Each call is one action sequence; the driver answers once the page has
+    // handled its events.
+    pointer: (actions) =>
+      call('POST', '/actions', {
+        actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+      }),
+    moveTo: (target, duration = 0) => session.pointer([{ type: 'pointerMove', duration, ...origin(target) }]),
+    pointerDown: (button = 'left') => session.pointer([{ type: 'pointerDown', button: BUTTONS[button] }]),
+    pointerUp: (button = 'left') => session.pointer([{ type: 'pointerUp', button: BUTTONS[button] }]),
+    // A move to `target` and a press and release there, in one sequence (nothing of the page's runs between).
+    clickAt: (target, button = 'left') =>
+      session.pointer([
+        { type: 'pointerMove', duration: 0, ...origin(target) },
+        { type: 'pointerDown', button: BUTTONS[button] },
+        { type: 'pointerUp', button: BUTTONS[button] },
+      ]),
+    // A turn of the wheel over `target` by `deltaX`/`deltaY` CSS pixels, spread over `duration` ms.
+    wheel: (target, { deltaX = 0, deltaY = 0, duration = 0 } = {}) =>
+      call('POST', '/actions', {
+        actions: [
+          { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', duration, ...origin(target), deltaX, deltaY }] },
+        ],
+      }),
+    // Lets go of whatever the actions hold down (a button, a modifier) and forgets the sources' states.
+    release: () => call('DELETE', '/actions'),
     end: () => call('DELETE', ''),
   };
   // Polls a page function that finds an element until it does; answers the element's id.
