@@ -94,17 +94,18 @@ const litUnder = (y, what) =>
     y,
   );
 
-// The commit detail opened by a click shows that commit: its short id and message; back to the list after.
+// The commit detail opened by a click shows that commit: its short id and message. The list comes back first,
+// so that a wrong commit fails this test only.
 async function detailShows(commit) {
   const shown = await s.until(() => {
     const detail = document.querySelector('[data-testid="git-commit-detail"]');
-    return detail && { short: detail.querySelector('.vx-id-chip')?.textContent, title: detail.textContent };
+    return detail && { short: detail.querySelector('.vx-id-chip')?.textContent, text: detail.textContent };
   }, 'the commit detail');
-  assert.equal(shown.short, commit.short, 'the short id of the clicked commit');
-  assert.ok(commit.id.startsWith(commit.short));
-  assert.ok(shown.title.includes(git('log', '-1', '--format=%s', commit.id)), 'its message as git has it');
   await s.click(await s.find('[aria-label="返回列表"]'));
   await s.until((row) => !!document.querySelector(row), 'the list again', 10000, ROW);
+  assert.equal(shown.short, commit.short, 'the short id of the clicked commit');
+  assert.ok(commit.id.startsWith(commit.short));
+  assert.ok(shown.text.includes(git('log', '-1', '--format=%s', commit.id)), 'its message as git has it');
 }
 
 test('the highlight follows the pointer from row to row', async () => {
@@ -159,7 +160,18 @@ test('while the list moves no row is lit or hovered; a click meanwhile opens the
 });
 
 test('after a turn of the wheel the row under the resting pointer is lit and opens on a click', async () => {
-  await s.run(() => (document.querySelector('[data-testid="git-log-list"]').scrollTop = 0));
+  await s.run(async () => {
+    document.querySelector('[data-testid="git-log-list"]').scrollTop = 0;
+    // The list hears of the scroll by the next frame.
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  });
+  // Rows ignore the pointer for a moment after a scroll: the pointer comes once the list is at rest.
+  await s.until(
+    (row) => getComputedStyle(document.querySelector(row)).pointerEvents === 'auto',
+    'the list at rest',
+    10000,
+    ROW,
+  );
   const { x, y } = await rowMiddle(3);
   await s.moveTo({ x, y });
   const before = await litUnder(y, 'the highlight under the pointer');
