@@ -62,6 +62,7 @@ function listAt(row, y) {
   return {
     box: { left: box.left, top: box.top, width: box.width, height: box.height },
     scrollTop: list.scrollTop,
+    rowHeight: rows[0].getBoundingClientRect().height,
     at: at && {
       id: at.dataset.id,
       short: at.querySelector('.vx-id-chip').textContent,
@@ -75,8 +76,7 @@ const state = (y) => s.run(listAt, ROW, y);
 
 // The middle of the list's `n`th shown row (from 0) at the current scroll position.
 async function rowMiddle(n) {
-  const { box, scrollTop } = await state(0);
-  const height = 40;
+  const { box, scrollTop, rowHeight: height } = await state(0);
   const x = Math.round(box.left + box.width / 2);
   return { x, y: Math.round(box.top + (n + 1) * height - (scrollTop % height) - height / 2) };
 }
