@@ -187,6 +187,8 @@ test('after a turn of the wheel the row under the resting pointer is lit and ope
   );
   const after = await litUnder(y, 'the highlight back under the resting pointer');
   assert.notEqual(after.at.id, before.at.id, `another row under the pointer (scrolled to ${scrolled})`);
-  await s.clickAt({ x, y });
+  // A press and release where the pointer rests: the driver's pointer stays where the last action left it.
+  await s.pointerDown();
+  await s.pointerUp();
   await detailShows(after.at);
 });

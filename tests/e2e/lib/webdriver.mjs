@@ -126,7 +126,7 @@ export async function newSession(driver, binary, args, { signal } = {}) {
     moveTo: (target, duration = 0) => session.pointer([{ type: 'pointerMove', duration, ...origin(target) }]),
     pointerDown: (button = 'left') => session.pointer([{ type: 'pointerDown', button: BUTTONS[button] }]),
     pointerUp: (button = 'left') => session.pointer([{ type: 'pointerUp', button: BUTTONS[button] }]),
-    // A move to `target` and a press and release there, in one sequence (nothing of the page's runs between).
+    // A move to `target` and a press and release there, in one request.
     clickAt: (target, button = 'left') =>
       session.pointer([
         { type: 'pointerMove', duration: 0, ...origin(target) },
@@ -140,8 +140,6 @@ export async function newSession(driver, binary, args, { signal } = {}) {
           { type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', duration, ...origin(target), deltaX, deltaY }] },
         ],
       }),
-    // Lets go of whatever the actions hold down (a button, a modifier) and forgets the sources' states.
-    release: () => call('DELETE', '/actions'),
     end: () => call('DELETE', ''),
   };
   // Polls a page function that finds an element until it does; answers the element's id.
