@@ -4,8 +4,12 @@
 // project, so every key goes through the editor, the tab model, the highlighter, the notices to both compiler
 // copies and the lint schedule (each turn ends with a pause long enough for the per-file lint and the outline).
 // The peer, in the same run and the same browser: the same text in a bare editor of the same library version (its
-// own prebuilt bundle) and of the same size as ours, with nothing around it. Both pages stay open and take turns of 25 keys, the side that goes
-// first alternating, after one warm-up turn each. Goal: ours p50 and p95 at most 1.2× the bare editor's.
+// own prebuilt bundle) and of the same size as ours, with nothing around it, drawn with the IDE's default editor
+// font settings and web fonts; it shows the text plain, where ours colours it. It scrolls without animation: ours
+// animates scrolls, but its build of the library takes a one-key sideways step at once (frontend/vite.config.ts),
+// which the prebuilt bundle would animate.
+// Both pages stay open and take turns of 25 keys, the side that goes first alternating, after one warm-up turn
+// each. Goal: ours p50 and p95 at most 1.2× the bare editor's.
 // With VX_PROFILE=1, one more turn of each side after the counted ones runs under Chromium's profiler and the
 // busiest functions of the main thread are printed.
 //   node bench/editor-typing/run.mjs [keys per side]   (default 200)
@@ -113,12 +117,17 @@ try {
   const { width, height } = await (await fetch('/__bench__/size')).json();
   const box = document.getElementById('e');
   Object.assign(box.style, { width: width + 'px', height: height + 'px' });
-  window.editor = monaco.editor.create(box, { value: text, language: 'plaintext',
-    theme: 'vs-dark', fontSize: 14, lineHeight: 22.4, automaticLayout: true });
+  // The glyphs of the text are there before the editor measures its font.
+  await Promise.all([document.fonts.load("14px 'Noto Sans Mono'", text), document.fonts.load("14px 'Noto Sans SC'", text)]);
+  // The IDE's defaults (frontend/base/layoutStore.ts, as frontend/editor/editorOptions.ts hands them on).
+  window.editor = monaco.editor.create(box, { value: text, language: 'plaintext', theme: 'vs-dark',
+    fontSize: 14, lineHeight: 22.4, fontFamily: "'Noto Sans Mono', 'Noto Sans SC', 'Noto Sans Mono', 'Consolas', monospace",
+    fontWeight: '400', fontLigatures: true, letterSpacing: 0, automaticLayout: true });
   window.editor.focus();
   window.ready = true;`,
         { text, size },
         (bare) => bothSides(ide, bare),
+        { fonts: ['noto-sans-mono', 'noto-sans-sc'] },
       );
     },
   );

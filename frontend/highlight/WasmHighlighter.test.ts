@@ -430,57 +430,66 @@ describe('incremental highlighting', () => {
     '结束 类',
   ].join('\n');
 
-  test('after a table of random edits the tokens and decorations equal a fresh whole analysis', async () => {
-    const random = seeded(33);
-    const ed = trackingEditor(start);
-    const h = new WasmHighlighter(ed.editor, 'src/增量.vx', true, service);
-    await h.started;
-    frame();
-    const fresh = createHighlightService(nodeHighlightEnv());
-    await fresh.loadHighlightEngine();
-    let text = start;
-    // The service's patches applied to a token list of its own, beside the highlighter's.
-    const tokens = service.highlightFullText('src/表.vx', start)!;
-    // A place between two code points (the editor never cuts a surrogate pair).
-    const place = () => {
-      let at = Math.floor(random() * (text.length + 1));
-      if (at > 0 && at < text.length && /[\uDC00-\uDFFF]/.test(text[at])) at--;
-      return at;
-    };
-    for (let step = 0; step < 300; step++) {
-      const kind = random();
-      const a = place();
-      // Each edit as the editor reports it: `rangeLength` units at `rangeOffset` replaced by `inserted`.
-      let [rangeOffset, rangeLength, inserted] = [a, 0, ''];
-      if (kind < 0.45) {
-        inserted = PIECES[Math.floor(random() * PIECES.length)];
-      } else if (kind < 0.75) {
-        const b = Math.min(text.length, a + Math.floor(random() * 12));
-        rangeLength = (b < text.length && /[\uDC00-\uDFFF]/.test(text[b]) ? b + 1 : b) - a;
-      } else {
-        // Joins a line with the next one, or splits one.
-        const newline = text.indexOf('\n', a);
-        if (newline >= 0 && random() < 0.5) [rangeOffset, rangeLength] = [newline, 1];
-        else inserted = '\n';
+  // A text without line break halves or surrogates has its reported edits taken without reading the texts.
+  const plain = (piece: string) => !/[\r\uD800-\uDFFF]/.test(piece);
+  test.each([
+    ['any text', start, PIECES],
+    ['a text without "\\r" and surrogates', start.replace('"😀𠀀"', '"文本"'), PIECES.filter(plain)],
+  ])(
+    'after random edits of %s the tokens and decorations equal a fresh whole analysis',
+    async (_, initial, pieces) => {
+      const random = seeded(33);
+      const ed = trackingEditor(initial);
+      const h = new WasmHighlighter(ed.editor, 'src/增量.vx', true, service);
+      await h.started;
+      frame();
+      const fresh = createHighlightService(nodeHighlightEnv());
+      await fresh.loadHighlightEngine();
+      let text = initial;
+      // The service's patches applied to a token list of its own, beside the highlighter's.
+      const tokens = service.highlightFullText('src/表.vx', initial)!;
+      // A place between two code points (the editor never cuts a surrogate pair).
+      const place = () => {
+        let at = Math.floor(random() * (text.length + 1));
+        if (at > 0 && at < text.length && /[\uDC00-\uDFFF]/.test(text[at])) at--;
+        return at;
+      };
+      for (let step = 0; step < 300; step++) {
+        const kind = random();
+        const a = place();
+        // Each edit as the editor reports it: `rangeLength` units at `rangeOffset` replaced by `inserted`.
+        let [rangeOffset, rangeLength, inserted] = [a, 0, ''];
+        if (kind < 0.45) {
+          inserted = pieces[Math.floor(random() * pieces.length)];
+        } else if (kind < 0.75) {
+          const b = Math.min(text.length, a + Math.floor(random() * 12));
+          rangeLength = (b < text.length && /[\uDC00-\uDFFF]/.test(text[b]) ? b + 1 : b) - a;
+        } else {
+          // Joins a line with the next one, or splits one.
+          const newline = text.indexOf('\n', a);
+          if (newline >= 0 && random() < 0.5) [rangeOffset, rangeLength] = [newline, 1];
+          else inserted = '\n';
+        }
+        text = text.slice(0, rangeOffset) + inserted + text.slice(rangeOffset + rangeLength);
+        // Every other edit is reported, the others found by comparing the texts.
+        ed.edit(text, step % 2 === 0 ? { changes: [{ rangeOffset, rangeLength, text: inserted }] } : undefined);
+        const patch = service.highlightChange('src/表.vx', text)!;
+        tokens.splice(patch.first, patch.removed, ...patch.lines);
+        if (step % 3 === 0 || step === 299) {
+          frame();
+          const expected = fresh.highlightFullText('src/新.vx', text) ?? [];
+          const painted = trackingEditor(text);
+          const whole = new WasmHighlighter(painted.editor, 'src/新.vx', true, fresh);
+          await whole.started;
+          frame();
+          expect(ed.shown(), `step ${step}: ${JSON.stringify(text)}`).toEqual(painted.shown());
+          expect(tokens, `step ${step}: ${JSON.stringify(text)}`).toEqual(expected);
+          whole.destroy();
+        }
       }
-      text = text.slice(0, rangeOffset) + inserted + text.slice(rangeOffset + rangeLength);
-      // Every other edit is reported, the others found by comparing the texts.
-      ed.edit(text, step % 2 === 0 ? { changes: [{ rangeOffset, rangeLength, text: inserted }] } : undefined);
-      const patch = service.highlightChange('src/表.vx', text)!;
-      tokens.splice(patch.first, patch.removed, ...patch.lines);
-      if (step % 3 === 0 || step === 299) {
-        frame();
-        const expected = fresh.highlightFullText('src/新.vx', text) ?? [];
-        const painted = trackingEditor(text);
-        const whole = new WasmHighlighter(painted.editor, 'src/新.vx', true, fresh);
-        await whole.started;
-        frame();
-        expect(ed.shown(), `step ${step}: ${JSON.stringify(text)}`).toEqual(painted.shown());
-        expect(tokens, `step ${step}: ${JSON.stringify(text)}`).toEqual(expected);
-        whole.destroy();
-      }
-    }
-    h.destroy();
-    fresh.clearHighlightDocuments();
-  }, 60000);
+      h.destroy();
+      fresh.clearHighlightDocuments();
+    },
+    60000,
+  );
 });

@@ -22,7 +22,7 @@ import {
   type SyntaxRule,
   type TokenLines,
 } from './engineAdapter';
-import { hasAstral, reportedTextEdit, textEditBetween, type ReportedEdit } from './textEdit';
+import { hasAstral, hasSplittable, reportedTextEdit, textEditBetween, type ReportedEdit } from './textEdit';
 
 export const SYNTAX_DESCRIPTIONS = [MODULE_FOLDER + 'HighlightSettings/vexorin-inlineStyle.json'];
 
@@ -61,10 +61,12 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
   const extensions = new Map<string, string>();
   const analyzers = new Map<string, Analyzer | null>();
   const contents = new Map<string, string>();
-  // Per document: its line count as the engine last answered it, and whether its text may hold a character
-  // outside the Basic Multilingual Plane (then offsets need counting in code points).
+  // Per document: its line count as the engine last answered it, whether its text may hold a character
+  // outside the Basic Multilingual Plane (then offsets need counting in code points), and whether it may hold one
+  // an edit could cut in two (a surrogate or a "\r"; then reported edits are checked against the texts).
   const lineCounts = new Map<string, number>();
   const astral = new Map<string, boolean>();
+  const splittable = new Map<string, boolean>();
 
   async function loadSyntaxDescriptions(): Promise<void> {
     for (const address of SYNTAX_DESCRIPTIONS) {
@@ -118,6 +120,7 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     analyzers.delete(uri);
     lineCounts.delete(uri);
     astral.delete(uri);
+    splittable.delete(uri);
     try {
       removeDocument(engine!, uri);
     } finally {
@@ -160,6 +163,7 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     contents.clear();
     lineCounts.clear();
     astral.clear();
+    splittable.clear();
   }
 
   // A whole analysis of the file's text, its lines remembered for the edits that follow.
@@ -172,6 +176,7 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
       const change = analyzeWhole(analyzer);
       lineCounts.set(uri, change.lineCount);
       astral.set(uri, hasAstral(content));
+      splittable.set(uri, hasSplittable(content));
       return change;
     } catch (e) {
       console.error('[syncHighlightFullText] 高亮分析失败:', e);
@@ -198,13 +203,15 @@ export function createHighlightService(env: HighlightEnv = pageHighlightEnv) {
     if (!isHighlightEngineReady() || !analyzer || before === undefined || !oldCount || content === '') return whole();
     const units = astral.get(uri) ?? true;
     const edit =
-      (reported && reportedTextEdit(before, content, reported, units)) ?? textEditBetween(before, content, units);
+      (reported && reportedTextEdit(before, content, reported, units, splittable.get(uri) ?? true)) ??
+      textEditBetween(before, content, units);
     if (!edit) return { first: 0, removed: 0, lines: [] };
     try {
       const change = analyzeEdit(analyzer, edit.start, edit.end, edit.text);
       contents.set(uri, content);
       lineCounts.set(uri, change.lineCount);
       if (!astral.get(uri) && hasAstral(edit.text)) astral.set(uri, true);
+      if (!splittable.get(uri) && hasSplittable(edit.text)) splittable.set(uri, true);
       const keptBelow = change.lineCount - change.first - change.count;
       return { first: change.first, removed: oldCount - change.first - keptBelow, lines: change.lines };
     } catch (e) {

@@ -32,16 +32,29 @@ function codePointsIn(text: string, from: number, to: number): number {
 
 export const hasAstral = (text: string) => /[\uD800-\uDBFF]/.test(text);
 
+// Whether a text holds a character a cut could split: half of a surrogate pair, or the "\r" of a line break.
+export const hasSplittable = (text: string) => /[\r\uD800-\uDFFF]/.test(text);
+
 // An edit the editor reported, in UTF-16 units of `before`: `text` replaced [start, end).
 export type ReportedEdit = TextEdit;
 
 // The reported edit in the engine's unit, when it turns `before` into `after` and cuts nothing that must stay
 // whole; else null (the caller compares the texts instead). Checking it costs the inserted text's length, not
-// the document's.
-export function reportedTextEdit(before: string, after: string, edit: ReportedEdit, astral = true): TextEdit | null {
+// the document's. `splittable` false says `before` holds no character a cut could split (no "\r", no surrogate):
+// then an edit inserting none is taken by the lengths alone, without reading either text, since the first read of
+// a text the editor just built copies all of it.
+export function reportedTextEdit(
+  before: string,
+  after: string,
+  edit: ReportedEdit,
+  astral = true,
+  splittable = true,
+): TextEdit | null {
   const { start, end, text } = edit;
   if (start < 0 || end < start || end > before.length) return null;
-  if (before.length - (end - start) + text.length !== after.length || !after.startsWith(text, start)) return null;
+  if (before.length - (end - start) + text.length !== after.length) return null;
+  if (!splittable && !hasSplittable(text)) return edit;
+  if (!after.startsWith(text, start)) return null;
   if (splits(before, start) || splits(before, end) || splits(after, start) || splits(after, start + text.length))
     return null;
   if (!astral) return edit;

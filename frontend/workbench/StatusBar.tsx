@@ -42,12 +42,13 @@ function useCurrentBranch(): string | null {
   return info.branch ?? 'HEAD';
 }
 
-// The cursor's place: the one item that follows every move of the cursor, drawn apart from the rest of the bar.
-function CursorPosition() {
+// The cursor's place: the one text that follows every move of the cursor. Only the text is drawn again, inside
+// an item drawn once: drawing the item's styled boxes again was most of what React did at each key.
+function CursorText() {
   const line = useCursorStore((s) => s.cursorLine);
   const column = useCursorStore((s) => s.cursorColumn);
   const selection = useCursorStore((s) => s.selectionLength);
-  return <Item>{cursorText(line, column, selection)}</Item>;
+  return cursorText(line, column, selection);
 }
 
 export function StatusBar() {
@@ -89,7 +90,9 @@ export function StatusBar() {
       <Box sx={{ flex: 1 }} />
       {activeTab && (
         <>
-          <CursorPosition />
+          <Item testId="status-cursor">
+            <CursorText />
+          </Item>
           <Item>UTF-8</Item>
           <Item>{languageDisplayName(activeTab)}</Item>
         </>

@@ -1,5 +1,5 @@
 // The panels beside the editor while a file is typed in: a key, a move of the cursor within one method and a lint
-// result that changes nothing they show draw none of them again.
+// result that changes nothing they show draw none of them again, and the status bar draws only its cursor text.
 import { act, Profiler } from 'react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { useTestRoot } from '../base/testRoot';
@@ -11,7 +11,25 @@ vi.mock('../base/host', () => host.module);
 
 // Renders of the editor area's parts: the real components, each in a profiler that counts the commits of its
 // subtree (its own subscriptions' too); the code editor is a probe.
-const renders = vi.hoisted(() => ({ editor: 0, tabBar: 0, breadcrumbs: 0, props: null as CodeEditorViewProps | null }));
+const renders = vi.hoisted(() => ({
+  editor: 0,
+  tabBar: 0,
+  breadcrumbs: 0,
+  typography: 0,
+  props: null as CodeEditorViewProps | null,
+}));
+// The page's texts in items: the status bar draws each of its items as one.
+vi.mock('@mui/material', async (original) => {
+  const material = await original<typeof import('@mui/material')>();
+  const { Typography } = material;
+  return {
+    ...material,
+    Typography: (p: Parameters<typeof Typography>[0]) => {
+      renders.typography++;
+      return <Typography {...p} />;
+    },
+  };
+});
 vi.mock('../editor/CodeEditorView', () => ({
   CodeEditorView: (p: CodeEditorViewProps) => {
     renders.editor++;
@@ -63,6 +81,7 @@ vi.mock('../editor/compilerWorkerClient', async (original) => ({
 
 const { EditorArea } = await import('../editor/EditorArea');
 const { OutlinePanel } = await import('./OutlinePanel');
+const { StatusBar } = await import('./StatusBar');
 const { resetEditorForTests } = await import('../editor/editorStore');
 const { useProjectStore } = await import('../project/projectStore');
 const { useVexorinStore } = await import('../editor/vexorinStore');
@@ -74,6 +93,7 @@ const settle = () => act(async () => {});
 beforeEach(() => {
   host.reset();
   host.handlers.read_file_content = () => '类 计数器\n'.repeat(40);
+  host.handlers.git_repo_info = () => ({ is_repo: false });
   resetEditorForTests();
   useProjectStore.setState({ currentProjectPath: '/p' });
   useVexorinStore.setState({ ready: true });
@@ -87,6 +107,7 @@ test('typing, moving within a method and an unchanged lint result draw no panel 
       <Profiler id="outline" onRender={() => outlineCommits++}>
         <OutlinePanel />
       </Profiler>
+      <StatusBar />
     </>,
   );
   await act(() => useProjectStore.getState().openFile('src/计数器.vx'));
@@ -106,7 +127,7 @@ test('typing, moving within a method and an unchanged lint result draw no panel 
       renders.props!.onContentChange(text);
     });
   type('类 计数器 1\n');
-  Object.assign(renders, { editor: 0, tabBar: 0, breadcrumbs: 0 });
+  Object.assign(renders, { editor: 0, tabBar: 0, breadcrumbs: 0, typography: 0 });
   outlineCommits = 0;
   for (let key = 2; key <= 13; key++) {
     type(`类 计数器 ${key}\n`);
@@ -126,9 +147,11 @@ test('typing, moving within a method and an unchanged lint result draw no panel 
     editor: 0,
     tabBar: 0,
     breadcrumbs: 0,
+    typography: 0,
     props: undefined,
     outlineCommits: 0,
   });
+  expect(root.container.querySelector('[data-testid="status-cursor"]')!.textContent).toBe('行 10, 列 13');
   // A move into another method is drawn.
   act(() => useCursorStore.getState().setCursorPosition(33, 2));
   expect(renders.breadcrumbs).toBe(1);
