@@ -109,11 +109,30 @@ describe('opening a project', () => {
     expect(worker.openProject).toHaveBeenCalledWith(...expected);
     expect(mainCopy.openProject).toHaveBeenCalledWith(...expected);
     expect(store()).toMatchObject({ ready: true, compiled: false, compiling: false });
-    await vi.advanceTimersByTimeAsync(800);
+    // The first diagnostics come at the first idle moment, with no pause before them.
+    await vi.advanceTimersByTimeAsync(0);
     // The standard library's findings are hidden; the project's are grouped by file and counted.
     expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx'), diag('src/a.vx', 'warning')] });
     expect(store()).toMatchObject({ errorCount: 1, warningCount: 1, diagnosticsVersion: 1 });
     expect(store().getDiagnosticsForFile('src/b.vx')).toEqual([]);
+  });
+
+  test('the main-thread copy loads while the sources are scanned and compiles while the worker compiles', async () => {
+    let scanned!: () => void;
+    const answer = commands.scan_vexorin_sources;
+    commands.scan_vexorin_sources = (args) => new Promise((resolve) => (scanned = () => resolve(answer(args))));
+    let workerDone!: (well: boolean) => void;
+    worker.openProject.mockImplementationOnce(() => new Promise((resolve) => (workerDone = resolve)));
+    const opening = store().openProject('/p');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mainCopy.loadCompilerModule).toHaveBeenCalledTimes(1);
+    scanned();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mainCopy.openProject).toHaveBeenCalledTimes(1);
+    expect(store()).toMatchObject({ ready: false, compiling: true });
+    workerDone(true);
+    await opening;
+    expect(store()).toMatchObject({ ready: true, compiled: true, compiling: false });
   });
 
   test('does nothing while compiling or before the module is ready; a failed scan ends not ready', async () => {
