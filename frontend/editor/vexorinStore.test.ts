@@ -117,12 +117,13 @@ describe('opening a project', () => {
     expect(store().getDiagnosticsForFile('src/b.vx')).toEqual([]);
   });
 
-  test('the main-thread copy loads while the sources are scanned and compiles while the worker compiles', async () => {
+  test('the main-thread copy loads while the sources are scanned, compiles while the worker compiles and lints at once', async () => {
     let scanned!: () => void;
     const answer = commands.scan_vexorin_sources;
     commands.scan_vexorin_sources = (args) => new Promise((resolve) => (scanned = () => resolve(answer(args))));
     let workerDone!: (well: boolean) => void;
     worker.openProject.mockImplementationOnce(() => new Promise((resolve) => (workerDone = resolve)));
+    mainCopy.lintAll.mockReturnValue([diag('src/a.vx')]);
     const opening = store().openProject('/p');
     await vi.advanceTimersByTimeAsync(0);
     expect(mainCopy.loadCompilerModule).toHaveBeenCalledTimes(1);
@@ -130,6 +131,8 @@ describe('opening a project', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(mainCopy.openProject).toHaveBeenCalledTimes(1);
     expect(store()).toMatchObject({ ready: false, compiling: true });
+    // The first diagnostics need only the main-thread copy.
+    expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')] });
     workerDone(true);
     await opening;
     expect(store()).toMatchObject({ ready: true, compiled: true, compiling: false });
@@ -261,6 +264,17 @@ describe('lint scheduling', () => {
     store().requestLintFile('src/b.vx');
     await vi.advanceTimersByTimeAsync(500);
     expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')], 'src/b.vx': [diag('src/b.vx', 'warning')] });
+  });
+
+  test('a run waiting for an idle moment when the project closes does not run', async () => {
+    const idle: Array<() => void> = [];
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => idle.push(run));
+    await store().openProject('/p');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(idle).toHaveLength(1);
+    store().closeProject();
+    idle[0]();
+    expect(mainCopy.lintAll).not.toHaveBeenCalled();
   });
 
   test('a run whose result is superseded before it is stored changes nothing', async () => {

@@ -80,11 +80,13 @@ const lintTimers: Record<LintKind, ReturnType<typeof setTimeout> | null> = { fil
 // alone, or an edit made soon after opening would lose every other file's findings.
 const lintRuns: Record<LintKind, number> = { file: 0, project: 0 };
 
+// Also supersedes a run whose timer has fired and which waits for an idle moment.
 function cancelLintTimers(): void {
   for (const kind of ['file', 'project'] as const) {
     const timer = lintTimers[kind];
     if (timer) clearTimeout(timer);
     lintTimers[kind] = null;
+    lintRuns[kind]++;
   }
 }
 
@@ -167,9 +169,9 @@ function scheduleLint(
   }, delay);
 }
 
-// A project run after `delay`: the one at the open comes at once, later requests wait for a pause.
+// A project run on the main-thread copy after `delay`.
 function lintProject(delay: number): void {
-  if (!useVexorinStore.getState().ready || !compilerMain.isServiceReady()) return;
+  if (!compilerMain.isServiceReady()) return;
   scheduleLint('project', delay, PROJECT_LINT_IDLE_MS, () => compilerMain.lintAll(), groupByFile);
 }
 
@@ -240,6 +242,9 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
         console.warn(`${TAG} 主线程编译器初始化失败（诊断功能可能不可用）:`, e);
       }
       if (switched('项目已切换，丢弃编译结果:')) return;
+      // The project's first diagnostics are what the user waits for, and they need only this copy: no pause
+      // before them, and no wait for the worker's compile.
+      lintProject(0);
       const compiledWell = await workerCompiled;
       if (switched('项目已切换，放弃编译结果:')) return;
       const compiled = (await compilerWorker.isProjectCompiled()) === true;
@@ -247,8 +252,6 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
       set({ ready: true, compiled, compiling: false });
       if (compiledWell) console.log(`${TAG} 项目编译成功`);
       else console.warn(`${TAG} 项目编译完成但有错误（编译器仍可用）`);
-      // The project's first diagnostics are what the user waits for: no pause before them.
-      lintProject(0);
     } catch (e) {
       if (switched('编译被项目切换中断:')) return;
       console.error(`${TAG} 打开项目失败:`, e);
@@ -294,7 +297,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
   },
 
   requestLintAll() {
-    lintProject(PROJECT_LINT_DELAY_MS);
+    if (get().ready) lintProject(PROJECT_LINT_DELAY_MS);
   },
 
   getDiagnosticsForFile(path) {
