@@ -4,7 +4,7 @@
 // same way. The scheme serves the built page's files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { startDisplay, makeHome, makeDist, launchHarness, cleanup, buildDir } from './window-lib.mjs';
 
@@ -61,7 +61,8 @@ await r({ init, handed, opened, lint });
   try {
     const answer = await run.report((rep) => (rep.init ? rep : undefined), 90000);
     assert.deepEqual(answer.init, { id: 1, result: true });
-    assert.ok(answer.handed > 100, `the page got the worker's module: ${answer.handed}`);
+    const wasm = new WebAssembly.Module(readFileSync(path.join(built, 'libvoxc', 'libvoxc.wasm')));
+    assert.equal(answer.handed, WebAssembly.Module.exports(wasm).length, 'the page got the worker’s module');
     assert.deepEqual(answer.opened, { id: 3, result: true });
     assert.deepEqual(
       answer.lint.result.map((d) => [d.uri, d.key, d.level]),
