@@ -3,8 +3,9 @@
 // - The IDE's own path at project open, what the user waits for: the IDE in browser mode with the real native
 //   side, the project chosen in the folder picker, and the time from the picker's answer reaching the page to
 //   the page's first complete diagnostics (the project's lint: the store, the problems list and the status bar)
-//   painted, with the main thread's task time in between and how many wasm modules the main thread compiled.
-//   The peer: the module loaded in node, the project compiled and linted (compileSources + lintAll).
+//   painted, with the main thread's task time in between and how many wasm modules the main thread compiled;
+//   five opens, each in a fresh page with its own native side, and their median (where the page's own first
+//   render lands among the compile's steps moves a single open by a second on a loaded machine). The peer: the module loaded in node, the project compiled and linted (compileSources + lintAll).
 // - The IDE's re-lint: one of the project's files in the editor tab, one typed stretch (a digit typed over
 //   another) and a burst of 25 keys ending in the same text are typed with the keyboard. A round's figure is the
 //   main thread's work from its keys to the diagnostics published, timed in the page: the notice that hands the
@@ -20,8 +21,8 @@
 // in node; the IDE's rounds after the typed stretch (and after the burst) p95 at most three times node's and
 // under 16 ms.
 //   node bench/page-lint/run.mjs [rounds]   (default 30)
-//   VX_PROFILE=1: the project's open runs under Chromium's profiler (its figure then includes the profiler's
-//   cost), and 40 more typed stretches and 15 more bursts in the IDE; the busiest functions of the main thread are
+//   VX_PROFILE=1: the project's first open runs under Chromium's profiler (its figure then includes the
+//   profiler's cost), and 40 more typed stretches and 15 more bursts in the IDE; the busiest functions of the main thread are
 //   printed, in all and inside the lint runs and the notices.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -333,81 +334,94 @@ async function typed(page, keys) {
 }
 
 const WARM_ROUNDS = 5;
+// One open of the project in a fresh page (and native side) of `browser`, timed; `then(page, logs)` goes on in
+// that page and its answer comes with the open's figures. With VX_PROFILE=1 the first open runs under the
+// profiler.
+const OPENS = 5;
+async function openedInTheIde(browser, dir, profiled, then = async () => ({})) {
+  const files = { ...userFiles, 'vexorin.json': JSON.stringify(config) };
+  let stopTrace;
+  let stopProfile;
+  const beforeOpen = async (page) => {
+    stopTrace = await startTaskTrace(page);
+    if (profiled) stopProfile = await startCpuProfile(page);
+  };
+  return withIdeProject(
+    browser,
+    dir,
+    files,
+    async (page, logs) => {
+      await page.waitForFunction(() => window.__open.shownAt !== null, null, { timeout: 120000, polling: 50 });
+      const profile = profiled ? await stopProfile(25) : null;
+      const tasks = await stopTrace();
+      const opened = await page.evaluate(() => window.__open);
+      const open = {
+        ms: opened.shownAt - opened.pickedAt,
+        tasks,
+        compiles: opened.compiles,
+        lines: opened.lines.map(({ at, text }) => ({ ms: at - opened.pickedAt, text })),
+        profile,
+      };
+      return { open, ...(await then(page, logs)) };
+    },
+    { beforeOpen },
+  );
+}
+
 async function inTheIde() {
   const scratch = mkdtempSync(join(tmpdir(), 'page-lint-ide-'));
   const browser = await launchBrowser({ width: 1280, height: 800 });
   try {
     await browser.context.addInitScript(timeLintRuns, [FILE_LINT_IDLE_MS, NOTICE_DELAY_MS]);
     await browser.context.addInitScript(timeProjectOpen);
-    const files = { ...userFiles, 'vexorin.json': JSON.stringify(config) };
-    const profiled = process.env.VX_PROFILE === '1';
-    let stopTrace;
-    let stopProfile;
-    const beforeOpen = async (page) => {
-      stopTrace = await startTaskTrace(page);
-      if (profiled) stopProfile = await startCpuProfile(page);
-    };
-    return await withIdeProject(
-      browser,
-      join(scratch, '基准项目'),
-      files,
-      async (page, logs) => {
-        await page.waitForFunction(() => window.__open.shownAt !== null, null, { timeout: 120000, polling: 50 });
-        const openProfile = profiled ? await stopProfile(25) : null;
-        const tasks = await stopTrace();
-        const opened = await page.evaluate(() => window.__open);
-        const open = {
-          ms: opened.shownAt - opened.pickedAt,
-          tasks,
-          compiles: opened.compiles,
-          lines: opened.lines.map(({ at, text }) => ({ ms: at - opened.pickedAt, text })),
-          profile: openProfile,
-        };
-        await openFromTree(page, edited);
-        await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 120000);
-        await page.waitForTimeout(2500); // the project-wide lint after the compile
-        await page.locator('[data-testid="code-editor"] .view-lines').click();
-        await page.keyboard.press('Control+Home');
-        for (let i = 0; i < digitAt.line; i++) await page.keyboard.press('ArrowDown');
-        await page.keyboard.press('End');
-        const flip = async (round) => {
-          await page.keyboard.press('Shift+ArrowLeft');
-          await page.keyboard.type(`${round % 2}`);
-        };
-        const single = [];
-        const bursts = [];
-        let round = 0;
-        for (let i = 0; i < WARM_ROUNDS + rounds; i++) {
-          const runs = await typed(page, () => flip(++round));
-          if (i >= WARM_ROUNDS) single.push(runs);
-        }
-        const typeBurst = async () => {
-          await page.keyboard.type('1'.repeat(BURST_TYPED));
-          for (let k = 0; k < BURST_TYPED; k++) await page.keyboard.press('Backspace');
-          await flip(++round);
-        };
-        for (let i = 0; i < 2 + rounds; i++) {
-          const runs = await typed(page, typeBurst);
-          if (i >= 2) bursts.push(runs);
-        }
-        let profile = null;
-        if (process.env.VX_PROFILE === '1') {
-          const inside = async (edit, times) => {
-            const stop = await startCpuProfile(page);
-            for (let i = 0; i < times; i++) await typed(page, edit);
-            const { profile: samples, ...all } = await stop(25);
-            return {
-              all,
-              runs: topFunctions(samples, 25, 'inLintRun'),
-              notices: topFunctions(samples, 25, 'inPauseTimer'),
-            };
+    const dir = join(scratch, '基准项目');
+    const first = await openedInTheIde(browser, dir, process.env.VX_PROFILE === '1', async (page, logs) => {
+      await openFromTree(page, edited);
+      await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 120000);
+      await page.waitForTimeout(2500); // the project-wide lint after the compile
+      await page.locator('[data-testid="code-editor"] .view-lines').click();
+      await page.keyboard.press('Control+Home');
+      for (let i = 0; i < digitAt.line; i++) await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('End');
+      const flip = async (round) => {
+        await page.keyboard.press('Shift+ArrowLeft');
+        await page.keyboard.type(`${round % 2}`);
+      };
+      const single = [];
+      const bursts = [];
+      let round = 0;
+      for (let i = 0; i < WARM_ROUNDS + rounds; i++) {
+        const runs = await typed(page, () => flip(++round));
+        if (i >= WARM_ROUNDS) single.push(runs);
+      }
+      const typeBurst = async () => {
+        await page.keyboard.type('1'.repeat(BURST_TYPED));
+        for (let k = 0; k < BURST_TYPED; k++) await page.keyboard.press('Backspace');
+        await flip(++round);
+      };
+      for (let i = 0; i < 2 + rounds; i++) {
+        const runs = await typed(page, typeBurst);
+        if (i >= 2) bursts.push(runs);
+      }
+      let profile = null;
+      if (process.env.VX_PROFILE === '1') {
+        const inside = async (edit, times) => {
+          const stop = await startCpuProfile(page);
+          for (let i = 0; i < times; i++) await typed(page, edit);
+          const { profile: samples, ...all } = await stop(25);
+          return {
+            all,
+            runs: topFunctions(samples, 25, 'inLintRun'),
+            notices: topFunctions(samples, 25, 'inPauseTimer'),
           };
-          profile = { single: await inside(() => flip(++round), 40), bursts: await inside(typeBurst, 15) };
-        }
-        return { open, single, bursts, profile };
-      },
-      { beforeOpen },
-    );
+        };
+        profile = { single: await inside(() => flip(++round), 40), bursts: await inside(typeBurst, 15) };
+      }
+      return { single, bursts, profile };
+    });
+    const opens = [first.open];
+    while (opens.length < OPENS) opens.push((await openedInTheIde(browser, dir, false)).open);
+    return { ...first, opens };
   } finally {
     await browser.close();
     rmSync(scratch, { recursive: true, force: true });
@@ -496,11 +510,15 @@ const ideLine = (name, list) => {
     handed,
   )} stretches; ${count(runs)} went with the runs)`;
 };
-const phases = ide.open.lines.map(({ ms: at, text }) => `${at.toFixed(0)} ${text}`).join(' | ');
+// The opens' median and spread; the lines of the median open show where its time went.
+const opens = [...ide.opens].sort((a, b) => a.ms - b.ms);
+const medianOpen = opens[Math.floor(opens.length / 2)];
+const list = (pick) => opens.map((o) => pick(o).toFixed(0)).join(' / ');
 console.log(
-  `IDE (Chromium), project chosen to its first complete diagnostics painted: ${ms(ide.open.ms)}; the main thread's tasks from the click on the open button ${ms(ide.open.tasks.ms)} (${ide.open.tasks.tasks} tasks, the longest ${ms(ide.open.tasks.longest)}); wasm modules compiled on the main thread: ${ide.open.compiles}`,
+  `IDE (Chromium), project chosen to its first complete diagnostics painted, ${opens.length} opens: median ${ms(medianOpen.ms)} (${list((o) => o.ms)} ms); the main thread's tasks from the click on the open button ${list((o) => o.tasks.ms)} ms (the longest task ${list((o) => o.tasks.longest)} ms); wasm modules compiled on the main thread ${opens.map((o) => o.compiles).join(' / ')}`,
 );
-console.log(`  on the way (ms after the choice): ${phases}`);
+const phases = medianOpen.lines.map(({ ms: at, text }) => `${at.toFixed(0)} ${text}`).join(' | ');
+console.log(`  the median open on its way (ms after the choice): ${phases}`);
 console.log(`IDE (Chromium, main thread), typed to published: ${ideLine('one typed stretch', ide.single)}`);
 console.log(`                                                  ${ideLine('a burst of 25 keys', ide.bursts)}`);
 const pageRelint = percentile(page.relint, 95);
@@ -511,7 +529,7 @@ console.log(
 console.log(
   `module in node:         loaded in ${ms(node.loadMs)}; first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
 );
-if (ide.open.profile) printCpuProfile("IDE, the project's open profiled", ide.open.profile);
+if (ide.opens[0].profile) printCpuProfile("IDE, the project's first open profiled", ide.opens[0].profile);
 if (ide.profile)
   for (const [name, { all, runs, notices }] of [
     ['40 typed stretches', ide.profile.single],
@@ -522,7 +540,7 @@ if (ide.profile)
     printCpuProfile('  inside the notices after the typing pause', notices);
   }
 const firstBound = 2 * node.firstMs + node.loadMs;
-const firstMet = ide.open.ms <= firstBound;
+const firstMet = medianOpen.ms <= firstBound;
 // Where a round's time goes at p50 beside the module's own time: what the path adds.
 const goal = (list, peer) => {
   const ours = percentile(list.map(spent), 95);
@@ -540,5 +558,5 @@ const goal = (list, peer) => {
   )} and the lint run ${median('lint')} against the module's ${ms(percentile(peer, 50))}`;
 };
 console.log(
-  `goal (load average ${load}): IDE's first diagnostics ${ms(ide.open.ms)} against ≤ 2× node + the module's load (${ms(firstBound)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
+  `goal (load average ${load}): IDE's first diagnostics (median) ${ms(medianOpen.ms)} against ≤ 2× node + the module's load (${ms(firstBound)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
 );
