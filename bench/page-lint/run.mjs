@@ -135,12 +135,26 @@ try {
     await ask('lintFile', edited);
     typed.push(performance.now() - start);
   }
+  // The main-thread copy's module: posted by the worker, or compiled again on this thread from the module's
+  // compressed copy as the worker compiles it (the way the page had before).
+  const posted = [];
+  const compiledAgain = [];
+  for (let i = 0; i < 3; i++) {
+    start = performance.now();
+    if (!((await ask('compiledModule')) instanceof WebAssembly.Module)) throw new Error('the worker posted no module');
+    posted.push(performance.now() - start);
+    start = performance.now();
+    const response = await fetch('/libvoxc/libvoxc.wasm.gz');
+    const wasm = response.body.pipeThrough(new DecompressionStream('gzip'));
+    await WebAssembly.compileStreaming(new Response(wasm, { headers: { 'content-type': 'application/wasm' } }));
+    compiledAgain.push(performance.now() - start);
+  }
   // Opened again: the engine has compiled the module's code by now.
   start = performance.now();
   await ask('openProject', config, user, stdlib);
   await ask('lintAll');
   const againMs = performance.now() - start;
-  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint, typed });
+  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint, typed, posted, compiledAgain });
 } catch (e) {
   await report({ error: String(e) });
 }
@@ -525,6 +539,10 @@ const pageRelint = percentile(page.relint, 95);
 const pageTyped = percentile(page.typed, 95);
 console.log(
   `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}; no goal: the IDE's first come from its main-thread copy), opened again ${ms(page.againMs)}; a worker query after the whole new text p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
+);
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+console.log(
+  `page, the main-thread copy's module: posted by the worker ${ms(median(page.posted))}, compiled again on the main thread ${ms(median(page.compiledAgain))} (medians of 3)`,
 );
 console.log(
   `module in node:         loaded in ${ms(node.loadMs)}; first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
