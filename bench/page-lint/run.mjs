@@ -141,8 +141,9 @@ try {
   const compiledAgain = [];
   for (let i = 0; i < 3; i++) {
     start = performance.now();
-    if (!((await ask('compiledModule')) instanceof WebAssembly.Module)) throw new Error('the worker posted no module');
-    posted.push(performance.now() - start);
+    // A page before the worker posted its module answers an unknown method.
+    const module = await ask('compiledModule').catch(() => null);
+    if (module instanceof WebAssembly.Module) posted.push(performance.now() - start);
     start = performance.now();
     const response = await fetch('/libvoxc/libvoxc.wasm.gz');
     const wasm = response.body.pipeThrough(new DecompressionStream('gzip'));
@@ -542,7 +543,7 @@ console.log(
 );
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 console.log(
-  `page, the main-thread copy's module: posted by the worker ${ms(median(page.posted))}, compiled again on the main thread ${ms(median(page.compiledAgain))} (medians of 3)`,
+  `page, the main-thread copy's module: posted by the worker ${page.posted.length ? ms(median(page.posted)) : '(not posted)'}, compiled again on the main thread ${ms(median(page.compiledAgain))} (medians of 3)`,
 );
 console.log(
   `module in node:         loaded in ${ms(node.loadMs)}; first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
