@@ -17,6 +17,56 @@ export async function startCpuProfile(page) {
   };
 }
 
+// The page's main thread from now until the answered function is called, which answers the time of its tasks
+// in ms, their count and the longest: the browser's trace of top-level tasks, on the busiest renderer's main thread (the
+// renderer's counters would add its workers' tasks).
+export async function startTaskTrace(page) {
+  const session = await page.context().newCDPSession(page);
+  const events = [];
+  session.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+  await session.send('Tracing.start', {
+    traceConfig: { includedCategories: ['toplevel', '__metadata'] },
+    transferMode: 'ReportEvents',
+  });
+  return async function stop() {
+    const complete = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
+    await session.send('Tracing.end');
+    await complete;
+    await session.detach();
+    const mains = new Set(
+      events
+        .filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+        .map((e) => `${e.pid}:${e.tid}`),
+    );
+    // Tasks nest (a task that runs a nested loop holds the tasks that loop runs): the union of their spans.
+    const byThread = new Map();
+    for (const e of events) {
+      const thread = `${e.pid}:${e.tid}`;
+      if (e.ph !== 'X' || e.name !== 'ThreadControllerImpl::RunTask' || !mains.has(thread)) continue;
+      if (!byThread.has(thread)) byThread.set(thread, []);
+      byThread.get(thread).push([e.ts, e.ts + e.dur]);
+    }
+    const sums = [...byThread.values()].map((spans) => {
+      spans.sort((a, b) => a[0] - b[0]);
+      const sum = { ms: 0, tasks: 0, longest: 0 };
+      let end = -Infinity;
+      for (const [from, to] of spans) {
+        if (from >= end) {
+          sum.tasks++;
+          sum.longest = Math.max(sum.longest, (to - from) / 1000);
+          sum.ms += (to - from) / 1000;
+          end = to;
+        } else if (to > end) {
+          sum.ms += (to - end) / 1000;
+          end = to;
+        }
+      }
+      return sum;
+    });
+    return sums.sort((a, b) => b.ms - a.ms)[0] ?? { ms: 0, tasks: 0, longest: 0 };
+  };
+}
+
 // The renderer's own counters (style recalculations, layouts, script and task time), in ms where they are times.
 const METRICS = [
   'RecalcStyleCount',

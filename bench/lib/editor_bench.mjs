@@ -27,8 +27,9 @@ export const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' '
 
 // Runs `use(page, logs)` on a new page of `browser` showing the IDE in browser mode with the real native side,
 // the project folder `dir` open in it: the repository's standard library and `files` (relative path → text).
-// The page, the native side and its connection are gone when it returns.
-export async function withIdeProject(browser, dir, files, use) {
+// `beforeOpen(page)` runs once the page has started, before the project is opened. The page, the native side and
+// its connection are gone when it returns.
+export async function withIdeProject(browser, dir, files, use, { beforeOpen } = {}) {
   cpSync(join(ROOT, 'tests', 'fixtures', '基本库'), join(dir, '基本库'), { recursive: true });
   for (const [rel, text] of Object.entries(files)) {
     mkdirSync(dirname(join(dir, rel)), { recursive: true });
@@ -42,6 +43,7 @@ export async function withIdeProject(browser, dir, files, use) {
   try {
     await page.goto(server.url);
     await waitForStart(page);
+    await beforeOpen?.(page);
     await openProject(page, control, dir);
     return await use(page, logs);
   } finally {

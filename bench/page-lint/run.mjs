@@ -1,22 +1,29 @@
 // Diagnostics of a generated 20,000-line project in Chromium against the same module driven directly under node,
-// in the same run. Two parts:
-// - The IDE's own path, what the user gets: the IDE in browser mode with the real native side, the project open
-//   and compiled, one of its files in the editor tab. One typed stretch (a digit typed over another) and a burst of
-//   25 keys ending in the same text are typed with the keyboard. A round's figure is the main thread's work from
-//   its keys to the diagnostics published, timed in the page: the notice that hands the stretches to both
-//   compiler copies after the typing pause, and the file's lint run (the main-thread copy's lintFile, the store and
-//   the editor's markers updated, and what the page renders of them before the next task). The peer: the same
-//   stretches and lintFile in node.
+// in the same run. Three parts:
+// - The IDE's own path at project open, what the user waits for: the IDE in browser mode with the real native
+//   side, the project chosen in the folder picker, and the time from the picker's answer reaching the page to
+//   the page's first complete diagnostics (the project's lint: the store, the problems list and the status bar)
+//   painted, with the main thread's task time in between and how many wasm modules the main thread compiled;
+//   five opens, each in a fresh page with its own native side, and their median (where the page's own first
+//   render lands among the compile's steps moves a single open by a second on a loaded machine). The peer: the module loaded in node, the project compiled and linted (compileSources + lintAll).
+// - The IDE's re-lint: one of the project's files in the editor tab, one typed stretch (a digit typed over
+//   another) and a burst of 25 keys ending in the same text are typed with the keyboard. A round's figure is the
+//   main thread's work from its keys to the diagnostics published, timed in the page: the notice that hands the
+//   stretches to both compiler copies after the typing pause, and the file's lint run (the main-thread copy's
+//   lintFile, the store and the editor's markers updated, and what the page renders of them before the next
+//   task). The peer: the same stretches and lintFile in node.
 // - The page's compiler worker, which answers the editor's other queries (hover, outline, definition …): the
 //   time from opening the project there (its sources and the standard library sent over) to its complete
 //   diagnostics (the answer of lintAll), after the warm-up on a small program the page has it do while the splash
-//   shows. The IDE lints on its main-thread copy, so the worker's re-lints (the whole new text or the typed
-//   stretch, then lintFile) stand for a worker query after an edit: its messages and the worker's thread.
-// Goals: the worker's first diagnostics at most twice the module's in node plus the module's load; the IDE's
-// rounds after the typed stretch (and after the burst) p95 at most three times node's and under 16 ms.
+//   shows; the IDE does not wait for it (no goal). Its re-lints (the whole new text or the typed stretch, then
+//   lintFile) stand for a worker query after an edit: its messages and the worker's thread.
+// Goals: the IDE's first diagnostics at most twice the module's compile and lint in node plus the module's load
+// in node; the IDE's rounds after the typed stretch (and after the burst) p95 at most three times node's and
+// under 16 ms.
 //   node bench/page-lint/run.mjs [rounds]   (default 30)
-//   VX_PROFILE=1: 40 more typed stretches and 15 more bursts in the IDE under Chromium's profiler; the busiest
-//   functions of the main thread are printed, in all and inside the lint runs and the notices.
+//   VX_PROFILE=1: the project's first open runs under Chromium's profiler (its figure then includes the
+//   profiler's cost), and 40 more typed stretches and 15 more bursts in the IDE; the busiest functions of the main thread are
+//   printed, in all and inside the lint runs and the notices.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -27,7 +34,7 @@ import { loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { accountProject } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 import { loadAverage, ms, percentile, withIdeProject } from '../lib/editor_bench.mjs';
-import { printCpuProfile, startCpuProfile, topFunctions } from '../lib/cpu_profile.mjs';
+import { printCpuProfile, startCpuProfile, startTaskTrace, topFunctions } from '../lib/cpu_profile.mjs';
 import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { CHROMIUM_ARGS, DIST } from '../../tests/e2e/lib/browser.mjs';
 import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
@@ -128,12 +135,27 @@ try {
     await ask('lintFile', edited);
     typed.push(performance.now() - start);
   }
+  // The main-thread copy's module: posted by the worker, or compiled again on this thread from the module's
+  // compressed copy as the worker compiles it (the way the page had before).
+  const posted = [];
+  const compiledAgain = [];
+  for (let i = 0; i < 3; i++) {
+    start = performance.now();
+    // A page before the worker posted its module answers an unknown method.
+    const module = await ask('compiledModule').catch(() => null);
+    if (module instanceof WebAssembly.Module) posted.push(performance.now() - start);
+    start = performance.now();
+    const response = await fetch('/libvoxc/libvoxc.wasm.gz');
+    const wasm = response.body.pipeThrough(new DecompressionStream('gzip'));
+    await WebAssembly.compileStreaming(new Response(wasm, { headers: { 'content-type': 'application/wasm' } }));
+    compiledAgain.push(performance.now() - start);
+  }
   // Opened again: the engine has compiled the module's code by now.
   start = performance.now();
   await ask('openProject', config, user, stdlib);
   await ask('lintAll');
   const againMs = performance.now() - start;
-  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint, typed });
+  await report({ initMs, warmMs, firstMs, againMs, diagnostics: diagnostics.length, relint, typed, posted, compiledAgain });
 } catch (e) {
   await report({ error: String(e) });
 }
@@ -264,6 +286,54 @@ function timeLintRuns([idleBound, noticeDelay]) {
   };
 }
 
+// The project's open, installed before the page's scripts: when the folder picker's answer reaches the page (its
+// reply on the native side's socket), when the page's start-up mark of its first complete diagnostics painted is
+// sent (to the window's host there, caught here), the page's own log lines of the open with their times, and
+// the wasm modules compiled on the main thread.
+function timeProjectOpen() {
+  const open = (window.__open = { pickedAt: null, shownAt: null, compiles: 0, lines: [] });
+  window.webkit = {
+    messageHandlers: {
+      vexorinStartup: {
+        postMessage(mark) {
+          if (mark === 'diagnostics-shown') open.shownAt ??= performance.now();
+        },
+      },
+    },
+  };
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (frame) {
+    // The first request of the project's compile: what the page did before it holds everything up.
+    if (typeof frame === 'string' && frame.includes('"cmd":"scan_vexorin_sources"') && open.shownAt === null)
+      open.lines.push({ at: performance.now(), text: '(the sources asked for)' });
+    if (typeof frame === 'string' && frame.includes('"cmd":"pick_folder"')) {
+      const { id } = JSON.parse(frame);
+      const answered = (e) => {
+        if (typeof e.data !== 'string' || JSON.parse(e.data).id !== id) return;
+        open.pickedAt = e.timeStamp;
+        this.removeEventListener('message', answered);
+      };
+      this.addEventListener('message', answered);
+    }
+    return send.call(this, frame);
+  };
+  const log = console.log;
+  console.log = function (...args) {
+    if (open.pickedAt !== null && open.shownAt === null && /^\[Vexorin/.test(String(args[0])))
+      open.lines.push({ at: performance.now(), text: String(args[0]).slice(0, 60) });
+    return log.apply(this, args);
+  };
+  const counted = (name, compiles) => {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      if (compiles(args[0])) open.compiles++;
+      return original.apply(this, args);
+    };
+  };
+  for (const name of ['compile', 'compileStreaming', 'instantiateStreaming']) counted(name, () => true);
+  counted('instantiate', (what) => !(what instanceof WebAssembly.Module));
+}
+
 // One edit typed: `keys` pressed, then the file's lint run after the last of them waited for (a pause among the
 // keys may have started one before); answers the records of the runs and notices.
 async function typed(page, keys) {
@@ -279,13 +349,48 @@ async function typed(page, keys) {
 }
 
 const WARM_ROUNDS = 5;
+// One open of the project in a fresh page (and native side) of `browser`, timed; `then(page, logs)` goes on in
+// that page and its answer comes with the open's figures. With VX_PROFILE=1 the first open runs under the
+// profiler.
+const OPENS = 5;
+async function openedInTheIde(browser, dir, profiled, then = async () => ({})) {
+  const files = { ...userFiles, 'vexorin.json': JSON.stringify(config) };
+  let stopTrace;
+  let stopProfile;
+  const beforeOpen = async (page) => {
+    stopTrace = await startTaskTrace(page);
+    if (profiled) stopProfile = await startCpuProfile(page);
+  };
+  return withIdeProject(
+    browser,
+    dir,
+    files,
+    async (page, logs) => {
+      await page.waitForFunction(() => window.__open.shownAt !== null, null, { timeout: 120000, polling: 50 });
+      const profile = profiled ? await stopProfile(25) : null;
+      const tasks = await stopTrace();
+      const opened = await page.evaluate(() => window.__open);
+      const open = {
+        ms: opened.shownAt - opened.pickedAt,
+        tasks,
+        compiles: opened.compiles,
+        lines: opened.lines.map(({ at, text }) => ({ ms: at - opened.pickedAt, text })),
+        profile,
+      };
+      return { open, ...(await then(page, logs)) };
+    },
+    { beforeOpen },
+  );
+}
+
 async function inTheIde() {
   const scratch = mkdtempSync(join(tmpdir(), 'page-lint-ide-'));
   const browser = await launchBrowser({ width: 1280, height: 800 });
   try {
     await browser.context.addInitScript(timeLintRuns, [FILE_LINT_IDLE_MS, NOTICE_DELAY_MS]);
-    const files = { ...userFiles, 'vexorin.json': JSON.stringify(config) };
-    return await withIdeProject(browser, join(scratch, '基准项目'), files, async (page, logs) => {
+    await browser.context.addInitScript(timeProjectOpen);
+    const dir = join(scratch, '基准项目');
+    const first = await openedInTheIde(browser, dir, process.env.VX_PROFILE === '1', async (page, logs) => {
       await openFromTree(page, edited);
       await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 120000);
       await page.waitForTimeout(2500); // the project-wide lint after the compile
@@ -329,6 +434,9 @@ async function inTheIde() {
       }
       return { single, bursts, profile };
     });
+    const opens = [first.open];
+    while (opens.length < OPENS) opens.push((await openedInTheIde(browser, dir, false)).open);
+    return { ...first, opens };
   } finally {
     await browser.close();
     rmSync(scratch, { recursive: true, force: true });
@@ -337,10 +445,12 @@ async function inTheIde() {
 
 // The peer: the module under node, called directly.
 async function inNode() {
+  let start = performance.now();
   const M = await loadModule({ print: () => {}, printErr: () => {} });
+  const loadMs = performance.now() - start;
   const files = { ...library, ...userFiles };
   const { service, list, dispose } = ideServiceOver(M, files);
-  let start = performance.now();
+  start = performance.now();
   service.compileSources(list);
   const all = service.lintAll();
   const diagnostics = all.diagnostics.size();
@@ -387,7 +497,7 @@ async function inNode() {
   for (let i = 1; i <= rounds; i++) bursts.push(await typedThenLinted(burst(2 * rounds + i)));
   uri.delete();
   dispose();
-  return { firstMs, diagnostics, relint, typed, bursts };
+  return { loadMs, firstMs, diagnostics, relint, typed, bursts };
 }
 
 const page = await inThePage();
@@ -415,16 +525,30 @@ const ideLine = (name, list) => {
     handed,
   )} stretches; ${count(runs)} went with the runs)`;
 };
+// The opens' median and spread; the lines of the median open show where its time went.
+const opens = [...ide.opens].sort((a, b) => a.ms - b.ms);
+const medianOpen = opens[Math.floor(opens.length / 2)];
+const list = (pick) => opens.map((o) => pick(o).toFixed(0)).join(' / ');
+console.log(
+  `IDE (Chromium), project chosen to its first complete diagnostics painted, ${opens.length} opens: median ${ms(medianOpen.ms)} (${list((o) => o.ms)} ms); the main thread's tasks from the click on the open button ${list((o) => o.tasks.ms)} ms (the longest task ${list((o) => o.tasks.longest)} ms); wasm modules compiled on the main thread ${opens.map((o) => o.compiles).join(' / ')}`,
+);
+const phases = medianOpen.lines.map(({ ms: at, text }) => `${at.toFixed(0)} ${text}`).join(' | ');
+console.log(`  the median open on its way (ms after the choice): ${phases}`);
 console.log(`IDE (Chromium, main thread), typed to published: ${ideLine('one typed stretch', ide.single)}`);
 console.log(`                                                  ${ideLine('a burst of 25 keys', ide.bursts)}`);
 const pageRelint = percentile(page.relint, 95);
 const pageTyped = percentile(page.typed, 95);
 console.log(
-  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}), opened again ${ms(page.againMs)}; a worker query after the whole new text p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
+  `page worker (Chromium): module loaded in ${ms(page.initMs)}, warmed up in ${ms(page.warmMs)} more (while the splash shows); first complete diagnostics ${ms(page.firstMs)} (${page.diagnostics}; no goal: the IDE's first come from its main-thread copy), opened again ${ms(page.againMs)}; a worker query after the whole new text p50 ${ms(percentile(page.relint, 50))}, p95 ${ms(pageRelint)}; after the typed stretch p50 ${ms(percentile(page.typed, 50))}, p95 ${ms(pageTyped)}`,
+);
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+console.log(
+  `page, the main-thread copy's module: posted by the worker ${page.posted.length ? ms(median(page.posted)) : '(not posted)'}, compiled again on the main thread ${ms(median(page.compiledAgain))} (medians of 3)`,
 );
 console.log(
-  `module in node:         first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
+  `module in node:         loaded in ${ms(node.loadMs)}; first complete diagnostics ${ms(node.firstMs)} (${node.diagnostics}); re-lint after the whole new text ${p50p95(node.relint)}; after the typed stretch ${p50p95(node.typed)}; after the burst's 25 stretches ${p50p95(node.bursts)}`,
 );
+if (ide.opens[0].profile) printCpuProfile("IDE, the project's first open profiled", ide.opens[0].profile);
 if (ide.profile)
   for (const [name, { all, runs, notices }] of [
     ['40 typed stretches', ide.profile.single],
@@ -434,7 +558,8 @@ if (ide.profile)
     printCpuProfile('  inside their lint runs', runs);
     printCpuProfile('  inside the notices after the typing pause', notices);
   }
-const firstMet = page.firstMs <= 2 * node.firstMs + page.initMs;
+const firstBound = 2 * node.firstMs + node.loadMs;
+const firstMet = medianOpen.ms <= firstBound;
 // Where a round's time goes at p50 beside the module's own time: what the path adds.
 const goal = (list, peer) => {
   const ours = percentile(list.map(spent), 95);
@@ -452,5 +577,5 @@ const goal = (list, peer) => {
   )} and the lint run ${median('lint')} against the module's ${ms(percentile(peer, 50))}`;
 };
 console.log(
-  `goal (load average ${load}): worker's first diagnostics ≤ 2× node + the module's load (${ms(2 * node.firstMs + page.initMs)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
+  `goal (load average ${load}): IDE's first diagnostics (median) ${ms(medianOpen.ms)} against ≤ 2× node + the module's load (${ms(firstBound)}): ${firstMet ? 'met' : 'not met'}; IDE, typed stretch to diagnostics published, p95 ${goal(ide.single, node.typed)}; after a burst of 25 keys ${goal(ide.bursts, node.bursts)}`,
 );

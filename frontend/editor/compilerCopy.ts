@@ -145,10 +145,30 @@ export const pageModuleEnv: ModuleEnv = {
   },
 };
 
-// Loads the module; throws `missingNames` when the loaded module binds none of the compiler's names.
+// `env` for a copy that instantiates a module compiled elsewhere — the worker's, posted to the page — when `given`
+// answers one; otherwise it compiles the module as `env` does. The page thus compiles the module once: a second
+// compile at a project's open would cost its main thread.
+export function withGivenModule(env: ModuleEnv, given: () => Promise<WebAssembly.Module | null>): ModuleEnv {
+  const compile = env.compileModule;
+  if (!compile) return env;
+  return {
+    ...env,
+    async compileModule() {
+      const wasm = await given().catch(() => null);
+      return wasm instanceof WebAssembly.Module ? wasm : compile();
+    },
+  };
+}
+
+// Loads the module; throws `missingNames` when the loaded module binds none of the compiler's names. `keep` is
+// handed the compiled wasm module, when the environment compiled it.
 // The loader, the smaller of the two, is asked for first and the module's compilation right after it, so the
 // loader's bytes come in ahead and its parse overlaps the module's transfer and compile.
-export async function instantiateModule(env: ModuleEnv, missingNames: string): Promise<LibvoxcModule> {
+export async function instantiateModule(
+  env: ModuleEnv,
+  missingNames: string,
+  keep?: (wasm: WebAssembly.Module) => void,
+): Promise<LibvoxcModule> {
   const loading = env.importLoader();
   const compiled = env.compileModule?.();
   // Seen by the race below; a failed compile must not count as unhandled while the loader is still on its way.
@@ -162,7 +182,10 @@ export async function instantiateModule(env: ModuleEnv, missingNames: string): P
     failed = new Promise<never>((_, reject) => {
       args.instantiateWasm = (imports, receive) => {
         compiled
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .then((module) => {
+            keep?.(module);
+            return WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+          })
           .catch(reject);
         return {};
       };
@@ -313,6 +336,9 @@ export async function writeStdlibToFs(
 
 export class CompilerCopy {
   module: LibvoxcModule | null = null;
+  // The compiled wasm module behind `module`, when the environment compiled it: the worker hands it to the
+  // main-thread copy, so that a page compiles the module once.
+  wasm: WebAssembly.Module | null = null;
   service: Voxc.IDEService | null = null;
   private context: Voxc.Context | null = null;
   serviceOpen = false;
@@ -332,7 +358,7 @@ export class CompilerCopy {
   // Loads the module once: a load already on its way is shared (the worker starts one before the page asks),
   // and a failed one may be tried again.
   load(missingNames: string): Promise<void> {
-    this.loading ??= instantiateModule(this.env, missingNames).then(
+    this.loading ??= instantiateModule(this.env, missingNames, (wasm) => (this.wasm = wasm)).then(
       (module) => {
         this.module = module;
       },

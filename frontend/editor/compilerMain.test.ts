@@ -1,9 +1,13 @@
 // @vitest-environment node
 // The main-thread copy against the real compiler module.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { beforeAll, describe, expect, test, vi } from 'vitest';
+import { moduleDir } from '../../libvoxc/bind/module.mjs';
 import { DEFAULT_PROJECT_CONFIG } from './projectConfig';
 import type { LibvoxcModuleArg } from '../../libvoxc/bind/libvoxc';
-import type { LibvoxcModule } from './compilerCopy';
+import { withGivenModule, type LibvoxcModule } from './compilerCopy';
+import { createCompilerWorkerHandlers } from './compilerWorkerHandlers';
 import { handleCensus } from '../base/testing/handleCensus';
 import { nodeModuleEnv, stdlibInputs } from './testing/nodeModule';
 import { createCompilerMain } from './compilerMain';
@@ -187,6 +191,37 @@ describe('main-thread compiler copy', () => {
     expect(service.lintAll()).toEqual([]);
     // A second project after it opens normally.
     expect(await service.openProject(config, [classFile(2)], stdlib)).toBe(true);
+  });
+
+  test('the copy instantiates the module the worker compiled: the page compiles it once, and both copies lint', async () => {
+    const wasm = readFileSync(join(moduleDir, 'libvoxc.wasm'));
+    const compile = vi.fn(() => WebAssembly.compile(wasm));
+    const env = { ...nodeModuleEnv(), compileModule: compile };
+    const worker = createCompilerWorkerHandlers(env);
+    expect(await worker.call('init', [])).toBe(true);
+    // Its answer as it reaches the page: cloned, as a worker's message is.
+    const fromWorker = async () =>
+      structuredClone(await worker.handleMessage({ id: 1, method: 'compiledModule', args: [] }));
+    const service = createCompilerMain(
+      withGivenModule(env, async () => ((await fromWorker()) as { result: WebAssembly.Module | null }).result),
+    );
+    await service.loadCompilerModule();
+    expect(compile).toHaveBeenCalledTimes(1);
+    const project = [classFile(1), { relativePath: 'src/主程序.vx', content: BROKEN }];
+    expect(await worker.call('openProject', [config, project, stdlib])).toBe(true);
+    expect(await service.openProject(config, project, stdlib)).toBe(true);
+    const expected = [expect.objectContaining({ uri: 'src/主程序.vx', key: 'attr.var.initializer.type.not-match' })];
+    expect(service.lintAll()).toEqual(expected);
+    expect(await worker.call('lintAll', [])).toEqual(expected);
+
+    // A worker with no module to give (or none at all) leaves the copy to compile its own.
+    for (const given of [async () => null, () => Promise.reject(new Error('工作线程已停止'))]) {
+      const own = createCompilerMain(withGivenModule(env, given));
+      await own.loadCompilerModule();
+      await own.openProject(config, project, stdlib);
+      expect(own.lintAll()).toEqual(expected);
+    }
+    expect(compile).toHaveBeenCalledTimes(3);
   });
 
   test('the module is loaded once; a failed load is not tried again', async () => {

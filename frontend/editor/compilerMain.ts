@@ -1,11 +1,12 @@
-// The main-thread copy of the compiler (`CompilerMain`): it compiles the open project a second time, after
+// The main-thread copy of the compiler (`CompilerMain`): it compiles the open project a second time, beside
 // the worker, and answers the two requests the editor needs at once or often — completion and lint — without a
-// message exchange. It is loaded when the first project opens.
+// message exchange. It is loaded when the first project opens, from the wasm module the worker compiled.
 //
 // No operation rejects or throws: failures are logged with a "[VexorinService]" line and answer the empty
 // answer. While the compile step waits between batches the project counts as not compiled, so requests made
 // then answer nothing.
-import { CompilerCopy, pageModuleEnv, type CopyLog, type ModuleEnv } from './compilerCopy';
+import { CompilerCopy, pageModuleEnv, withGivenModule, type CopyLog, type ModuleEnv } from './compilerCopy';
+import { compiledModule } from './compilerWorkerClient';
 import type { ProjectConfig } from './projectConfig';
 import {
   completionRecords,
@@ -206,4 +207,4 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
 export type CompilerMain = ReturnType<typeof createCompilerMain>;
 
 // The page's one main-thread copy.
-export const compilerMain = createCompilerMain();
+export const compilerMain = createCompilerMain(withGivenModule(pageModuleEnv, () => compiledModule()));

@@ -172,6 +172,8 @@ export function init(): Promise<unknown> {
 }
 
 export const isWasmLoaded = () => callWorker<boolean>('isWasmLoaded');
+// The wasm module the worker compiled, for the page's main-thread copy to instantiate (null when it has none).
+export const compiledModule = () => callWorker<WebAssembly.Module | null>('compiledModule');
 // Runs the module's code once on a small program of its own, before a project needs it.
 export const warmUp = () => notifyWorker('warmUp');
 export const isProjectCompiled = () => callWorker<boolean>('isProjectCompiled');

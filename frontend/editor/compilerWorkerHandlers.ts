@@ -134,6 +134,8 @@ export function createCompilerWorkerHandlers(env: ModuleEnv) {
           return false;
         }
       }),
+      // The compiled wasm module, posted to the page for its main-thread copy (null where none was compiled here).
+      compiledModule: row('loaded', null, () => copy.wasm),
       // Once per worker; later requests answer the first one's outcome.
       warmUp: row('loaded', false, () => (warmUp ??= warmUpModule(M(), env, () => !projectAsked))),
       openProject: row('none', false, openProject),

@@ -109,11 +109,33 @@ describe('opening a project', () => {
     expect(worker.openProject).toHaveBeenCalledWith(...expected);
     expect(mainCopy.openProject).toHaveBeenCalledWith(...expected);
     expect(store()).toMatchObject({ ready: true, compiled: false, compiling: false });
-    await vi.advanceTimersByTimeAsync(800);
+    // The first diagnostics come at the first idle moment, with no pause before them.
+    await vi.advanceTimersByTimeAsync(0);
     // The standard library's findings are hidden; the project's are grouped by file and counted.
     expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx'), diag('src/a.vx', 'warning')] });
     expect(store()).toMatchObject({ errorCount: 1, warningCount: 1, diagnosticsVersion: 1 });
     expect(store().getDiagnosticsForFile('src/b.vx')).toEqual([]);
+  });
+
+  test('the main-thread copy loads while the sources are scanned, compiles while the worker compiles and lints at once', async () => {
+    let scanned!: () => void;
+    const answer = commands.scan_vexorin_sources;
+    commands.scan_vexorin_sources = (args) => new Promise((resolve) => (scanned = () => resolve(answer(args))));
+    let workerDone!: (well: boolean) => void;
+    worker.openProject.mockImplementationOnce(() => new Promise((resolve) => (workerDone = resolve)));
+    mainCopy.lintAll.mockReturnValue([diag('src/a.vx')]);
+    const opening = store().openProject('/p');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mainCopy.loadCompilerModule).toHaveBeenCalledTimes(1);
+    scanned();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(mainCopy.openProject).toHaveBeenCalledTimes(1);
+    expect(store()).toMatchObject({ ready: false, compiling: true });
+    // The first diagnostics need only the main-thread copy.
+    expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')] });
+    workerDone(true);
+    await opening;
+    expect(store()).toMatchObject({ ready: true, compiled: true, compiling: false });
   });
 
   test('does nothing while compiling or before the module is ready; a failed scan ends not ready', async () => {
@@ -242,6 +264,17 @@ describe('lint scheduling', () => {
     store().requestLintFile('src/b.vx');
     await vi.advanceTimersByTimeAsync(500);
     expect(store().diagnostics).toEqual({ 'src/a.vx': [diag('src/a.vx')], 'src/b.vx': [diag('src/b.vx', 'warning')] });
+  });
+
+  test('a run waiting for an idle moment when the project closes does not run', async () => {
+    const idle: Array<() => void> = [];
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => idle.push(run));
+    await store().openProject('/p');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(idle).toHaveLength(1);
+    store().closeProject();
+    idle[0]();
+    expect(mainCopy.lintAll).not.toHaveBeenCalled();
   });
 
   test('a run whose result is superseded before it is stored changes nothing', async () => {

@@ -80,11 +80,13 @@ const lintTimers: Record<LintKind, ReturnType<typeof setTimeout> | null> = { fil
 // alone, or an edit made soon after opening would lose every other file's findings.
 const lintRuns: Record<LintKind, number> = { file: 0, project: 0 };
 
+// Also supersedes a run whose timer has fired and which waits for an idle moment.
 function cancelLintTimers(): void {
   for (const kind of ['file', 'project'] as const) {
     const timer = lintTimers[kind];
     if (timer) clearTimeout(timer);
     lintTimers[kind] = null;
+    lintRuns[kind]++;
   }
 }
 
@@ -167,6 +169,12 @@ function scheduleLint(
   }, delay);
 }
 
+// A project run on the main-thread copy after `delay`.
+function lintProject(delay: number): void {
+  if (!compilerMain.isServiceReady()) return;
+  scheduleLint('project', delay, PROJECT_LINT_IDLE_MS, () => compilerMain.lintAll(), groupByFile);
+}
+
 export const useVexorinStore = create<VexorinState>()((set, get) => ({
   wasmReady: false,
   loading: false,
@@ -202,26 +210,31 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
       return true;
     };
     set({ compiling: true, compiled: false, ready: false });
+    // The main-thread copy loads while the sources are scanned; it asks the worker for the module the worker
+    // compiled, ahead of the project that keeps the worker busy.
+    const mainLoaded = compilerMain.loadCompilerModule();
     try {
-      const userFiles = sourceInputs(await invoke<SourceFile[]>('scan_vexorin_sources', { path }));
+      // The three reads go out together: each answer waits for the native side and then for this thread.
+      const scanned = invoke<SourceFile[]>('scan_vexorin_sources', { path });
+      const scannedLibrary = invoke<SourceFile[]>('scan_stdlib_sources', { path }).then(sourceInputs, (e) => {
+        console.warn(`${TAG} 扫描基本库文件夹失败（可能不存在）:`, e);
+        return [];
+      });
+      const configRead = readProjectConfig(path);
+      const userFiles = sourceInputs(await scanned);
       if (switched('项目已切换，放弃编译:')) return;
       console.log(`${TAG} 扫描到 ${userFiles.length} 个 .vx 文件`);
-      let stdlibFiles: SourceInput[] = [];
-      try {
-        stdlibFiles = sourceInputs(await invoke<SourceFile[]>('scan_stdlib_sources', { path }));
-        if (stdlibFiles.length > 0) console.log(`${TAG} 扫描到 ${stdlibFiles.length} 个基本库 .vx 文件`);
-      } catch (e) {
-        console.warn(`${TAG} 扫描基本库文件夹失败（可能不存在）:`, e);
-      }
+      const stdlibFiles = await scannedLibrary;
+      if (stdlibFiles.length > 0) console.log(`${TAG} 扫描到 ${stdlibFiles.length} 个基本库 .vx 文件`);
       if (switched('项目已切换，放弃编译:')) return;
-      const config = await readProjectConfig(path);
+      const config = await configRead;
       if (switched('项目已切换，放弃编译:')) return;
-      const compiledWell = await compilerWorker.openProject(config, userFiles, stdlibFiles);
-      if (switched('项目已切换，放弃编译结果:')) return;
-      const compiled = (await compilerWorker.isProjectCompiled()) === true;
-      if (switched('项目已切换，放弃编译结果:')) return;
+      // Both copies compile at once, the worker on its own thread: the first diagnostics come from the
+      // main-thread copy, which need not wait for the worker's compile.
+      const workerCompiled = compilerWorker.openProject(config, userFiles, stdlibFiles);
+      workerCompiled.catch(() => {}); // awaited below, after the main-thread copy
       try {
-        await compilerMain.loadCompilerModule();
+        await mainLoaded;
         if (switched('项目已切换，丢弃编译结果:')) return;
         await compilerMain.openProject(config, userFiles, stdlibFiles);
         console.log(`${TAG} 主线程编译器初始化完成`);
@@ -229,10 +242,16 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
         console.warn(`${TAG} 主线程编译器初始化失败（诊断功能可能不可用）:`, e);
       }
       if (switched('项目已切换，丢弃编译结果:')) return;
+      // The project's first diagnostics are what the user waits for, and they need only this copy: no pause
+      // before them, and no wait for the worker's compile.
+      lintProject(0);
+      const compiledWell = await workerCompiled;
+      if (switched('项目已切换，放弃编译结果:')) return;
+      const compiled = (await compilerWorker.isProjectCompiled()) === true;
+      if (switched('项目已切换，放弃编译结果:')) return;
       set({ ready: true, compiled, compiling: false });
       if (compiledWell) console.log(`${TAG} 项目编译成功`);
       else console.warn(`${TAG} 项目编译完成但有错误（编译器仍可用）`);
-      get().requestLintAll();
     } catch (e) {
       if (switched('编译被项目切换中断:')) return;
       console.error(`${TAG} 打开项目失败:`, e);
@@ -278,8 +297,7 @@ export const useVexorinStore = create<VexorinState>()((set, get) => ({
   },
 
   requestLintAll() {
-    if (!get().ready || !compilerMain.isServiceReady()) return;
-    scheduleLint('project', PROJECT_LINT_DELAY_MS, PROJECT_LINT_IDLE_MS, () => compilerMain.lintAll(), groupByFile);
+    if (get().ready) lintProject(PROJECT_LINT_DELAY_MS);
   },
 
   getDiagnosticsForFile(path) {

@@ -48,6 +48,18 @@ test('a type error in a fixture project reaches the problems list and the status
   const browser = await launchBrowser();
   const control = await connectRaw(server);
   const { page, logs } = browser;
+  // The wasm modules the page's main thread compiles: the compiler module is compiled once, in the worker, and
+  // the main-thread copy instantiates the worker's.
+  await browser.context.addInitScript(() => {
+    window.__wasmCompiles = 0;
+    for (const name of ['compile', 'compileStreaming', 'instantiateStreaming']) {
+      const original = WebAssembly[name];
+      WebAssembly[name] = function (...args) {
+        window.__wasmCompiles++;
+        return original.apply(this, args);
+      };
+    }
+  });
   const answerPicker = async (path) => {
     await until(async () => (await control.call('vexorin-test:state')).value.pendingPickers === 1, 'the picker');
     await control.call('vexorin-test:answer_folder', { path });
@@ -76,6 +88,7 @@ test('a type error in a fixture project reaches the problems list and the status
     assert.ok(logs.includes('[VexorinStore] 扫描到 9 个基本库 .vx 文件'));
     assert.ok(logs.some((l) => l.startsWith('[VexorinStore] 已加载项目配置:')));
     assert.ok(logs.includes('[VexorinStore] 主线程编译器初始化完成'));
+    assert.equal(await page.evaluate(() => window.__wasmCompiles), 0);
 
     // Fixed on disk; another project, then this one again from the title bar's recent list.
     writeFileSync(join(broken, 'src', '主程序.vx'), FIXED);
@@ -86,7 +99,7 @@ test('a type error in a fixture project reaches the problems list and the status
     await until(() => logs.includes(`[App] 项目切换: ${clean} → ${broken}`), 'the switch back');
     const compiles = () => logs.filter((l) => l === '[VexorinStore] 项目编译成功').length;
     await until(() => compiles() === 3, 'the third compile');
-    // The project-wide lint runs 800 ms after the compile, at the latest 500 ms later.
+    // The project-wide lint runs at the first idle moment after the compile, at the latest 500 ms later.
     await page.waitForTimeout(1500);
     assert.equal(await page.getByText('没有检测到问题').count(), 1);
     assert.deepEqual(await problems(), []);

@@ -1,10 +1,10 @@
 // The page's workers in the real window under Xvfb. The compiler worker script runs as a module worker from the
 // window's own scheme, loads the compiler module (its loader imported from an object URL, the wasm fetched and
-// compiled beside it), fetches the page's standard library and lints a file; the code editor's workers start the
+// compiled beside it), posts the compiled module to the page, fetches the page's standard library and lints a file; the code editor's workers start the
 // same way. The scheme serves the built page's files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { startDisplay, makeHome, makeDist, launchHarness, cleanup, buildDir } from './window-lib.mjs';
 
@@ -40,11 +40,14 @@ const ask = (method, ...args) =>
     worker.postMessage({ id, method, args });
   });
 const init = await ask('init');
+// The module the worker compiled, posted to the page as the main-thread copy asks for it.
+const posted = (await ask('compiledModule')).result;
+const handed = posted instanceof WebAssembly.Module ? WebAssembly.Module.exports(posted).length : String(posted);
 const source = '包名 演示\n类 主程序\n\t方法 试()\n\t\t变量 乙 : 整数 = "一"\n\t结束 方法\n结束 类\n';
 const config = { packageName: '演示', platform: 'html', debug: true };
 const opened = await ask('openProject', config, [{ relativePath: 'src/主程序.vx', content: source }], []);
 const lint = await ask('lintAll');
-await r({ init, opened, lint });
+await r({ init, handed, opened, lint });
 `;
   const dist = makeDist(home.root, script);
   mkdirSync(path.join(dist, 'assets'));
@@ -58,7 +61,9 @@ await r({ init, opened, lint });
   try {
     const answer = await run.report((rep) => (rep.init ? rep : undefined), 90000);
     assert.deepEqual(answer.init, { id: 1, result: true });
-    assert.deepEqual(answer.opened, { id: 2, result: true });
+    const wasm = new WebAssembly.Module(readFileSync(path.join(built, 'libvoxc', 'libvoxc.wasm')));
+    assert.equal(answer.handed, WebAssembly.Module.exports(wasm).length, 'the page got the worker’s module');
+    assert.deepEqual(answer.opened, { id: 3, result: true });
     assert.deepEqual(
       answer.lint.result.map((d) => [d.uri, d.key, d.level]),
       [
