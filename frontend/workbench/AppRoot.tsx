@@ -14,7 +14,7 @@ import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
 import { SurveyPopup } from './SurveyPopup';
-import { defaultStartupDeps, runStartup, startReadsEarly, type StartupDeps } from './startup';
+import { defaultStartupDeps, runStartup, startReadsEarly, STATUS, type StartupDeps } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 import { afterPaint, markWhenPainted } from '../base/startupMarks';
@@ -58,7 +58,7 @@ function useSplash() {
   const [welcomeDrawn, setWelcomeDrawn] = useState(false);
   useLayoutEffect(() => markWhenPainted('first-paint'), []);
   const [progress, setProgress] = useState(0);
-  const [statusText, setStatusText] = useState('正在初始化...');
+  const [statusText, setStatusText] = useState<string>(STATUS.initial);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [bgImage, setBgImage] = useState<string | null>(null);
   // Right as the root mounts, before its first frame: the reads it waits on were started earlier, so its first
