@@ -29,7 +29,7 @@ const PAGE_PROBE = `<script>(() => {
   const fetch0 = window.fetch;
   window.fetch = async (u, o) => {
     const r = await fetch0(u, o);
-    if (/libvoxc/.test(String(u))) post('page: fetch ' + String(u).replace(/^.*\//, '') + ' headers');
+    if (/libvoxc/.test(String(u))) post('page: fetch ' + String(u).replace(/^.*\\//, '') + ' headers');
     return r;
   };
   const Native = window.Worker;
