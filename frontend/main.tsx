@@ -1,3 +1,5 @@
+// First: the splash's faces are asked for before the libraries below run (see splashFonts.ts).
+import './workbench/splashFonts';
 import { createRoot } from 'react-dom/client';
 import { AppRoot, startStartupReads } from './workbench/AppRoot';
 import { PageErrorBoundary } from './workbench/PageErrorBoundary';

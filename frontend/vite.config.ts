@@ -5,6 +5,8 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { COMPRESSED_SUFFIX, WASM_PATH } from './editor/compilerCopy';
+import { RELAYED_WORKER_NAME } from './editor/moduleRelay';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..');
@@ -99,9 +101,10 @@ function bundledFontNames(): Plugin {
 }
 
 // The compiler worker starts from the page's first script, a classic one in the head that runs before the
-// bundle has been fetched and parsed, so the module's fetch and compilation overlap the page's own start.
-// Errors of its start are kept for the compiler client, which takes the worker over
-// (editor/compilerWorkerClient.ts).
+// bundle has been fetched and parsed, so the module's fetch and compilation overlap the page's own start. The
+// script fetches the module's compressed copy itself and relays its pieces to the worker (editor/moduleRelay.ts):
+// a worker's own fetch would wait for the main thread, busy with the bundle just then. Errors of the worker's
+// start are kept for the compiler client, which takes the worker over (editor/compilerWorkerClient.ts).
 function startCompilerWorkerFirst(): Plugin {
   return {
     name: 'vexorin-start-compiler-worker-first',
@@ -113,11 +116,21 @@ function startCompilerWorkerFirst(): Plugin {
         if (!worker) throw new Error('the bundle has no compiler worker to start first');
         const script = `(() => {
   try {
-    const worker = new Worker(${JSON.stringify('/' + worker)}, { type: 'module' });
+    const worker = new Worker(${JSON.stringify('/' + worker)}, { type: 'module', name: ${JSON.stringify(RELAYED_WORKER_NAME)} });
     const errors = [];
     worker.addEventListener('error', (e) => errors.push(e));
     worker.addEventListener('messageerror', (e) => errors.push(e));
     window.__vexorinCompilerWorker = { worker, errors };
+    const relay = (moduleChunk) => worker.postMessage({ moduleChunk });
+    fetch(${JSON.stringify(WASM_PATH + COMPRESSED_SUFFIX)})
+      .then(async (response) => {
+        const type = response.headers.get('content-type') || '';
+        if (!response.ok || !response.body || !/^application\\/gzip\\b/i.test(type)) throw new Error(type);
+        const reader = response.body.getReader();
+        for (let piece; !(piece = await reader.read()).done; ) relay(piece.value);
+        relay(null);
+      })
+      .catch(() => relay(false));
   } catch {}
 })();`;
         return [{ tag: 'script', children: script, injectTo: 'head-prepend' }];

@@ -25,6 +25,13 @@ const PAGE_PROBE = `<script>(() => {
   };
   window.__profile = { post, out };
   post('page: first script');
+  // The compiler module's compressed copy, which the page's first script fetches and relays to the worker.
+  const fetch0 = window.fetch;
+  window.fetch = async (u, o) => {
+    const r = await fetch0(u, o);
+    if (/libvoxc/.test(String(u))) post('page: fetch ' + String(u).replace(/^.*\\//, '') + ' headers');
+    return r;
+  };
   const Native = window.Worker;
   window.Worker = function (url, options) {
     const w = new Native(url, options);

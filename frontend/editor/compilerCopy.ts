@@ -30,12 +30,18 @@ export interface ModuleEnv {
 
 export const MODULE_FOLDER = '/libvoxc/';
 const LOADER_PATH = MODULE_FOLDER + 'libvoxc.js';
-const WASM_PATH = MODULE_FOLDER + 'libvoxc.wasm';
+export const WASM_PATH = MODULE_FOLDER + 'libvoxc.wasm';
 
 // The module also travels gzip-compressed beside itself, at a third of its size: the window's scheme relays an
 // answer in small pieces, one turn of the host's loop each, so fewer bytes arrive sooner. It is decompressed and
 // compiled as it streams in. A page without the compressed copy (the development server) fetches the module.
 export const COMPRESSED_SUFFIX = '.gz';
+
+// The module compiled as the bytes of its compressed copy stream in.
+export function compileCompressedStream(gzip: ReadableStream<BufferSource>): Promise<WebAssembly.Module> {
+  const wasm = gzip.pipeThrough(new DecompressionStream('gzip'));
+  return WebAssembly.compileStreaming(new Response(wasm, { headers: { 'content-type': 'application/wasm' } }));
+}
 
 async function compileCompressed(path: string): Promise<WebAssembly.Module | null> {
   if (typeof DecompressionStream === 'undefined') return null;
@@ -43,8 +49,7 @@ async function compileCompressed(path: string): Promise<WebAssembly.Module | nul
   // A page server answers a path it does not hold with the page document, so the type tells.
   if (!response?.ok || !response.body || !/^application\/gzip\b/i.test(response.headers.get('content-type') ?? ''))
     return null;
-  const wasm = response.body.pipeThrough(new DecompressionStream('gzip'));
-  return WebAssembly.compileStreaming(new Response(wasm, { headers: { 'content-type': 'application/wasm' } }));
+  return compileCompressedStream(response.body);
 }
 
 // The module compiled as its bytes arrive, from its compressed copy when the page has one; otherwise from one

@@ -1,12 +1,11 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
-import { memo, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
-import { WelcomePage } from '../project/WelcomePage';
 import { BG_IMAGE_EVENT } from '../base/backgroundImageDb';
-import { DocsPage, EditorPage, preloadLaterPages, SettingsPage } from './laterPages';
+import { DocsPage, EditorPage, preloadLaterPages, preloadWelcomePage, SettingsPage, WelcomePage } from './laterPages';
 import { NotificationStack } from './NotificationStack';
 import { useNotificationStore } from '../base/notificationStore';
 import { useLayoutStore } from '../base/layoutStore';
@@ -14,7 +13,7 @@ import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
 import { SurveyPopup } from './SurveyPopup';
-import { defaultStartupDeps, runStartup, startReadsEarly, type StartupDeps } from './startup';
+import { defaultStartupDeps, runStartup, startReadsEarly, STATUS, type StartupDeps } from './startup';
 import { buildAppTheme, isDarkMode } from '../base/theme';
 import { applyZoom, effectiveZoomPercent } from '../base/zoom';
 import { afterPaint, markWhenPainted } from '../base/startupMarks';
@@ -24,10 +23,12 @@ import { guardWindowClose } from './windowClose';
 
 let startupStarted = false;
 let startupDeps: StartupDeps | null = null;
+let welcomeLoaded: Promise<unknown> | null = null;
 
-// Starts the start-up sequence's reads once (called as the page's scripts run, before the root is rendered) and
-// answers the deps that hand the sequence those same reads.
+// Starts the start-up sequence's reads and the welcome page's fetch once (called as the page's scripts run, before
+// the root is rendered) and answers the deps that hand the sequence those same reads.
 export function startStartupReads(): StartupDeps {
+  welcomeLoaded ??= preloadWelcomePage();
   return (startupDeps ??= startReadsEarly(
     defaultStartupDeps(
       () => useProjectStore.getState().fetchRecentProjects(),
@@ -36,9 +37,6 @@ export function startStartupReads(): StartupDeps {
     ),
   ));
 }
-
-// The welcome page reads its own stores: the root's renders for each splash step pass it by.
-const Welcome = memo(WelcomePage);
 
 const projectWatcher = createProjectWatcher({
   currentPath: () => useProjectStore.getState().currentProjectPath,
@@ -58,7 +56,7 @@ function useSplash() {
   const [welcomeDrawn, setWelcomeDrawn] = useState(false);
   useLayoutEffect(() => markWhenPainted('first-paint'), []);
   const [progress, setProgress] = useState(0);
-  const [statusText, setStatusText] = useState('正在初始化...');
+  const [statusText, setStatusText] = useState<string>(STATUS.initial);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [bgImage, setBgImage] = useState<string | null>(null);
   // Right as the root mounts, before its first frame: the reads it waits on were started earlier, so its first
@@ -86,7 +84,9 @@ function useSplash() {
       },
       done: () => {
         setShown(false);
-        if (useLayoutStore.getState().currentPage === 'welcome') markWhenPainted('welcome-painted');
+        // The welcome page's chunk is in long before this; the mark waits for it all the same.
+        if (useLayoutStore.getState().currentPage === 'welcome')
+          void welcomeLoaded?.then(() => markWhenPainted('welcome-painted'));
         void afterPaint().then(preloadLaterPages);
         // The splash is gone within a second; the failure stays on screen until the user closes it.
         if (failure) useNotificationStore.getState().notify('error', '启动时出错', failure, 0);
@@ -288,7 +288,9 @@ export function AppRoot() {
                   : { position: 'relative', zIndex: 1, width: '100%', height: '100%' }
               }
             >
-              <Welcome />
+              <Suspense fallback={null}>
+                <WelcomePage />
+              </Suspense>
             </Box>
           )}
           {pages.editorMounted && (

@@ -1,6 +1,7 @@
 import { Box, LinearProgress, Typography } from '@mui/material';
 import { useTheme } from '@mui/material/styles';
 import { DRAG_REGION_ATTR } from '../base/dragRegion';
+import { SPLASH_PRODUCT, SPLASH_TITLE, SPLASH_VERSION } from './splashFonts';
 
 export interface SplashScreenProps {
   progress: number;
@@ -71,13 +72,13 @@ export function SplashScreen({ progress, statusText, bgImage, errorText, classNa
         <Box
           component="img"
           src="/RJ.png"
-          alt="VexOrinIDE"
+          alt={SPLASH_PRODUCT}
           sx={{ width: 72, height: 72, objectFit: 'contain', filter: `drop-shadow(0 0 24px ${glow})` }}
         />
         <Typography variant="h4" sx={{ fontWeight: 700, color: 'primary.main', letterSpacing: '1px' }}>
-          岚枢
+          {SPLASH_TITLE}
         </Typography>
-        <Typography sx={{ color: 'text.secondary', letterSpacing: '2px' }}>VexOrinIDE</Typography>
+        <Typography sx={{ color: 'text.secondary', letterSpacing: '2px' }}>{SPLASH_PRODUCT}</Typography>
       </Box>
       <Box sx={{ position: 'relative', width: 280, display: 'flex', flexDirection: 'column', gap: '8px' }}>
         <LinearProgress
@@ -102,7 +103,7 @@ export function SplashScreen({ progress, statusText, bgImage, errorText, classNa
         )}
       </Box>
       <Typography sx={{ position: 'absolute', bottom: 16, fontSize: '0.65rem', color: 'text.secondary', opacity: 0.5 }}>
-        v1.2.0-alpha
+        {SPLASH_VERSION}
       </Typography>
     </Box>
   );

@@ -1,9 +1,17 @@
-// The pages the welcome page does not show — the editor page, settings and help — come in chunks of their own.
-// The first chunk then holds what the splash and the welcome page draw, so the page parses less before its first
-// frame; and in WebKit a worker's fetches pass through the page's main thread, so the compiler module's fetch
-// waits less for it too. Once the welcome page is on screen the chunks are fetched, so that opening a project or
-// a page finds them loaded.
-import { lazy } from 'react';
+// The pages come in chunks of their own, so that the first chunk holds little more than what the splash draws:
+// the page parses less before its first frame, and in WebKit a worker's answers pass through the page's main
+// thread, so the compiler's answers wait less for it too. The welcome page's chunk is asked for as the page's
+// scripts start and is in long before the splash's last step, when the welcome page is drawn under it. The
+// pages the welcome page does not show — the editor page, settings and help — are fetched once the welcome page
+// is on screen, so that opening a project or a page finds them loaded.
+import { lazy, memo } from 'react';
+
+const loadWelcomePage = () => import('../project/WelcomePage');
+// The welcome page reads its own stores: the root's renders for each splash step pass it by.
+export const WelcomePage = lazy(() => loadWelcomePage().then((m) => ({ default: memo(m.WelcomePage) })));
+// Settles once the welcome page's chunk is in or has failed.
+export const preloadWelcomePage = (): Promise<unknown> =>
+  loadWelcomePage().catch((e: unknown) => console.error('[App] 页面模块加载失败:', e));
 
 const loadEditorPage = () => import('./EditorPage');
 const loadSettingsPage = () => import('../settings/SettingsPage');

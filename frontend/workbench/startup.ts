@@ -1,6 +1,16 @@
 // The start-up sequence behind the splash: background picture, recent projects, compiler engine.
 import { loadBackgroundImage } from '../base/backgroundImageDb';
 
+// The splash's status texts, step by step, and the one it shows before the first step.
+export const STATUS = {
+  initial: '正在初始化...',
+  theme: '正在加载主题配置...',
+  background: '正在加载背景图...',
+  recent: '正在加载最近项目...',
+  engine: '正在加载 WASM 引擎...',
+  ready: '准备就绪',
+} as const;
+
 export interface StartupDeps {
   loadBackgroundImage(): Promise<string | null>;
   preloadImage(url: string): Promise<void>;
@@ -70,8 +80,8 @@ export function startReadsEarly(deps: StartupDeps): StartupDeps {
 // its steps in order, each when its read and the steps before it are done. A read that fails is reported on the
 // splash and the sequence goes on, so that the welcome page is always reached.
 export async function runStartup(deps: StartupDeps, view: StartupView): Promise<void> {
-  view.progress(10, '正在加载主题配置...');
-  view.progress(20, '正在加载背景图...');
+  view.progress(10, STATUS.theme);
+  view.progress(20, STATUS.background);
   const image = (async () => {
     const url = await deps.loadBackgroundImage();
     if (url) await deps.preloadImage(url);
@@ -80,13 +90,13 @@ export async function runStartup(deps: StartupDeps, view: StartupView): Promise<
   const recent = deps.fetchRecentProjects().catch((e: unknown) => console.error('[App] 最近项目加载失败:', e));
   const engine = deps.loadWasm().catch((e: unknown) => console.error('[App] WASM 引擎加载失败:', e));
   view.background(await image);
-  view.progress(40, '正在加载最近项目...');
+  view.progress(40, STATUS.recent);
   await recent;
-  view.progress(55, '正在加载 WASM 引擎...');
+  view.progress(55, STATUS.engine);
   await engine;
   const compilerError = deps.compilerError();
   if (compilerError) view.error('编译器加载失败: ' + compilerError);
-  view.progress(100, '准备就绪');
+  view.progress(100, STATUS.ready);
   await deps.wait(300);
   view.fadeOut();
   await deps.wait(350);

@@ -20,13 +20,8 @@ after(async () => {
   home?.remove();
 });
 
-test('the compiler worker starts from the window’s scheme and lints with the page’s library', async () => {
-  const built = path.join(buildDir, 'dist');
-  const workerScript = readdirSync(path.join(built, 'assets')).find((n) => /^compilerWorker-.*\.js$/.test(n));
-  assert.ok(workerScript, 'the built page has its compiler worker');
-  const script = String.raw`
-const worker = new Worker('/assets/${workerScript}', { type: 'module' });
-worker.addEventListener('error', (e) => r({ error: 'worker failed: ' + (e.message || e.type) }));
+// The page's requests to a worker `worker`, each answered by the reply with its id.
+const ASK = String.raw`
 let next = 0;
 const ask = (method, ...args) =>
   new Promise((resolve) => {
@@ -39,6 +34,16 @@ const ask = (method, ...args) =>
     worker.addEventListener('message', on);
     worker.postMessage({ id, method, args });
   });
+`;
+
+test('the compiler worker starts from the window’s scheme and lints with the page’s library', async () => {
+  const built = path.join(buildDir, 'dist');
+  const workerScript = readdirSync(path.join(built, 'assets')).find((n) => /^compilerWorker-.*\.js$/.test(n));
+  assert.ok(workerScript, 'the built page has its compiler worker');
+  const script = String.raw`
+const worker = new Worker('/assets/${workerScript}', { type: 'module' });
+worker.addEventListener('error', (e) => r({ error: 'worker failed: ' + (e.message || e.type) }));
+${ASK}
 const init = await ask('init');
 // The module the worker compiled, posted to the page as the main-thread copy asks for it.
 const posted = (await ask('compiledModule')).result;
@@ -114,5 +119,44 @@ await r({ started, served });
     );
   } finally {
     await run.stop();
+  }
+});
+
+// The built page's first script starts the worker and relays the module's compressed copy to it. Here the copy
+// is relayed from a folder the worker itself never looks in, so a module loaded tells that the relay carried it;
+// without the copy there, the relay fails and the worker fetches the module itself.
+test('the page’s first script hands the compiler worker its module, or the worker fetches it itself', async () => {
+  const built = path.join(buildDir, 'dist');
+  const first = readFileSync(path.join(built, 'index.html'), 'utf8').match(/<script>([\s\S]*?)<\/script>/)?.[1];
+  assert.ok(first?.includes('libvoxc.wasm.gz'), 'the built page starts its compiler worker first');
+  const relayedFrom = first.replace('/libvoxc/libvoxc.wasm.gz', '/relayed/libvoxc.wasm.gz');
+  const workerScript = readdirSync(path.join(built, 'assets')).find((n) => /^compilerWorker-.*\.js$/.test(n));
+  const script = String.raw`
+const { worker, errors } = window.__vexorinCompilerWorker;
+${ASK}
+const init = await ask('init');
+const loaded = await ask('isWasmLoaded');
+await r({ init, loaded, errors: errors.length });
+`;
+  for (const relayed of [true, false]) {
+    const dist = makeDist(home.root, script, { body: `<script>${relayedFrom}</script>` });
+    mkdirSync(path.join(dist, 'assets'));
+    cpSync(path.join(built, 'assets', workerScript), path.join(dist, 'assets', workerScript));
+    mkdirSync(path.join(dist, 'libvoxc'));
+    if (relayed) {
+      mkdirSync(path.join(dist, 'relayed'));
+      cpSync(path.join(built, 'libvoxc', 'libvoxc.wasm.gz'), path.join(dist, 'relayed', 'libvoxc.wasm.gz'));
+    } else cpSync(path.join(built, 'libvoxc', 'libvoxc.wasm'), path.join(dist, 'libvoxc', 'libvoxc.wasm'));
+    const run = launchHarness(home, dist);
+    try {
+      const answer = await run.report((rep) => (rep.init || rep.error ? rep : undefined), 90000);
+      assert.deepEqual(
+        answer,
+        { init: { id: 1, result: true }, loaded: { id: 2, result: true }, errors: 0 },
+        `relayed: ${relayed}`,
+      );
+    } finally {
+      await run.stop();
+    }
   }
 });
