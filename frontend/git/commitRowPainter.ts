@@ -2,12 +2,12 @@
 // and a row that shows another commit only takes the texts and attributes that differ. A scroll by a few rows
 // hands the elements of the rows that left to the rows that came in, and each row is contained, so the work of
 // a frame is those few rows' new texts: nothing else is styled or laid out again.
-import { HISTORY_ROW_HEIGHT, NODE_RADIUS, rowNode, rowSegments } from './historyGraph';
+import { HISTORY_ROW_HEIGHT } from './historyGraph';
 import { avatarColor, avatarLetter, refChipLook } from './historyLook';
+import { drawLanes, laneCanvas } from './laneCanvas';
 import type { CommitInfo } from './records';
 import { rowWindow, type RowWindow } from './virtualWindow';
 
-const SVG = 'http://www.w3.org/2000/svg';
 const AVATAR_SIZE = 14;
 // How long after the last scroll event the list counts as still scrolling.
 export const SCROLL_SETTLE_MS = 150;
@@ -15,7 +15,7 @@ export const SCROLL_SETTLE_MS = 150;
 // The parts of one drawn row, and what they show now, so that only changes reach the document.
 interface Slot {
   row: HTMLDivElement;
-  graph: SVGSVGElement;
+  graph: HTMLCanvasElement;
   line: HTMLDivElement;
   id: Text;
   message: HTMLSpanElement;
@@ -43,10 +43,7 @@ function part<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, 
 function template(): HTMLDivElement {
   const row = part('div', 'vx-commit-row');
   row.dataset.testid = 'git-commit-row';
-  const graph = document.createElementNS(SVG, 'svg');
-  graph.setAttribute('data-testid', 'git-graph');
-  graph.setAttribute('height', String(HISTORY_ROW_HEIGHT));
-  graph.style.cssText = 'flex-shrink:0;display:block';
+  const graph = laneCanvas();
   const text = part('div', 'vx-commit-text');
   const first = part('div', 'vx-commit-line');
   first.append(part('span', 'vx-id-chip', true), part('span', 'vx-commit-message', true));
@@ -62,7 +59,7 @@ function template(): HTMLDivElement {
 }
 
 function slotOf(row: HTMLDivElement): Slot {
-  const graph = row.firstElementChild as SVGSVGElement;
+  const graph = row.firstElementChild as HTMLCanvasElement;
   const [line, meta] = row.lastElementChild!.children as unknown as [HTMLDivElement, HTMLDivElement];
   const [id, message] = line.children as unknown as [HTMLSpanElement, HTMLSpanElement];
   const [avatar, author, date] = meta.children as unknown as HTMLSpanElement[];
@@ -90,57 +87,10 @@ function setText(node: Text, value: string) {
   if (node.data !== value) node.data = value;
 }
 
-const graphKey = (c: CommitInfo, width: number) =>
-  `${width}:${c.graph_col}:${c.graph_lines.map((l) => `${l.from_col},${l.to_col},${l.color_idx}`).join(';')}`;
-
-function setAttribute(el: Element, name: string, value: string) {
-  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
-}
-
-// The segments, then the node over them, as the shared geometry gives them. Every change of a shape or colour
-// restyles that element, so a segment the row already has (a lane that runs on through rows) keeps its path, and
-// only the others are given new shapes; only a row with more or fewer segments makes or drops paths.
-function drawGraph(svg: SVGSVGElement, c: CommitInfo, width: number) {
-  setAttribute(svg, 'width', String(width));
-  setAttribute(svg, 'viewBox', `0 0 ${width} ${HISTORY_ROW_HEIGHT}`);
-  let circle = svg.lastElementChild as SVGCircleElement | null;
-  if (!circle) {
-    circle = document.createElementNS(SVG, 'circle');
-    circle.setAttribute('data-testid', 'git-graph-node');
-    circle.setAttribute('r', String(NODE_RADIUS));
-    circle.setAttribute('stroke', '#1e1e1e');
-    circle.setAttribute('stroke-width', '1');
-    svg.append(circle);
-  }
-  const segments = rowSegments(c);
-  const paths = [...svg.children].slice(0, -1) as SVGPathElement[];
-  const kept = new Set<SVGPathElement>();
-  const left: number[] = [];
-  segments.forEach((segment, i) => {
-    const same = paths.find(
-      (p) => !kept.has(p) && p.getAttribute('d') === segment.d && p.getAttribute('stroke') === segment.color,
-    );
-    if (same) kept.add(same);
-    else left.push(i);
-  });
-  const free = paths.filter((p) => !kept.has(p));
-  for (const i of left) {
-    let path = free.pop();
-    if (!path) {
-      path = document.createElementNS(SVG, 'path');
-      path.setAttribute('stroke-width', '1.5');
-      path.setAttribute('fill', 'none');
-      svg.insertBefore(path, circle);
-    }
-    setAttribute(path, 'd', segments[i].d);
-    setAttribute(path, 'stroke', segments[i].color);
-  }
-  for (const path of free) path.remove();
-  const node = rowNode(c);
-  setAttribute(circle, 'cx', String(node.cx));
-  setAttribute(circle, 'cy', String(node.cy));
-  setAttribute(circle, 'fill', node.color);
-}
+// What a row's lanes depend on: the lanes' width and pixel scale, then the commit's own graph.
+const graphSize = (width: number, scale: number) => `${width}@${scale}:`;
+const graphKey = (c: CommitInfo, size: string) =>
+  `${size}${c.graph_col}:${c.graph_lines.map((l) => `${l.from_col},${l.to_col},${l.color_idx}`).join(';')}`;
 
 function chip(label: string): HTMLSpanElement {
   const look = refChipLook(label);
@@ -153,14 +103,15 @@ function chip(label: string): HTMLSpanElement {
   return span;
 }
 
-function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
+function fill(slot: Slot, c: CommitInfo, index: number, width: number, scale: number) {
   if (slot.index !== index) {
     slot.row.style.transform = `translateY(${index * HISTORY_ROW_HEIGHT}px)`;
     slot.index = index;
   }
   const before = slot.shown;
   slot.shown = c;
-  if (before === c && slot.graphKey.startsWith(`${width}:`)) return;
+  const size = graphSize(width, scale);
+  if (before === c && slot.graphKey.startsWith(size)) return;
   if (slot.row.dataset.id !== c.id) slot.row.dataset.id = c.id;
   setText(slot.id, c.short_id);
   const refsKey = c.refs.join('\0');
@@ -181,9 +132,9 @@ function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
   }
   setText(slot.author, c.author);
   setText(slot.date, c.date);
-  const key = graphKey(c, width);
+  const key = graphKey(c, size);
   if (key !== slot.graphKey) {
-    drawGraph(slot.graph, c, width);
+    drawLanes(slot.graph, c, width, scale);
     slot.graphKey = key;
   }
 }
@@ -194,6 +145,7 @@ export class CommitRowPainter {
   private readonly bySlot = new WeakMap<Element, Slot>();
   private commits: readonly CommitInfo[] = [];
   private width = 0;
+  private scale = 1;
   private windowed = false;
   private drawn: RowWindow = { start: 0, end: 0 };
   private top = 0;
@@ -224,6 +176,13 @@ export class CommitRowPainter {
     // rows, as a reader of the document meets them.
     const ordered = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
     if (ordered.some((row, i) => this.rows.children[i] !== row)) this.rows.append(...ordered);
+  }
+
+  // The lanes' device pixels per CSS pixel changed (see `laneScale`): the drawn rows draw their lanes again.
+  rescale(scale: number) {
+    if (scale === this.scale) return;
+    this.scale = scale;
+    this.draw(true);
   }
 
   // The box scrolled to `top` or changed its height: both measured by the caller before anything is written,
@@ -315,7 +274,7 @@ export class CommitRowPainter {
       }
       // A lit row handed on to another place no longer lies under the pointer.
       if (slot === this.lit && slot.index !== index) this.light(null);
-      if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width);
+      if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width, this.scale);
     }
     for (const slot of free) {
       if (slot === this.lit) this.light(null);
