@@ -146,11 +146,12 @@ describe('the list', () => {
 
   test('every graph is as wide as the widest lane of the whole log, also when a filter hides it', async () => {
     await show();
-    const widths = () => $$('[data-testid="git-graph"]').map((g) => g.style.width);
-    expect(widths()).toEqual(['28px', '28px', '28px', '28px']);
+    // Each row's room for its lanes, and the lanes' canvas over them.
+    const widths = () => [...$$('.vx-commit-graph'), ...$$('[data-testid="git-graph"]')].map((g) => g.style.width);
+    expect(widths()).toEqual(['28px', '28px', '28px', '28px', '28px']);
     await click(button('搜索提交'));
     await type($('input[placeholder="搜索提交信息、作者、ID、分支..."]') as HTMLInputElement, '修复');
-    expect(widths()).toEqual(['28px']);
+    expect(widths()).toEqual(['28px', '28px']);
     expect($('[data-testid="git-log-count"]')!.textContent).toBe('(1)');
   });
 

@@ -408,6 +408,8 @@ const listClasses = (theme: Theme) => ({
   '& .vx-rows-whole > .vx-commit-row': { contentVisibility: 'auto' },
   // While the list scrolls (see the painter's `scrolled`), the rows let the pointer through to the box of rows.
   '& .vx-rows-scrolling > .vx-commit-row': { pointerEvents: 'none' },
+  // The room of a row's lanes; the list's one lane canvas is drawn over it (see laneCanvas.ts).
+  '& .vx-commit-graph': { flexShrink: 0, height: HISTORY_ROW_HEIGHT },
   '& .vx-commit-text': {
     flex: 1,
     minWidth: 0,

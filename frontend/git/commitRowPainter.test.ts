@@ -25,17 +25,17 @@ function log(n: number, seed: number): CommitInfo[] {
   });
 }
 
-// A canvas's 2D context that writes down what is drawn since the last clear: each stroke and fill with its style
-// and path, and the scale it was drawn at.
+// A canvas's 2D context that writes down what is drawn since the last clear: each stroke and fill with its style,
+// its path and the transform it was drawn under (the scale, and the offset of its row in device pixels).
 class DrawingRecorder {
   strokeStyle = '';
   fillStyle = '';
   lineWidth = 1;
-  scale: number[] = [];
-  drawn: string[] = [];
+  drawn: { transform: number[]; shape: string }[] = [];
+  private transform: number[] = [];
   private path: string[] = [];
-  setTransform(a: number, _b: number, _c: number, d: number) {
-    this.scale = [a, d];
+  setTransform(a: number, _b: number, _c: number, d: number, _e: number, f: number) {
+    this.transform = [a, d, f];
   }
   clearRect() {
     this.drawn = [];
@@ -56,10 +56,13 @@ class DrawingRecorder {
     this.path.push(`A ${x} ${y} ${r} ${from} ${to}`);
   }
   stroke() {
-    this.drawn.push(`stroke ${this.lineWidth} ${this.strokeStyle}: ${this.path.join(' ')}`);
+    this.draw(`stroke ${this.lineWidth} ${this.strokeStyle}: ${this.path.join(' ')}`);
   }
   fill() {
-    this.drawn.push(`fill ${this.fillStyle}: ${this.path.join(' ')}`);
+    this.draw(`fill ${this.fillStyle}: ${this.path.join(' ')}`);
+  }
+  private draw(shape: string) {
+    this.drawn.push({ transform: this.transform, shape });
   }
 }
 const recorders = new WeakMap<HTMLCanvasElement, DrawingRecorder>();
@@ -79,14 +82,18 @@ function setup(height: number) {
   return { box, rows, painter: new CommitRowPainter(box, rows) };
 }
 
-const drawnRows = (rows: HTMLElement) => [...rows.children] as HTMLElement[];
-const indexOf = (row: HTMLElement) =>
-  Number(/translateY\((\d+)px\)/.exec(row.style.transform)![1]) / HISTORY_ROW_HEIGHT;
+const drawnRows = (rows: HTMLElement) => [...rows.querySelectorAll<HTMLElement>(':scope > .vx-commit-row')];
+const lanesCanvas = (rows: HTMLElement) => rows.querySelector<HTMLCanvasElement>('canvas[data-testid="git-graph"]')!;
+const translated = (el: HTMLElement) => Number(/translateY\((\d+)px\)/.exec(el.style.transform)![1]);
+const indexOf = (row: HTMLElement) => translated(row) / HISTORY_ROW_HEIGHT;
 
-// What a row shows, read from the document and its lanes' canvas, against what its commit says it should show.
+// What a row shows, read from the document and from what the lanes' canvas drew at the row's height, against what
+// its commit says it should show.
 function shown(row: HTMLElement) {
-  const canvas = row.querySelector<HTMLCanvasElement>('canvas[data-testid="git-graph"]')!;
-  const lanes = recorders.get(canvas)!;
+  const canvas = lanesCanvas(row.parentElement!);
+  const sy = canvas.height / parseFloat(canvas.style.height);
+  const offset = (translated(row) - translated(canvas)) * sy;
+  const lanes = recorders.get(canvas)!.drawn.filter((d) => d.transform[2] === offset);
   const avatar = row.querySelector<HTMLElement>('.vx-avatar')!;
   return {
     id: row.dataset.id,
@@ -99,9 +106,10 @@ function shown(row: HTMLElement) {
     avatar: [avatar.textContent, avatar.style.backgroundColor],
     author: row.querySelector('.vx-commit-author')!.textContent,
     date: row.querySelector('.vx-commit-date')!.textContent,
-    width: canvas.style.width,
-    pixels: [canvas.width, canvas.height, ...lanes.scale],
-    lanes: lanes.drawn,
+    width: row.querySelector<HTMLElement>('.vx-commit-graph')!.style.width,
+    lanesWidth: [canvas.style.width, canvas.width],
+    scale: [...new Set(lanes.map((d) => `${d.transform[0]} ${d.transform[1]}`))],
+    lanes: lanes.map((d) => d.shape),
   };
 }
 
@@ -119,7 +127,8 @@ function expected(c: CommitInfo, width: number, scale: number) {
     author: c.author,
     date: c.date,
     width: `${width}px`,
-    pixels: [width * scale, HISTORY_ROW_HEIGHT * scale, scale, scale],
+    lanesWidth: [`${width}px`, width * scale],
+    scale: [`${scale} ${scale}`],
     lanes: [
       ...rowSegments(c).map(({ points, color }) => {
         const [start, ...rest] = points.map(([x, y]) => `${x} ${y}`);
@@ -131,9 +140,20 @@ function expected(c: CommitInfo, width: number, scale: number) {
   };
 }
 
+// The rows first to end are drawn, each as its commit says, and the lanes' canvas spans exactly them, over them.
 function expectRows(rows: HTMLElement, commits: CommitInfo[], first: number, end: number, width: number, scale = 1) {
   const drawn = drawnRows(rows).sort((a, b) => indexOf(a) - indexOf(b));
   expect(drawn.map(indexOf)).toEqual(Array.from({ length: end - first }, (_, i) => first + i));
+  const canvas = lanesCanvas(rows);
+  expect([translated(canvas), canvas.style.height, canvas.height, rows.lastElementChild]).toEqual([
+    first * HISTORY_ROW_HEIGHT,
+    `${(end - first) * HISTORY_ROW_HEIGHT}px`,
+    (end - first) * HISTORY_ROW_HEIGHT * scale,
+    canvas,
+  ]);
+  expect(recorders.get(canvas)!.drawn).toHaveLength(
+    commits.slice(first, end).reduce((n, c) => n + c.graph_lines.length + 2, 0),
+  );
   for (const row of drawn) expect(shown(row)).toEqual(expected(commits[indexOf(row)], width, scale));
 }
 

@@ -15,7 +15,7 @@ export const SCROLL_SETTLE_MS = 150;
 // The parts of one drawn row, and what they show now, so that only changes reach the document.
 interface Slot {
   row: HTMLDivElement;
-  graph: HTMLCanvasElement;
+  graph: HTMLDivElement;
   line: HTMLDivElement;
   id: Text;
   message: HTMLSpanElement;
@@ -27,7 +27,7 @@ interface Slot {
   date: Text;
   index: number;
   shown: CommitInfo | null;
-  graphKey: string;
+  graphWidth: number;
   refsKey: string;
   chips: HTMLSpanElement[];
 }
@@ -43,7 +43,8 @@ function part<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, 
 function template(): HTMLDivElement {
   const row = part('div', 'vx-commit-row');
   row.dataset.testid = 'git-commit-row';
-  const graph = laneCanvas();
+  // The room of the row's lanes, which the list's lane canvas draws over.
+  const graph = part('div', 'vx-commit-graph');
   const text = part('div', 'vx-commit-text');
   const first = part('div', 'vx-commit-line');
   first.append(part('span', 'vx-id-chip', true), part('span', 'vx-commit-message', true));
@@ -59,7 +60,7 @@ function template(): HTMLDivElement {
 }
 
 function slotOf(row: HTMLDivElement): Slot {
-  const graph = row.firstElementChild as HTMLCanvasElement;
+  const graph = row.firstElementChild as HTMLDivElement;
   const [line, meta] = row.lastElementChild!.children as unknown as [HTMLDivElement, HTMLDivElement];
   const [id, message] = line.children as unknown as [HTMLSpanElement, HTMLSpanElement];
   const [avatar, author, date] = meta.children as unknown as HTMLSpanElement[];
@@ -77,7 +78,7 @@ function slotOf(row: HTMLDivElement): Slot {
     date: date.firstChild as Text,
     index: -1,
     shown: null,
-    graphKey: '',
+    graphWidth: -1,
     refsKey: '',
     chips: [],
   };
@@ -86,11 +87,6 @@ function slotOf(row: HTMLDivElement): Slot {
 function setText(node: Text, value: string) {
   if (node.data !== value) node.data = value;
 }
-
-// What a row's lanes depend on: the lanes' width and pixel scale, then the commit's own graph.
-const graphSize = (width: number, scale: number) => `${width}@${scale}:`;
-const graphKey = (c: CommitInfo, size: string) =>
-  `${size}${c.graph_col}:${c.graph_lines.map((l) => `${l.from_col},${l.to_col},${l.color_idx}`).join(';')}`;
 
 function chip(label: string): HTMLSpanElement {
   const look = refChipLook(label);
@@ -103,15 +99,18 @@ function chip(label: string): HTMLSpanElement {
   return span;
 }
 
-function fill(slot: Slot, c: CommitInfo, index: number, width: number, scale: number) {
+function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
   if (slot.index !== index) {
     slot.row.style.transform = `translateY(${index * HISTORY_ROW_HEIGHT}px)`;
     slot.index = index;
   }
   const before = slot.shown;
   slot.shown = c;
-  const size = graphSize(width, scale);
-  if (before === c && slot.graphKey.startsWith(size)) return;
+  if (slot.graphWidth !== width) {
+    slot.graph.style.width = `${width}px`;
+    slot.graphWidth = width;
+  }
+  if (before === c) return;
   if (slot.row.dataset.id !== c.id) slot.row.dataset.id = c.id;
   setText(slot.id, c.short_id);
   const refsKey = c.refs.join('\0');
@@ -132,15 +131,11 @@ function fill(slot: Slot, c: CommitInfo, index: number, width: number, scale: nu
   }
   setText(slot.author, c.author);
   setText(slot.date, c.date);
-  const key = graphKey(c, size);
-  if (key !== slot.graphKey) {
-    drawLanes(slot.graph, c, width, scale);
-    slot.graphKey = key;
-  }
 }
 
 export class CommitRowPainter {
   private readonly template = template();
+  private readonly lanes = laneCanvas();
   private slots = new Map<number, Slot>();
   private readonly bySlot = new WeakMap<Element, Slot>();
   private commits: readonly CommitInfo[] = [];
@@ -173,9 +168,10 @@ export class CommitRowPainter {
     this.rows.style.height = `${commits.length * HISTORY_ROW_HEIGHT}px`;
     this.draw(true);
     // Scrolls leave the elements in the order they were made; a new list puts them back in the order of the
-    // rows, as a reader of the document meets them.
-    const ordered = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
-    if (ordered.some((row, i) => this.rows.children[i] !== row)) this.rows.append(...ordered);
+    // rows, as a reader of the document meets them; the lanes' canvas comes last, over the rows.
+    const ordered: Element[] = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
+    ordered.push(this.lanes);
+    if (ordered.some((el, i) => this.rows.children[i] !== el)) this.rows.append(...ordered);
   }
 
   // The lanes' device pixels per CSS pixel changed (see `laneScale`): the drawn rows draw their lanes again.
@@ -274,7 +270,7 @@ export class CommitRowPainter {
       }
       // A lit row handed on to another place no longer lies under the pointer.
       if (slot === this.lit && slot.index !== index) this.light(null);
-      if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width, this.scale);
+      if (refill || slot.index !== index) fill(slot, this.commits[index], index, this.width);
     }
     for (const slot of free) {
       if (slot === this.lit) this.light(null);
@@ -282,12 +278,13 @@ export class CommitRowPainter {
       this.bySlot.delete(slot.row);
     }
     this.drawn = next;
+    drawLanes(this.lanes, this.commits, next.start, next.end, this.width, this.scale);
   }
 
   private make(): Slot {
     const slot = slotOf(this.template.cloneNode(true) as HTMLDivElement);
     this.bySlot.set(slot.row, slot);
-    this.rows.append(slot.row);
+    this.rows.insertBefore(slot.row, this.lanes.parentNode === this.rows ? this.lanes : null);
     return slot;
   }
 }

@@ -107,7 +107,7 @@ after(async () => {
 
 // The lanes a row's canvas shows, read from its pixels in the two columns the test log uses (x 7 and 21): a
 // straight lane crosses the row above the node's height, a curve leaves the node for the other column, and a
-// node is filled in its colour with a dark ring. Each probe is the device pixel under one point of a shape.
+// node is filled in its colour with a dark ring (the list's background, #1e1e1e). Each probe is the device pixel under one point of a shape.
 const LANE_COLUMNS = [7, 21];
 const CANDIDATES = [
   ...LANE_COLUMNS.map((x) => ({ line: [x, 0, x, 40, false], at: [x, 8] })),
@@ -120,20 +120,21 @@ const CANDIDATES = [
     return { line: [a, 20, b, 40, true], at: [a + (b - a) * s, y] };
   }),
 ];
-const NODE_RING = [0x1e, 0x1e, 0x1e];
 
 const lanesOf = (rows) =>
   rows.evaluateAll(
     (rows, points) =>
       rows.map((r) => {
-        const canvas = r.querySelector('canvas[data-testid="git-graph"]');
+        // The list's one lane canvas, over the rows' lane columns; the row's lanes lie at its height.
+        const canvas = r.parentElement.querySelector(':scope > canvas[data-testid="git-graph"]');
         const scale = canvas.width / parseFloat(canvas.style.width);
         const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const [room, over] = [r.querySelector('.vx-commit-graph'), canvas].map((e) => e.getBoundingClientRect());
         const at = ([x, y]) => {
-          const i = (Math.floor(y * scale) * canvas.width + Math.floor(x * scale)) * 4;
+          const i = (Math.floor((y + room.top - over.top) * scale) * canvas.width + Math.floor(x * scale)) * 4;
           return [...pixels.slice(i, i + 4)];
         };
-        return { id: r.dataset.id, probes: points.map(at) };
+        return { id: r.dataset.id, over: [over.left - room.left, over.width - room.width], probes: points.map(at) };
       }),
     [
       ...CANDIDATES.map((c) => c.at),
@@ -163,7 +164,8 @@ function readLanes({ probes }, palette) {
   });
   const nodes = LANE_COLUMNS.flatMap((x, k) => {
     const [fill, ring] = probes.slice(CANDIDATES.length + 2 * k, CANDIDATES.length + 2 * k + 2);
-    const ringed = ring[3] > 200 && NODE_RING.every((v, c) => Math.abs(v - ring[c]) <= 12);
+    // The ring's pixel takes a little of the fill's colour at its inner edge; every lane colour is far lighter.
+    const ringed = ring[3] > 150 && Math.max(...ring.slice(0, 3)) < 80;
     return ringed ? [[String(x), colourOf(fill, palette)]] : [];
   });
   return { nodes, lines };
@@ -176,9 +178,9 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
   const rows = page.getByTestId('git-commit-row');
   const drawn = await rows.evaluateAll((rows) =>
     rows.slice(0, 8).map((r) => {
-      const canvas = r.querySelector('[data-testid="git-graph"]');
+      const room = r.querySelector('.vx-commit-graph');
       // The text starts 4 px after the graph, and the pieces of its first line stand 4 px apart.
-      const edges = [canvas, ...r.querySelector('.vx-commit-line').children].map((e) => e.getBoundingClientRect());
+      const edges = [room, ...r.querySelector('.vx-commit-line').children].map((e) => e.getBoundingClientRect());
       return {
         id: r.dataset.id,
         gaps: edges.slice(1).map((b, i) => Math.round(b.left - edges[i].right)),
@@ -203,7 +205,13 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
   const [green, blue, purple] = ['#4ec9b0', '#569cd6', '#c586c0'];
   const down = (x, color) => [x, 0, x, 40, false, color];
   const bend = (a, b, color) => [a, 20, b, 40, true, color];
-  const lanes = (await lanesOf(rows)).slice(0, 8).map((r) => readLanes(r, [green, blue, purple]));
+  const read = (await lanesOf(rows)).slice(0, 8);
+  assert.deepEqual(
+    read.map((r) => r.over),
+    read.map(() => [0, 0]),
+    "the lanes are drawn over each row's room for them",
+  );
+  const lanes = read.map((r) => readLanes(r, [green, blue, purple]));
   // The lanes in any order: the canvas shows where they are, not the order they were drawn in.
   const sorted = (lines) => lines.map((l) => JSON.stringify(l)).sort();
   assert.deepEqual(
