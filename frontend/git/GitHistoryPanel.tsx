@@ -409,8 +409,11 @@ const listClasses = (theme: Theme) => ({
   // While the list scrolls (see the painter's `scrolled`), the rows let the pointer through to the box of rows.
   '& .vx-rows-scrolling > .vx-commit-row': { pointerEvents: 'none' },
   // The room of a row's lanes; the list's one lane canvas is drawn over it (see laneCanvas.ts).
-  '& .vx-commit-graph': { flexShrink: 0, height: HISTORY_ROW_HEIGHT },
+  // The row's children say their box sizing themselves (the value they would inherit): the page's base rule
+  // inherits it explicitly, which has the browser restyle every child of a row whenever the row is moved.
+  '& .vx-commit-graph': { flexShrink: 0, height: HISTORY_ROW_HEIGHT, boxSizing: 'border-box' },
   '& .vx-commit-text': {
+    boxSizing: 'border-box',
     flex: 1,
     minWidth: 0,
     paddingLeft: '4px',
