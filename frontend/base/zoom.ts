@@ -4,6 +4,10 @@ import { clampUiScale } from './layoutStore';
 
 export const effectiveZoomPercent = (uiScale: number): number => clampUiScale(Number.isFinite(uiScale) ? uiScale : 100);
 
+// The interface zoom as a factor. Neither way of applying it (the web view's page zoom, the CSS transform) shows
+// in window.devicePixelRatio, so whatever draws device pixels itself multiplies it in.
+export const zoomFactor = (uiScale: number): number => effectiveZoomPercent(uiScale) / 100;
+
 function rootElement(): HTMLElement | null {
   return document.getElementById('root');
 }

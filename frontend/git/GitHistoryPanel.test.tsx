@@ -86,6 +86,8 @@ async function show() {
 }
 
 beforeEach(() => {
+  // jsdom draws nothing: the lanes' canvases are sized and left blank (commitRowPainter.test.ts checks the drawing).
+  HTMLCanvasElement.prototype.getContext = (() => null) as never;
   host.reset();
   host.handlers = {
     git_repo_info: () => ({ is_repo: true, branch: 'main', ahead: 0, behind: 0, root: '/p' }),
@@ -144,11 +146,12 @@ describe('the list', () => {
 
   test('every graph is as wide as the widest lane of the whole log, also when a filter hides it', async () => {
     await show();
-    const widths = () => $$('[data-testid="git-graph"]').map((g) => g.getAttribute('width'));
-    expect(widths()).toEqual(['28', '28', '28', '28']);
+    // Each row's room for its lanes, and the lanes' canvas over them.
+    const widths = () => [...$$('.vx-commit-graph'), ...$$('[data-testid="git-graph"]')].map((g) => g.style.width);
+    expect(widths()).toEqual(['28px', '28px', '28px', '28px', '28px']);
     await click(button('搜索提交'));
     await type($('input[placeholder="搜索提交信息、作者、ID、分支..."]') as HTMLInputElement, '修复');
-    expect(widths()).toEqual(['28']);
+    expect(widths()).toEqual(['28px', '28px']);
     expect($('[data-testid="git-log-count"]')!.textContent).toBe('(1)');
   });
 

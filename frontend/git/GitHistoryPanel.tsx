@@ -31,6 +31,8 @@ import {
 } from 'react';
 import { ContextMenu, type ContextMenuItem, type MenuPosition } from '../base/ContextMenu';
 import { copyText } from '../base/clipboard';
+import { useLayoutStore } from '../base/layoutStore';
+import { zoomFactor } from '../base/zoom';
 import { useProjectStore } from '../project/projectStore';
 import { CommitDetailView } from './CommitDetailView';
 import { LOG_LIMIT, LOG_PAGE, useGitStore } from './gitStore';
@@ -40,6 +42,7 @@ import { historyViewSx } from './historyParts';
 import type { CommitInfo } from './records';
 import { RESET_MODES, ResetDialog, type ResetMode, type ResetRequest } from './ResetDialog';
 import { CommitRowPainter } from './commitRowPainter';
+import { laneScale, watchPixelRatio } from './laneCanvas';
 
 const git = () => useGitStore.getState();
 
@@ -293,15 +296,23 @@ function CommitRows({ path, commits, width, emptyText, onOpenCommit, onContextMe
   const box = useRef<HTMLDivElement>(null);
   const rows = useRef<HTMLDivElement>(null);
   const painter = useRef<CommitRowPainter | null>(null);
+  // The lanes are drawn at the device pixels of the screen and the interface zoom.
+  const zoom = useLayoutStore((s) => zoomFactor(s.appearanceSettings.uiScale));
   useLayoutEffect(() => {
     const el = box.current!;
     painter.current = new CommitRowPainter(el, rows.current!);
+    painter.current.rescale(laneScale(zoom));
     // The rows first, so that the list is as high as they are; then the place it was left at. Only when the list
     // appears: later scrolls are the user's.
     painter.current.show(commits, width, LOG_LIMIT);
     el.scrollTop = scrollMemory.current;
     painter.current.follow(el.scrollTop, el.clientHeight);
   }, []);
+  useLayoutEffect(() => {
+    const rescale = () => painter.current?.rescale(laneScale(zoom));
+    rescale();
+    return watchPixelRatio(rescale);
+  }, [zoom]);
   const shown = useRef({ commits, width });
   useLayoutEffect(() => {
     if (shown.current.commits === commits && shown.current.width === width) return;
@@ -397,7 +408,12 @@ const listClasses = (theme: Theme) => ({
   '& .vx-rows-whole > .vx-commit-row': { contentVisibility: 'auto' },
   // While the list scrolls (see the painter's `scrolled`), the rows let the pointer through to the box of rows.
   '& .vx-rows-scrolling > .vx-commit-row': { pointerEvents: 'none' },
+  // The room of a row's lanes; the list's one lane canvas is drawn over it (see laneCanvas.ts).
+  // The row's children say their box sizing themselves (the value they would inherit): the page's base rule
+  // inherits it explicitly, which has the browser restyle every child of a row whenever the row is moved.
+  '& .vx-commit-graph': { flexShrink: 0, height: HISTORY_ROW_HEIGHT, boxSizing: 'border-box' },
   '& .vx-commit-text': {
+    boxSizing: 'border-box',
     flex: 1,
     minWidth: 0,
     paddingLeft: '4px',

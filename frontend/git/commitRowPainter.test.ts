@@ -1,6 +1,6 @@
-import { describe, expect, test, vi } from 'vitest';
+import { beforeAll, describe, expect, test, vi } from 'vitest';
 import { CommitRowPainter, SCROLL_SETTLE_MS } from './commitRowPainter';
-import { HISTORY_ROW_HEIGHT, rowNode, rowSegments } from './historyGraph';
+import { HISTORY_ROW_HEIGHT, NODE_RADIUS, rowNode, rowSegments } from './historyGraph';
 import { avatarColor, avatarLetter, refChipLook } from './historyLook';
 import type { CommitInfo } from './records';
 import { commit } from './testRecords';
@@ -25,6 +25,54 @@ function log(n: number, seed: number): CommitInfo[] {
   });
 }
 
+// A canvas's 2D context that writes down what is drawn since the last clear: each stroke and fill with its style,
+// its path and the transform it was drawn under (the scale, and the offset of its row in device pixels).
+class DrawingRecorder {
+  strokeStyle = '';
+  fillStyle = '';
+  lineWidth = 1;
+  drawn: { transform: number[]; shape: string }[] = [];
+  private transform: number[] = [];
+  private path: string[] = [];
+  setTransform(a: number, _b: number, _c: number, d: number, _e: number, f: number) {
+    this.transform = [a, d, f];
+  }
+  clearRect() {
+    this.drawn = [];
+  }
+  beginPath() {
+    this.path = [];
+  }
+  moveTo(x: number, y: number) {
+    this.path.push(`M ${x} ${y}`);
+  }
+  lineTo(x: number, y: number) {
+    this.path.push(`L ${x} ${y}`);
+  }
+  bezierCurveTo(...xy: number[]) {
+    this.path.push(`C ${xy.join(' ')}`);
+  }
+  arc(x: number, y: number, r: number, from: number, to: number) {
+    this.path.push(`A ${x} ${y} ${r} ${from} ${to}`);
+  }
+  stroke() {
+    this.draw(`stroke ${this.lineWidth} ${this.strokeStyle}: ${this.path.join(' ')}`);
+  }
+  fill() {
+    this.draw(`fill ${this.fillStyle}: ${this.path.join(' ')}`);
+  }
+  private draw(shape: string) {
+    this.drawn.push({ transform: this.transform, shape });
+  }
+}
+const recorders = new WeakMap<HTMLCanvasElement, DrawingRecorder>();
+beforeAll(() => {
+  HTMLCanvasElement.prototype.getContext = function (this: HTMLCanvasElement) {
+    if (!recorders.has(this)) recorders.set(this, new DrawingRecorder());
+    return recorders.get(this)!;
+  } as never;
+});
+
 function setup(height: number) {
   const box = document.createElement('div');
   const rows = document.createElement('div');
@@ -34,14 +82,18 @@ function setup(height: number) {
   return { box, rows, painter: new CommitRowPainter(box, rows) };
 }
 
-const drawnRows = (rows: HTMLElement) => [...rows.children] as HTMLElement[];
-const indexOf = (row: HTMLElement) =>
-  Number(/translateY\((\d+)px\)/.exec(row.style.transform)![1]) / HISTORY_ROW_HEIGHT;
+const drawnRows = (rows: HTMLElement) => [...rows.querySelectorAll<HTMLElement>(':scope > .vx-commit-row')];
+const lanesCanvas = (rows: HTMLElement) => rows.querySelector<HTMLCanvasElement>('canvas[data-testid="git-graph"]')!;
+const translated = (el: HTMLElement) => Number(/translateY\((\d+)px\)/.exec(el.style.transform)![1]);
+const indexOf = (row: HTMLElement) => translated(row) / HISTORY_ROW_HEIGHT;
 
-// What a row shows, read from the document, against what its commit says it should show.
+// What a row shows, read from the document and from what the lanes' canvas drew at the row's height, against what
+// its commit says it should show.
 function shown(row: HTMLElement) {
-  const svg = row.querySelector('svg')!;
-  const circle = svg.querySelector('[data-testid="git-graph-node"]')!;
+  const canvas = lanesCanvas(row.parentElement!);
+  const sy = canvas.height / parseFloat(canvas.style.height);
+  const offset = (translated(row) - translated(canvas)) * sy;
+  const lanes = recorders.get(canvas)!.drawn.filter((d) => d.transform[2] === offset);
   const avatar = row.querySelector<HTMLElement>('.vx-avatar')!;
   return {
     id: row.dataset.id,
@@ -54,14 +106,15 @@ function shown(row: HTMLElement) {
     avatar: [avatar.textContent, avatar.style.backgroundColor],
     author: row.querySelector('.vx-commit-author')!.textContent,
     date: row.querySelector('.vx-commit-date')!.textContent,
-    width: svg.getAttribute('width'),
-    node: [circle.getAttribute('cx'), circle.getAttribute('cy'), circle.getAttribute('fill')],
-    // The paths in any order: a lane a recycled row already had keeps its element.
-    paths: [...svg.querySelectorAll('path')].map((p) => `${p.getAttribute('d')} ${p.getAttribute('stroke')}`).sort(),
+    width: row.querySelector<HTMLElement>('.vx-commit-graph')!.style.width,
+    lanesWidth: [canvas.style.width, canvas.width],
+    scale: [...new Set(lanes.map((d) => `${d.transform[0]} ${d.transform[1]}`))],
+    lanes: lanes.map((d) => d.shape),
   };
 }
 
-function expected(c: CommitInfo, width: number) {
+// The segments in the commit's order, then the node over them, filled and ringed.
+function expected(c: CommitInfo, width: number, scale: number) {
   const node = rowNode(c);
   const probe = document.createElement('span');
   probe.style.backgroundColor = avatarColor(c.author);
@@ -73,18 +126,35 @@ function expected(c: CommitInfo, width: number) {
     avatar: [avatarLetter(c.author), probe.style.backgroundColor],
     author: c.author,
     date: c.date,
-    width: String(width),
-    node: [String(node.cx), String(node.cy), node.color],
-    paths: rowSegments(c)
-      .map((s) => `${s.d} ${s.color}`)
-      .sort(),
+    width: `${width}px`,
+    lanesWidth: [`${width}px`, width * scale],
+    scale: [`${scale} ${scale}`],
+    lanes: [
+      ...rowSegments(c).map(({ points, color }) => {
+        const [start, ...rest] = points.map(([x, y]) => `${x} ${y}`);
+        return `stroke 1.5 ${color}: M ${start} ${rest.length === 1 ? 'L' : 'C'} ${rest.join(' ')}`;
+      }),
+      `fill ${node.color}: A ${node.cx} ${node.cy} ${NODE_RADIUS} 0 ${2 * Math.PI}`,
+      `stroke 1 #1e1e1e: A ${node.cx} ${node.cy} ${NODE_RADIUS} 0 ${2 * Math.PI}`,
+    ],
   };
 }
 
-function expectRows(rows: HTMLElement, commits: CommitInfo[], first: number, end: number, width: number) {
+// The rows first to end are drawn, each as its commit says, and the lanes' canvas spans exactly them, over them.
+function expectRows(rows: HTMLElement, commits: CommitInfo[], first: number, end: number, width: number, scale = 1) {
   const drawn = drawnRows(rows).sort((a, b) => indexOf(a) - indexOf(b));
   expect(drawn.map(indexOf)).toEqual(Array.from({ length: end - first }, (_, i) => first + i));
-  for (const row of drawn) expect(shown(row)).toEqual(expected(commits[indexOf(row)], width));
+  const canvas = lanesCanvas(rows);
+  expect([translated(canvas), canvas.style.height, canvas.height, rows.lastElementChild]).toEqual([
+    first * HISTORY_ROW_HEIGHT,
+    `${(end - first) * HISTORY_ROW_HEIGHT}px`,
+    (end - first) * HISTORY_ROW_HEIGHT * scale,
+    canvas,
+  ]);
+  expect(recorders.get(canvas)!.drawn).toHaveLength(
+    commits.slice(first, end).reduce((n, c) => n + c.graph_lines.length + 2, 0),
+  );
+  for (const row of drawn) expect(shown(row)).toEqual(expected(commits[indexOf(row)], width, scale));
 }
 
 describe('the rows drawn', () => {
@@ -134,6 +204,19 @@ describe('the rows drawn', () => {
     const other = log(600, 5);
     painter.show(other, 70, 50);
     expectRows(rows, other, 50, 80, 70);
+  });
+
+  test("a new pixel scale draws every drawn row's lanes again at it, and the rows that come later", () => {
+    const { box, rows, painter } = setup(400);
+    const commits = log(600, 13);
+    painter.show(commits, 56, 50);
+    painter.rescale(2);
+    expectRows(rows, commits, 0, 20, 56, 2);
+    box.scrollTop = 1200;
+    painter.follow(1200, 400);
+    expectRows(rows, commits, 20, 50, 56, 2);
+    painter.rescale(1.5);
+    expectRows(rows, commits, 20, 50, 56, 1.5);
   });
 
   test('a message takes its title once the pointer moves over its row, and keeps it right when the row is handed on', () => {

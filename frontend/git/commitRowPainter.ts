@@ -2,12 +2,12 @@
 // and a row that shows another commit only takes the texts and attributes that differ. A scroll by a few rows
 // hands the elements of the rows that left to the rows that came in, and each row is contained, so the work of
 // a frame is those few rows' new texts: nothing else is styled or laid out again.
-import { HISTORY_ROW_HEIGHT, NODE_RADIUS, rowNode, rowSegments } from './historyGraph';
+import { HISTORY_ROW_HEIGHT } from './historyGraph';
 import { avatarColor, avatarLetter, refChipLook } from './historyLook';
+import { drawLanes, laneCanvas } from './laneCanvas';
 import type { CommitInfo } from './records';
 import { rowWindow, type RowWindow } from './virtualWindow';
 
-const SVG = 'http://www.w3.org/2000/svg';
 const AVATAR_SIZE = 14;
 // How long after the last scroll event the list counts as still scrolling.
 export const SCROLL_SETTLE_MS = 150;
@@ -15,7 +15,7 @@ export const SCROLL_SETTLE_MS = 150;
 // The parts of one drawn row, and what they show now, so that only changes reach the document.
 interface Slot {
   row: HTMLDivElement;
-  graph: SVGSVGElement;
+  graph: HTMLDivElement;
   line: HTMLDivElement;
   id: Text;
   message: HTMLSpanElement;
@@ -27,7 +27,7 @@ interface Slot {
   date: Text;
   index: number;
   shown: CommitInfo | null;
-  graphKey: string;
+  graphWidth: number;
   refsKey: string;
   chips: HTMLSpanElement[];
 }
@@ -43,10 +43,8 @@ function part<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, 
 function template(): HTMLDivElement {
   const row = part('div', 'vx-commit-row');
   row.dataset.testid = 'git-commit-row';
-  const graph = document.createElementNS(SVG, 'svg');
-  graph.setAttribute('data-testid', 'git-graph');
-  graph.setAttribute('height', String(HISTORY_ROW_HEIGHT));
-  graph.style.cssText = 'flex-shrink:0;display:block';
+  // The room of the row's lanes, which the list's lane canvas draws over.
+  const graph = part('div', 'vx-commit-graph');
   const text = part('div', 'vx-commit-text');
   const first = part('div', 'vx-commit-line');
   first.append(part('span', 'vx-id-chip', true), part('span', 'vx-commit-message', true));
@@ -62,7 +60,7 @@ function template(): HTMLDivElement {
 }
 
 function slotOf(row: HTMLDivElement): Slot {
-  const graph = row.firstElementChild as SVGSVGElement;
+  const graph = row.firstElementChild as HTMLDivElement;
   const [line, meta] = row.lastElementChild!.children as unknown as [HTMLDivElement, HTMLDivElement];
   const [id, message] = line.children as unknown as [HTMLSpanElement, HTMLSpanElement];
   const [avatar, author, date] = meta.children as unknown as HTMLSpanElement[];
@@ -80,7 +78,7 @@ function slotOf(row: HTMLDivElement): Slot {
     date: date.firstChild as Text,
     index: -1,
     shown: null,
-    graphKey: '',
+    graphWidth: -1,
     refsKey: '',
     chips: [],
   };
@@ -88,58 +86,6 @@ function slotOf(row: HTMLDivElement): Slot {
 
 function setText(node: Text, value: string) {
   if (node.data !== value) node.data = value;
-}
-
-const graphKey = (c: CommitInfo, width: number) =>
-  `${width}:${c.graph_col}:${c.graph_lines.map((l) => `${l.from_col},${l.to_col},${l.color_idx}`).join(';')}`;
-
-function setAttribute(el: Element, name: string, value: string) {
-  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
-}
-
-// The segments, then the node over them, as the shared geometry gives them. Every change of a shape or colour
-// restyles that element, so a segment the row already has (a lane that runs on through rows) keeps its path, and
-// only the others are given new shapes; only a row with more or fewer segments makes or drops paths.
-function drawGraph(svg: SVGSVGElement, c: CommitInfo, width: number) {
-  setAttribute(svg, 'width', String(width));
-  setAttribute(svg, 'viewBox', `0 0 ${width} ${HISTORY_ROW_HEIGHT}`);
-  let circle = svg.lastElementChild as SVGCircleElement | null;
-  if (!circle) {
-    circle = document.createElementNS(SVG, 'circle');
-    circle.setAttribute('data-testid', 'git-graph-node');
-    circle.setAttribute('r', String(NODE_RADIUS));
-    circle.setAttribute('stroke', '#1e1e1e');
-    circle.setAttribute('stroke-width', '1');
-    svg.append(circle);
-  }
-  const segments = rowSegments(c);
-  const paths = [...svg.children].slice(0, -1) as SVGPathElement[];
-  const kept = new Set<SVGPathElement>();
-  const left: number[] = [];
-  segments.forEach((segment, i) => {
-    const same = paths.find(
-      (p) => !kept.has(p) && p.getAttribute('d') === segment.d && p.getAttribute('stroke') === segment.color,
-    );
-    if (same) kept.add(same);
-    else left.push(i);
-  });
-  const free = paths.filter((p) => !kept.has(p));
-  for (const i of left) {
-    let path = free.pop();
-    if (!path) {
-      path = document.createElementNS(SVG, 'path');
-      path.setAttribute('stroke-width', '1.5');
-      path.setAttribute('fill', 'none');
-      svg.insertBefore(path, circle);
-    }
-    setAttribute(path, 'd', segments[i].d);
-    setAttribute(path, 'stroke', segments[i].color);
-  }
-  for (const path of free) path.remove();
-  const node = rowNode(c);
-  setAttribute(circle, 'cx', String(node.cx));
-  setAttribute(circle, 'cy', String(node.cy));
-  setAttribute(circle, 'fill', node.color);
 }
 
 function chip(label: string): HTMLSpanElement {
@@ -160,7 +106,11 @@ function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
   }
   const before = slot.shown;
   slot.shown = c;
-  if (before === c && slot.graphKey.startsWith(`${width}:`)) return;
+  if (slot.graphWidth !== width) {
+    slot.graph.style.width = `${width}px`;
+    slot.graphWidth = width;
+  }
+  if (before === c) return;
   if (slot.row.dataset.id !== c.id) slot.row.dataset.id = c.id;
   setText(slot.id, c.short_id);
   const refsKey = c.refs.join('\0');
@@ -181,19 +131,16 @@ function fill(slot: Slot, c: CommitInfo, index: number, width: number) {
   }
   setText(slot.author, c.author);
   setText(slot.date, c.date);
-  const key = graphKey(c, width);
-  if (key !== slot.graphKey) {
-    drawGraph(slot.graph, c, width);
-    slot.graphKey = key;
-  }
 }
 
 export class CommitRowPainter {
   private readonly template = template();
+  private readonly lanes = laneCanvas();
   private slots = new Map<number, Slot>();
   private readonly bySlot = new WeakMap<Element, Slot>();
   private commits: readonly CommitInfo[] = [];
   private width = 0;
+  private scale = 1;
   private windowed = false;
   private drawn: RowWindow = { start: 0, end: 0 };
   private top = 0;
@@ -221,9 +168,17 @@ export class CommitRowPainter {
     this.rows.style.height = `${commits.length * HISTORY_ROW_HEIGHT}px`;
     this.draw(true);
     // Scrolls leave the elements in the order they were made; a new list puts them back in the order of the
-    // rows, as a reader of the document meets them.
-    const ordered = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
-    if (ordered.some((row, i) => this.rows.children[i] !== row)) this.rows.append(...ordered);
+    // rows, as a reader of the document meets them; the lanes' canvas comes last, over the rows.
+    const ordered: Element[] = [...this.slots.keys()].sort((a, b) => a - b).map((i) => this.slots.get(i)!.row);
+    ordered.push(this.lanes);
+    if (ordered.some((el, i) => this.rows.children[i] !== el)) this.rows.append(...ordered);
+  }
+
+  // The lanes' device pixels per CSS pixel changed (see `laneScale`): the drawn rows draw their lanes again.
+  rescale(scale: number) {
+    if (scale === this.scale) return;
+    this.scale = scale;
+    this.draw(true);
   }
 
   // The box scrolled to `top` or changed its height: both measured by the caller before anything is written,
@@ -323,12 +278,13 @@ export class CommitRowPainter {
       this.bySlot.delete(slot.row);
     }
     this.drawn = next;
+    drawLanes(this.lanes, this.commits, next.start, next.end, this.width, this.scale);
   }
 
   private make(): Slot {
     const slot = slotOf(this.template.cloneNode(true) as HTMLDivElement);
     this.bySlot.set(slot.row, slot);
-    this.rows.append(slot.row);
+    this.rows.insertBefore(slot.row, this.lanes.parentNode === this.rows ? this.lanes : null);
     return slot;
   }
 }

@@ -20,12 +20,7 @@ const LOG = [
   commit('C0', 1, []),
 ];
 
-// A path's points in order: a line gives its two ends, a curve its start, both control points and its end.
-const points = (d: string) => {
-  const n = d.match(/-?\d+(\.\d+)?/g)!.map(Number);
-  return Array.from({ length: n.length / 2 }, (_, i) => [n[2 * i], n[2 * i + 1]]);
-};
-const shape = (c: (typeof LOG)[number]) => rowSegments(c).map((s) => ({ points: points(s.d), color: s.color }));
+const shape = (c: (typeof LOG)[number]) => rowSegments(c).map((s) => ({ points: s.points, color: s.color }));
 
 describe('the graph of the merge example', () => {
   test('every row is two lanes wide', () => {

@@ -25,9 +25,12 @@ export function graphWidth(entries: readonly CommitInfo[]): number {
   return (widest + 1) * LANE_WIDTH;
 }
 
+export type GraphPoint = readonly [x: number, y: number];
+
 export interface GraphSegment {
-  // SVG path data: a straight line through the whole row, or a curve from the node down into another column.
-  d: string;
+  // A straight line through the whole row (its two ends), or a curve from the node down into another column (its
+  // start, both control points and its end).
+  points: readonly GraphPoint[];
   color: string;
 }
 
@@ -35,11 +38,19 @@ export function rowSegments(commit: CommitInfo): GraphSegment[] {
   return commit.graph_lines.map((l) => {
     const a = laneX(l.from_col);
     const b = laneX(l.to_col);
-    const d =
+    const points: GraphPoint[] =
       a === b
-        ? `M ${a} 0 L ${b} ${HISTORY_ROW_HEIGHT}`
-        : `M ${a} ${MID} C ${a} ${BEND} ${b} ${BEND} ${b} ${HISTORY_ROW_HEIGHT}`;
-    return { d, color: laneColor(l.color_idx) };
+        ? [
+            [a, 0],
+            [b, HISTORY_ROW_HEIGHT],
+          ]
+        : [
+            [a, MID],
+            [a, BEND],
+            [b, BEND],
+            [b, HISTORY_ROW_HEIGHT],
+          ];
+    return { points, color: laneColor(l.color_idx) };
   });
 }
 

@@ -105,30 +105,86 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
+// The lanes a row's canvas shows, read from its pixels in the two columns the test log uses (x 7 and 21): a
+// straight lane crosses the row above the node's height, a curve leaves the node for the other column, and a
+// node is filled in its colour with a dark ring (the list's background, #1e1e1e). Each probe is the device pixel under one point of a shape.
+const LANE_COLUMNS = [7, 21];
+const CANDIDATES = [
+  ...LANE_COLUMNS.map((x) => ({ line: [x, 0, x, 40, false], at: [x, 8] })),
+  ...LANE_COLUMNS.map((a) => {
+    const b = a === 7 ? 21 : 7;
+    // The curve (a,20) (a,30) (b,30) (b,40) at t = 0.6, well apart from the straight lanes and the other curve.
+    const t = 0.6;
+    const s = 3 * t * t - 2 * t * t * t;
+    const y = 20 * (1 - t) ** 3 + 90 * (1 - t) ** 2 * t + 90 * (1 - t) * t * t + 40 * t ** 3;
+    return { line: [a, 20, b, 40, true], at: [a + (b - a) * s, y] };
+  }),
+];
+
+const lanesOf = (rows) =>
+  rows.evaluateAll(
+    (rows, points) =>
+      rows.map((r) => {
+        // The list's one lane canvas, over the rows' lane columns; the row's lanes lie at its height.
+        const canvas = r.parentElement.querySelector(':scope > canvas[data-testid="git-graph"]');
+        const scale = canvas.width / parseFloat(canvas.style.width);
+        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const [room, over] = [r.querySelector('.vx-commit-graph'), canvas].map((e) => e.getBoundingClientRect());
+        const at = ([x, y]) => {
+          const i = (Math.floor((y + room.top - over.top) * scale) * canvas.width + Math.floor(x * scale)) * 4;
+          return [...pixels.slice(i, i + 4)];
+        };
+        return { id: r.dataset.id, over: [over.left - room.left, over.width - room.width], probes: points.map(at) };
+      }),
+    [
+      ...CANDIDATES.map((c) => c.at),
+      ...LANE_COLUMNS.flatMap((x) => [
+        [x, 20],
+        [x + 3.5, 20],
+      ]),
+    ],
+  );
+
+// A probe's colour as "#rrggbb", or null where nothing (or only an edge's faint fringe) is drawn; a lane's edge
+// pixel is partly covered, and its colour is read back within a few units.
+const colourOf = ([r, g, b, a], palette) => {
+  if (a < 40) return null;
+  const near = palette.find((hex) =>
+    [1, 3, 5].every((o, k) => Math.abs(parseInt(hex.slice(o, o + 2), 16) - [r, g, b][k]) <= 12),
+  );
+  return near ?? `rgba(${r},${g},${b},${a})`;
+};
+
+// What the probes say a row draws: its node's column and colour, and its lanes (with their colours) in the
+// order of the candidates.
+function readLanes({ probes }, palette) {
+  const lines = CANDIDATES.flatMap((c, i) => {
+    const colour = colourOf(probes[i], palette);
+    return colour ? [[...c.line, colour]] : [];
+  });
+  const nodes = LANE_COLUMNS.flatMap((x, k) => {
+    const [fill, ring] = probes.slice(CANDIDATES.length + 2 * k, CANDIDATES.length + 2 * k + 2);
+    // The ring's pixel takes a little of the fill's colour at its inner edge; every lane colour is far lighter.
+    const ringed = ring[3] > 150 && Math.max(...ring.slice(0, 3)) < 80;
+    return ringed ? [[String(x), colourOf(fill, palette)]] : [];
+  });
+  return { nodes, lines };
+}
+
 test('the rows, their labels and the lanes drawn for two merges', async () => {
   await row(ids.M2).waitFor();
   assert.equal(await count(), '50', 'the first page');
   const order = ['M2', 'D', 'G1', 'M1', 'C', 'F1', 'B'];
-  const drawn = await page.getByTestId('git-commit-row').evaluateAll((rows) =>
+  const rows = page.getByTestId('git-commit-row');
+  const drawn = await rows.evaluateAll((rows) =>
     rows.slice(0, 8).map((r) => {
-      const svg = r.querySelector('[data-testid="git-graph"]');
-      const node = svg.querySelector('[data-testid="git-graph-node"]');
-      const lines = [...svg.querySelectorAll('path')].map((p) => {
-        const n = p
-          .getAttribute('d')
-          .match(/-?\d+(\.\d+)?/g)
-          .map(Number);
-        // Where the segment starts and ends, and whether it bends.
-        return [n[0], n[1], n.at(-2), n.at(-1), p.getAttribute('d').includes('C'), p.getAttribute('stroke')];
-      });
+      const room = r.querySelector('.vx-commit-graph');
       // The text starts 4 px after the graph, and the pieces of its first line stand 4 px apart.
-      const edges = [svg, ...r.querySelector('.vx-commit-line').children].map((e) => e.getBoundingClientRect());
+      const edges = [room, ...r.querySelector('.vx-commit-line').children].map((e) => e.getBoundingClientRect());
       return {
         id: r.dataset.id,
         gaps: edges.slice(1).map((b, i) => Math.round(b.left - edges[i].right)),
-        width: svg.getAttribute('width'),
-        node: [node.getAttribute('cx'), node.getAttribute('fill')],
-        lines,
+        width: edges[0].width,
         chips: [...r.querySelectorAll('[data-testid="git-ref-chip"]')].map((c) => c.textContent),
       };
     }),
@@ -143,42 +199,33 @@ test('the rows, their labels and the lanes drawn for two merges', async () => {
     'spacing of the first text line',
   );
   assert.ok(
-    drawn.every((r) => r.width === '28'),
+    drawn.every((r) => r.width === 28),
     'two lanes wide, every row',
   );
   const [green, blue, purple] = ['#4ec9b0', '#569cd6', '#c586c0'];
   const down = (x, color) => [x, 0, x, 40, false, color];
   const bend = (a, b, color) => [a, 20, b, 40, true, color];
+  const read = (await lanesOf(rows)).slice(0, 8);
   assert.deepEqual(
-    drawn.map((r) => [r.node, r.lines]),
+    read.map((r) => r.over),
+    read.map(() => [0, 0]),
+    "the lanes are drawn over each row's room for them",
+  );
+  const lanes = read.map((r) => readLanes(r, [green, blue, purple]));
+  // The lanes in any order: the canvas shows where they are, not the order they were drawn in.
+  const sorted = (lines) => lines.map((l) => JSON.stringify(l)).sort();
+  assert.deepEqual(
+    lanes.map((r) => [r.nodes, sorted(r.lines)]),
     [
-      [
-        ['7', green],
-        [down(7, green), bend(7, 21, blue)],
-      ],
-      [
-        ['7', green],
-        [down(21, blue), down(7, green)],
-      ],
-      [
-        ['21', blue],
-        [down(7, green), bend(21, 7, blue)],
-      ],
-      [
-        ['7', green],
-        [down(7, green), bend(7, 21, purple)],
-      ],
-      [
-        ['7', green],
-        [down(21, purple), down(7, green)],
-      ],
-      [
-        ['21', purple],
-        [down(7, green), bend(21, 7, purple)],
-      ],
-      [['7', green], [down(7, green)]],
-      [['7', green], [down(7, green)]],
-    ],
+      [[['7', green]], [down(7, green), bend(7, 21, blue)]],
+      [[['7', green]], [down(21, blue), down(7, green)]],
+      [[['21', blue]], [down(7, green), bend(21, 7, blue)]],
+      [[['7', green]], [down(7, green), bend(7, 21, purple)]],
+      [[['7', green]], [down(21, purple), down(7, green)]],
+      [[['21', purple]], [down(7, green), bend(21, 7, purple)]],
+      [[['7', green]], [down(7, green)]],
+      [[['7', green]], [down(7, green)]],
+    ].map(([nodes, lines]) => [nodes, sorted(lines)]),
   );
   // Branches and tags by name; the annotated tag labels the commit it was made on.
   assert.deepEqual(
@@ -229,7 +276,12 @@ test('scrolling to the end pages in the rest of the log, drawn a window at a tim
   await row(root).waitFor();
   const inDom = await page.getByTestId('git-commit-row').count();
   assert.ok(inDom < 107, `only the rows near the view are drawn (${inDom})`);
-  assert.equal(await row(root).locator('path').count(), 0, 'the root leaves no segment');
+  const [rootLanes] = await lanesOf(row(root));
+  assert.deepEqual(
+    readLanes(rootLanes, ['#4ec9b0']),
+    { nodes: [['7', '#4ec9b0']], lines: [] },
+    'the root leaves no segment',
+  );
   // A commit opened far down the list and closed again finds the list where it was left.
   const left = await list.evaluate((el) => (el.scrollTop = 60 * 40));
   // The row two rows below the list's top edge.
