@@ -154,7 +154,7 @@ const SIDEWAYS_REVEAL = `this._context.viewModel.viewLayout.setScrollPosition({
                     }, horizontalRevealRequest.scrollType);`;
 const SIDEWAYS_REVEAL_SMALL_STEPS_AT_ONCE = `this._context.viewModel.viewLayout.setScrollPosition({
                         scrollLeft: newScrollLeft.scrollLeft
-                    }, ((now, future) => now.scrollTop === future.scrollTop && now.scrollLeft === future.scrollLeft && Math.abs(now.scrollLeft - newScrollLeft.scrollLeft) <= 4 * this._typicalHalfwidthCharacterWidth)(this._context.viewLayout.getCurrentScrollPosition(), this._context.viewLayout.getFutureScrollPosition()) ? 1 /* ScrollType.Immediate */ : horizontalRevealRequest.scrollType);`;
+                    }, ((layout, future) => future.top === layout.getCurrentScrollTop() && future.left === layout.getCurrentScrollLeft() && Math.abs(future.left - newScrollLeft.scrollLeft) <= 4 * this._typicalHalfwidthCharacterWidth)(this._context.viewLayout, this._context.viewLayout.getFutureViewport()) ? 1 /* ScrollType.Immediate */ : horizontalRevealRequest.scrollType);`;
 function editorSidewaysRevealAtOnce(): Plugin {
   return {
     name: 'vexorin-editor-sideways-reveal',

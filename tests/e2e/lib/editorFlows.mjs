@@ -44,6 +44,7 @@ const FILES = {
     '包名 演示\n类 甲\n\t变量 x : 整数 = 2\n\t变量 y : 整数 = 3\n结束 类\n',
   ],
   'src/旧名.vx': ['包名 演示\n// 改名的文件\n'],
+  'src/长行.vx': ['包名 演示\n'],
 };
 
 // Registers the suite; `start` is lib/ide.mjs's chromiumIde or windowIde. Answers a getter of the running IDE
@@ -140,6 +141,30 @@ export function editorTests(start) {
       await d.press('Shift+End');
       await d.cursorAt({ line, selected: rest }, `the rest of the line selected in ${file}`);
     }
+  });
+
+  test('typing past the right edge scrolls the text sideways, so the cursor stays in view', async () => {
+    await openFromTree(d, 'src/长行.vx');
+    await typeAtEnd('// ' + 'abcdefghij'.repeat(30));
+    await until(
+      () =>
+        d.run(() => {
+          const editor = document.querySelector('[data-testid="code-editor"] .monaco-editor');
+          const cursor = editor?.querySelector('.cursors-layer .cursor');
+          if (!editor || !cursor) return false;
+          const outer = editor.getBoundingClientRect();
+          const drawn = cursor.getBoundingClientRect();
+          return drawn.left >= outer.left && drawn.right <= outer.right;
+        }),
+      'the drawn cursor inside the editor at the end of a long line',
+    );
+    // The long line goes again and the file is saved as it was.
+    await d.press('Shift+Home');
+    await d.press('Backspace');
+    assert.equal(await shownText(d), FILES['src/长行.vx'][0]);
+    await d.press('Control+s');
+    await pageShows(d, '文件已保存');
+    assert.equal(onDisk('src/长行.vx'), FILES['src/长行.vx'][0]);
   });
 
   test('a tab with unsaved edits keeps them when Git discards its file, and is marked', async () => {
