@@ -158,10 +158,19 @@ export function editorTests(start) {
         }),
       'the drawn cursor inside the editor at the end of a long line',
     );
-    // The long line goes again and the file is saved as it was.
-    await d.press('Shift+Home');
-    await d.press('Backspace');
-    assert.equal(await shownText(d), FILES['src/长行.vx'][0]);
+    // The long line goes again and the file is saved as it was. A completion list the typing opened may hold
+    // the first keys, so the keys go again until the line is gone (only while it is there).
+    const original = FILES['src/长行.vx'][0];
+    await until(async () => {
+      const text = await shownText(d);
+      if (text.startsWith(original) && text.length > original.length && !text.slice(original.length).includes('\n')) {
+        await d.press('Escape');
+        await d.press('End');
+        await d.press('Shift+Home');
+        await d.press('Backspace');
+      }
+      return (await shownText(d)) === original;
+    }, 'the long line taken out again');
     await d.press('Control+s');
     await pageShows(d, '文件已保存');
     assert.equal(onDisk('src/长行.vx'), FILES['src/长行.vx'][0]);
