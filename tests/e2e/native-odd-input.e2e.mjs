@@ -76,11 +76,18 @@ describe('one server', () => {
     }
     assert.equal(saved.ok, true);
     assert.equal(readFileSync(file, 'utf8'), content);
-    const slowest = Math.max(...greets);
-    t.diagnostic(`save ${saved.ms.toFixed(0)} ms; ${greets.length} greets beside it, slowest ${slowest.toFixed(1)} ms`);
+    // The first greet follows the 64 MB frame on the same connection, so it waits until the server has taken
+    // the whole frame in; from its answer on, the save runs on the file service's queue.
+    const [first, ...beside] = greets;
+    const slowest = Math.max(...beside);
+    const at = beside.indexOf(slowest) + 1;
+    t.diagnostic(
+      `save ${saved.ms.toFixed(0)} ms; first greet ${first.toFixed(0)} ms, then ${beside.length} beside it, ` +
+        `slowest ${slowest.toFixed(1)} ms (greet ${at})`,
+    );
     // Beside it, not behind it: the frame's arguments are parsed on the file service's queue.
-    assert.ok(greets.length >= 2, `${greets.length} greets`);
-    assert.ok(slowest < saved.ms / 4, `slowest greet ${slowest} ms beside a save of ${saved.ms} ms`);
+    assert.ok(beside.length >= 2, `${beside.length} greets beside the save`);
+    assert.ok(slowest < saved.ms / 4, `slowest greet ${slowest} ms (greet ${at}) beside a save of ${saved.ms} ms`);
     c.close();
     rmSync(file);
   });

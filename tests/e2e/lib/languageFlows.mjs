@@ -257,12 +257,16 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await goTo(7, 11);
     await d.press('F12');
     await until(async () => (await cursorText()) === '行 71, 列 2', 'the cursor on the method');
-    const placed = await d.run(() => {
-      const box = document.querySelector('[data-testid="code-editor"]').getBoundingClientRect();
-      const line = document.querySelector('[data-testid="code-editor"] .cursor').getBoundingClientRect();
-      return { offset: Math.abs(line.y + line.height / 2 - (box.y + box.height / 2)), height: line.height };
-    });
-    assert.ok(placed.offset < placed.height * 2, `line centred: ${JSON.stringify(placed)}`);
+    // A far jump scrolls smoothly: the cursor text changes at once, the view reaches the line a moment later.
+    await until(
+      () =>
+        d.run(() => {
+          const box = document.querySelector('[data-testid="code-editor"]').getBoundingClientRect();
+          const line = document.querySelector('[data-testid="code-editor"] .cursor').getBoundingClientRect();
+          return Math.abs(line.y + line.height / 2 - (box.y + box.height / 2)) < line.height * 2;
+        }),
+      'the line centred',
+    );
 
     // A keyword has no definition: F12 there leaves the cursor. The worker answers in order, so once a hover
     // asked after it is shown, the F12 was answered.
@@ -287,6 +291,7 @@ export function languageTests(start, { shot = async () => {} } = {}) {
   });
 
   test('Ctrl+click navigates within the file and into a library file, Ctrl+Shift+click does not', async () => {
+    await goTo(7, 1);
     await d.click({ line: 7, word: '计算' }, { modifiers: ['Control'] });
     await until(async () => (await cursorText()) === '行 71, 列 2', 'the jump to the method');
     await goTo(5, 1);

@@ -75,15 +75,19 @@ export async function windowDriver({ session, display, win }) {
   // the session is gone at once, and nothing can overtake that action any more.
   const inputSeen = () => session.run(() => ({ ...window.__vxInput }));
   const windowGone = (error) => /invalid session id|no such window/.test(String(error));
+  // A loaded machine's page can take a long burst of keys well after xdotool has sent them: it times out only
+  // once ten seconds pass in which the page sees none of them.
   async function delivered(kind, count, act) {
     const wanted = (await inputSeen())[kind] + count;
     await act();
-    const end = Date.now() + 10000;
+    let end = Date.now() + 10000;
     let last;
     for (;;) {
       try {
-        last = (await inputSeen())[kind];
-        if (last >= wanted) return;
+        const seen = (await inputSeen())[kind];
+        if (seen >= wanted) return;
+        if (typeof last === 'number' && seen > last) end = Date.now() + 10000;
+        last = seen;
       } catch (e) {
         if (windowGone(e)) return;
         last = String(e);
