@@ -30,7 +30,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 
-import { loadModule, stdlibFiles } from '../../libvoxc/bind/module.mjs';
+import { loadModule, loadPageRecords, stdlibFiles } from '../../libvoxc/bind/module.mjs';
 import { accountProject } from '../lib/account_class.mjs';
 import { betweenMessages, ideServiceOver } from '../lib/ide_service.mjs';
 import { loadAverage, ms, percentile, withIdeProject } from '../lib/editor_bench.mjs';
@@ -468,23 +468,16 @@ async function inNode() {
     result.diagnostics.delete();
     result.delete();
   }
-  // Each stretch as the page's copy hands it over, one module call each.
-  const change = (stretch) => {
-    const { newText, ...range } = stretch;
-    const record = new M.TextChange();
-    const moduleRange = record.range;
-    const [from, to] = [moduleRange.start, moduleRange.end];
-    [from.line, from.column, to.line, to.column] = [range.startLine, range.startCol, range.endLine, range.endCol];
-    [moduleRange.start, moduleRange.end] = [from, to];
-    record.range = moduleRange;
-    record.newText = newText;
-    service.didChangeSourceIncremental(uri, record);
-    for (const handle of [from, to, moduleRange, record]) handle.delete();
+  // The stretches as the page's copy hands them over: one module call for a pause's stretches.
+  const { packedEdits } = await loadPageRecords();
+  const changed = (stretches) => {
+    const { ranges, texts } = packedEdits(stretches);
+    service.didChangeSourceEdits(uri, ranges, texts);
   };
   const typedThenLinted = async (stretches) => {
     await betweenMessages();
     const start = performance.now();
-    for (const stretch of stretches) change(stretch);
+    changed(stretches);
     const result = service.lintFile(uri);
     const spent = performance.now() - start;
     result.diagnostics.delete();

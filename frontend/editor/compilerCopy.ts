@@ -9,7 +9,7 @@
 import type * as Voxc from '../../libvoxc/bind/libvoxc';
 import { importScriptModule } from '../base/scriptModule';
 import type { ProjectConfig } from './projectConfig';
-import { textChange, toFileUri, type EditRecord, type SourceInput } from './compilerRecords';
+import { packedEdits, toFileUri, type EditRecord, type SourceInput } from './compilerRecords';
 
 export type LibvoxcModule = Voxc.LibvoxcModule;
 
@@ -497,18 +497,12 @@ export class CompilerCopy {
   }
 
   // Replaced stretches (0-based, columns in code points) of a source the service holds, each in the text the one
-  // before it left, applied in order under one address; the known sources stay.
+  // before it left, applied in order under one address; the known sources stay. One module call for all of them,
+  // their numbers in one list and their texts in one string, so a burst costs no handle per stretch.
   changeSourceEdits(path: string, edits: readonly EditRecord[]): void {
-    this.withUri(path, (uri) => {
-      for (const edit of edits) {
-        const change = textChange(this.module!, edit, edit.newText);
-        try {
-          this.service!.didChangeSourceIncremental(uri, change);
-        } finally {
-          change.delete();
-        }
-      }
-    });
+    if (edits.length === 0) return;
+    const { ranges, texts } = packedEdits(edits);
+    this.withUri(path, (uri) => this.service!.didChangeSourceEdits(uri, ranges, texts));
   }
 
   createSource(path: string, text: string): void {

@@ -375,20 +375,14 @@ function withPosition<P extends Voxc.CursorParams>(
   return params;
 }
 
-// A change of the text in a 0-based range, for the incremental notification. The caller deletes it.
-export function textChange(M: Voxc.LibvoxcModule, range: RangeRecord, newText: string): Voxc.TextChange {
-  const change = new M.TextChange();
-  const moduleRange = change.range;
-  const start = moduleRange.start;
-  const end = moduleRange.end;
-  start.line = range.startLine;
-  start.column = range.startCol;
-  end.line = range.endLine;
-  end.column = range.endCol;
-  moduleRange.start = start;
-  moduleRange.end = end;
-  change.range = moduleRange;
-  change.newText = newText;
-  release(end, start, moduleRange);
-  return change;
+// Stretches as the module's didChangeSourceEdits takes them: five numbers a stretch (its range, then the length
+// of its new text in UTF-16 units) and the new texts one after another.
+export function packedEdits(edits: readonly EditRecord[]): { ranges: number[]; texts: string } {
+  const ranges: number[] = [];
+  let texts = '';
+  for (const { startLine, startCol, endLine, endCol, newText } of edits) {
+    ranges.push(startLine, startCol, endLine, endCol, newText.length);
+    texts += newText;
+  }
+  return { ranges, texts };
 }

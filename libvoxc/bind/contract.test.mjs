@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, describe, test } from 'node:test';
 
-import { moduleHelpers, release } from './helpers.mjs';
+import { moduleHelpers, pageRecords, release } from './helpers.mjs';
 import { loadModule } from './module.mjs';
 
 let M, h;
@@ -95,6 +95,7 @@ const requests = [
   { name: 'compileFiles', args: () => [[]], type: 'boolean', fresh: true },
   { name: 'didChangeSource', args: (a) => [a.uri('src/草稿.vx'), project['src/草稿.vx']], type: 'undefined' },
   { name: 'didChangeSourceIncremental', args: (a) => [a.uri('src/草稿.vx'), a.change()], type: 'undefined' },
+  { name: 'didChangeSourceEdits', args: (a) => [a.uri('src/草稿.vx'), [0, 0, 0, 0, 0], ''], type: 'undefined' },
   { name: 'didCreateSource', args: (a) => [a.uri('src/新.vx'), ''], type: 'undefined' },
   { name: 'didDeleteSource', args: (a) => [a.uri('src/新.vx')], type: 'undefined' },
   { name: 'didRenameSource', args: (a) => [a.uri('src/新.vx'), a.uri('src/另.vx')], type: 'undefined' },
@@ -403,7 +404,8 @@ const compilerBindings = [
 ];
 
 describe('every Compiler binding', () => {
-  test('has a row here and a declaration in libvoxc.d.ts', () => checkRowsAndDeclarations('Compiler', compilerBindings));
+  test('has a row here and a declaration in libvoxc.d.ts', () =>
+    checkRowsAndDeclarations('Compiler', compilerBindings));
 
   for (const row of compilerBindings) {
     test(`${row.name} answers ${row.type}`, () => {
@@ -506,6 +508,74 @@ describe('arguments', () => {
     assert.equal(service.cancel(), undefined);
     a.done();
     service.delete();
+  });
+
+  // Stretches as the editor reports them, each in the text the one before it left: a value typed over, a line
+  // with a character outside the Basic Multilingual Plane put in, keys typed and two of them taken back, a line
+  // break typed and a stretch across it taken out. Leaving out any one of them changes the diagnostics.
+  const stretches = [
+    [1, 15, 1, 16, '1'],
+    [4, 0, 4, 0, '\t变量 𠀀字 : 整数 = 假\n'],
+    ...[0, 1, 2].map((k) => [6, 21 + k, 6, 21 + k, '乙']),
+    ...[2, 1].map((k) => [6, 21 + k, 6, 22 + k, '']),
+    [6, 15, 6, 15, '\n\t\t'],
+    [7, 12, 8, 3, ''],
+  ].map(([startLine, startCol, endLine, endCol, newText]) => ({ startLine, startCol, endLine, endCol, newText }));
+
+  test("a pause's stretches in one didChangeSourceEdits give the diagnostics of the same stretches one by one", () => {
+    const lintAfter = (apply) => {
+      const service = openProject();
+      const uri = M.Uri.fromString(main);
+      apply(service, uri);
+      const found = h.records(service.lintFile(uri));
+      // A source the service does not hold is made of the first stretch's text, as one notice at a time makes it.
+      const fresh = M.Uri.fromString('file:///src/新.vx');
+      apply(service, fresh);
+      const made = h.records(service.lintFile(fresh));
+      release(null, fresh, uri, service);
+      return { found, made };
+    };
+    const oneByOne = lintAfter((service, uri) => {
+      for (const { startLine, startCol, endLine, endCol, newText } of stretches) {
+        const change = new M.TextChange();
+        const range = change.range;
+        const [start, end] = [range.start, range.end];
+        [start.line, start.column, end.line, end.column] = [startLine, startCol, endLine, endCol];
+        [range.start, range.end] = [start, end];
+        change.range = range;
+        change.newText = newText;
+        service.didChangeSourceIncremental(uri, change);
+        release(null, end, start, range, change);
+      }
+    });
+    const batched = lintAfter((service, uri) => {
+      const { ranges, texts } = pageRecords.packedEdits(stretches);
+      service.didChangeSourceEdits(uri, ranges, texts);
+    });
+    // Findings after the inserted line, at ranges the stretches before them moved.
+    assert.ok(
+      oneByOne.found.some((d) => d.startLine > 6),
+      JSON.stringify(oneByOne.found),
+    );
+    assert.ok(oneByOne.made.length > 0);
+    assert.deepEqual(batched, oneByOne);
+  });
+
+  test('didChangeSourceEdits with lengths that do not fit its texts throws and changes nothing', () => {
+    const service = openProject();
+    const uri = M.Uri.fromString(main);
+    const lint = () => h.records(service.lintFile(uri));
+    const before = lint();
+    for (const [ranges, texts, error] of [
+      [[1, 15, 1, 16, 2], '1', /shorter/],
+      [[1, 15, 1, 16, 1], '12', /longer/],
+      [[1, 15, 1, 16, 1, 0], '1', /five numbers/],
+      // Half of a character outside the Basic Multilingual Plane.
+      [[1, 15, 1, 16, 1], '𠀀', /shorter/],
+    ])
+      assert.throws(() => service.didChangeSourceEdits(uri, ranges, texts), error);
+    assert.deepEqual(lint(), before);
+    release(null, uri, service);
   });
 });
 

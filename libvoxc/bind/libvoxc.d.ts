@@ -421,6 +421,12 @@ export interface IDEService extends EmbindObject {
   didChangeSource(uri: Uri, newContent: string): void;
   /** 文件的一次增量修改。 */
   didChangeSourceIncremental(uri: Uri, change: TextChange): void;
+  /**
+   * 同一文件的多次增量修改，按顺序，每次都在前一次留下的文本中：与逐次调用 didChangeSourceIncremental 相同。
+   * ranges 每次修改五个数（起始行、起始列、结束行、结束列、新文本的 UTF-16 长度），texts 为各次新文本依次相接；
+   * 数目或长度不符时抛出异常，什么也不修改。
+   */
+  didChangeSourceEdits(uri: Uri, ranges: ArrayLike<number>, texts: string): void;
   /** 新文件（初始文本通常为空）。 */
   didCreateSource(uri: Uri, initialText: string): void;
   /** 文件已删除。 */

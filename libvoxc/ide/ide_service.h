@@ -3,6 +3,7 @@
 // and answers each editor request by recompiling only the file the request is about.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "ide/ide_records.h"
@@ -17,6 +18,8 @@ public:
     // Notifications that keep the documents current.
     virtual void didChangeSource(const Uri& uri, const std::string& newContent) = 0;
     virtual void didChangeSourceIncremental(const Uri& uri, const TextChange& change) = 0;
+    // Several changes of one source, each in the text the one before it left: the same as telling them one by one.
+    virtual void didChangeSourceEdits(const Uri& uri, const std::vector<TextChange>& changes) = 0;
     virtual void didCreateSource(const Uri& uri, const std::string& initialText) = 0;
     virtual void didDeleteSource(const Uri& uri) = 0;
     virtual void didRenameSource(const Uri& uri, const Uri& newUri) = 0;

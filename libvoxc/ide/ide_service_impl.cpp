@@ -57,6 +57,9 @@ void IDEServiceImpl::didChangeSource(const Uri& uri, const std::string& newConte
 void IDEServiceImpl::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {
     workspace_->didChangeSourceIncremental(uri, change);
 }
+void IDEServiceImpl::didChangeSourceEdits(const Uri& uri, const std::vector<TextChange>& changes) {
+    workspace_->didChangeSourceEdits(uri, changes);
+}
 void IDEServiceImpl::didCreateSource(const Uri& uri, const std::string& initialText) {
     workspace_->didCreateSource(uri, initialText);
 }

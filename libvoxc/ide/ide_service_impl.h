@@ -44,6 +44,7 @@ public:
 
     void didChangeSource(const Uri& uri, const std::string& newContent) override;
     void didChangeSourceIncremental(const Uri& uri, const TextChange& change) override;
+    void didChangeSourceEdits(const Uri& uri, const std::vector<TextChange>& changes) override;
     void didCreateSource(const Uri& uri, const std::string& initialText) override;
     void didDeleteSource(const Uri& uri) override;
     void didRenameSource(const Uri& uri, const Uri& newUri) override;

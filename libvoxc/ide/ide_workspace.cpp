@@ -1,5 +1,7 @@
 #include "ide/ide_workspace.h"
 
+#include <string>
+
 #include "util/trace.h"
 
 namespace voxc {
@@ -24,12 +26,23 @@ void IDEWorkspace::didChangeSource(const Uri& uri, const std::string& text) {
 
 void IDEWorkspace::didChangeSourceIncremental(const Uri& uri, const TextChange& change) {
     traceLine("IDEWorkspace::didChangeSourceIncremental: " + uri.toString());
+    applyChanges(uri, &change, &change + 1);
+}
+
+void IDEWorkspace::didChangeSourceEdits(const Uri& uri, const std::vector<TextChange>& changes) {
+    if (changes.empty()) return;
+    traceLine("IDEWorkspace::didChangeSourceEdits: " + uri.toString() + ", " + std::to_string(changes.size()) +
+              " changes");
+    applyChanges(uri, changes.data(), changes.data() + changes.size());
+}
+
+void IDEWorkspace::applyChanges(const Uri& uri, const TextChange* first, const TextChange* last) {
     auto it = documents_.find(uri);
     if (it == documents_.end()) {
-        documents_.emplace(uri, std::make_shared<Document>(change.newText));
-        return;
+        it = documents_.emplace(uri, std::make_shared<Document>(first->newText)).first;
+        ++first;
     }
-    it->second->applyChange(change);
+    for (; first != last; ++first) it->second->applyChange(*first);
 }
 
 void IDEWorkspace::didDeleteSource(const Uri& uri) {

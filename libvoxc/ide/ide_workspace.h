@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ide/document.h"
 #include "ide/ide_records.h"
@@ -23,6 +24,8 @@ public:
     void didChangeSource(const Uri& uri, const std::string& text);
     // A URI without a document gets one made of the change's text alone.
     void didChangeSourceIncremental(const Uri& uri, const TextChange& change);
+    // The changes in order, as one notice: one trace line and one lookup for all of them.
+    void didChangeSourceEdits(const Uri& uri, const std::vector<TextChange>& changes);
     void didDeleteSource(const Uri& uri);
     // Moves the document, replacing one already at the new URI; a URI without a document is ignored.
     void didRenameSource(const Uri& uri, const Uri& newUri);
@@ -33,6 +36,9 @@ public:
     void advance() { ++generation_; }
 
 private:
+    // A URI without a document gets one made of the first change's text; the others apply to it.
+    void applyChanges(const Uri& uri, const TextChange* first, const TextChange* last);
+
     Map documents_;
     uint64_t generation_ = 0;
 };
