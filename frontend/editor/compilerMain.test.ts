@@ -243,4 +243,19 @@ describe('main-thread compiler copy', () => {
     expect(failing.lintAll()).toEqual([]);
     error.mockRestore();
   });
+
+  test('the loader imported ahead is the one the load uses; one that failed ahead is imported again', async () => {
+    const env = nodeModuleEnv();
+    const outcomes = [Promise.reject(new Error('断开')), env.importLoader()];
+    let imports = 0;
+    const service = createCompilerMain({ ...env, importLoader: () => outcomes[imports++] });
+    service.preloadLoader();
+    await new Promise((turn) => setTimeout(turn, 0)); // the failure is seen
+    service.preloadLoader();
+    await service.loadCompilerModule();
+    service.preloadLoader();
+    expect(imports).toBe(2);
+    await service.openProject(config, [classFile(1)], stdlib);
+    expect(service.lintAll()).toEqual([]);
+  });
 });

@@ -38,7 +38,16 @@ const log: CopyLog = {
 
 const turn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: () => Promise<void> = turn) {
+export function createCompilerMain(given: ModuleEnv = pageModuleEnv, yieldToPage: () => Promise<void> = turn) {
+  // The loader's import is shared: one asked ahead (preloadLoader) is the one the load uses; a failed one is
+  // asked again.
+  let loader: Promise<unknown> | null = null;
+  const importLoader = () =>
+    (loader ??= given.importLoader().catch((e: unknown) => {
+      loader = null;
+      throw e;
+    }));
+  const env: ModuleEnv = { ...given, importLoader };
   const copy = new CompilerCopy(env, log);
   let loading: Promise<void> | null = null;
   const ready = () => copy.module !== null && copy.service !== null;
@@ -51,6 +60,12 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
       (e) => console.error(`${TAG} WASM 加载失败:`, e),
     );
     return loading;
+  }
+
+  // The loader's script, small beside the module, imported while the page has nothing else to do: at a project's
+  // open the module then waits only for the worker's compiled module, not for this script behind the page's work.
+  function preloadLoader(): void {
+    if (!copy.module) importLoader().catch(() => {});
   }
 
   async function compile(serial: number, userFiles: readonly SourceInput[]): Promise<boolean> {
@@ -191,6 +206,7 @@ export function createCompilerMain(env: ModuleEnv = pageModuleEnv, yieldToPage: 
 
   return {
     loadCompilerModule,
+    preloadLoader,
     isServiceReady: () => copy.isServiceReady(),
     openProject,
     closeProject,

@@ -120,6 +120,9 @@ async function readProjectConfig(projectPath: string): Promise<ProjectConfig> {
   }
 }
 
+// Asked once the first page is on screen: the main-thread copy's loader script comes in before a project opens.
+export const preloadMainCopy = (): void => compilerMain.preloadLoader();
+
 // The file tree's notes about created .vx files go to the worker only; the main-thread copy learns of a new file
 // at its first edit, which therefore sends the whole text.
 setSourceNotificationReceiver({

@@ -2,7 +2,7 @@ import { Box, CssBaseline, Slide } from '@mui/material';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import { Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
-import { useVexorinStore } from '../editor/vexorinStore';
+import { preloadMainCopy, useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
 import { BG_IMAGE_EVENT } from '../base/backgroundImageDb';
 import { DocsPage, EditorPage, preloadLaterPages, preloadWelcomePage, SettingsPage, WelcomePage } from './laterPages';
@@ -87,7 +87,10 @@ function useSplash() {
         // The welcome page's chunk is in long before this; the mark waits for it all the same.
         if (useLayoutStore.getState().currentPage === 'welcome')
           void welcomeLoaded?.then(() => markWhenPainted('welcome-painted'));
-        void afterPaint().then(preloadLaterPages);
+        void afterPaint().then(() => {
+          void preloadLaterPages();
+          preloadMainCopy();
+        });
         // The splash is gone within a second; the failure stays on screen until the user closes it.
         if (failure) useNotificationStore.getState().notify('error', '启动时出错', failure, 0);
       },
