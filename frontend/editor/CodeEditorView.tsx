@@ -43,7 +43,6 @@ export interface CodeEditorViewProps {
   readOnly?: boolean;
 }
 
-const CURSOR_DELAY_MS = 50;
 const MODEL_DISPOSE_DELAY_MS = 100;
 
 // A fresh editor model for a file; one left under the same address (an earlier tab of that file) goes first.
@@ -177,12 +176,18 @@ export function CodeEditorView(props: CodeEditorViewProps) {
       }),
     );
 
-    let cursorTimer: ReturnType<typeof setTimeout> | undefined;
-    resources.add(toDisposable(() => clearTimeout(cursorTimer)));
+    // Told in the next frame, after the editor has drawn its part of it: the status bar's new text then joins the
+    // layout that frame does anyway. Told on a timer, it took a frame of its own (a layout and a paint of the whole
+    // page) after every key; told at once, an extra layout before the editor's drawing.
+    let cursorFrame = 0;
+    resources.add(toDisposable(() => cancelAnimationFrame(cursorFrame)));
     resources.add(
       ed.onDidChangeCursorSelection(() => {
-        clearTimeout(cursorTimer);
-        cursorTimer = setTimeout(() => reportCursor(ed), CURSOR_DELAY_MS);
+        if (cursorFrame !== 0) return;
+        cursorFrame = requestAnimationFrame(() => {
+          cursorFrame = 0;
+          reportCursor(ed);
+        });
       }),
     );
     reportCursor(ed);
