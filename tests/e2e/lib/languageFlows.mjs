@@ -257,12 +257,21 @@ export function languageTests(start, { shot = async () => {} } = {}) {
     await goTo(7, 11);
     await d.press('F12');
     await until(async () => (await cursorText()) === '行 71, 列 2', 'the cursor on the method');
-    const placed = await d.run(() => {
-      const box = document.querySelector('[data-testid="code-editor"]').getBoundingClientRect();
-      const line = document.querySelector('[data-testid="code-editor"] .cursor').getBoundingClientRect();
-      return { offset: Math.abs(line.y + line.height / 2 - (box.y + box.height / 2)), height: line.height };
-    });
-    assert.ok(placed.offset < placed.height * 2, `line centred: ${JSON.stringify(placed)}`);
+    // The editor scrolls there smoothly: the status bar tells the cursor's line before the scroll has ended.
+    const placed = () =>
+      d.run(() => {
+        const box = document.querySelector('[data-testid="code-editor"]').getBoundingClientRect();
+        const line = document.querySelector('[data-testid="code-editor"] .cursor').getBoundingClientRect();
+        return { offset: Math.abs(line.y + line.height / 2 - (box.y + box.height / 2)), height: line.height };
+      });
+    await d.check(
+      async () => {
+        const { offset, height } = await placed();
+        return offset < height * 2;
+      },
+      'the line centred',
+      { seen: placed },
+    );
 
     // A keyword has no definition: F12 there leaves the cursor. The worker answers in order, so once a hover
     // asked after it is shown, the F12 was answered.
