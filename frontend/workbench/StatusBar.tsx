@@ -3,11 +3,11 @@ import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import ErrorOutlineIcon from '@mui/icons-material/ErrorOutlineOutlined';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { Box, Typography } from '@mui/material';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useVexorinStore } from '../editor/vexorinStore';
 import { useGitStore } from '../git/gitStore';
 import { useProjectStore } from '../project/projectStore';
-import { languageDisplayName, useCursorStore } from '../base/cursorStore';
+import { languageDisplayName, useCursorStore, type CursorState } from '../base/cursorStore';
 
 function Item({ icon, children, testId }: { icon?: ReactNode; children: ReactNode; testId?: string }) {
   return (
@@ -42,13 +42,24 @@ function useCurrentBranch(): string | null {
   return info.branch ?? 'HEAD';
 }
 
-// The cursor's place: the one text that follows every move of the cursor. Only the text is drawn again, inside
-// an item drawn once: drawing the item's styled boxes again was most of what React did at each key.
+// The cursor's place: the one text that follows every move of the cursor, written straight into its own text
+// node. Drawn by React it cost a render and commit at each key; the item around it is drawn once.
 function CursorText() {
-  const line = useCursorStore((s) => s.cursorLine);
-  const column = useCursorStore((s) => s.cursorColumn);
-  const selection = useCursorStore((s) => s.selectionLength);
-  return cursorText(line, column, selection);
+  const span = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const text = span.current!.appendChild(document.createTextNode(''));
+    const show = ({ cursorLine, cursorColumn, selectionLength }: CursorState) => {
+      const shown = cursorText(cursorLine, cursorColumn, selectionLength);
+      if (text.data !== shown) text.data = shown;
+    };
+    show(useCursorStore.getState());
+    const stop = useCursorStore.subscribe(show);
+    return () => {
+      stop();
+      text.remove();
+    };
+  }, []);
+  return <span ref={span} />;
 }
 
 export function StatusBar() {

@@ -1,5 +1,6 @@
 // The panels beside the editor while a file is typed in: a key, a move of the cursor within one method and a lint
-// result that changes nothing they show draw none of them again, and the status bar draws only its cursor text.
+// result that changes nothing they show draw none of them again, the status bar included (its cursor text is
+// written into its own text node).
 import { act, Profiler } from 'react';
 import { beforeEach, expect, test, vi } from 'vitest';
 import { useTestRoot } from '../base/testRoot';
@@ -101,13 +102,16 @@ beforeEach(() => {
 
 test('typing, moving within a method and an unchanged lint result draw no panel again', async () => {
   let outlineCommits = 0;
+  let statusCommits = 0;
   root.render(
     <>
       <EditorArea />
       <Profiler id="outline" onRender={() => outlineCommits++}>
         <OutlinePanel />
       </Profiler>
-      <StatusBar />
+      <Profiler id="status" onRender={() => statusCommits++}>
+        <StatusBar />
+      </Profiler>
     </>,
   );
   await act(() => useProjectStore.getState().openFile('src/计数器.vx'));
@@ -129,6 +133,7 @@ test('typing, moving within a method and an unchanged lint result draw no panel 
   type('类 计数器 1\n');
   Object.assign(renders, { editor: 0, tabBar: 0, breadcrumbs: 0, typography: 0 });
   outlineCommits = 0;
+  statusCommits = 0;
   for (let key = 2; key <= 13; key++) {
     type(`类 计数器 ${key}\n`);
     act(() => useCursorStore.getState().setCursorPosition(10, key));
@@ -143,13 +148,14 @@ test('typing, moving within a method and an unchanged lint result draw no panel 
       await settle();
     }
   }
-  expect({ ...renders, props: undefined, outlineCommits }).toEqual({
+  expect({ ...renders, props: undefined, outlineCommits, statusCommits }).toEqual({
     editor: 0,
     tabBar: 0,
     breadcrumbs: 0,
     typography: 0,
     props: undefined,
     outlineCommits: 0,
+    statusCommits: 0,
   });
   expect(root.container.querySelector('[data-testid="status-cursor"]')!.textContent).toBe('行 10, 列 13');
   // A move into another method is drawn.
