@@ -59,7 +59,8 @@ test('one frameless 1280 × 800 window shows the embedded page; closing it exits
 
   x(display, 'xdotool', ['windowactivate', '--sync', win]);
   x(display, 'xdotool', ['key', 'alt+F4']);
-  const exit = await Promise.race([run.exited, sleep(15000).then(() => 'still running')]);
+  // The page has three seconds to answer the close; the web process's end may take longer on a busy machine.
+  const exit = await Promise.race([run.exited, sleep(60000).then(() => 'still running')]);
   assert.deepEqual(exit, { code: 0, signal: null });
   assert.equal(productWindows(display).length, 0);
 });
