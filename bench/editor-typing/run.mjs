@@ -103,8 +103,9 @@ async function bothSides(ide, bare) {
     side.traced = traced;
   }
   const perKey = (v) => `${(v / TRACED).toFixed(2)} ms`;
+  const frames = ({ traced }) => ((traced.counts.get('ProxyMain::BeginMainFrame') ?? 0) / TRACED).toFixed(1);
   console.log(
-    `main thread per key, traced turn of ${TRACED}: ours ${perKey(sides.ours.traced.ms)}, peer ${perKey(sides.peer.traced.ms)}`,
+    `main thread per key, traced turn of ${TRACED}: ours ${perKey(sides.ours.traced.ms)} in ${frames(sides.ours)} frames, peer ${perKey(sides.peer.traced.ms)} in ${frames(sides.peer)}`,
   );
   // The events that take the most of either side, each side's self time per key.
   const of = (side) => new Map(side.traced.byEvent);

@@ -119,7 +119,8 @@ export function printCpuProfile(title, { busy, rows, spent }) {
 }
 
 // The renderer main thread's own time by trace event (self time: each event less the events it holds), from now
-// until the answered function is called, which answers { ms, byEvent: [[name, ms], …] } busiest first: where a
+// until the answered function is called, which answers { ms, byEvent: [[name, ms], …] } busiest first and
+// each event's count (`counts`, by name): where a
 // frame's time goes beyond script (style, layout, paint, layerization …).
 export async function startTimelineTrace(page) {
   const session = await page.context().newCDPSession(page);
@@ -149,6 +150,7 @@ export async function startTimelineTrace(page) {
     }
     const busiest = (list) => {
       const self = new Map();
+      const counts = new Map();
       let total = 0;
       list.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
       const open = [];
@@ -158,9 +160,10 @@ export async function startTimelineTrace(page) {
         if (parent) self.set(parent.name, self.get(parent.name) - e.dur / 1000);
         else total += e.dur / 1000;
         self.set(e.name, (self.get(e.name) ?? 0) + e.dur / 1000);
+        counts.set(e.name, (counts.get(e.name) ?? 0) + 1);
         open.push({ name: e.name, end: e.ts + e.dur });
       }
-      return { ms: total, byEvent: [...self].sort((a, b) => b[1] - a[1]) };
+      return { ms: total, byEvent: [...self].sort((a, b) => b[1] - a[1]), counts };
     };
     return [...byThread.values()].map(busiest).sort((a, b) => b.ms - a.ms)[0] ?? { ms: 0, byEvent: [] };
   };
