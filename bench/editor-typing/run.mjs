@@ -22,10 +22,11 @@ import { loadAverage, ms, percentile, vxFile, withIdeProject } from '../lib/edit
 import { launchBrowser } from '../../tests/e2e/harness.mjs';
 import { openFromTree } from '../../tests/e2e/lib/editorPage.mjs';
 import { until } from '../../tests/e2e/lib/wait.mjs';
-import { printCpuProfile, startCpuProfile } from '../lib/cpu_profile.mjs';
+import { printCpuProfile, startCpuProfile, startTimelineTrace } from '../lib/cpu_profile.mjs';
 
 const keys = Number(process.argv[2] ?? 200);
 const TURN = 25;
+const TRACED = 50;
 const LINES = 5000;
 const FILE = '基准/大文件.vx';
 
@@ -40,7 +41,10 @@ const MEASURE = () => {
       const start = e.timeStamp;
       requestAnimationFrame(() => {
         const after = new MessageChannel();
-        after.port1.onmessage = () => window.__keyToFrame.push(performance.now() - start);
+        after.port1.onmessage = () => {
+          window.__keyToFrame.push(performance.now() - start);
+          window.__frameIn?.();
+        };
         after.port2.postMessage(null);
       });
     },
@@ -58,14 +62,22 @@ async function prepare(page) {
 
 // One turn: `count` keys at the end of the text, each after the last one's frame, then the pause that lets the
 // IDE lint the file; answers the turn's figures.
-async function turn(page, count, first) {
+// `keysDone` is called once the last key's frame is in, before the pause.
+async function turn(page, count, first, keysDone) {
   await page.bringToFront();
   await page.evaluate(() => (window.__keyToFrame = []));
   for (let i = 0; i < count; i++) {
     await page.keyboard.type('abcdefghijklmnopqrstuvwxyz'[(first + i) % 26]);
-    await page.waitForFunction((n) => window.__keyToFrame.length >= n, i + 1);
+    // Told by the page, not polled: a polling check would run in the frames measured.
+    await page.evaluate(
+      (n) =>
+        window.__keyToFrame.length >= n ||
+        new Promise((done) => (window.__frameIn = () => window.__keyToFrame.length >= n && done())),
+      i + 1,
+    );
     await page.waitForTimeout(40);
   }
+  await keysDone?.();
   await page.waitForTimeout(700);
   return page.evaluate(() => window.__keyToFrame);
 }
@@ -82,6 +94,28 @@ async function bothSides(ide, bare) {
     const order = round % 2 === 0 ? ['ours', 'peer'] : ['peer', 'ours'];
     for (const name of order) sides[name].times.push(...(await turn(sides[name].page, count, done)));
   }
+  // The main thread's own time per key, from a traced turn of each side (keys only, the pause left out): less
+  // noisy than the latencies on a loaded machine.
+  for (const [name, side] of Object.entries(sides)) {
+    const stop = await startTimelineTrace(side.page);
+    let traced;
+    await turn(side.page, TRACED, 0, async () => (traced = await stop()));
+    side.traced = traced;
+  }
+  const perKey = (v) => `${(v / TRACED).toFixed(2)} ms`;
+  const frames = ({ traced }) => ((traced.counts.get('ProxyMain::BeginMainFrame') ?? 0) / TRACED).toFixed(1);
+  console.log(
+    `main thread per key, traced turn of ${TRACED}: ours ${perKey(sides.ours.traced.ms)} in ${frames(sides.ours)} frames, peer ${perKey(sides.peer.traced.ms)} in ${frames(sides.peer)}`,
+  );
+  // The events that take the most of either side, each side's self time per key.
+  const of = (side) => new Map(side.traced.byEvent);
+  const [ours, peer] = [of(sides.ours), of(sides.peer)];
+  const names = [...new Set([...ours.keys(), ...peer.keys()])];
+  const most = (name) => Math.max(ours.get(name) ?? 0, peer.get(name) ?? 0);
+  for (const name of names.sort((a, b) => most(b) - most(a)).slice(0, 16))
+    console.log(
+      `  ${name.padEnd(48)} ${perKey(ours.get(name) ?? 0).padStart(9)} ${perKey(peer.get(name) ?? 0).padStart(9)}`,
+    );
   if (process.env.VX_PROFILE === '1')
     for (const [name, { page }] of Object.entries(sides)) {
       const stop = await startCpuProfile(page);

@@ -117,3 +117,54 @@ export function printCpuProfile(title, { busy, rows, spent }) {
   console.log('  self time by function:');
   for (const [name, t] of rows) console.log(`  ${t.toFixed(1).padStart(8)} ms  ${name}`);
 }
+
+// The renderer main thread's own time by trace event (self time: each event less the events it holds), from now
+// until the answered function is called, which answers { ms, byEvent: [[name, ms], …] } busiest first and
+// each event's count (`counts`, by name): where a
+// frame's time goes beyond script (style, layout, paint, layerization …).
+export async function startTimelineTrace(page) {
+  const session = await page.context().newCDPSession(page);
+  const events = [];
+  session.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+  await session.send('Tracing.start', {
+    traceConfig: { includedCategories: ['toplevel', 'devtools.timeline', 'blink', 'cc', '__metadata'] },
+    transferMode: 'ReportEvents',
+  });
+  // The trace holds every renderer: the page's main thread is the one that logs this mark.
+  const mark = `traced-page-${Math.random()}`;
+  await page.evaluate((m) => console.timeStamp(m), mark);
+  return async function stop() {
+    const complete = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
+    await session.send('Tracing.end');
+    await complete;
+    await session.detach();
+    const mains = new Set(
+      events.filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === mark).map((e) => `${e.pid}:${e.tid}`),
+    );
+    const byThread = new Map();
+    for (const e of events) {
+      const thread = `${e.pid}:${e.tid}`;
+      if (e.ph !== 'X' || !mains.has(thread) || !(e.dur >= 0)) continue;
+      if (!byThread.has(thread)) byThread.set(thread, []);
+      byThread.get(thread).push(e);
+    }
+    const busiest = (list) => {
+      const self = new Map();
+      const counts = new Map();
+      let total = 0;
+      list.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      const open = [];
+      for (const e of list) {
+        while (open.length && open.at(-1).end <= e.ts) open.pop();
+        const parent = open.at(-1);
+        if (parent) self.set(parent.name, self.get(parent.name) - e.dur / 1000);
+        else total += e.dur / 1000;
+        self.set(e.name, (self.get(e.name) ?? 0) + e.dur / 1000);
+        counts.set(e.name, (counts.get(e.name) ?? 0) + 1);
+        open.push({ name: e.name, end: e.ts + e.dur });
+      }
+      return { ms: total, byEvent: [...self].sort((a, b) => b[1] - a[1]), counts };
+    };
+    return [...byThread.values()].map(busiest).sort((a, b) => b.ms - a.ms)[0] ?? { ms: 0, byEvent: [] };
+  };
+}
