@@ -1,17 +1,10 @@
 // The question asked before tabs with unsaved text go: the files, then "保存" (save them all and go on), "不保存"
 // (drop the text and go on) and "取消" (stay). Escape and a click beside it stay too.
 import { Box, Button, Dialog, DialogActions, DialogContent, DialogContentText, DialogTitle } from '@mui/material';
-import { useOpenedOnce } from '../base/openedOnce';
 import { useProjectStore } from '../project/projectStore';
 import { useEditorStore } from './editorStore';
 
-// Mounted at the first question: a closed dialog's modal still costs its render in the page's first frame.
 export function UnsavedChangesDialog() {
-  const asked = useOpenedOnce(useEditorStore((s) => s.question) !== null);
-  return asked ? <UnsavedChangesQuestion /> : null;
-}
-
-function UnsavedChangesQuestion() {
   const files = useEditorStore((s) => s.question);
   const answer = useEditorStore((s) => s.answer);
   const deletedTabs = useProjectStore((s) => s.deletedTabs);

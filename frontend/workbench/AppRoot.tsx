@@ -1,15 +1,6 @@
 import { Box, CssBaseline, Slide } from '@mui/material';
-import { StyledEngineProvider, ThemeProvider, type SxProps, type Theme } from '@mui/material/styles';
-import {
-  Suspense,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type CSSProperties,
-  type ReactNode,
-} from 'react';
+import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
+import { Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { UnsavedChangesDialog } from '../editor/UnsavedChangesDialog';
 import { preloadMainCopy, useVexorinStore } from '../editor/vexorinStore';
 import { useProjectStore } from '../project/projectStore';
@@ -18,7 +9,6 @@ import { DocsPage, EditorPage, preloadLaterPages, preloadWelcomePage, SettingsPa
 import { NotificationStack } from './NotificationStack';
 import { useNotificationStore } from '../base/notificationStore';
 import { useLayoutStore } from '../base/layoutStore';
-import { useOpenedOnce } from '../base/openedOnce';
 import { createProjectWatcher } from './projectWatcher';
 import { isProjectResetting, resetProjectState } from './resetProjectState';
 import { SplashScreen } from './SplashScreen';
@@ -211,26 +201,6 @@ export function rootClasses(flags: { acrylic: boolean; gpu: boolean; animations:
     .join(' ');
 }
 
-// The settings and help pages slide in over the others. Their slide is mounted when the page is first shown, not
-// at start (it would render, closed, in the page's first frame), and stays for the slide out.
-function OverlayPage(props: {
-  shown: boolean;
-  timeout: number;
-  sx: SxProps<Theme>;
-  testId: string;
-  children: ReactNode;
-}) {
-  const opened = useOpenedOnce(props.shown);
-  if (!opened) return null;
-  return (
-    <Slide direction="left" in={props.shown} timeout={props.timeout} mountOnEnter unmountOnExit>
-      <Box sx={props.sx} data-testid={props.testId}>
-        <Suspense fallback={null}>{props.children}</Suspense>
-      </Box>
-    </Slide>
-  );
-}
-
 export function AppRoot() {
   const themeMode = useLayoutStore((s) => s.themeMode);
   const customThemes = useLayoutStore((s) => s.customThemes);
@@ -336,17 +306,20 @@ export function AppRoot() {
               </Suspense>
             </Box>
           )}
-          <OverlayPage
-            shown={pages.currentPage === 'settings'}
-            timeout={slideMs}
-            sx={overlaySx}
-            testId="settings-overlay"
-          >
-            <SettingsPage />
-          </OverlayPage>
-          <OverlayPage shown={pages.currentPage === 'docs'} timeout={slideMs} sx={overlaySx} testId="docs-overlay">
-            <DocsPage />
-          </OverlayPage>
+          <Slide direction="left" in={pages.currentPage === 'settings'} timeout={slideMs} mountOnEnter unmountOnExit>
+            <Box sx={overlaySx} data-testid="settings-overlay">
+              <Suspense fallback={null}>
+                <SettingsPage />
+              </Suspense>
+            </Box>
+          </Slide>
+          <Slide direction="left" in={pages.currentPage === 'docs'} timeout={slideMs} mountOnEnter unmountOnExit>
+            <Box sx={overlaySx} data-testid="docs-overlay">
+              <Suspense fallback={null}>
+                <DocsPage />
+              </Suspense>
+            </Box>
+          </Slide>
           <SurveyPopup />
           <UnsavedChangesDialog />
           <NotificationStack />

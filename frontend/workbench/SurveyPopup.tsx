@@ -6,7 +6,6 @@ import { Box, Button, Fade, IconButton, Paper, Typography } from '@mui/material'
 import { useEffect, useState } from 'react';
 import { openExternalUrl, SURVEY_FORM_URL } from '../base/external';
 import { useLayoutStore } from '../base/layoutStore';
-import { useOpenedOnce } from '../base/openedOnce';
 
 export const SURVEY_FIRST_DELAY_MS = 30_000;
 export const SURVEY_REPEAT_MS = 900_000;
@@ -31,11 +30,8 @@ function useReminderShown(): [boolean, () => void] {
   return [shown, () => setShown(false)];
 }
 
-// Mounted at the first reminder: closed, its fade would still render in the page's first frame.
 export function SurveyPopup() {
   const [shown, hide] = useReminderShown();
-  const reminded = useOpenedOnce(shown);
-  if (!reminded) return null;
   const fillIn = () => {
     openExternalUrl(SURVEY_FORM_URL);
     hide();
