@@ -185,11 +185,11 @@ describe('the list', () => {
   });
 
   // A page of fifty is drawn whole; longer lists draw the rows near the view (a box without layout shows none, so
-  // only the ten rows drawn ahead of it).
+  // only the sixteen rows drawn ahead of it).
   test.each<[number, number]>([
     [50, 50],
-    [51, 10],
-    [600, 10],
+    [51, 16],
+    [600, 16],
   ])('%i commits draw %i rows', async (n, drawn) => {
     host.handlers.git_log = () => Array.from({ length: n }, (_, i) => commit(`c${i}-`, 0, [[0, 0, 0]]));
     await show();
@@ -209,7 +209,7 @@ describe('the list', () => {
       await new Promise((r) => requestAnimationFrame(r));
     });
     await flush();
-    expect(rows().every((r) => /^c(49\d|5[0-2]\d)-/.test(r.dataset.id!))).toBe(true);
+    expect(rows().every((r) => /^c(4[89]\d|5[0-2]\d)-/.test(r.dataset.id!))).toBe(true);
     await click(button('搜索提交'));
     await type($('input[placeholder^="搜索提交"]') as HTMLInputElement, '里程碑');
     expect($('[data-testid="git-log-count"]')!.textContent).toBe('(60)');

@@ -37,8 +37,10 @@ class DrawingRecorder {
   setTransform(a: number, _b: number, _c: number, d: number, _e: number, f: number) {
     this.transform = [a, d, f];
   }
+  clears = 0;
   clearRect() {
     this.drawn = [];
+    this.clears += 1;
   }
   beginPath() {
     this.path = [];
@@ -140,19 +142,32 @@ function expected(c: CommitInfo, width: number, scale: number) {
   };
 }
 
-// The rows first to end are drawn, each as its commit says, and the lanes' canvas spans exactly them, over them.
-function expectRows(rows: HTMLElement, commits: CommitInfo[], first: number, end: number, width: number, scale = 1) {
+// At least the rows first to end are drawn, each as its commit says, and at most `ahead` more on either side, and
+// the lanes' canvas spans them all (and maybe more), over them. A long list draws sixteen rows beyond the visible
+// ones and keeps them while ten are left; near its top or end, where fewer are left to draw, the rows drawn before
+// can lie up to 22 beyond the ten that must be there.
+function expectRows(
+  rows: HTMLElement,
+  commits: CommitInfo[],
+  first: number,
+  end: number,
+  width: number,
+  scale = 1,
+  ahead = 22,
+) {
   const drawn = drawnRows(rows).sort((a, b) => indexOf(a) - indexOf(b));
-  expect(drawn.map(indexOf)).toEqual(Array.from({ length: end - first }, (_, i) => first + i));
+  const [start, stop] = [indexOf(drawn[0]), indexOf(drawn[drawn.length - 1]) + 1];
+  expect(drawn.map(indexOf)).toEqual(Array.from({ length: stop - start }, (_, i) => start + i));
+  expect(start <= first && stop >= end).toBe(true);
+  expect(start >= Math.max(0, first - ahead) && stop <= Math.min(commits.length, end + ahead)).toBe(true);
   const canvas = lanesCanvas(rows);
-  expect([translated(canvas), canvas.style.height, canvas.height, rows.lastElementChild]).toEqual([
-    first * HISTORY_ROW_HEIGHT,
-    `${(end - first) * HISTORY_ROW_HEIGHT}px`,
-    (end - first) * HISTORY_ROW_HEIGHT * scale,
-    canvas,
-  ]);
+  const [laned, lanedEnd] = [translated(canvas), translated(canvas) + parseFloat(canvas.style.height)].map(
+    (y) => y / HISTORY_ROW_HEIGHT,
+  );
+  expect(laned <= start && lanedEnd >= stop).toBe(true);
+  expect([canvas.height, rows.lastElementChild]).toEqual([(lanedEnd - laned) * HISTORY_ROW_HEIGHT * scale, canvas]);
   expect(recorders.get(canvas)!.drawn).toHaveLength(
-    commits.slice(first, end).reduce((n, c) => n + c.graph_lines.length + 2, 0),
+    commits.slice(laned, lanedEnd).reduce((n, c) => n + c.graph_lines.length + 2, 0),
   );
   for (const row of drawn) expect(shown(row)).toEqual(expected(commits[indexOf(row)], width, scale));
 }
@@ -163,13 +178,14 @@ describe('the rows drawn', () => {
     const commits = log(50, 1);
     painter.show(commits, 40, 50);
     expect(drawnRows(rows).map(indexOf)).toEqual(commits.map((_, i) => i));
-    expectRows(rows, commits, 0, 50, 40);
+    expectRows(rows, commits, 0, 50, 40, 1, 0);
+    expect(lanesCanvas(rows).style.height).toBe(`${50 * HISTORY_ROW_HEIGHT}px`);
     expect(rows.classList.contains('vx-rows-whole')).toBe(true);
     expect(rows.style.height).toBe(`${50 * HISTORY_ROW_HEIGHT}px`);
   });
 
-  // A box 400 px high shows ten rows and draws ten more on each side; scrolls by a few rows hand the elements
-  // of the rows that left to the rows that came in, jumps hand them all.
+  // A box 400 px high shows ten rows and draws at least ten more on each side; scrolls by a few rows hand the
+  // elements of the rows that left to the rows that came in, jumps hand them all.
   test.each<[string, number[]]>([
     ['down three rows a frame', Array.from({ length: 40 }, (_, i) => i * 3 * HISTORY_ROW_HEIGHT)],
     ['down and back up', [0, 200, 440, 1000, 1020, 700, 300, 0, 90]],
@@ -190,6 +206,24 @@ describe('the rows drawn', () => {
     }
   });
 
+  // Every frame that changes the document pays the browser's whole layout, paint and layer update.
+  test('a steady scroll changes the rows every few frames and draws the lanes again more seldom', () => {
+    const { box, rows, painter } = setup(400);
+    painter.show(log(600, 17), 56, 50);
+    const observer = new MutationObserver(() => {});
+    observer.observe(rows, { subtree: true, childList: true, attributes: true, characterData: true });
+    const lanes = recorders.get(lanesCanvas(rows))!;
+    const drawn = lanes.clears;
+    let changed = 0;
+    for (let top = 120; top <= 40 * 120; top += 120) {
+      box.scrollTop = top;
+      painter.follow(top, 400);
+      if (observer.takeRecords().length > 0) changed += 1;
+    }
+    observer.disconnect();
+    expect([changed, lanes.clears - drawn]).toEqual([13, 3]);
+  });
+
   test('a new list keeps the rows that stay, puts the elements in row order and redraws a new graph width', () => {
     const { box, rows, painter } = setup(400);
     const commits = log(600, 3);
@@ -198,7 +232,8 @@ describe('the rows drawn', () => {
     box.scrollTop = 2400;
     const longer = [...commits, ...log(500, 4)];
     painter.show(longer, 70, 50);
-    expect(drawnRows(rows).map(indexOf)).toEqual(Array.from({ length: 30 }, (_, i) => 50 + i));
+    const order = drawnRows(rows).map(indexOf);
+    expect(order).toEqual([...order].sort((a, b) => a - b));
     expectRows(rows, longer, 50, 80, 70);
     // Another list under the same rows (a search) draws its own commits.
     const other = log(600, 5);

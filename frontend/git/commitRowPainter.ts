@@ -6,9 +6,18 @@ import { HISTORY_ROW_HEIGHT } from './historyGraph';
 import { avatarColor, avatarLetter, refChipLook } from './historyLook';
 import { drawLanes, laneCanvas } from './laneCanvas';
 import type { CommitInfo } from './records';
-import { rowWindow, type RowWindow } from './virtualWindow';
+import { rowWindow, sameWindow, type RowWindow } from './virtualWindow';
 
 const AVATAR_SIZE = 14;
+// A long list draws at least ROWS_NEAR rows beyond the visible ones on each side; when a scroll leaves fewer, it
+// draws ROWS_AHEAD on each side again. A steady scroll thus changes the rows every few frames, not on every one:
+// each frame that changes them pays the browser's whole layout, paint and layer update, however few they are.
+const ROWS_NEAR = 10;
+const ROWS_AHEAD = 16;
+// The lanes' canvas spans this many rows more on each side of the drawn rows, so that a scroll by a few rows
+// finds their lanes drawn already: redrawn on every frame, the canvas's new pixels were sent to the compositor
+// each time.
+const LANE_MARGIN = 30;
 // How long after the last scroll event the list counts as still scrolling.
 export const SCROLL_SETTLE_MS = 150;
 
@@ -143,6 +152,8 @@ export class CommitRowPainter {
   private scale = 1;
   private windowed = false;
   private drawn: RowWindow = { start: 0, end: 0 };
+  // The rows whose lanes the canvas holds now.
+  private laned: RowWindow = { start: 0, end: 0 };
   private top = 0;
   private height = 0;
   private lastScroll = 0;
@@ -253,8 +264,13 @@ export class CommitRowPainter {
 
   private draw(refill: boolean) {
     const count = this.commits.length;
-    const next = this.windowed ? rowWindow(count, this.top, this.height, HISTORY_ROW_HEIGHT) : { start: 0, end: count };
-    if (!refill && next.start === this.drawn.start && next.end === this.drawn.end) return;
+    let next: RowWindow = { start: 0, end: count };
+    if (this.windowed) {
+      const near = rowWindow(count, this.top, this.height, HISTORY_ROW_HEIGHT, ROWS_NEAR);
+      if (!refill && near.start >= this.drawn.start && near.end <= this.drawn.end) return;
+      next = rowWindow(count, this.top, this.height, HISTORY_ROW_HEIGHT, ROWS_AHEAD);
+    }
+    if (!refill && sameWindow(next, this.drawn)) return;
     // Rows that stay keep their elements; the elements of rows that left go to the rows that came in.
     const free: Slot[] = [];
     for (const [index, slot] of this.slots)
@@ -278,7 +294,11 @@ export class CommitRowPainter {
       this.bySlot.delete(slot.row);
     }
     this.drawn = next;
-    drawLanes(this.lanes, this.commits, next.start, next.end, this.width, this.scale);
+    if (refill || next.start < this.laned.start || next.end > this.laned.end) {
+      const margin = this.windowed ? LANE_MARGIN : 0;
+      this.laned = { start: Math.max(0, next.start - margin), end: Math.min(count, next.end + margin) };
+      drawLanes(this.lanes, this.commits, this.laned.start, this.laned.end, this.width, this.scale);
+    }
   }
 
   private make(): Slot {

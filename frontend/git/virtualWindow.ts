@@ -1,4 +1,4 @@
-// Which rows of a long list are drawn: the visible ones and ten more on each side.
+// Which rows of a long list are drawn: the visible ones and ten more on each side (or as many as asked).
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 
 export const ROW_HEIGHT = 24;
@@ -22,12 +22,18 @@ export function scrollBoxHeight(count: number): number {
   return Math.min(count * ROW_HEIGHT, VIRTUAL_MAX_HEIGHT);
 }
 
-export function rowWindow(count: number, scrollTop: number, clientHeight: number, rowHeight = ROW_HEIGHT): RowWindow {
+export function rowWindow(
+  count: number,
+  scrollTop: number,
+  clientHeight: number,
+  rowHeight = ROW_HEIGHT,
+  overscan = OVERSCAN,
+): RowWindow {
   // A box whose rows just got fewer may still report the old offset; it is about to stop at the new end.
   const top = Math.max(0, Math.min(scrollTop, count * rowHeight - clientHeight));
   return {
-    start: Math.max(0, Math.floor(top / rowHeight) - OVERSCAN),
-    end: Math.min(count, Math.ceil((top + clientHeight) / rowHeight) + OVERSCAN),
+    start: Math.max(0, Math.floor(top / rowHeight) - overscan),
+    end: Math.min(count, Math.ceil((top + clientHeight) / rowHeight) + overscan),
   };
 }
 
