@@ -25,7 +25,9 @@ import assert from 'node:assert/strict';
 //   {line, word, nth?, char?}   the editor's drawn text: the `nth` (from 0) `word` on model line `line`; with
 //                               `char` = k the left part of the word's character k, where a click puts the
 //                               cursor before it, else the word's middle
-// The point counts once it stays put over two frames (a page or a menu sliding in moves its elements).
+// The point counts once it stays put over two frames (a page or a menu sliding in moves its elements) and nothing
+// around it is still coming in: a menu grows in from the pointer, and on a loaded machine the first frames of
+// that can repeat its starting point, a nearly transparent menu at three quarters of its size, over another row.
 export function locate(target) {
   if (typeof target.x === 'number' && typeof target.y === 'number' && !target.css) return target;
   const first = find();
@@ -40,8 +42,16 @@ export function locate(target) {
   );
 
   function find() {
-    // The point, once nothing lies over the element there (a closing menu's backdrop takes clicks until it goes).
+    // The point, once nothing lies over the element there (a closing menu's backdrop takes clicks until it goes)
+    // and neither it nor a box it lies in is still animating (an endless animation, a spinner's, does not count).
     const reaches = (el, x, y) => {
+      for (let box = el; box; box = box.parentElement)
+        if (
+          box
+            .getAnimations?.()
+            .some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)
+        )
+          return null;
       const top = document.elementFromPoint(x, y);
       return top && (el.contains(top) || top.contains(el)) ? { x, y } : null;
     };
