@@ -52,8 +52,11 @@ const MEASURE = () => {
   );
 };
 
-// Puts the cursor on a comment line of its own at the end of the text.
-async function prepare(page) {
+// Puts the cursor on a comment line of its own at the end of the text, the pointer resting over the text as after
+// a click into it (each key's new layout then makes the browser tell the editor of the pointer again, on both
+// sides).
+async function prepare(page, editorSelector) {
+  await page.locator(`${editorSelector} .view-lines`).click();
   await page.evaluate(MEASURE);
   await page.keyboard.press('Control+End');
   await page.keyboard.type('\n// ');
@@ -83,8 +86,8 @@ async function turn(page, count, first, keysDone) {
 }
 
 async function bothSides(ide, bare) {
-  await prepare(ide);
-  await prepare(bare);
+  await prepare(ide, '[data-testid="code-editor"] .monaco-editor');
+  await prepare(bare, '#e .monaco-editor');
   const sides = { ours: { page: ide, times: [] }, peer: { page: bare, times: [] } };
   // The warm-up turn of each side is not counted.
   await turn(ide, TURN, 0);
@@ -139,7 +142,6 @@ try {
       await openFromTree(ide, FILE);
       await until(() => logs.includes('[VexorinStore] 主线程编译器初始化完成'), 'the compiled project', 60000);
       await ide.waitForTimeout(2000); // the project-wide lint after the compile
-      await ide.locator('[data-testid="code-editor"] .view-lines').click();
       // The bare editor gets the size of ours, so both scroll sideways at the same keys.
       const size = await ide.evaluate(() => {
         const box = document.querySelector('[data-testid="code-editor"] .monaco-editor').getBoundingClientRect();
