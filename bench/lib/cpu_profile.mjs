@@ -17,15 +17,14 @@ export async function startCpuProfile(page) {
   };
 }
 
-// The page's main thread from now until the answered function is called, which answers the time of its tasks
-// in ms, their count and the longest: the browser's trace of top-level tasks, on the busiest renderer's main thread (the
-// renderer's counters would add its workers' tasks).
-export async function startTaskTrace(page) {
+// Records the browser's trace of the given categories from now until the answered function is called, which
+// answers the trace's events.
+async function startTrace(page, categories) {
   const session = await page.context().newCDPSession(page);
   const events = [];
   session.on('Tracing.dataCollected', ({ value }) => events.push(...value));
   await session.send('Tracing.start', {
-    traceConfig: { includedCategories: ['toplevel', '__metadata'] },
+    traceConfig: { includedCategories: [...categories, '__metadata'] },
     transferMode: 'ReportEvents',
   });
   return async function stop() {
@@ -33,6 +32,17 @@ export async function startTaskTrace(page) {
     await session.send('Tracing.end');
     await complete;
     await session.detach();
+    return events;
+  };
+}
+
+// The page's main thread from now until the answered function is called, which answers the time of its tasks
+// in ms, their count and the longest: the browser's trace of top-level tasks, on the busiest renderer's main thread (the
+// renderer's counters would add its workers' tasks).
+export async function startTaskTrace(page) {
+  const stopTrace = await startTrace(page, ['toplevel']);
+  return async function stop() {
+    const events = await stopTrace();
     const mains = new Set(
       events
         .filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
@@ -119,25 +129,15 @@ export function printCpuProfile(title, { busy, rows, spent }) {
 }
 
 // The renderer main thread's own time by trace event (self time: each event less the events it holds), from now
-// until the answered function is called, which answers { ms, byEvent: [[name, ms], …] } busiest first and
-// each event's count (`counts`, by name): where a
-// frame's time goes beyond script (style, layout, paint, layerization …).
+// until the answered function is called, which answers { ms, byEvent: [[name, ms], …] } busiest first, and each
+// event's count by name (`counts`): where a frame's time goes beyond script (style, layout, paint, layerization …).
 export async function startTimelineTrace(page) {
-  const session = await page.context().newCDPSession(page);
-  const events = [];
-  session.on('Tracing.dataCollected', ({ value }) => events.push(...value));
-  await session.send('Tracing.start', {
-    traceConfig: { includedCategories: ['toplevel', 'devtools.timeline', 'blink', 'cc', '__metadata'] },
-    transferMode: 'ReportEvents',
-  });
+  const stopTrace = await startTrace(page, ['toplevel', 'devtools.timeline', 'blink', 'cc']);
   // The trace holds every renderer: the page's main thread is the one that logs this mark.
   const mark = `traced-page-${Math.random()}`;
   await page.evaluate((m) => console.timeStamp(m), mark);
   return async function stop() {
-    const complete = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
-    await session.send('Tracing.end');
-    await complete;
-    await session.detach();
+    const events = await stopTrace();
     const mains = new Set(
       events.filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === mark).map((e) => `${e.pid}:${e.tid}`),
     );
@@ -165,6 +165,8 @@ export async function startTimelineTrace(page) {
       }
       return { ms: total, byEvent: [...self].sort((a, b) => b[1] - a[1]), counts };
     };
-    return [...byThread.values()].map(busiest).sort((a, b) => b.ms - a.ms)[0] ?? { ms: 0, byEvent: [] };
+    return (
+      [...byThread.values()].map(busiest).sort((a, b) => b.ms - a.ms)[0] ?? { ms: 0, byEvent: [], counts: new Map() }
+    );
   };
 }
